@@ -1,0 +1,25 @@
+// The commands of korvisto-cli over the core, with their exit statuses.
+#pragma once
+
+#include <stdexcept>
+
+#include "cli/cli_options.h"
+
+namespace korvisto::cli {
+
+enum ExitStatus : int {
+  kExitOk = 0,
+  kExitCannotRun = 2,
+};
+
+// A command that cannot start (no target folder, no job rows, ...); the message says why.
+class CannotRun : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Runs options.command and returns the exit status. Throws CannotRun, FileError or ConfigError
+// when the command cannot start.
+int RunCommand(const CliOptions& options);
+
+}  // namespace korvisto::cli

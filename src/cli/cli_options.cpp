@@ -1,0 +1,126 @@
+#include "cli/cli_options.h"
+
+#include <algorithm>
+#include <charconv>
+#include <map>
+#include <set>
+
+namespace korvisto::cli {
+namespace {
+
+struct CommandSpec {
+  std::set<std::string> options;  // besides --config, --help and --version
+  size_t arguments = 0;           // words the command takes after its name
+};
+
+const std::map<std::string, CommandSpec>& Commands() {
+  static const std::map<std::string, CommandSpec> commands = {
+      {"list", {{"--pause", "--prefix"}, 0}},
+  };
+  return commands;
+}
+
+int32_t ParseMilliseconds(const std::string& text) {
+  int32_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || value < 0) {
+    throw UsageError("--pause needs a number of milliseconds, not '" + text + "'");
+  }
+  return value;
+}
+
+}  // namespace
+
+CliOptions ParseCommandLine(int argc, const char* const* argv) {
+  CliOptions options;
+  std::vector<std::string> words;
+  std::vector<std::string> given;  // options as named on the line, to check against the command
+  bool options_ended = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string word = argv[i];
+    if (options_ended || word.size() < 2 || word.compare(0, 2, "--") != 0) {
+      words.push_back(std::move(word));
+      continue;
+    }
+    if (word == "--") {
+      options_ended = true;
+      continue;
+    }
+    std::optional<std::string> inline_value;
+    if (const size_t equals = word.find('='); equals != std::string::npos) {
+      inline_value = word.substr(equals + 1);
+      word.resize(equals);
+    }
+    auto value = [&]() -> std::string {
+      if (inline_value) return *inline_value;
+      if (i + 1 >= argc) throw UsageError(word + " needs a value");
+      return argv[++i];
+    };
+    auto flag = [&]() {
+      if (inline_value) throw UsageError(word + " takes no value");
+      return true;
+    };
+    if (word == "--help") {
+      options.help = flag();
+    } else if (word == "--version") {
+      options.version = flag();
+    } else if (word == "--config") {
+      options.config = value();
+    } else if (word == "--pause") {
+      options.pause = ParseMilliseconds(value());
+    } else if (word == "--prefix") {
+      options.prefix = value();
+    } else {
+      throw UsageError("unknown option " + word);
+    }
+    given.push_back(word);
+  }
+  if (options.help || options.version) return options;
+  if (words.empty()) throw UsageError("no command given");
+
+  options.command = words.front();
+  options.arguments.assign(words.begin() + 1, words.end());
+  const auto spec = Commands().find(options.command);
+  if (spec == Commands().end()) throw UsageError("unknown command " + options.command);
+  for (const std::string& option : given) {
+    if (option != "--config" && !spec->second.options.contains(option)) {
+      throw UsageError(options.command + " does not take " + option);
+    }
+  }
+  if (options.arguments.size() > spec->second.arguments) {
+    throw UsageError("unexpected word " + options.arguments[spec->second.arguments]);
+  }
+  if (options.arguments.size() < spec->second.arguments) {
+    throw UsageError(options.command + " needs more arguments");
+  }
+  return options;
+}
+
+std::string UsageText() {
+  return R"(Usage: korvisto-cli [--config FILE] COMMAND [OPTIONS]
+
+Works on the job list and target folder of a configuration file, as the window
+program does, without a display.
+
+Commands:
+  list        print every file that a backup would look at, one line each:
+              SOURCE → PLACE IN THE BACKUP (nothing is copied or written)
+
+Options:
+  --config FILE   the configuration file (default: the window program's
+                  default configuration, ~/.config/Tandrel/korvisto/korvisto.ini)
+  --pause MS      pause in milliseconds on entering each folder
+                  (default: the configuration's setting, else 10)
+  --prefix TEXT   leading folder part left out of backup paths
+                  (default: the configuration's setting, else none)
+  --help          show this text
+  --version       show the version
+
+Options may stand before or after the command word.
+
+Exit status: 0 done, 2 could not run (bad command line, unreadable or
+incomplete configuration).
+)";
+}
+
+}  // namespace korvisto::cli

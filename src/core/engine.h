@@ -1,0 +1,84 @@
+// The engine: the catalogue of files that a command works on, the state that scans and runs
+// share, and the scan of one job row for a backup.
+//
+// One Engine lives as long as the program (a fresh one in each test). Its state is read and
+// written directly by the commands; the names are the program's own.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/date_time.h"
+#include "core/dir_scan.h"
+#include "core/host.h"
+#include "core/platform/locale.h"
+#include "core/run_log.h"
+#include "core/settings.h"
+
+namespace korvisto {
+
+// One catalogue entry. In a backup catalogue FileName is the source file and Destname its place
+// in the backup; a restore catalogue holds them the other way round.
+struct Dateirec {
+  std::string FileName;    // the file that the run reads
+  std::string Destname;    // the file that the run writes or compares against
+  TDateTime Filedate = 0;  // last-write time of FileName at scan time
+  int64_t Filelen = 0;     // length of FileName at scan time
+};
+
+class Engine {
+ public:
+  // `host` and `settings` must outlive the engine; the settings are read when a command starts,
+  // so a change takes effect with the next command.
+  Engine(Host& host, const Settings& settings, Locale locale);
+
+  // Entries 0 to FileCount-1 are valid; the length grows by 1000 entries when it is full.
+  std::vector<Dateirec> FileList;
+  int32_t FileCount = 0;
+  int32_t FileIndex = 0;     // the entry the current run is at
+  int32_t ResultCount = 0;   // files copied, deleted, or differences found
+  bool AbortRun = false;     // set to stop the current command
+  bool HashCheck = false;    // content check by digest, taken from the settings
+  int32_t FilePause = 0;     // milliseconds waited on entering each folder of a walk
+  std::string IgnorePrefix;  // "" or a leading folder part ending in "/"
+  std::string TargetBase;
+  std::string SourceBase;
+  std::vector<std::string> ExcludedFolders;
+  RunLog RunMessages;
+
+  Host& host() const { return host_; }
+  const Settings& settings() const { return settings_; }
+  const Locale& locale() const { return locale_; }
+
+  // Empties the catalogue, clears the three counters and takes HashCheck from the settings.
+  void ResetFileList();
+
+  // Walks `folder` for files matching `mask` with the engine's FilePause.
+  void ScanTree(const std::string& folder, const std::string& mask, const EntryCallback& entry);
+
+  // The entry callback of backup scans: leaves out files whose folder begins with one of
+  // ExcludedFolders (a plain, case-sensitive text prefix), else appends the file with its place
+  // below TargetBase. Returns !AbortRun as it was on entry.
+  bool AddBackupEntry(const std::string& path, const SearchRec& rec);
+
+  // Scans one job row for a backup: logs the search line, sets FilePause and TargetBase, then
+  // for each mask of `masks` walks `folder`, shows and logs the running count, and lets the host
+  // process messages. An empty `folder` scans nothing.
+  void CollectBackupFiles(const std::string& folder, const std::string& target,
+                          const std::string& masks);
+
+  // Adds the current time stamp followed by `text` to RunMessages.
+  void AddTimestamped(std::string_view text);
+
+  // Appends one entry, growing FileList by 1000 entries when it is full.
+  void AppendEntry(Dateirec entry);
+
+ private:
+  Host& host_;
+  const Settings& settings_;
+  Locale locale_;
+};
+
+}  // namespace korvisto

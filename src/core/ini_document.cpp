@@ -1,0 +1,187 @@
+#include "core/ini_document.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <optional>
+
+#include "core/path_utils.h"
+#include "core/platform/file_io.h"
+
+namespace korvisto {
+namespace {
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  return std::ranges::equal(a, b, {}, lower, lower);
+}
+
+std::optional<int32_t> ParseInteger(std::string_view text) {
+  const bool negative = text.starts_with('-');
+  if (negative || text.starts_with('+')) text.remove_prefix(1);
+  int base = 10;
+  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+    base = 16;
+    text.remove_prefix(2);
+    if (text.size() > 8) return std::nullopt;
+  }
+  // Unsigned, so that a second sign does not parse.
+  uint64_t magnitude = 0;
+  const auto [end, error] =
+      std::from_chars(text.data(), text.data() + text.size(), magnitude, base);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  if (base == 10 && magnitude > (negative ? 0x80000000u : 0x7FFFFFFFu)) return std::nullopt;
+  // Hexadecimal is a 32-bit pattern: 0xFFFFFFFF is -1.
+  const auto bits = static_cast<uint32_t>(magnitude);
+  return static_cast<int32_t>(negative ? 0u - bits : bits);
+}
+
+std::optional<double> ParseFloat(std::string_view text, char decimal_separator) {
+  std::string normalized(text);
+  std::replace(normalized.begin(), normalized.end(), decimal_separator, '.');
+  double value = 0;
+  const char* last = normalized.data() + normalized.size();
+  const auto [end, error] = std::from_chars(normalized.data(), last, value);
+  if (error != std::errc() || end != last || !std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+IniDocument IniDocument::Load(const std::string& path) {
+  if (const std::optional<std::string> content = ReadWholeFile(path)) return Parse(*content, path);
+  IniDocument document;
+  document.path_ = path;
+  return document;
+}
+
+IniDocument IniDocument::Parse(std::string_view bytes, std::string path) {
+  IniDocument document;
+  document.path_ = std::move(path);
+  DecodedText decoded = DecodeText(bytes);
+  document.encoding_ = decoded.encoding;
+
+  std::string_view text = decoded.utf8;
+  Section* section = nullptr;
+  while (!text.empty()) {
+    const size_t newline = text.find('\n');
+    const std::string line = Trim(text.substr(0, newline));
+    text.remove_prefix(newline == std::string_view::npos ? text.size() : newline + 1);
+
+    if (line.empty() || line.front() == ';') continue;
+    if (line.front() == '[' && line.back() == ']') {
+      const std::string name = Trim(std::string_view(line).substr(1, line.size() - 2));
+      section = document.FindSection(name);
+      if (section == nullptr) section = &document.sections_.emplace_back(Section{name, {}});
+      continue;
+    }
+    if (section == nullptr) continue;
+    const size_t equals = line.find('=');
+    if (equals == std::string::npos) {
+      section->lines.push_back({{}, line, false});
+    } else {
+      section->lines.push_back({Trim(line.substr(0, equals)), Trim(line.substr(equals + 1)), true});
+    }
+  }
+  return document;
+}
+
+bool IniDocument::SectionExists(std::string_view section) const {
+  return FindSection(section) != nullptr;
+}
+
+bool IniDocument::ValueExists(std::string_view section, std::string_view key) const {
+  return FindKey(section, key) != nullptr;
+}
+
+std::string IniDocument::ReadString(std::string_view section, std::string_view key,
+                                    std::string_view default_value) const {
+  const Line* line = FindKey(section, key);
+  return std::string(line != nullptr ? line->value : default_value);
+}
+
+int32_t IniDocument::ReadInteger(std::string_view section, std::string_view key,
+                                 int32_t default_value) const {
+  const Line* line = FindKey(section, key);
+  if (line == nullptr) return default_value;
+  return ParseInteger(line->value).value_or(default_value);
+}
+
+bool IniDocument::ReadBool(std::string_view section, std::string_view key,
+                           bool default_value) const {
+  return ReadInteger(section, key, default_value ? 1 : 0) != 0;
+}
+
+double IniDocument::ReadFloat(std::string_view section, std::string_view key, double default_value,
+                              const Locale& locale) const {
+  const Line* line = FindKey(section, key);
+  if (line == nullptr) return default_value;
+  return ParseFloat(line->value, locale.decimal_separator).value_or(default_value);
+}
+
+TDateTime IniDocument::ReadDate(std::string_view section, std::string_view key,
+                                TDateTime default_value, const Locale& locale) const {
+  const Line* line = FindKey(section, key);
+  if (line == nullptr) return default_value;
+  return ParseDate(line->value, locale).value_or(default_value);
+}
+
+void IniDocument::WriteString(std::string_view section, std::string_view key,
+                              std::string_view value) {
+  if (const Line* existing = FindKey(section, key)) {
+    const_cast<Line*>(existing)->value = value;
+    return;
+  }
+  Section* target = FindSection(section);
+  if (target == nullptr) target = &sections_.emplace_back(Section{std::string(section), {}});
+  target->lines.push_back({std::string(key), std::string(value), true});
+}
+
+void IniDocument::WriteInteger(std::string_view section, std::string_view key, int32_t value) {
+  WriteString(section, key, std::to_string(value));
+}
+
+void IniDocument::WriteDate(std::string_view section, std::string_view key, TDateTime value) {
+  WriteString(section, key, DateToIsoText(value));
+}
+
+void IniDocument::EraseSection(std::string_view section) {
+  std::erase_if(sections_, [&](const Section& s) { return EqualsIgnoringCase(s.name, section); });
+}
+
+std::string IniDocument::Serialize() const {
+  std::string text;
+  for (const Section& section : sections_) {
+    text += "[" + section.name + "]\r\n";
+    for (const Line& line : section.lines) {
+      text += line.has_key ? line.key + "=" + line.value : line.value;
+      text += "\r\n";
+    }
+    text += "\r\n";
+  }
+  return EncodeText(text, encoding_);
+}
+
+void IniDocument::UpdateFile() const { WriteFileAtomically(path_, Serialize()); }
+
+IniDocument::Section* IniDocument::FindSection(std::string_view name) {
+  const auto found = std::ranges::find_if(
+      sections_, [&](const Section& section) { return EqualsIgnoringCase(section.name, name); });
+  return found == sections_.end() ? nullptr : &*found;
+}
+
+const IniDocument::Section* IniDocument::FindSection(std::string_view name) const {
+  return const_cast<IniDocument*>(this)->FindSection(name);
+}
+
+const IniDocument::Line* IniDocument::FindKey(std::string_view section,
+                                              std::string_view key) const {
+  const Section* found = FindSection(section);
+  if (found == nullptr) return nullptr;
+  for (const Line& line : found->lines) {
+    if (line.has_key && EqualsIgnoringCase(line.key, key)) return &line;
+  }
+  return nullptr;
+}
+
+}  // namespace korvisto

@@ -1,0 +1,95 @@
+// A whole-file INI document: read at once, changed in memory, written back whole.
+//
+// Text rules:
+// - Reading: lines are trimmed; empty lines and lines beginning with ";" are skipped; "[name]"
+//   opens a section (name trimmed); inside a section a line with "=" is split at the first "="
+//   and key and value are trimmed; other lines inside a section are kept as they stand and
+//   written back; lines before the first section are ignored. A section that appears twice is
+//   merged into the first. Section and key names match without regard to ASCII case; with a
+//   key listed twice, the first counts.
+// - A missing key reads as the caller's default; a key with an empty value reads as "".
+// - Writing: sections in the order of the file, new ones appended; "[name]", one "key=value"
+//   line per key in order, then an empty line; every line ends with CR LF. An existing key
+//   keeps its place; a new key is appended to its section.
+// - Encoding: kept as read (text_encoding.h); a file without a mark is written as UTF-8.
+//
+// Nothing reaches the disk before UpdateFile, which replaces the file atomically.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/date_time.h"
+#include "core/platform/locale.h"
+#include "core/text_encoding.h"
+
+namespace korvisto {
+
+class IniDocument {
+ public:
+  // An empty document that UpdateFile would write to `path`.
+  IniDocument() = default;
+
+  // Reads the file at `path`; a missing file gives an empty document. Throws FileError when the
+  // file exists but cannot be read.
+  static IniDocument Load(const std::string& path);
+
+  // Parses `bytes` as the content of a file at `path` (which is not read).
+  static IniDocument Parse(std::string_view bytes, std::string path = {});
+
+  const std::string& path() const { return path_; }
+  TextEncoding encoding() const { return encoding_; }
+
+  bool SectionExists(std::string_view section) const;
+  bool ValueExists(std::string_view section, std::string_view key) const;
+
+  std::string ReadString(std::string_view section, std::string_view key,
+                         std::string_view default_value) const;
+  // Decimal, or hexadecimal after "0x"/"0X", with an optional sign; anything else, or a number
+  // outside 32 bits, gives the default.
+  int32_t ReadInteger(std::string_view section, std::string_view key, int32_t default_value) const;
+  // An integer; any value other than 0 is true.
+  bool ReadBool(std::string_view section, std::string_view key, bool default_value) const;
+  // A decimal number with the locale's decimal separator (a "." is accepted as well).
+  double ReadFloat(std::string_view section, std::string_view key, double default_value,
+                   const Locale& locale) const;
+  // A date as ParseDate reads it; empty or unreadable gives the default.
+  TDateTime ReadDate(std::string_view section, std::string_view key, TDateTime default_value,
+                     const Locale& locale) const;
+
+  void WriteString(std::string_view section, std::string_view key, std::string_view value);
+  void WriteInteger(std::string_view section, std::string_view key, int32_t value);
+  // The date part only, as ISO 8601.
+  void WriteDate(std::string_view section, std::string_view key, TDateTime value);
+
+  void EraseSection(std::string_view section);
+
+  // The whole document as file content, in its encoding.
+  std::string Serialize() const;
+
+  // Replaces the file at path() atomically with Serialize(). Throws FileError.
+  void UpdateFile() const;
+
+ private:
+  struct Line {
+    std::string key;  // empty for a line without "=", kept verbatim in `value`
+    std::string value;
+    bool has_key = false;
+  };
+  struct Section {
+    std::string name;
+    std::vector<Line> lines;
+  };
+
+  Section* FindSection(std::string_view name);
+  const Section* FindSection(std::string_view name) const;
+  const Line* FindKey(std::string_view section, std::string_view key) const;
+
+  std::string path_;
+  TextEncoding encoding_ = TextEncoding::kUtf8;
+  std::vector<Section> sections_;
+};
+
+}  // namespace korvisto

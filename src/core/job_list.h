@@ -1,0 +1,55 @@
+// The job list: source folders with their masks and exclude flags, and the one target folder.
+//
+// Row 0 is the title row; rows 1 to RowCount()-1 are job rows of three cells: the source
+// folder, the masks separated by ";", and the exclude flag ("Yes" excludes, any other text
+// includes).
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace korvisto {
+
+enum JobColumn : int {
+  kFolderColumn = 0,
+  kFilterColumn = 1,
+  kExcludeColumn = 2,
+};
+
+class JobList {
+ public:
+  static constexpr int kColumns = 3;
+
+  // The title row "Folder", "Filter", "Exclude" and no job rows.
+  JobList();
+
+  int RowCount() const { return static_cast<int>(rows_.size()); }
+  // Below 1 gives 1; rows added at the end are empty.
+  void SetRowCount(int count);
+
+  const std::string& Cell(int column, int row) const {
+    return rows_.at(static_cast<size_t>(row)).at(static_cast<size_t>(column));
+  }
+  void SetCell(int column, int row, std::string value) {
+    rows_.at(static_cast<size_t>(row)).at(static_cast<size_t>(column)) = std::move(value);
+  }
+
+  // Removes job row `row`; the rows below move up by one.
+  void DeleteRow(int row);
+
+  std::string Zielverzeichnis;  // the target folder
+
+ private:
+  std::vector<std::array<std::string, kColumns>> rows_;
+};
+
+// Fills every blank mask cell with "*.*" and removes every row whose folder cell is blank
+// (trimmed); every row is examined, also one that moves up into a removed row's place.
+void TidyJobList(JobList& jobs);
+
+// Refills `excluded` with the folder cell, unchanged, of every row whose exclude cell is exactly
+// "Yes" (untrimmed, case-sensitive), in row order.
+void BuildExcludedFolders(const JobList& jobs, std::vector<std::string>& excluded);
+
+}  // namespace korvisto

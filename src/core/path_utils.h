@@ -1,0 +1,40 @@
+// Text helpers for paths and lists: trailing delimiters, folder parts, mask lists, trimming.
+//
+// Paths are byte strings and are never re-encoded. The pure helpers take a PathStyle so that
+// examples written with Windows drive letters can be checked as they stand; the running program
+// uses PathStyle::kPosix.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korvisto {
+
+enum class PathStyle {
+  kPosix,    // delimiter "/"
+  kWindows,  // delimiter "\", drive letters with ":"
+};
+
+char PathDelimiter(PathStyle style);
+
+// `path` with the style's delimiter appended unless it already ends in one; "" gives the lone
+// delimiter.
+std::string IncludeTrailingPathDelimiter(std::string_view path,
+                                         PathStyle style = PathStyle::kPosix);
+
+// The folder part of `path`: everything up to and including its last delimiter (in Windows
+// style also a ":"); "" when there is none.
+std::string ExtractFilePath(std::string_view path, PathStyle style = PathStyle::kPosix);
+
+// The parts of `text` between ";" separators, empty parts kept ("a;;b" gives three parts, "a;"
+// two); "" gives no parts at all. Parts are not trimmed.
+std::vector<std::string> SplitAtSemicolons(std::string_view text);
+
+// `text` without leading and trailing blanks and control characters (bytes up to 0x20).
+std::string Trim(std::string_view text);
+
+// Whether `text` begins with `prefix`, compared byte for byte (case-sensitive).
+bool StartsWith(std::string_view text, std::string_view prefix);
+
+}  // namespace korvisto

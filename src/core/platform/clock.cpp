@@ -1,0 +1,40 @@
+#include "core/platform/clock.h"
+
+#include <cerrno>
+
+namespace korvisto {
+
+TDateTime TimespecToDateTime(const timespec& ts) {
+  std::tm local{};
+  const std::time_t seconds = ts.tv_sec;
+  if (localtime_r(&seconds, &local) == nullptr) return 0.0;  // beyond the years of struct tm
+  return EncodeDateTime({.year = local.tm_year + 1900,
+                         .month = local.tm_mon + 1,
+                         .day = local.tm_mday,
+                         .hour = local.tm_hour,
+                         .minute = local.tm_min,
+                         .second = local.tm_sec,
+                         .millisecond = static_cast<int>(ts.tv_nsec / 1'000'000)});
+}
+
+TDateTime Now() {
+  timespec ts{};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  return TimespecToDateTime(ts);
+}
+
+uint32_t GetTickCount() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<uint32_t>(static_cast<uint64_t>(ts.tv_sec) * 1000 +
+                               static_cast<uint64_t>(ts.tv_nsec) / 1'000'000);
+}
+
+void SleepMs(int32_t milliseconds) {
+  if (milliseconds <= 0) return;
+  timespec remaining{.tv_sec = milliseconds / 1000, .tv_nsec = milliseconds % 1000 * 1'000'000L};
+  while (nanosleep(&remaining, &remaining) != 0 && errno == EINTR) {
+  }
+}
+
+}  // namespace korvisto

@@ -1,0 +1,29 @@
+// Whole-file reading and atomic replacement, for configuration and message files.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/platform/file_error.h"
+
+namespace korvisto {
+
+// The whole content of the file at `path`; nullopt when it does not exist. Throws FileError when
+// it exists but cannot be read.
+std::optional<std::string> ReadWholeFile(const std::string& path);
+
+// Replaces the file at `path` with `content` atomically: written to a temporary file in the same
+// folder, flushed to disk, then renamed over it, so a reader sees the old or the new content,
+// never a part. An existing file keeps its mode, a new one gets 0600. When `path` is a symbolic
+// link, the file it points to is replaced. Throws FileError.
+void WriteFileAtomically(const std::string& path, std::string_view content);
+
+// Reads the file at `path` (a link is followed) from start to end in large blocks and passes
+// each block to `consume` in order. Throws FileError when the file cannot be opened or read.
+void ReadFileInBlocks(const std::string& path,
+                      const std::function<void(const char*, size_t)>& consume);
+
+}  // namespace korvisto

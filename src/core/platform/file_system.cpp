@@ -1,0 +1,95 @@
+#include "core/platform/file_system.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <memory>
+
+namespace korvisto {
+
+namespace {
+
+FileStat ToFileStat(const struct stat& st) { return FileStat{st.st_size, st.st_mtim}; }
+
+std::optional<struct stat> StatFollowing(const std::string& path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return std::nullopt;
+  return st;
+}
+
+}  // namespace
+
+std::optional<FolderContents> ReadFolder(const std::string& folder,
+                                         const std::function<bool(std::string_view)>& wanted) {
+  const std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.c_str()), closedir);
+  if (!dir) return std::nullopt;
+  const int fd = dirfd(dir.get());
+  FolderContents contents;
+  for (;;) {
+    errno = 0;
+    const dirent* entry = readdir(dir.get());
+    if (entry == nullptr) {
+      if (errno != 0) return std::nullopt;
+      break;
+    }
+    const std::string_view name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    // Only what may be a folder or a wanted file is stat'ed: plain files whose name is not
+    // wanted make up most of a large tree.
+    switch (entry->d_type) {
+      case DT_REG:
+        if (!wanted(name)) continue;
+        break;
+      case DT_DIR:
+      case DT_LNK:
+      case DT_UNKNOWN:
+        break;
+      default:
+        continue;
+    }
+    struct stat st;
+    // Fails for a dangling link and for an entry removed since readdir.
+    if (fstatat(fd, entry->d_name, &st, 0) != 0) continue;
+    if (S_ISDIR(st.st_mode)) {
+      contents.folders.push_back({std::string(name), st.st_dev, st.st_ino});
+    } else if (S_ISREG(st.st_mode) && (entry->d_type == DT_REG || wanted(name))) {
+      contents.files.push_back({std::string(name), ToFileStat(st)});
+    }
+  }
+  return contents;
+}
+
+std::optional<std::pair<dev_t, ino_t>> FolderIdentity(const std::string& path) {
+  const auto st = StatFollowing(path);
+  if (!st || !S_ISDIR(st->st_mode)) return std::nullopt;
+  return std::pair{st->st_dev, st->st_ino};
+}
+
+std::optional<FileStat> StatEntry(const std::string& path) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) return std::nullopt;
+  return ToFileStat(st);
+}
+
+bool FileExists(const std::string& path) {
+  const auto st = StatFollowing(path);
+  return st && S_ISREG(st->st_mode);
+}
+
+bool DirectoryExists(const std::string& path) {
+  const auto st = StatFollowing(path);
+  return st && S_ISDIR(st->st_mode);
+}
+
+bool ForceDirectories(const std::string& path) {
+  for (size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
+    // Existing components fail with EEXIST; any other failure shows in the final check.
+    mkdir(path.substr(0, end).c_str(), 0777);
+    if (end == std::string::npos) break;
+  }
+  return DirectoryExists(path);
+}
+
+}  // namespace korvisto

@@ -1,0 +1,75 @@
+#include "core/platform/user_folders.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <vector>
+
+#include "core/path_utils.h"
+#include "core/platform/file_system.h"
+
+namespace korvisto {
+namespace {
+
+// $HOME, else the home folder of the user's account; "" when neither is known.
+std::string HomeFolder() {
+  if (const char* home = std::getenv("HOME"); home != nullptr && *home == '/') return home;
+  std::vector<char> buffer(16384);
+  passwd entry;
+  passwd* found = nullptr;
+  if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
+      found->pw_dir != nullptr && found->pw_dir[0] == '/') {
+    return found->pw_dir;
+  }
+  return {};
+}
+
+// An XDG base folder variable, used only when it holds an absolute path.
+std::string AbsoluteEnv(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value == '/' ? value : "";
+}
+
+std::string ConfigHome(const std::string& home) {
+  std::string config = AbsoluteEnv("XDG_CONFIG_HOME");
+  if (config.empty() && !home.empty()) config = home + "/.config";
+  return config;
+}
+
+// The value of `key` in user-dirs.dirs ("$HOME/..." or an absolute path, in double quotes);
+// "" when the file or the key is missing.
+std::string UserDir(const std::string& config, const std::string& home, const std::string& key) {
+  std::ifstream file(config + "/user-dirs.dirs");
+  std::string line;
+  while (std::getline(file, line)) {
+    line = Trim(line);
+    if (!StartsWith(line, key + "=\"") || line.back() != '"') continue;
+    std::string value = line.substr(key.size() + 2, line.size() - key.size() - 3);
+    if (StartsWith(value, "$HOME")) return home + value.substr(5);
+    if (StartsWith(value, "/")) return value;
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string SpecialFolderPath(SpecialFolder folder) {
+  const std::string home = HomeFolder();
+  std::string path;
+  switch (folder) {
+    case SpecialFolder::kAppData:
+      path = ConfigHome(home);
+      break;
+    case SpecialFolder::kDocuments:
+      path = UserDir(ConfigHome(home), home, "XDG_DOCUMENTS_DIR");
+      if (path.empty() && !home.empty()) {
+        path = DirectoryExists(home + "/Documents") ? home + "/Documents" : home;
+      }
+      break;
+  }
+  return path.empty() ? path : IncludeTrailingPathDelimiter(path);
+}
+
+}  // namespace korvisto

@@ -1,0 +1,16 @@
+// The user's own folders as the desktop defines them (XDG base and user directories).
+#pragma once
+
+#include <string>
+
+namespace korvisto {
+
+enum class SpecialFolder {
+  kAppData,    // $XDG_CONFIG_HOME, else ~/.config
+  kDocuments,  // XDG_DOCUMENTS_DIR of user-dirs.dirs, else ~/Documents when it exists, else ~
+};
+
+// The folder's path with a trailing "/", or "" when it cannot be determined (no home folder).
+std::string SpecialFolderPath(SpecialFolder folder);
+
+}  // namespace korvisto

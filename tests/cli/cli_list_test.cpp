@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "cli/cli_run.h"
+#include "support/temp_dir.h"
+
+namespace korvisto {
+namespace {
+
+using testing::CliResult;
+using testing::MakeDirs;
+using testing::RunCli;
+using testing::TempDir;
+using testing::WriteFile;
+
+class CliListTest : public ::testing::Test {
+ protected:
+  CliListTest() { MakeDirs(home()); }
+
+  std::string home() const { return dir_ / "home"; }
+  std::string default_config() const { return home() + "/.config/Tandrel/korvisto/korvisto.ini"; }
+
+  CliResult Run(const std::vector<std::string>& args) {
+    return RunCli(args, {{"HOME", home()}, {"XDG_CONFIG_HOME", std::nullopt}, {"LC_ALL", "C"}});
+  }
+
+  // A configuration with one job row per (folder, masks, flag).
+  static std::string Config(const std::vector<std::array<std::string, 3>>& rows,
+                            const std::string& target, const std::string& settings = "") {
+    std::string text = settings + "[Verzeichnisse]\nAnzahl=" + std::to_string(rows.size()) + "\n";
+    for (size_t i = 0; i < rows.size(); ++i) {
+      const std::string n = std::to_string(i + 1);
+      text += "Verzeichnis" + n + "=" + rows[i][0] + "\nFilter" + n + "=" + rows[i][1] +
+              "\nAusschluss" + n + "=" + rows[i][2] + "\n";
+    }
+    return text + "Zielverzeichnis=" + target + "\n";
+  }
+
+  TempDir dir_;
+};
+
+TEST_F(CliListTest, PrintsTheCatalogueInScanOrder) {
+  WriteFile(dir_ / "src/a.doc", "a");
+  WriteFile(dir_ / "src/b.txt", "b");
+  WriteFile(dir_ / "src/c.pdf", "c");
+  WriteFile(dir_ / "src/sub/d.doc", "d");
+  WriteFile(dir_ / "src/tmp/e.doc", "e");
+  WriteFile(dir_ / "src/caf\xE9.txt", "latin-1 name");
+  WriteFile(dir_ / "config.ini",
+            Config({{dir_ / "src", "*.doc;*.txt", "No"}, {dir_ / "src/tmp", "*.*", "Yes"}},
+                   dir_ / "backup"));
+  const std::string b = dir_ / "backup";
+  for (const auto& args : {std::vector<std::string>{"list", "--config", dir_ / "config.ini"},
+                           std::vector<std::string>{"--config=" + dir_ / "config.ini", "list"}}) {
+    const CliResult result = Run(args);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    const std::string out = result.out;
+    // Within one folder the order is the listing's; check each block.
+    const std::string doc_block = dir_ / "src/a.doc" + " → " + b + dir_ / "src/a.doc\n" +
+                                  dir_ / "src/sub/d.doc" + " → " + b + dir_ / "src/sub/d.doc\n";
+    EXPECT_EQ(out.substr(0, doc_block.size()), doc_block);
+    const std::string rest = out.substr(doc_block.size());
+    EXPECT_NE(rest.find(dir_ / "src/b.txt" + " → " + b + dir_ / "src/b.txt\n"), std::string::npos);
+    EXPECT_NE(rest.find(dir_ / "src/caf\xE9.txt" + " → " + b + dir_ / "src/caf\xE9.txt\n"),
+              std::string::npos);
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 4) << out;
+  }
+}
+
+TEST_F(CliListTest, SettingsComeFromTheFileThenTheDefaultConfigurationThenTheCommandLine) {
+  WriteFile(dir_ / "home/anna/a.txt", "a");
+  const std::string job = Config({{dir_ / "home/anna", "*.*", "No"}}, "/backup");
+  const std::string anna = "[Einstellungenformular]\nprefix=" + dir_ / "home/anna" + "\n";
+  const std::string home_prefix = "[Einstellungenformular]\nprefix=" + dir_ / "home" + "\n";
+  WriteFile(default_config(), home_prefix);
+  WriteFile(dir_ / "with.ini", Config({{dir_ / "home/anna", "*.*", "No"}}, "/backup", anna));
+  WriteFile(dir_ / "without.ini", job);
+  struct Case {
+    std::vector<std::string> args;
+    std::string expected;
+  } cases[] = {
+      {{"list", "--config", dir_ / "with.ini"}, "/backup/a.txt"},
+      {{"list", "--config", dir_ / "without.ini"}, "/backup/anna/a.txt"},
+      {{"list", "--config", dir_ / "with.ini", "--prefix", " "},
+       "/backup" + dir_ / "home/anna/a.txt"},
+      {{"--prefix", dir_ / "home/anna/", "list", "--config", dir_ / "without.ini"},
+       "/backup/a.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    const CliResult result = Run(c.args);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, dir_ / "home/anna/a.txt" + " → " + c.expected + "\n");
+  }
+}
+
+TEST_F(CliListTest, UsesTheDefaultConfigurationAndChangesNoFile) {
+  WriteFile(dir_ / "src/a.txt", "a");
+  WriteFile(default_config(), Config({{dir_ / "src", "", "No"}}, dir_ / "backup"));
+  const auto before = std::filesystem::last_write_time(default_config());
+  const CliResult result = Run({"list", "--pause", "0"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, dir_ / "src/a.txt" + " → " + dir_ / "backup" + dir_ / "src/a.txt\n");
+  EXPECT_EQ(std::filesystem::last_write_time(default_config()), before);
+  size_t files = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir_.path())) {
+    files += entry.is_regular_file() ? 1 : 0;
+  }
+  EXPECT_EQ(files, 2u);  // the source file and the configuration, nothing written besides
+}
+
+TEST_F(CliListTest, RefusesWhatCannotRun) {
+  WriteFile(dir_ / "no-target.ini", Config({{"/src", "*.*", "No"}}, "  "));
+  WriteFile(dir_ / "no-rows.ini", Config({{" ", "*.*", "No"}}, "/backup"));
+  WriteFile(dir_ / "huge.ini", "[Verzeichnisse]\nAnzahl=100001\nZielverzeichnis=/backup\n");
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  } cases[] = {
+      {{"list", "--config", dir_ / "no-target.ini"}, "no target folder"},
+      {{"list", "--config", dir_ / "no-rows.ini"}, "no folders to back up"},
+      {{"list", "--config", dir_ / "huge.ini"}, "at most 100000"},
+      {{"list", "--config", dir_ / "missing.ini"}, "cannot find the configuration file"},
+      {{"list"}, "no folders to back up"},
+      {{"lst"}, "unknown command lst"},
+      {{"list", "--frobnicate"}, "unknown option --frobnicate"},
+      {{"list", "--pause", "soon"}, "--pause needs a number"},
+      {{"list", "--config"}, "--config needs a value"},
+      {{"list", "extra"}, "unexpected word extra"},
+      {{}, "no command given"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    const CliResult result = Run(c.args);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.out, "");
+    EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+  }
+}
+
+TEST_F(CliListTest, HelpAndVersion) {
+  const CliResult help = Run({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("Usage: korvisto-cli"), std::string::npos);
+  const CliResult version = Run({"list", "--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, std::string("korvisto-cli ") + KORVISTO_VERSION + "\n");
+}
+
+}  // namespace
+}  // namespace korvisto

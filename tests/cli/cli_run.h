@@ -1,0 +1,22 @@
+// Runs the built korvisto-cli as a child process, the way a user or cron would.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace korvisto::testing {
+
+struct CliResult {
+  int status = -1;  // exit status, or -1 when the program did not exit normally
+  std::string out;
+  std::string err;
+};
+
+// Runs korvisto-cli with `args`, the test's environment changed by `env` (a nullopt value
+// removes the variable), standard input empty.
+CliResult RunCli(const std::vector<std::string>& args,
+                 const std::map<std::string, std::optional<std::string>>& env = {});
+
+}  // namespace korvisto::testing

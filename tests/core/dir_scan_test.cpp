@@ -1,0 +1,207 @@
+#include "core/dir_scan.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "core/platform/clock.h"
+#include "support/recording_host.h"
+#include "support/temp_dir.h"
+
+namespace korvisto {
+namespace {
+
+using testing::MakeDirs;
+using testing::RecordingHost;
+using testing::TempDir;
+using testing::WriteFile;
+
+void Symlink(const std::string& target, const std::string& link) {
+  ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0) << link;
+}
+
+class DirScanTest : public ::testing::Test {
+ protected:
+  // Paths below the temporary folder of every file the walk reports, in walk order.
+  std::vector<std::string> Scan(const std::string& mask, int32_t pause_ms = 0) {
+    std::vector<std::string> found;
+    const std::string root = dir_.path() + "/";
+    ScanTree(dir_.path(), mask, pause_ms, host_,
+             [&](const std::string& path, const SearchRec& rec) {
+               EXPECT_TRUE(path.starts_with(root)) << path;
+               found.push_back(path.substr(root.size()) + rec.Name);
+               return true;
+             });
+    return found;
+  }
+
+  static std::vector<std::string> Sorted(std::vector<std::string> paths) {
+    std::sort(paths.begin(), paths.end());
+    return paths;
+  }
+
+  TempDir dir_;
+  RecordingHost host_;
+};
+
+TEST_F(DirScanTest, EachMaskFindsItsFilesInTheWholeTree) {
+  WriteFile(dir_ / "a.doc", "");
+  WriteFile(dir_ / "b.txt", "");
+  WriteFile(dir_ / "c.pdf", "");
+  WriteFile(dir_ / "sub/d.doc", "");
+  EXPECT_EQ(Scan("*.doc"), (std::vector<std::string>{"a.doc", "sub/d.doc"}));
+  EXPECT_EQ(Scan("*.txt"), (std::vector<std::string>{"b.txt"}));
+}
+
+TEST_F(DirScanTest, FilesBeforeSubfoldersAndSubtreeBeforeNextSibling) {
+  WriteFile(dir_ / "root.txt", "");
+  WriteFile(dir_ / "a/a.txt", "");
+  WriteFile(dir_ / "a/deeper/a2.txt", "");
+  WriteFile(dir_ / "b/b.txt", "");
+  WriteFile(dir_ / "b/deeper/b2.txt", "");
+  const std::vector<std::string> a = {"a/a.txt", "a/deeper/a2.txt"};
+  const std::vector<std::string> b = {"b/b.txt", "b/deeper/b2.txt"};
+  std::vector<std::string> a_first = {"root.txt"}, b_first = {"root.txt"};
+  a_first.insert(a_first.end(), a.begin(), a.end());
+  a_first.insert(a_first.end(), b.begin(), b.end());
+  b_first.insert(b_first.end(), b.begin(), b.end());
+  b_first.insert(b_first.end(), a.begin(), a.end());
+
+  const auto found = Scan("*");
+  EXPECT_TRUE(found == a_first || found == b_first) << ::testing::PrintToString(found);
+}
+
+TEST_F(DirScanTest, HiddenFilesAndFoldersAreWalked) {
+  WriteFile(dir_ / ".hidden", "");
+  WriteFile(dir_ / ".config/settings.ini", "");
+  EXPECT_EQ(Sorted(Scan("*")), (std::vector<std::string>{".config/settings.ini", ".hidden"}));
+}
+
+TEST_F(DirScanTest, FolderLinksAreFollowedButNeverBackIntoTheDescentPath) {
+  WriteFile(dir_ / "a/fa.txt", "");
+  WriteFile(dir_ / "b/fb.txt", "");
+  Symlink("..", dir_ / "a/up");     // the root, an ancestor of a
+  Symlink(".", dir_ / "a/self");    // a itself
+  Symlink("../b", dir_ / "a/tob");  // a sibling: walked
+  Symlink("../a", dir_ / "b/toa");
+  Symlink("b", dir_ / "lb");
+  EXPECT_EQ(Sorted(Scan("*")), (std::vector<std::string>{
+                                   "a/fa.txt",
+                                   "a/tob/fb.txt",
+                                   "b/fb.txt",
+                                   "b/toa/fa.txt",
+                                   "lb/fb.txt",
+                                   "lb/toa/fa.txt",
+                               }));
+}
+
+TEST_F(DirScanTest, DanglingLinksAndPipesArePassedOver) {
+  WriteFile(dir_ / "file.txt", "");
+  Symlink("missing.txt", dir_ / "dangling.txt");
+  Symlink("missing", dir_ / "dangling-folder");
+  ASSERT_EQ(mkfifo((dir_ / "pipe.txt").c_str(), 0666), 0);
+  EXPECT_EQ(Scan("*"), (std::vector<std::string>{"file.txt"}));
+}
+
+TEST_F(DirScanTest, NamesThatAreNotUtf8ComeThroughUnchanged) {
+  WriteFile(dir_ / "caf\xE9.txt", "");
+  EXPECT_EQ(Scan("*.txt"), (std::vector<std::string>{"caf\xE9.txt"}));
+}
+
+TEST_F(DirScanTest, FalseFromTheCallbackStopsTheWalk) {
+  WriteFile(dir_ / "1.txt", "");
+  WriteFile(dir_ / "2.txt", "");
+  WriteFile(dir_ / "sub/3.txt", "");
+  WriteFile(dir_ / "sub/4.txt", "");
+  for (int stop_at : {1, 2, 3}) {
+    SCOPED_TRACE(stop_at);
+    int calls = 0;
+    ScanTree(dir_.path(), "*", 0, host_,
+             [&](const std::string&, const SearchRec&) { return ++calls < stop_at; });
+    EXPECT_EQ(calls, stop_at);
+  }
+}
+
+TEST_F(DirScanTest, MissingOrEmptyFolderGivesNothing) {
+  int calls = 0;
+  const auto count = [&](const std::string&, const SearchRec&) {
+    ++calls;
+    return false;
+  };
+  ScanTree(dir_ / "missing", "*", 0, host_, count);
+  // An empty folder must not turn into "/"; should it, the first file found there stops it.
+  ScanTree("", "*", 0, host_, count);
+  EXPECT_EQ(calls, 0);
+}
+
+TEST_F(DirScanTest, ReportsSizeAndModificationTime) {
+  WriteFile(dir_ / "f.txt", "abc");
+  testing::SetMtime(dir_ / "f.txt", 1'700'000'000, 123'456'789);
+  std::vector<std::pair<std::string, SearchRec>> found;
+  ScanTree(dir_.path(), "*", 0, host_, [&](const std::string& path, const SearchRec& rec) {
+    found.emplace_back(path, rec);
+    return true;
+  });
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].first, dir_.path() + "/");
+  EXPECT_EQ(found[0].second.Name, "f.txt");
+  EXPECT_EQ(found[0].second.Size, 3);
+  EXPECT_EQ(found[0].second.TimeStamp, TimespecToDateTime({1'700'000'000, 123'456'789}));
+}
+
+TEST_F(DirScanTest, PauseRunsTheMessageLoopInEveryFolder) {
+  WriteFile(dir_ / "0.txt", "");
+  WriteFile(dir_ / "a/1.txt", "");
+  WriteFile(dir_ / "a/b/2.txt", "");
+  WriteFile(dir_ / "c/3.txt", "");
+
+  Scan("*", 0);
+  EXPECT_EQ(host_.messages_processed, 0);
+
+  // One file per folder: each one must come after a message-loop run since the previous file.
+  std::vector<int> runs_before_file;
+  ScanTree(dir_.path(), "*", 2, host_, [&](const std::string&, const SearchRec&) {
+    runs_before_file.push_back(host_.messages_processed);
+    host_.messages_processed = 0;
+    return true;
+  });
+  ASSERT_EQ(runs_before_file.size(), 4u);
+  for (int runs : runs_before_file) EXPECT_GE(runs, 1);
+}
+
+TEST_F(DirScanTest, WalksVeryDeepTrees) {
+  // Single-letter folders, as deep as a full path below PATH_MAX allows (about 2000 levels).
+  const std::string file = "deep.txt";
+  const int depth = static_cast<int>((4000 - dir_.path().size() - file.size() - 1) / 2);
+  int fd = open(dir_.path().c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(fd, 0);
+  for (int level = 0; level < depth; ++level) {
+    ASSERT_EQ(mkdirat(fd, "d", 0777), 0) << level;
+    const int next = openat(fd, "d", O_RDONLY | O_DIRECTORY);
+    close(fd);
+    fd = next;
+    ASSERT_GE(fd, 0) << level;
+  }
+  const int file_fd = openat(fd, file.c_str(), O_WRONLY | O_CREAT, 0666);
+  close(fd);
+  ASSERT_GE(file_fd, 0);
+  close(file_fd);
+
+  std::string deepest;
+  for (int level = 0; level < depth; ++level) deepest += "d/";
+  EXPECT_EQ(Scan("*.txt"), (std::vector<std::string>{deepest + file}));
+
+  // Removed bottom up here: a recursive removal would hold one descriptor per level.
+  EXPECT_EQ(unlink((dir_.path() + "/" + deepest + file).c_str()), 0);
+  for (; !deepest.empty(); deepest.resize(deepest.size() - 2)) {
+    EXPECT_EQ(rmdir((dir_.path() + "/" + deepest).c_str()), 0) << deepest.size();
+  }
+}
+
+}  // namespace
+}  // namespace korvisto

@@ -1,0 +1,66 @@
+#include "core/path_utils.h"
+
+#include <gtest/gtest.h>
+
+namespace korvisto {
+namespace {
+
+TEST(PathUtils, IncludeTrailingPathDelimiter) {
+  struct Case {
+    const char* path;
+    PathStyle style;
+    const char* expected;
+  } cases[] = {
+      {"", PathStyle::kPosix, "/"},
+      {"/home/anna", PathStyle::kPosix, "/home/anna/"},
+      {"/home/anna/", PathStyle::kPosix, "/home/anna/"},
+      {"C:\\Data", PathStyle::kPosix, "C:\\Data/"},
+      {"", PathStyle::kWindows, "\\"},
+      {"C:\\Data", PathStyle::kWindows, "C:\\Data\\"},
+      {"C:\\", PathStyle::kWindows, "C:\\"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(IncludeTrailingPathDelimiter(c.path, c.style), c.expected);
+  }
+}
+
+TEST(PathUtils, ExtractFilePath) {
+  struct Case {
+    const char* path;
+    PathStyle style;
+    const char* expected;
+  } cases[] = {
+      {"/home/anna/a.txt", PathStyle::kPosix, "/home/anna/"},
+      {"/a.txt", PathStyle::kPosix, "/"},
+      {"a.txt", PathStyle::kPosix, ""},
+      {"C:\\Work\\a.txt", PathStyle::kWindows, "C:\\Work\\"},
+      {"C:a.txt", PathStyle::kWindows, "C:"},
+      {"dir/a:b", PathStyle::kPosix, "dir/"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(ExtractFilePath(c.path, c.style), c.expected);
+  }
+}
+
+TEST(PathUtils, SplitAtSemicolonsKeepsEmptyParts) {
+  using Parts = std::vector<std::string>;
+  EXPECT_EQ(SplitAtSemicolons(""), Parts{});
+  EXPECT_EQ(SplitAtSemicolons("*.doc"), Parts{"*.doc"});
+  EXPECT_EQ(SplitAtSemicolons("a;;b"), (Parts{"a", "", "b"}));
+  EXPECT_EQ(SplitAtSemicolons("*.doc;"), (Parts{"*.doc", ""}));
+  EXPECT_EQ(SplitAtSemicolons(";"), (Parts{"", ""}));
+  EXPECT_EQ(SplitAtSemicolons(" *.a ; *.b"), (Parts{" *.a ", " *.b"}));
+}
+
+TEST(PathUtils, TrimRemovesBlanksAndControlCharacters) {
+  EXPECT_EQ(Trim("  D:\\Daten \t\r\n"), "D:\\Daten");
+  EXPECT_EQ(Trim("\x01x\x1f"), "x");
+  EXPECT_EQ(Trim(" \t "), "");
+  EXPECT_EQ(Trim("a b"), "a b");
+  EXPECT_EQ(Trim("caf\xC3\xA9 "), "caf\xC3\xA9");  // bytes above 0x7F are text
+}
+
+}  // namespace
+}  // namespace korvisto
