@@ -8,8 +8,10 @@
 namespace korvisto::cli {
 
 enum ExitStatus : int {
-  kExitOk = 0,
-  kExitCannotRun = 2,
+  kExitOk = 0,         // done, no file gave an error
+  kExitErrors = 1,     // done, but some files gave errors
+  kExitCannotRun = 2,  // could not run: command line, configuration, target folder
+  // A run stopped by a signal exits with 128 + the signal's number, as shells do.
 };
 
 // A command that cannot start (no target folder, no job rows, ...); the message says why.

@@ -16,6 +16,7 @@ struct CommandSpec {
 const std::map<std::string, CommandSpec>& Commands() {
   static const std::map<std::string, CommandSpec> commands = {
       {"list", {{"--pause", "--prefix"}, 0}},
+      {"backup", {{"--pause", "--prefix", "--hash", "--no-hash", "--dry-run", "--yes"}, 0}},
   };
   return commands;
 }
@@ -70,6 +71,15 @@ CliOptions ParseCommandLine(int argc, const char* const* argv) {
       options.pause = ParseMilliseconds(value());
     } else if (word == "--prefix") {
       options.prefix = value();
+    } else if (word == "--hash" || word == "--no-hash") {
+      if (options.hash && *options.hash != (word == "--hash")) {
+        throw UsageError("--hash and --no-hash exclude each other");
+      }
+      options.hash = flag() && word == "--hash";
+    } else if (word == "--dry-run") {
+      options.dry_run = flag();
+    } else if (word == "--yes") {
+      options.yes = flag();
     } else {
       throw UsageError("unknown option " + word);
     }
@@ -105,6 +115,8 @@ program does, without a display.
 Commands:
   list        print every file that a backup would look at, one line each:
               SOURCE → PLACE IN THE BACKUP (nothing is copied or written)
+  backup      copy every file that is missing from the backup or differs
+              from its copy; prints the run log as it goes
 
 Options:
   --config FILE   the configuration file (default: the window program's
@@ -113,13 +125,19 @@ Options:
                   (default: the configuration's setting, else 10)
   --prefix TEXT   leading folder part left out of backup paths
                   (default: the configuration's setting, else none)
+  --hash          also compare contents by SHA-1 digest (backup)
+  --no-hash       compare by length and time only (backup)
+  --dry-run       print what the backup would copy, change nothing (backup)
+  --yes           go on when the target folder is missing; it is created
+                  (backup)
   --help          show this text
   --version       show the version
 
 Options may stand before or after the command word.
 
-Exit status: 0 done, 2 could not run (bad command line, unreadable or
-incomplete configuration).
+Exit status: 0 done without errors; 1 done, but some files gave errors;
+2 could not run (bad command line, unreadable or incomplete configuration,
+missing or refused target folder); 130 or 143 stopped by SIGINT or SIGTERM.
 )";
 }
 

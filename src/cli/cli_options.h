@@ -21,6 +21,9 @@ struct CliOptions {
   std::optional<std::string> config;   // --config FILE
   std::optional<int32_t> pause;        // --pause MS
   std::optional<std::string> prefix;   // --prefix TEXT
+  std::optional<bool> hash;            // --hash / --no-hash
+  bool dry_run = false;                // --dry-run
+  bool yes = false;                    // --yes
   bool help = false;
   bool version = false;
 };

@@ -5,6 +5,7 @@
 // written directly by the commands; the names are the program's own.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -37,12 +38,12 @@ class Engine {
   // Entries 0 to FileCount-1 are valid; the length grows by 1000 entries when it is full.
   std::vector<Dateirec> FileList;
   int32_t FileCount = 0;
-  int32_t FileIndex = 0;     // the entry the current run is at
-  int32_t ResultCount = 0;   // files copied, deleted, or differences found
-  bool AbortRun = false;     // set to stop the current command
-  bool HashCheck = false;    // content check by digest, taken from the settings
-  int32_t FilePause = 0;     // milliseconds waited on entering each folder of a walk
-  std::string IgnorePrefix;  // "" or a leading folder part ending in "/"
+  int32_t FileIndex = 0;               // the entry the current run is at
+  int32_t ResultCount = 0;             // files copied, deleted, or differences found
+  std::atomic<bool> AbortRun = false;  // set to stop the current command (also by a signal)
+  bool HashCheck = false;              // content check by digest, taken from the settings
+  int32_t FilePause = 0;               // milliseconds waited on entering each folder of a walk
+  std::string IgnorePrefix;            // "" or a leading folder part ending in "/"
   std::string TargetBase;
   std::string SourceBase;
   std::vector<std::string> ExcludedFolders;

@@ -2,6 +2,7 @@
 // implements it over its main window, the command-line program over a terminal.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace korvisto {
@@ -13,8 +14,26 @@ class Host {
   // Shows a status text (the main window's status line).
   virtual void SetCaption(const std::string& text) = 0;
 
-  // Handles pending user input and returns when none is left.
+  // Handles pending user input and due timer ticks, and returns when none is left.
   virtual void ProcessMessages() = 0;
+
+  // The target folder `folder` is missing: asks whether to go on ("Drive %s is not
+  // connected."); true for OK, false for Abort.
+  virtual bool ConfirmMissingDrive(const std::string& folder) = 0;
+
+  // Reports why a command cannot start.
+  virtual void ShowError(const std::string& text) = 0;
+
+  // The main window's one timer: from now on `tick` runs every `interval_ms` whenever messages
+  // are processed, in place of any earlier handler, until StopTimer.
+  virtual void StartTimer(int interval_ms, std::function<void()> tick) = 0;
+  virtual void StopTimer() = 0;
+
+  // Shows that a command is busy (the hourglass cursor), or no longer.
+  virtual void SetBusy(bool busy) = 0;
+
+  // Closes the main window, which ends the program.
+  virtual void CloseMainWindow() = 0;
 };
 
 }  // namespace korvisto

@@ -14,7 +14,8 @@ extern char** environ;
 namespace korvisto::testing {
 
 CliResult RunCli(const std::vector<std::string>& args,
-                 const std::map<std::string, std::optional<std::string>>& env) {
+                 const std::map<std::string, std::optional<std::string>>& env,
+                 const std::function<void(pid_t)>& while_running) {
   std::vector<std::string> environment;
   for (char** e = environ; *e != nullptr; ++e) {
     const std::string entry = *e;
@@ -49,6 +50,7 @@ CliResult RunCli(const std::vector<std::string>& args,
     result.err = std::string("cannot start korvisto-cli: ") + std::strerror(spawned);
     return result;
   }
+  if (while_running) while_running(pid);
   int wait_status = 0;
   waitpid(pid, &wait_status, 0);
   if (WIFEXITED(wait_status)) result.status = WEXITSTATUS(wait_status);

@@ -1,6 +1,9 @@
 // Runs the built korvisto-cli as a child process, the way a user or cron would.
 #pragma once
 
+#include <sys/types.h>
+
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -15,8 +18,10 @@ struct CliResult {
 };
 
 // Runs korvisto-cli with `args`, the test's environment changed by `env` (a nullopt value
-// removes the variable), standard input empty.
+// removes the variable), standard input empty. `while_running`, when given, is called with the
+// child's process id before the child is waited for.
 CliResult RunCli(const std::vector<std::string>& args,
-                 const std::map<std::string, std::optional<std::string>>& env = {});
+                 const std::map<std::string, std::optional<std::string>>& env = {},
+                 const std::function<void(pid_t)>& while_running = nullptr);
 
 }  // namespace korvisto::testing

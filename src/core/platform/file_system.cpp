@@ -11,7 +11,16 @@ namespace korvisto {
 
 namespace {
 
-FileStat ToFileStat(const struct stat& st) { return FileStat{st.st_size, st.st_mtim}; }
+EntryKind KindOf(mode_t mode) {
+  if (S_ISREG(mode)) return EntryKind::kFile;
+  if (S_ISDIR(mode)) return EntryKind::kFolder;
+  if (S_ISLNK(mode)) return EntryKind::kLink;
+  return EntryKind::kOther;
+}
+
+FileStat ToFileStat(const struct stat& st) {
+  return FileStat{KindOf(st.st_mode), st.st_size, st.st_mtim};
+}
 
 std::optional<struct stat> StatFollowing(const std::string& path) {
   struct stat st;

@@ -16,7 +16,10 @@
 
 namespace korvisto {
 
+enum class EntryKind { kFile, kFolder, kLink, kOther };
+
 struct FileStat {
+  EntryKind kind = EntryKind::kFile;
   int64_t size = 0;
   timespec mtime{};
 };

@@ -1,0 +1,105 @@
+#include "core/backup_run.h"
+
+#include <optional>
+#include <stdexcept>
+
+#include "core/content_hash.h"
+#include "core/path_utils.h"
+#include "core/platform/clock.h"
+#include "core/platform/file_copy.h"
+#include "core/platform/file_primitives.h"
+#include "core/platform/file_system.h"
+
+namespace korvisto {
+namespace {
+
+// Raised by the copy step so that the entry's guard logs the failure.
+class CopyFailed : public std::runtime_error {
+ public:
+  CopyFailed() : std::runtime_error("copy failed") {}
+};
+
+// The copy in the backup as the decision sees it: nullopt when no file is there.
+std::optional<FileStat> ExistingCopy(const std::string& path) {
+  std::optional<FileStat> copy = StatEntry(path);
+  if (copy && copy->kind != EntryKind::kFile &&
+      !(copy->kind == EntryKind::kLink && FileExists(path))) {
+    return std::nullopt;
+  }
+  return copy;
+}
+
+// Whether an existing copy differs from the entry by length, time or the source's attributes.
+bool CopyIsStale(const Dateirec& entry, const FileStat& copy) {
+  return copy.size != entry.Filelen || TimespecToDateTime(copy.mtime) < entry.Filedate ||
+         HasArchiveAttr(entry.FileName);
+}
+
+void Copy(Engine& engine, const Dateirec& entry) {
+  if (!CopyFile(entry.FileName, entry.Destname, ExistingTarget::kReplace)) throw CopyFailed();
+  ++engine.ResultCount;
+  engine.RunMessages.Add(entry.FileName + " → " + entry.Destname);
+}
+
+}  // namespace
+
+bool BackupEntry(Engine& engine, int32_t index) {
+  const Dateirec& entry = engine.FileList[static_cast<size_t>(index)];
+  bool tried = false;
+  try {
+    const std::optional<FileStat> copy = ExistingCopy(entry.Destname);
+    if (!copy) {
+      const std::string folder = ExtractFilePath(entry.Destname);
+      if (!DirectoryExists(folder)) ForceDirectories(folder);
+      tried = true;
+      Copy(engine, entry);
+      return tried;
+    }
+    if (CopyIsStale(entry, *copy)) {
+      ClearReadOnly(entry.Destname);
+      tried = true;
+      Copy(engine, entry);
+    }
+    if (engine.HashCheck && !SameContent(entry.FileName, entry.Destname)) {
+      ClearReadOnly(entry.Destname);
+      tried = true;
+      Copy(engine, entry);
+    }
+  } catch (...) {
+    engine.RunMessages.Add("Error at: " + entry.FileName + " → " + entry.Destname);
+  }
+  return tried;
+}
+
+bool NeedsBackup(const Engine& engine, int32_t index) {
+  const Dateirec& entry = engine.FileList[static_cast<size_t>(index)];
+  const std::optional<FileStat> copy = ExistingCopy(entry.Destname);
+  return !copy || CopyIsStale(entry, *copy) ||
+         (engine.HashCheck && !SameContent(entry.FileName, entry.Destname));
+}
+
+void RunBackup(Engine& engine, int32_t pause_ms) {
+  engine.AddTimestamped(": Start Backup");
+  engine.FileIndex = 0;
+  while (engine.FileIndex < engine.FileCount) {
+    if (BackupEntry(engine, engine.FileIndex) && pause_ms > 0) SleepMs(pause_ms);
+    ++engine.FileIndex;
+    if (engine.FileIndex % 100 == 0) engine.host().ProcessMessages();
+    if (engine.AbortRun) return;
+  }
+  engine.AddTimestamped(": Backup finished " + std::to_string(engine.ResultCount) +
+                        " Files copied");
+}
+
+void CopyProgress(Engine& engine, CopyRun run) {
+  Host& host = engine.host();
+  host.SetCaption("Copy File " + std::to_string(engine.FileIndex) + " of " +
+                  std::to_string(engine.FileCount));
+  if (engine.FileIndex != engine.FileCount) return;
+  host.StopTimer();
+  const std::string count = std::to_string(engine.ResultCount);
+  host.SetCaption(run == CopyRun::kBackup ? "Backup finished " + count + " files copied"
+                                          : "Restore finished " + count + " Files write back");
+}
+
+}  // namespace korvisto

@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <thread>
+
+#include "cli/cli_run.h"
+#include "support/temp_dir.h"
+
+namespace korvisto {
+namespace {
+
+using testing::CliResult;
+using testing::MakeDirs;
+using testing::ReadFile;
+using testing::TempDir;
+using testing::WriteFile;
+namespace fs = std::filesystem;
+
+class CliBackupTest : public ::testing::Test {
+ protected:
+  CliBackupTest() {
+    MakeDirs(home());
+    WriteFile(dir_ / "src/a.txt", "alpha");
+    WriteFile(dir_ / "src/sub/b.bin", std::string(100000, 'b'));
+    WriteFile(dir_ / "src/caf\xE9.txt", "latin-1 name");
+    chmod((dir_ / "src/sub/b.bin").c_str(), 0640);
+    WriteFile(config(),
+              "[Einstellungenformular]\nSekunden=0\n[Verzeichnisse]\nAnzahl=1\n"
+              "Verzeichnis1=" +
+                  dir_ / "src" +
+                  "\nFilter1=*.*\nAusschluss1=No\n"
+                  "Zielverzeichnis=" +
+                  target() + "\n");
+  }
+
+  std::string home() const { return dir_ / "home"; }
+  std::string app_data() const { return home() + "/.config/Tandrel/korvisto/"; }
+  std::string config() const { return dir_ / "job.ini"; }
+  std::string target() const { return dir_ / "backup"; }
+  std::string copy_of(const std::string& name) const { return target() + dir_ / name; }
+
+  std::map<std::string, std::optional<std::string>> Env() const {
+    return {{"HOME", home()}, {"XDG_CONFIG_HOME", std::nullopt}, {"LC_ALL", "C"}};
+  }
+  CliResult Run(std::vector<std::string> args,
+                const std::function<void(pid_t)>& while_running = nullptr) {
+    args.insert(args.begin(), {"backup", "--config", config()});
+    return testing::RunCli(args, Env(), while_running);
+  }
+
+  // Copy and source agree in content, modification time and permission bits.
+  void ExpectMirrored(const std::string& name) {
+    SCOPED_TRACE(name);
+    struct stat source, copy;
+    ASSERT_EQ(stat((dir_ / name).c_str(), &source), 0);
+    ASSERT_EQ(stat(copy_of(name).c_str(), &copy), 0);
+    EXPECT_EQ(ReadFile(copy_of(name)), ReadFile(dir_ / name));
+    EXPECT_EQ(copy.st_mtim.tv_sec, source.st_mtim.tv_sec);
+    EXPECT_EQ(copy.st_mtim.tv_nsec, source.st_mtim.tv_nsec);
+    EXPECT_EQ(copy.st_mode, source.st_mode);
+  }
+
+  TempDir dir_;
+};
+
+TEST_F(CliBackupTest, BacksUpThenFindsNothingToDo) {
+  MakeDirs(target());
+  CliResult first = Run({});
+  EXPECT_EQ(first.status, 0) << first.err;
+  for (const char* name : {"src/a.txt", "src/sub/b.bin", "src/caf\xE9.txt"}) ExpectMirrored(name);
+  EXPECT_NE(first.out.find(dir_ / "src/sub/b.bin" + " → " + copy_of("src/sub/b.bin") + "\n"),
+            std::string::npos);
+  EXPECT_NE(first.out.find(": Backup finished 3 Files copied\n"), std::string::npos);
+
+  // The message file holds the run log; the date goes into the default configuration.
+  std::string log_crlf;
+  std::istringstream lines(first.out);
+  for (std::string line; std::getline(lines, line);) log_crlf += line + "\r\n";
+  EXPECT_EQ(ReadFile(app_data() + "Korvisto-Meldungen.txt"), log_crlf);
+  EXPECT_NE(ReadFile(app_data() + "korvisto.ini").find("[Backup]\r\nDatum="), std::string::npos);
+
+  const CliResult second = Run({"--hash"});
+  EXPECT_EQ(second.status, 0) << second.err;
+  EXPECT_EQ(second.out.find("→"), std::string::npos) << second.out;
+  EXPECT_NE(second.out.find(": Backup finished 0 Files copied\n"), std::string::npos);
+}
+
+TEST_F(CliBackupTest, DryRunPrintsWhatWouldBeCopiedAndChangesNothing) {
+  MakeDirs(target());
+  WriteFile(copy_of("src/a.txt"), "alpha");
+  struct stat source;
+  ASSERT_EQ(stat((dir_ / "src/a.txt").c_str(), &source), 0);
+  testing::SetMtime(copy_of("src/a.txt"), source.st_mtim.tv_sec, source.st_mtim.tv_nsec);
+  const CliResult result = Run({"--dry-run"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out.find("a.txt"), std::string::npos);
+  EXPECT_NE(result.out.find(dir_ / "src/sub/b.bin" + " → " + copy_of("src/sub/b.bin") + "\n"),
+            std::string::npos);
+  EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 2);
+  EXPECT_FALSE(fs::exists(copy_of("src/sub")));
+  EXPECT_FALSE(fs::exists(app_data()));
+}
+
+TEST_F(CliBackupTest, MissingTargetIsRefusedWithoutATerminalUnlessYes) {
+  const CliResult refused = Run({});
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_EQ(refused.err, "Drive " + target() + " is not connected.\n");
+  EXPECT_FALSE(fs::exists(target()));
+  EXPECT_FALSE(fs::exists(app_data() + "korvisto.ini"));
+
+  const CliResult created = Run({"--yes"});
+  EXPECT_EQ(created.status, 0) << created.err;
+  ExpectMirrored("src/a.txt");
+}
+
+TEST_F(CliBackupTest, FileThatCannotBeCopiedIsReportedAndTheRestIsDone) {
+  MakeDirs(copy_of("src/a.txt") + "/in-the-way");
+  const CliResult result = Run({});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_NE(result.out.find("Error at: " + dir_ / "src/a.txt" + " → " + copy_of("src/a.txt")),
+            std::string::npos);
+  ExpectMirrored("src/sub/b.bin");
+  EXPECT_NE(result.out.find(": Backup finished 2 Files copied\n"), std::string::npos);
+}
+
+TEST_F(CliBackupTest, TerminationStopsAfterTheCurrentFileAndKeepsTheLog) {
+  for (int i = 0; i < 60; ++i) WriteFile(dir_ / "src/many/f" + std::to_string(i), "x");
+  MakeDirs(target());
+  // A pause after each copy keeps the run going long enough to be stopped in the middle.
+  const CliResult result = Run({"--pause", "50"}, [](pid_t pid) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    kill(pid, SIGTERM);
+  });
+  EXPECT_EQ(result.status, 128 + SIGTERM) << result.err;
+  EXPECT_EQ(result.out.find("Backup finished"), std::string::npos);
+  EXPECT_NE(result.out.find("Start Backup"), std::string::npos);
+  EXPECT_NE(ReadFile(app_data() + "Korvisto-Meldungen.txt").find("Start Backup"),
+            std::string::npos);
+  EXPECT_NE(ReadFile(app_data() + "korvisto.ini").find("Datum="), std::string::npos);
+}
+
+}  // namespace
+}  // namespace korvisto

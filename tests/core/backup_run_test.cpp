@@ -1,0 +1,198 @@
+#include "core/backup_run.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "support/recording_host.h"
+#include "support/temp_dir.h"
+
+namespace korvisto {
+namespace {
+
+using testing::ReadFile;
+using testing::RecordingHost;
+using testing::SetMtime;
+using testing::TempDir;
+using testing::WriteFile;
+
+constexpr std::time_t kSourceTime = 1700000000;
+
+class BackupRunTest : public ::testing::Test {
+ protected:
+  BackupRunTest() : engine_(host_, settings_, Locale{}) { settings_.Sekunden = 0; }
+
+  std::string src(const std::string& name) const { return dir_ / "src/" + name; }
+  std::string dst(const std::string& name) const { return dir_ / "backup" + src(name); }
+
+  // Scans the source folder into the catalogue, as a backup does.
+  void Scan() {
+    engine_.ResetFileList();
+    engine_.CollectBackupFiles(dir_ / "src", dir_ / "backup", "*.*");
+  }
+
+  TempDir dir_;
+  RecordingHost host_;
+  Settings settings_;
+  Engine engine_;
+};
+
+TEST_F(BackupRunTest, DecisionTable) {
+  enum class Copy { kMissing, kSame, kOlderByAMillisecond, kNewerOtherLength, kSameTimeOtherBytes };
+  struct Case {
+    const char* name;
+    Copy copy;
+    bool hash;
+    int copies;
+  } cases[] = {
+      {"missing copy", Copy::kMissing, false, 1},
+      {"missing copy, hash on", Copy::kMissing, true, 1},
+      {"same length and time", Copy::kSame, false, 0},
+      {"same length and time, hash on", Copy::kSame, true, 0},
+      {"copy 1 ms older", Copy::kOlderByAMillisecond, false, 1},
+      {"length beats a newer time", Copy::kNewerOtherLength, false, 1},
+      {"length differs, hash on: the fresh copy matches", Copy::kNewerOtherLength, true, 1},
+      {"other bytes, same length and time", Copy::kSameTimeOtherBytes, false, 0},
+      {"other bytes, same length and time, hash on", Copy::kSameTimeOtherBytes, true, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(dir_ / "backup");
+    WriteFile(src("f.txt"), "source content");
+    SetMtime(src("f.txt"), kSourceTime, 5000000);
+    switch (c.copy) {
+      case Copy::kMissing:
+        break;
+      case Copy::kSame:
+        WriteFile(dst("f.txt"), "source content");
+        SetMtime(dst("f.txt"), kSourceTime, 5000000);
+        break;
+      case Copy::kOlderByAMillisecond:
+        WriteFile(dst("f.txt"), "source content");
+        SetMtime(dst("f.txt"), kSourceTime, 4000000);
+        break;
+      case Copy::kNewerOtherLength:
+        WriteFile(dst("f.txt"), "old");
+        SetMtime(dst("f.txt"), kSourceTime + 3600);
+        break;
+      case Copy::kSameTimeOtherBytes:
+        WriteFile(dst("f.txt"), "SOURCE CONTENT");
+        SetMtime(dst("f.txt"), kSourceTime, 5000000);
+        break;
+    }
+    settings_.Hash = c.hash;
+    Scan();
+    const int lines_before = engine_.RunMessages.Count();
+    EXPECT_EQ(BackupEntry(engine_, 0), c.copies > 0);
+    EXPECT_EQ(engine_.ResultCount, c.copies);
+    EXPECT_EQ(engine_.RunMessages.Count() - lines_before, c.copies);
+    if (c.copies > 0) {
+      EXPECT_EQ(engine_.RunMessages.lines().back(), src("f.txt") + " → " + dst("f.txt"));
+      EXPECT_EQ(ReadFile(dst("f.txt")), "source content");
+      struct stat st;
+      ASSERT_EQ(stat(dst("f.txt").c_str(), &st), 0);
+      EXPECT_EQ(st.st_mtim.tv_sec, kSourceTime);
+      EXPECT_EQ(st.st_mtim.tv_nsec, 5000000);
+    }
+  }
+}
+
+TEST_F(BackupRunTest, ReadOnlyCopyIsReplacedAndSourceKeepsItsMode) {
+  WriteFile(src("f.txt"), "new content");
+  chmod(src("f.txt").c_str(), 0444);
+  WriteFile(dst("f.txt"), "old");
+  chmod(dst("f.txt").c_str(), 0444);
+  Scan();
+  EXPECT_TRUE(BackupEntry(engine_, 0));
+  EXPECT_EQ(ReadFile(dst("f.txt")), "new content");
+  struct stat st;
+  ASSERT_EQ(stat(src("f.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0444u);
+  ASSERT_EQ(stat(dst("f.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0444u);
+}
+
+TEST_F(BackupRunTest, FailuresAreLoggedOnceAndNotCounted) {
+  WriteFile(src("gone-with-copy.txt"), "12345678");
+  WriteFile(src("gone.txt"), "x");
+  WriteFile(src("blocked.txt"), "y");
+  WriteFile(dst("gone-with-copy.txt"), "12345678");
+  testing::MakeDirs(dst("blocked.txt") + "/inside");  // a folder stands at the copy's place
+  settings_.Hash = true;
+  Scan();
+  std::filesystem::remove(src("gone-with-copy.txt"));
+  std::filesystem::remove(src("gone.txt"));
+  for (int i = 0; i < engine_.FileCount; ++i) {
+    SCOPED_TRACE(engine_.FileList[static_cast<size_t>(i)].FileName);
+    const int lines_before = engine_.RunMessages.Count();
+    EXPECT_TRUE(BackupEntry(engine_, i));
+    ASSERT_EQ(engine_.RunMessages.Count(), lines_before + 1);
+    const Dateirec& entry = engine_.FileList[static_cast<size_t>(i)];
+    EXPECT_EQ(engine_.RunMessages.lines().back(),
+              "Error at: " + entry.FileName + " → " + entry.Destname);
+  }
+  EXPECT_EQ(engine_.ResultCount, 0);
+  EXPECT_EQ(ReadFile(dst("gone-with-copy.txt")), "12345678");
+}
+
+TEST_F(BackupRunTest, SymlinkInTheBackupIsReplacedNotWrittenThrough) {
+  WriteFile(src("f.txt"), "source");
+  WriteFile(dir_ / "elsewhere.txt", "outside");
+  chmod((dir_ / "elsewhere.txt").c_str(), 0444);
+  testing::MakeDirs(std::filesystem::path(dst("f.txt")).parent_path().string());
+  std::filesystem::create_symlink(dir_ / "elsewhere.txt", dst("f.txt"));
+  Scan();
+  EXPECT_TRUE(BackupEntry(engine_, 0));
+  EXPECT_FALSE(std::filesystem::is_symlink(dst("f.txt")));
+  EXPECT_EQ(ReadFile(dst("f.txt")), "source");
+  EXPECT_EQ(ReadFile(dir_ / "elsewhere.txt"), "outside");
+  struct stat st;
+  ASSERT_EQ(stat((dir_ / "elsewhere.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0444u);
+}
+
+TEST_F(BackupRunTest, RunProcessesMessagesEveryHundredEntriesAndLogsItsEnds) {
+  for (int i = 0; i < 250; ++i) WriteFile(src("f" + std::to_string(i)), "x");
+  Scan();
+  host_.messages_processed = 0;
+  RunBackup(engine_, 0);
+  EXPECT_EQ(host_.messages_processed, 2);
+  EXPECT_EQ(engine_.ResultCount, 250);
+  EXPECT_EQ(engine_.FileIndex, 250);
+  const auto& lines = engine_.RunMessages.lines();
+  const size_t start = lines.size() - 252;
+  EXPECT_NE(lines[start].find(": Start Backup"), std::string::npos);
+  EXPECT_NE(lines.back().find(": Backup finished 250 Files copied"), std::string::npos);
+}
+
+TEST_F(BackupRunTest, AbortStopsTheRunWithoutAFinishLine) {
+  for (int i = 0; i < 250; ++i) WriteFile(src("f" + std::to_string(i)), "x");
+  Scan();
+  host_.on_process_messages = [this] { engine_.AbortRun = true; };
+  RunBackup(engine_, 0);
+  EXPECT_EQ(engine_.FileIndex, 100);
+  EXPECT_EQ(engine_.ResultCount, 100);
+  const Dateirec& last = engine_.FileList[99];
+  EXPECT_EQ(engine_.RunMessages.lines().back(), last.FileName + " → " + last.Destname);
+}
+
+TEST_F(BackupRunTest, CopyProgressShowsTheCountThenTheFinishText) {
+  engine_.FileCount = 3;
+  engine_.ResultCount = 2;
+  host_.StartTimer(1000, [] {});
+  engine_.FileIndex = 1;
+  CopyProgress(engine_, CopyRun::kBackup);
+  EXPECT_TRUE(host_.timer);
+  engine_.FileIndex = 3;
+  CopyProgress(engine_, CopyRun::kBackup);
+  EXPECT_FALSE(host_.timer);
+  CopyProgress(engine_, CopyRun::kRestore);
+  EXPECT_EQ(host_.captions,
+            (std::vector<std::string>{"Copy File 1 of 3", "Copy File 3 of 3",
+                                      "Backup finished 2 files copied", "Copy File 3 of 3",
+                                      "Restore finished 2 Files write back"}));
+}
+
+}  // namespace
+}  // namespace korvisto

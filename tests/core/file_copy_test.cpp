@@ -1,0 +1,369 @@
+#include "core/platform/file_copy.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "support/temp_dir.h"
+
+namespace korvisto {
+namespace {
+
+using testing::MakeDirs;
+using testing::ReadFile;
+using testing::ScopedEnv;
+using testing::TempDir;
+using testing::WriteFile;
+
+constexpr size_t kMiB = size_t{1} << 20;
+
+// Bytes without a repeating period, so that a misplaced or doubled block shows.
+std::string RandomContent(size_t size, uint64_t seed) {
+  std::mt19937_64 generator(seed);
+  std::string content(size, '\0');
+  for (size_t i = 0; i < size; i += sizeof(uint64_t)) {
+    const uint64_t word = generator();
+    std::memcpy(content.data() + i, &word, std::min(sizeof word, size - i));
+  }
+  return content;
+}
+
+struct stat Lstat(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(lstat(path.c_str(), &st), 0) << path;
+  return st;
+}
+
+void SetTimes(const std::string& path, timespec atime, timespec mtime) {
+  const timespec times[2] = {atime, mtime};
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+}
+
+void ExpectSameTime(const timespec& actual, const timespec& expected) {
+  EXPECT_EQ(actual.tv_sec, expected.tv_sec);
+  EXPECT_EQ(actual.tv_nsec, expected.tv_nsec);
+}
+
+// Names of entries anywhere below `folder` that IsCopyTempName recognises.
+std::vector<std::string> TempLeftovers(const std::string& folder) {
+  std::vector<std::string> found;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    if (IsCopyTempName(entry.path().filename())) found.push_back(entry.path());
+  }
+  return found;
+}
+
+// Whether the file at `path` holds exactly `a` or exactly `b`; read in pieces, as a large file
+// read at once costs more than the copy under test.
+bool HoldsOneOf(const std::string& path, const std::string& a, const std::string& b) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<char> buffer(kMiB);
+  bool is_a = true, is_b = true;
+  size_t offset = 0;
+  while (in.read(buffer.data(), static_cast<std::streamsize>(buffer.size())) || in.gcount() > 0) {
+    const std::string_view piece(buffer.data(), static_cast<size_t>(in.gcount()));
+    is_a = is_a && a.compare(offset, piece.size(), piece) == 0;
+    is_b = is_b && b.compare(offset, piece.size(), piece) == 0;
+    offset += piece.size();
+  }
+  return (is_a && offset == a.size()) || (is_b && offset == b.size());
+}
+
+// Writes `content` to `path` with the given mode and times.
+void MakeSource(const std::string& path, const std::string& content, mode_t mode, timespec atime,
+                timespec mtime) {
+  WriteFile(path, content);
+  ASSERT_EQ(chmod(path.c_str(), mode), 0);
+  SetTimes(path, atime, mtime);
+}
+
+// Checks that `target` is a regular file with `content`, `mode` and the given times.
+void ExpectCopyOf(const std::string& target, const std::string& content, mode_t mode,
+                  timespec atime, timespec mtime) {
+  const struct stat st = Lstat(target);
+  ASSERT_TRUE(S_ISREG(st.st_mode)) << target;
+  EXPECT_EQ(st.st_mode & 07777, mode);
+  ExpectSameTime(st.st_atim, atime);
+  ExpectSameTime(st.st_mtim, mtime);
+  EXPECT_TRUE(ReadFile(target) == content) << "content differs, length " << st.st_size;
+}
+
+TEST(FileCopyTest, CarriesContentModeAndTimes) {
+  const struct {
+    const char* name;
+    size_t size;
+    mode_t mode;
+    std::string target_name;
+  } kCases[] = {
+      {"empty", 0, 0640, "empty.bin"},
+      {"one byte", 1, 0444, "one.bin"},
+      {"several MiB", 3 * kMiB + 17, 0755, "large.bin"},
+      // The temporary name must not grow with the target's.
+      {"longest name", 4096, 0600, std::string(NAME_MAX, 'n')},
+  };
+  const timespec atime{1'600'000'000, 123'456'789};
+  const timespec mtime{1'500'000'000, 987'654'321};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string source = dir / "source";
+    const std::string target = dir / ("out/" + c.target_name);
+    const std::string content = RandomContent(c.size, 7);
+    MakeSource(source, content, c.mode, atime, mtime);
+    MakeDirs(dir / "out");
+    const struct stat before = Lstat(source);
+
+    ASSERT_TRUE(CopyFile(source, target, ExistingTarget::kReplace));
+
+    ExpectCopyOf(target, content, c.mode, atime, mtime);
+    const struct stat after = Lstat(source);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    ExpectSameTime(after.st_mtim, before.st_mtim);
+    ExpectSameTime(after.st_ctim, before.st_ctim);  // no attribute of the source was set
+    EXPECT_TRUE(ReadFile(source) == content);
+    EXPECT_TRUE(TempLeftovers(dir.path()).empty());
+  }
+}
+
+TEST(FileCopyTest, TargetWithoutFolderGoesToWorkingFolder) {
+  TempDir dir;
+  WriteFile(dir / "source", "abc");
+  MakeDirs(dir / "work");
+  const std::filesystem::path old_cwd = std::filesystem::current_path();
+  std::filesystem::current_path(dir / "work");
+  const bool copied = CopyFile(dir / "source", "target", ExistingTarget::kKeep);
+  std::filesystem::current_path(old_cwd);
+
+  ASSERT_TRUE(copied);
+  EXPECT_EQ(ReadFile(dir / "work/target"), "abc");
+  EXPECT_TRUE(TempLeftovers(dir.path()).empty());
+}
+
+TEST(FileCopyTest, FollowsLinkAtSource) {
+  TempDir dir;
+  const timespec atime{1'400'000'000, 5};
+  const timespec mtime{1'300'000'000, 999'999'999};
+  MakeSource(dir / "real", "through the link", 0604, atime, mtime);
+  ASSERT_EQ(symlink("real", (dir / "link").c_str()), 0);
+
+  ASSERT_TRUE(CopyFile(dir / "link", dir / "target", ExistingTarget::kReplace));
+  ExpectCopyOf(dir / "target", "through the link", 0604, atime, mtime);
+}
+
+// Whatever stands at the target's place is replaced, never written through: neither a link's
+// destination nor another name of the same file changes.
+TEST(FileCopyTest, ReplacesTargetWithoutWritingThrough) {
+  const struct {
+    const char* name;
+    int (*make_link)(const char* existing, const char* link);
+  } kCases[] = {
+      {"symbolic link", symlink},
+      {"hard link", link},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    WriteFile(dir / "source", "new");
+    WriteFile(dir / "other", "old content, longer than the new one");
+    ASSERT_EQ(c.make_link((dir / "other").c_str(), (dir / "target").c_str()), 0);
+
+    ASSERT_TRUE(CopyFile(dir / "source", dir / "target", ExistingTarget::kReplace));
+
+    const struct stat st = Lstat(dir / "target");
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_nlink, 1u);
+    EXPECT_EQ(ReadFile(dir / "target"), "new");
+    EXPECT_EQ(ReadFile(dir / "other"), "old content, longer than the new one");
+  }
+}
+
+TEST(FileCopyTest, KeepLeavesExistingTargetAlone) {
+  const struct {
+    const char* name;
+    void (*make_target)(const std::string& path);
+  } kCases[] = {
+      {"regular file",
+       [](const std::string& path) {
+         WriteFile(path, "old");
+         testing::SetMtime(path, 1'000'000'000, 42);
+       }},
+      // An existence check that follows links would take this for a free place.
+      {"dangling link",
+       [](const std::string& path) { ASSERT_EQ(symlink("missing", path.c_str()), 0); }},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    WriteFile(dir / "source", "new");
+    c.make_target(dir / "target");
+    const struct stat before = Lstat(dir / "target");
+
+    EXPECT_FALSE(CopyFile(dir / "source", dir / "target", ExistingTarget::kKeep));
+
+    const struct stat after = Lstat(dir / "target");
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(after.st_size, before.st_size);
+    ExpectSameTime(after.st_mtim, before.st_mtim);
+    if (S_ISREG(after.st_mode)) {
+      EXPECT_EQ(ReadFile(dir / "target"), "old");
+    }
+    EXPECT_TRUE(TempLeftovers(dir.path()).empty());
+
+    ASSERT_TRUE(CopyFile(dir / "source", dir / "fresh", ExistingTarget::kKeep));
+    EXPECT_EQ(ReadFile(dir / "fresh"), "new");
+  }
+}
+
+TEST(FileCopyTest, FailuresLeaveNoTemporaryFile) {
+  const struct {
+    const char* name;
+    void (*prepare)(const TempDir& dir);
+    std::string source;  // below the temporary folder unless absolute
+    std::string target;
+    ExistingTarget existing;
+  } kCases[] = {
+      {"missing source", [](const TempDir&) {}, "missing", "target", ExistingTarget::kReplace},
+      {"source is a FIFO",
+       [](const TempDir& dir) { ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0644), 0); }, "fifo",
+       "target", ExistingTarget::kReplace},
+      {"source is a folder", [](const TempDir& dir) { MakeDirs(dir / "folder"); }, "folder",
+       "target", ExistingTarget::kReplace},
+      // A read error after the temporary file exists: the process's memory at address 0.
+      {"unreadable source", [](const TempDir&) {}, "/proc/self/mem", "target",
+       ExistingTarget::kReplace},
+      {"target folder missing", [](const TempDir&) {}, "source", "missing/target",
+       ExistingTarget::kReplace},
+      {"target is a folder", [](const TempDir& dir) { WriteFile(dir / "target/inside", "x"); },
+       "source", "target", ExistingTarget::kReplace},
+      {"target is an empty folder", [](const TempDir& dir) { MakeDirs(dir / "target"); }, "source",
+       "target", ExistingTarget::kKeep},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    WriteFile(dir / "source", RandomContent(kMiB, 3));
+    c.prepare(dir);
+    const std::string source = c.source.starts_with('/') ? c.source : dir / c.source;
+
+    EXPECT_FALSE(CopyFile(source, dir / c.target, c.existing));
+
+    EXPECT_EQ(TempLeftovers(dir.path()), std::vector<std::string>{});
+  }
+}
+
+TEST(FileCopyTest, CopiesAcrossFileSystems) {
+  TempDir disk;
+  if (!std::filesystem::is_directory("/dev/shm")) GTEST_SKIP() << "no /dev/shm";
+  const auto make_shm_dir = [] {
+    ScopedEnv tmpdir("TMPDIR", "/dev/shm");
+    return std::make_unique<TempDir>();
+  };
+  const std::unique_ptr<TempDir> shm = make_shm_dir();
+  if (Lstat(disk.path()).st_dev == Lstat(shm->path()).st_dev) {
+    GTEST_SKIP() << disk.path() << " and /dev/shm are one file system";
+  }
+  const struct {
+    const char* name;
+    std::string from;
+    std::string to;
+  } kCases[] = {
+      {"tmpfs to disk", shm->path(), disk.path()},
+      {"disk to tmpfs", disk.path(), shm->path()},
+  };
+  const timespec atime{1'650'000'000, 1};
+  const timespec mtime{1'700'000'000, 123'000'456};
+  const std::string content = RandomContent(3 * kMiB + 5, 11);
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    MakeSource(c.from + "/source", content, 0640, atime, mtime);
+    ASSERT_TRUE(CopyFile(c.from + "/source", c.to + "/target", ExistingTarget::kKeep));
+    ExpectCopyOf(c.to + "/target", content, 0640, atime, mtime);
+  }
+}
+
+// A copier killed at any moment leaves the target with its complete old or complete new
+// content, never a mix or a short file.
+TEST(FileCopyTest, KilledCopyNeverTearsTarget) {
+  TempDir dir;
+  const std::string first = RandomContent(64 * kMiB, 1);
+  const std::string second = RandomContent(64 * kMiB, 2);
+  WriteFile(dir / "first", first);
+  WriteFile(dir / "second", second);
+  ASSERT_TRUE(CopyFile(dir / "first", dir / "target", ExistingTarget::kReplace));
+
+  std::mt19937 random(2024);
+  std::uniform_int_distribution<int> delay_ms(1, 60);
+  for (int round = 0; round < 6; ++round) {
+    const int delay = delay_ms(random);
+    SCOPED_TRACE("killed after " + std::to_string(delay) + " ms");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      // Alternate the sources, so that every moment replaces one content with the other.
+      for (int i = 0;; ++i) {
+        CopyFile(dir / (i % 2 == 0 ? "second" : "first"), dir / "target", ExistingTarget::kReplace);
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+    ASSERT_EQ(kill(child, SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+
+    ASSERT_TRUE(HoldsOneOf(dir / "target", first, second)) << "torn target";
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+      const std::string name = entry.path().filename();
+      if (name == "first" || name == "second" || name == "target") continue;
+      EXPECT_TRUE(IsCopyTempName(name)) << name;
+      std::filesystem::remove(entry.path());
+    }
+  }
+}
+
+TEST(FileCopyTest, IsCopyTempNameAcceptsOnlyTheTemporaryShape) {
+  const struct {
+    std::string name;
+    bool expected;
+  } kCases[] = {
+      {".korvisto-aB3xYz.tmp", true},
+      {".korvisto-000000.tmp", true},
+      {".korvisto-ZZZZZZ.tmp", true},
+      {".korvisto-aB3xY.tmp", false},
+      {".korvisto-aB3xYz0.tmp", false},
+      {".korvisto-aB3x_z.tmp", false},
+      {".korvisto-aB3x-z.tmp", false},
+      {".korvisto-aB3x.z.tmp", false},
+      {".korvisto-aB3x\xe9z.tmp", false},
+      {".korvisto-aB3xYz.TMP", false},
+      {".korvisto-aB3xYz.tmpx", false},
+      {".korvisto-aB3xYz.tm", false},
+      {".Korvisto-aB3xYz.tmp", false},
+      {".other-aB3xYz.tmp", false},
+      {"korvisto-aB3xYz.tmp", false},
+      {"x.korvisto-aB3xY.tmp", false},
+      {"", false},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(IsCopyTempName(c.name), c.expected) << '"' << c.name << '"';
+  }
+}
+
+}  // namespace
+}  // namespace korvisto
