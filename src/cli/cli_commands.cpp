@@ -7,7 +7,7 @@
 #include "cli/cli_host.h"
 #include "core/backup_command.h"
 #include "core/backup_run.h"
-#include "core/backup_scan.h"
+#include "core/job_scan.h"
 #include "core/engine.h"
 #include "core/ini_document.h"
 #include "core/job_list_file.h"
@@ -114,7 +114,7 @@ int List(const CliOptions& options) {
   CliHost host;
   Engine engine(host, context.settings, context.locale);
   engine.IgnorePrefix = IgnorePrefixFrom(context.settings.Prefix);
-  ScanForBackup(engine, context.jobs);
+  ScanJobRows(engine, context.jobs, ExcludedRows::kSkip);
   host.FinishStatusLine();
   for (int i = 0; i < engine.FileCount; ++i) {
     const Dateirec& entry = engine.FileList[static_cast<size_t>(i)];
@@ -126,7 +126,7 @@ int List(const CliOptions& options) {
 // The entries that a backup would copy, one line each; nothing is written anywhere.
 int DryRun(Engine& engine, Context& context, CliHost& host) {
   AbortOnSignals signals(engine.AbortRun);
-  ScanForBackup(engine, context.jobs);
+  ScanJobRows(engine, context.jobs, ExcludedRows::kSkip);
   host.FinishStatusLine();
   int errors = 0;
   for (int i = 0; i < engine.FileCount && !engine.AbortRun; ++i) {

@@ -1,8 +1,8 @@
 #include "core/backup_command.h"
 
 #include "core/backup_run.h"
-#include "core/backup_scan.h"
 #include "core/ini_document.h"
+#include "core/job_scan.h"
 #include "core/path_utils.h"
 #include "core/platform/clock.h"
 #include "core/platform/file_primitives.h"
@@ -39,7 +39,7 @@ CommandOutcome BackupCommand(Engine& engine, JobList& jobs, const std::string& c
     BusyScope busy(host);
     host.SetCaption("Search for File to Backup");
     host.StopTimer();
-    if (!ScanForBackup(engine, jobs)) return CommandOutcome::kAborted;
+    if (!ScanJobRows(engine, jobs, ExcludedRows::kSkip)) return CommandOutcome::kAborted;
     host.StartTimer(1000, [&engine] { CopyProgress(engine, CopyRun::kBackup); });
     RunBackup(engine, engine.settings().Sekunden);
     WriteBackupDate(config_file_name);

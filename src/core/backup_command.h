@@ -23,7 +23,7 @@ inline constexpr const char* kNoTargetFolderText =
 //  1. refuses a blank target folder (host.ShowError) before anything else;
 //  2. asks the host when the target folder is missing (Abort ends the command);
 //  3. clears AbortRun, shows the busy state and "Search for File to Backup", stops the timer;
-//  4. ScanForBackup; when it was aborted, the command ends there;
+//  4. ScanJobRows; when it was aborted, the command ends there;
 //  5. arms the timer with CopyProgress every 1000 ms and runs RunBackup with the settings' pause;
 //  6. writes today's date as [Backup] Datum into `config_file_name` (also after an abort in the
 //     run; FileError propagates);

@@ -1,5 +1,5 @@
-// The engine: the catalogue of files that a command works on, the state that scans and runs
-// share, and the scan of one job row for a backup.
+// The engine: the catalogue of files that a command works on and the state that scans and runs
+// share.
 //
 // One Engine lives as long as the program (a fresh one in each test). Its state is read and
 // written directly by the commands; the names are the program's own.
@@ -58,17 +58,6 @@ class Engine {
 
   // Walks `folder` for files matching `mask` with the engine's FilePause.
   void ScanTree(const std::string& folder, const std::string& mask, const EntryCallback& entry);
-
-  // The entry callback of backup scans: leaves out files whose folder begins with one of
-  // ExcludedFolders (a plain, case-sensitive text prefix), else appends the file with its place
-  // below TargetBase. Returns !AbortRun as it was on entry.
-  bool AddBackupEntry(const std::string& path, const SearchRec& rec);
-
-  // Scans one job row for a backup: logs the search line, sets FilePause and TargetBase, then
-  // for each mask of `masks` walks `folder`, shows and logs the running count, and lets the host
-  // process messages. An empty `folder` scans nothing.
-  void CollectBackupFiles(const std::string& folder, const std::string& target,
-                          const std::string& masks);
 
   // Adds the current time stamp followed by `text` to RunMessages.
   void AddTimestamped(std::string_view text);

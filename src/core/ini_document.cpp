@@ -11,9 +11,16 @@
 namespace korvisto {
 namespace {
 
+char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-  return std::ranges::equal(a, b, {}, lower, lower);
+  return std::ranges::equal(a, b, {}, AsciiLower, AsciiLower);
+}
+
+std::string LowerCase(std::string_view text) {
+  std::string lower(text);
+  std::ranges::transform(lower, lower.begin(), AsciiLower);
+  return lower;
 }
 
 std::optional<int32_t> ParseInteger(std::string_view text) {
@@ -72,15 +79,15 @@ IniDocument IniDocument::Parse(std::string_view bytes, std::string path) {
     if (line.front() == '[' && line.back() == ']') {
       const std::string name = Trim(std::string_view(line).substr(1, line.size() - 2));
       section = document.FindSection(name);
-      if (section == nullptr) section = &document.sections_.emplace_back(Section{name, {}});
+      if (section == nullptr) section = &document.sections_.emplace_back(Section{name, {}, {}});
       continue;
     }
     if (section == nullptr) continue;
     const size_t equals = line.find('=');
     if (equals == std::string::npos) {
-      section->lines.push_back({{}, line, false});
+      section->Add({{}, line, false});
     } else {
-      section->lines.push_back({Trim(line.substr(0, equals)), Trim(line.substr(equals + 1)), true});
+      section->Add({Trim(line.substr(0, equals)), Trim(line.substr(equals + 1)), true});
     }
   }
   return document;
@@ -128,13 +135,13 @@ TDateTime IniDocument::ReadDate(std::string_view section, std::string_view key,
 
 void IniDocument::WriteString(std::string_view section, std::string_view key,
                               std::string_view value) {
-  if (const Line* existing = FindKey(section, key)) {
-    const_cast<Line*>(existing)->value = value;
-    return;
-  }
   Section* target = FindSection(section);
-  if (target == nullptr) target = &sections_.emplace_back(Section{std::string(section), {}});
-  target->lines.push_back({std::string(key), std::string(value), true});
+  if (target == nullptr) target = &sections_.emplace_back(Section{std::string(section), {}, {}});
+  if (Line* existing = target->Find(key)) {
+    existing->value = value;
+  } else {
+    target->Add({std::string(key), std::string(value), true});
+  }
 }
 
 void IniDocument::WriteInteger(std::string_view section, std::string_view key, int32_t value) {
@@ -176,12 +183,18 @@ const IniDocument::Section* IniDocument::FindSection(std::string_view name) cons
 
 const IniDocument::Line* IniDocument::FindKey(std::string_view section,
                                               std::string_view key) const {
-  const Section* found = FindSection(section);
-  if (found == nullptr) return nullptr;
-  for (const Line& line : found->lines) {
-    if (line.has_key && EqualsIgnoringCase(line.key, key)) return &line;
-  }
-  return nullptr;
+  Section* found = const_cast<IniDocument*>(this)->FindSection(section);
+  return found == nullptr ? nullptr : found->Find(key);
+}
+
+void IniDocument::Section::Add(Line line) {
+  if (line.has_key) first_line.try_emplace(LowerCase(line.key), lines.size());
+  lines.push_back(std::move(line));
+}
+
+IniDocument::Line* IniDocument::Section::Find(std::string_view key) {
+  const auto found = first_line.find(LowerCase(key));
+  return found == first_line.end() ? nullptr : &lines[found->second];
 }
 
 }  // namespace korvisto

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "core/date_time.h"
@@ -81,6 +82,11 @@ class IniDocument {
   struct Section {
     std::string name;
     std::vector<Line> lines;
+    // Lower-case key -> index of its first line, so that long job lists load in linear time.
+    std::unordered_map<std::string, size_t> first_line;
+
+    void Add(Line line);
+    Line* Find(std::string_view key);
   };
 
   Section* FindSection(std::string_view name);

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "core/job_scan.h"
 #include "support/recording_host.h"
 #include "support/temp_dir.h"
 
@@ -29,7 +30,7 @@ class BackupRunTest : public ::testing::Test {
   // Scans the source folder into the catalogue, as a backup does.
   void Scan() {
     engine_.ResetFileList();
-    engine_.CollectBackupFiles(dir_ / "src", dir_ / "backup", "*.*");
+    CollectBackupFiles(engine_, dir_ / "src", dir_ / "backup", "*.*");
   }
 
   TempDir dir_;

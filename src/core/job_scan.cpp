@@ -1,0 +1,57 @@
+#include "core/job_scan.h"
+
+#include "core/path_map.h"
+#include "core/path_utils.h"
+
+namespace korvisto {
+
+bool AddBackupEntry(Engine& engine, const std::string& path, const SearchRec& rec) {
+  const bool go_on = !engine.AbortRun;
+  for (const std::string& excluded : engine.ExcludedFolders) {
+    if (StartsWith(path, excluded)) return go_on;
+  }
+  std::string file_name = path + rec.Name;
+  std::string dest_name = MapToBackupPath(file_name, engine.TargetBase, engine.IgnorePrefix);
+  engine.AppendEntry({std::move(file_name), std::move(dest_name), rec.TimeStamp, rec.Size});
+  return go_on;
+}
+
+void CollectBackupFiles(Engine& engine, const std::string& folder, const std::string& target,
+                        const std::string& masks) {
+  engine.FilePause = engine.settings().Sekunden;
+  engine.AddTimestamped(": Search files with Mask: " + masks + " to Backup in " + folder);
+  engine.TargetBase = target;
+  if (folder.empty()) return;
+  const std::string start = IncludeTrailingPathDelimiter(folder);
+  engine.TargetBase = IncludeTrailingPathDelimiter(engine.TargetBase);
+  for (const std::string& mask : SplitAtSemicolons(masks)) {
+    engine.ScanTree(start, mask, [&engine](const std::string& path, const SearchRec& rec) {
+      return AddBackupEntry(engine, path, rec);
+    });
+    const std::string count = std::to_string(engine.FileCount) + " files found.";
+    engine.host().SetCaption(count);
+    engine.RunMessages.Add(count);
+    engine.host().ProcessMessages();
+  }
+}
+
+bool ScanJobRows(Engine& engine, JobList& jobs, ExcludedRows excluded_rows) {
+  TidyJobList(jobs);
+  engine.ResetFileList();
+  BuildExcludedFolders(jobs, engine.ExcludedFolders);
+  for (int row = 1; row < jobs.RowCount(); ++row) {
+    const std::string& folder = jobs.Cell(kFolderColumn, row);
+    const std::string& masks = jobs.Cell(kFilterColumn, row);
+    if (Trim(folder).empty() || Trim(masks).empty()) continue;
+    if (excluded_rows == ExcludedRows::kSkip && Trim(jobs.Cell(kExcludeColumn, row)) == "Yes") {
+      continue;
+    }
+    CollectBackupFiles(engine, folder, jobs.Zielverzeichnis, masks);
+    engine.host().SetCaption(std::to_string(engine.FileCount) + " Files found");
+    engine.host().ProcessMessages();
+    if (engine.AbortRun) return false;
+  }
+  return true;
+}
+
+}  // namespace korvisto

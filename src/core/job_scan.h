@@ -1,0 +1,36 @@
+// The scans that fill the catalogue from the job list: one job row into the backup, and the
+// rows of the Backup and Compare commands.
+#pragma once
+
+#include <string>
+
+#include "core/dir_scan.h"
+#include "core/engine.h"
+#include "core/job_list.h"
+
+namespace korvisto {
+
+// The entry callback of backup scans: leaves out files whose folder begins with one of
+// ExcludedFolders (a plain, case-sensitive text prefix), else appends the file with its place
+// below TargetBase. Returns !AbortRun as it was on entry.
+bool AddBackupEntry(Engine& engine, const std::string& path, const SearchRec& rec);
+
+// Scans one job row for a backup: logs the search line, sets FilePause and TargetBase, then
+// for each mask of `masks` walks `folder`, shows and logs the running count, and lets the host
+// process messages. An empty `folder` scans nothing.
+void CollectBackupFiles(Engine& engine, const std::string& folder, const std::string& target,
+                        const std::string& masks);
+
+enum class ExcludedRows {
+  kSkip,  // the Backup command: rows flagged "Yes" (trimmed) are not scanned
+  kScan,  // the Compare command: they are scanned, and their files fall to the exclusions
+};
+
+// Tidies the job list, resets the catalogue and rebuilds the exclusions, then scans each job
+// row whose folder and mask cells are not blank (trimmed), with its cells as they stand, into
+// jobs.Zielverzeichnis. After each row the count is shown (FileCount + " Files found") and
+// messages are processed. Returns false when AbortRun was found set after a row: the scan then
+// stopped there.
+bool ScanJobRows(Engine& engine, JobList& jobs, ExcludedRows excluded_rows);
+
+}  // namespace korvisto

@@ -1,0 +1,201 @@
+#include "core/job_scan.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "support/recording_host.h"
+#include "support/temp_dir.h"
+
+namespace korvisto {
+namespace {
+
+using testing::RecordingHost;
+using testing::TempDir;
+using testing::WriteFile;
+
+class BackupScanTest : public ::testing::Test {
+ protected:
+  BackupScanTest() : engine_(host_, settings_, IsoLocale()) { settings_.Sekunden = 0; }
+
+  static Locale IsoLocale() {
+    Locale locale;
+    locale.short_date_format = "%Y-%m-%d";
+    locale.long_time_format = "%H:%M:%S";
+    return locale;
+  }
+
+  std::vector<std::string> FileNames() const {
+    std::vector<std::string> names;
+    for (int i = 0; i < engine_.FileCount; ++i) {
+      names.push_back(engine_.FileList[static_cast<size_t>(i)].FileName);
+    }
+    return names;
+  }
+
+  // The run log without the time stamps, which hold the moment of the test.
+  std::vector<std::string> LogWithoutTimeStamps() const {
+    static const std::regex time_stamp(R"(^\d{4}-\d{2}-\d{2}( \d{2}:\d{2}:\d{2})?(: ))");
+    std::vector<std::string> lines;
+    for (const std::string& line : engine_.RunMessages.lines()) {
+      lines.push_back(std::regex_replace(line, time_stamp, "TS$2"));
+    }
+    return lines;
+  }
+
+  RecordingHost host_;
+  Settings settings_;
+  Engine engine_;
+  TempDir dir_;
+};
+
+TEST_F(BackupScanTest, ExclusionIsAPlainCaseSensitiveTextPrefix) {
+  struct Case {
+    std::vector<std::string> excluded;
+    const char* folder;
+    bool added;
+  } cases[] = {
+      {{"/data/temp"}, "/data/temp/", false},      {{"/data/temp"}, "/data/temporary/", false},
+      {{"/data/temp"}, "/data/temp/sub/", false},  {{"/data/temp/"}, "/data/temp/", false},
+      {{"/data/temp/"}, "/data/temporary/", true}, {{"/Data/Temp"}, "/data/temp/", true},
+      {{"/other", ""}, "/anything/", false},       {{}, "/data/temp/", true},
+  };
+  engine_.TargetBase = "/backup/";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.folder) + " against " + std::to_string(c.excluded.size()));
+    engine_.ResetFileList();
+    engine_.ExcludedFolders = c.excluded;
+    EXPECT_TRUE(AddBackupEntry(engine_, c.folder, SearchRec{"a.txt", 3, 1.5}));
+    EXPECT_EQ(engine_.FileCount, c.added ? 1 : 0);
+  }
+}
+
+TEST_F(BackupScanTest, AddBackupEntryFillsTheEntryAndReportsAbort) {
+  engine_.TargetBase = "/backup/";
+  engine_.IgnorePrefix = "/home/anna/";
+  EXPECT_TRUE(AddBackupEntry(engine_, "/home/anna/docs/", SearchRec{"a.txt", 42, 46371.5}));
+  engine_.AbortRun = true;
+  EXPECT_FALSE(AddBackupEntry(engine_, "/srv/", SearchRec{"b.txt", 7, 2.25}));
+  ASSERT_EQ(engine_.FileCount, 2);
+  const Dateirec& first = engine_.FileList[0];
+  EXPECT_EQ(first.FileName, "/home/anna/docs/a.txt");
+  EXPECT_EQ(first.Destname, "/backup/docs/a.txt");
+  EXPECT_EQ(first.Filelen, 42);
+  EXPECT_EQ(first.Filedate, 46371.5);
+  EXPECT_EQ(engine_.FileList[1].Destname, "/backup/srv/b.txt");
+}
+
+TEST_F(BackupScanTest, CollectBackupFilesScansMaskByMask) {
+  WriteFile(dir_ / "src/a.doc", "a");
+  WriteFile(dir_ / "src/b.txt", "bb");
+  WriteFile(dir_ / "src/c.pdf", "ccc");
+  WriteFile(dir_ / "src/sub/d.doc", "dddd");
+  settings_.Sekunden = 1;
+  CollectBackupFiles(engine_, dir_ / "src", dir_ / "backup", "*.doc;*.txt");
+
+  EXPECT_EQ(FileNames(), (std::vector<std::string>{dir_ / "src/a.doc", dir_ / "src/sub/d.doc",
+                                                   dir_ / "src/b.txt"}));
+  EXPECT_EQ(engine_.FileList[1].Destname, dir_ / "backup" + dir_ / "src/sub/d.doc");
+  EXPECT_EQ(engine_.FileList[1].Filelen, 4);
+  EXPECT_EQ(engine_.FilePause, 1);
+  EXPECT_EQ(engine_.TargetBase, dir_ / "backup/");
+  EXPECT_EQ(LogWithoutTimeStamps(),
+            (std::vector<std::string>{
+                "TS: Search files with Mask: *.doc;*.txt to Backup in " + dir_ / "src",
+                "2 files found.", "3 files found."}));
+  EXPECT_EQ(host_.captions, (std::vector<std::string>{"2 files found.", "3 files found."}));
+}
+
+TEST_F(BackupScanTest, OverlappingAndEmptyMasks) {
+  WriteFile(dir_ / "src/a.doc", "a");
+  WriteFile(dir_ / "src/b.txt", "b");
+  CollectBackupFiles(engine_, dir_ / "src/", dir_ / "backup/", "*.*;*.DOC;");
+  EXPECT_EQ(engine_.FileCount, 3);
+  EXPECT_EQ(engine_.FileList[2].FileName, dir_ / "src/a.doc");
+  EXPECT_EQ(LogWithoutTimeStamps().back(), "3 files found.");
+  EXPECT_EQ(engine_.RunMessages.Count(), 4);
+}
+
+TEST_F(BackupScanTest, EmptyFolderLogsTheSearchAndScansNothing) {
+  CollectBackupFiles(engine_, "", "/backup", "*.*");
+  EXPECT_EQ(engine_.FileCount, 0);
+  EXPECT_EQ(engine_.TargetBase, "/backup");
+  EXPECT_EQ(LogWithoutTimeStamps(),
+            (std::vector<std::string>{"TS: Search files with Mask: *.* to Backup in "}));
+  EXPECT_TRUE(host_.captions.empty());
+}
+
+class JobScanTest : public ::testing::Test {
+ protected:
+  JobScanTest() : engine_(host_, settings_, Locale{}) {
+    settings_.Sekunden = 0;
+    jobs_.Zielverzeichnis = dir_ / "backup";
+  }
+
+  void AddRow(const std::string& folder, const std::string& masks, const std::string& flag) {
+    const int row = jobs_.RowCount();
+    jobs_.SetRowCount(row + 1);
+    jobs_.SetCell(kFolderColumn, row, folder);
+    jobs_.SetCell(kFilterColumn, row, masks);
+    jobs_.SetCell(kExcludeColumn, row, flag);
+  }
+
+  std::vector<std::string> FileNames() const {
+    std::vector<std::string> names;
+    for (int i = 0; i < engine_.FileCount; ++i) {
+      names.push_back(engine_.FileList[static_cast<size_t>(i)].FileName);
+    }
+    return names;
+  }
+
+  TempDir dir_;
+  RecordingHost host_;
+  Settings settings_;
+  Engine engine_;
+  JobList jobs_;
+};
+
+TEST_F(JobScanTest, ScansIncludedRowsAndDropsExcludedFolders) {
+  WriteFile(dir_ / "data/a.txt", "a");
+  WriteFile(dir_ / "data/temp/t.txt", "t");
+  WriteFile(dir_ / "data/keep/k.txt", "k");
+  WriteFile(dir_ / "other/o.txt", "o");
+  AddRow(dir_ / "data", "*.txt", "No");
+  AddRow(dir_ / "data/temp", "*.*", "Yes");
+  AddRow(dir_ / "data/keep", "*.*", " Yes ");  // skipped as a row, yet not an exclusion
+  AddRow("  ", "*.*", "No");
+  AddRow(dir_ / "other", "", "No");  // tidied to *.*
+
+  EXPECT_TRUE(ScanJobRows(engine_, jobs_, ExcludedRows::kSkip));
+  EXPECT_EQ(FileNames(), (std::vector<std::string>{dir_ / "data/a.txt", dir_ / "data/keep/k.txt",
+                                                   dir_ / "other/o.txt"}));
+  EXPECT_EQ(engine_.ExcludedFolders, (std::vector<std::string>{dir_ / "data/temp"}));
+  EXPECT_EQ(jobs_.RowCount(), 5);
+  EXPECT_EQ(host_.captions.back(), "3 Files found");
+}
+
+TEST_F(JobScanTest, AbortStopsAfterTheCurrentRow) {
+  WriteFile(dir_ / "one/a.txt", "a");
+  WriteFile(dir_ / "two/b.txt", "b");
+  AddRow(dir_ / "one", "*.*", "No");
+  AddRow(dir_ / "two", "*.*", "No");
+  host_.on_process_messages = [this] { engine_.AbortRun = true; };
+  EXPECT_FALSE(ScanJobRows(engine_, jobs_, ExcludedRows::kSkip));
+  EXPECT_EQ(FileNames(), (std::vector<std::string>{dir_ / "one/a.txt"}));
+  EXPECT_EQ(host_.captions.back(), "1 Files found");
+}
+
+TEST_F(JobScanTest, CompareScansExcludedRowsButDropsTheirFiles) {
+  WriteFile(dir_ / "data/a.txt", "a");
+  WriteFile(dir_ / "data/temp/t.txt", "t");
+  AddRow(dir_ / "data", "*.txt", "No");
+  AddRow(dir_ / "data/temp", "*.*", "Yes");
+  EXPECT_TRUE(ScanJobRows(engine_, jobs_, ExcludedRows::kScan));
+  EXPECT_EQ(FileNames(), (std::vector<std::string>{dir_ / "data/a.txt"}));
+  EXPECT_NE(engine_.RunMessages[2].find(": Search files with Mask: *.* to Backup in " +
+                                        dir_ / "data/temp"),
+            std::string::npos);
+}
+
+}  // namespace
+}  // namespace korvisto
