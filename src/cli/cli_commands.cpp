@@ -1,180 +1,193 @@
 #include "cli/cli_commands.h"
 
-#include <csignal>
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 
+#include "cli/cli_context.h"
 #include "cli/cli_host.h"
-#include "core/backup_command.h"
 #include "core/backup_run.h"
-#include "core/job_scan.h"
+#include "core/clean_run.h"
+#include "core/commands.h"
 #include "core/engine.h"
-#include "core/ini_document.h"
-#include "core/job_list_file.h"
-#include "core/message_file.h"
+#include "core/job_scan.h"
+#include "core/path_map.h"
 #include "core/path_utils.h"
 #include "core/platform/file_system.h"
-#include "core/settings.h"
-#include "core/user_paths.h"
+#include "core/restore_run.h"
+#include "core/restore_scan.h"
 
 namespace korvisto::cli {
 namespace {
 
-// What every command reads before it starts: the job list of the chosen configuration file and
-// the settings that scans and runs take.
-struct Context {
-  UserPaths paths;
-  std::string config_file;
-  JobList jobs;
-  Settings settings;
-  Locale locale;
-};
-
-// Settings come from the chosen file where it has them, else from the default configuration
-// file, else the design values; the command line overrides them.
-Context LoadContext(const CliOptions& options, FolderCreation creation) {
-  Context context;
-  context.paths = InitUserPaths(kProgramName, creation);
-  context.config_file = options.config.value_or(context.paths.ConfigFileName);
-  context.locale = Locale::FromEnvironment();
-  if (options.config && !FileExists(*options.config)) {
-    throw CannotRun("cannot find the configuration file " + *options.config);
-  }
-
-  LoadJobList(context.jobs, context.config_file, nullptr);
-  ReadSettings(IniDocument::Load(context.paths.ConfigFileName), context.locale, context.settings);
-  if (context.config_file != context.paths.ConfigFileName) {
-    ReadSettings(IniDocument::Load(context.config_file), context.locale, context.settings);
-  }
-  if (options.pause) context.settings.Sekunden = *options.pause;
-  if (options.prefix) context.settings.Prefix = *options.prefix;
-  if (options.hash) context.settings.Hash = *options.hash;
-
-  TidyJobList(context.jobs);
-  if (context.jobs.RowCount() < 2) {
-    throw CannotRun("no folders to back up in " + context.config_file);
-  }
-  if (Trim(context.jobs.Zielverzeichnis).empty()) {
-    throw CannotRun("no target folder set in " + context.config_file);
-  }
-  return context;
-}
-
-void PrintLine(const std::string& line) {
-  std::fwrite(line.data(), 1, line.size(), stdout);
-  std::fputc('\n', stdout);
-}
-
-// SIGINT and SIGTERM set AbortRun for as long as the guard lives: the run stops after the
-// current file and the program ends in order.
-class AbortOnSignals {
+// A command that runs the engine with its run log on standard output and the message file
+// written at its end, as the window program does at program end.
+class Session {
  public:
-  explicit AbortOnSignals(std::atomic<bool>& abort_run) {
-    abort_run_ = &abort_run;
-    struct sigaction action = {};
-    action.sa_handler = &AbortOnSignals::Handle;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, &old_int_);
-    sigaction(SIGTERM, &action, &old_term_);
+  Session(const CliOptions& options, FolderCreation creation)
+      : context_(LoadContext(options, creation)),
+        host_(options.yes ? DriveAnswer::kYes : DriveAnswer::kAsk),
+        engine_(host_, context_.settings, context_.locale) {
+    engine_.IgnorePrefix = IgnorePrefixFrom(context_.settings.Prefix);
   }
-  ~AbortOnSignals() {
-    sigaction(SIGINT, &old_int_, nullptr);
-    sigaction(SIGTERM, &old_term_, nullptr);
-    abort_run_ = nullptr;
-  }
-  AbortOnSignals(const AbortOnSignals&) = delete;
-  AbortOnSignals& operator=(const AbortOnSignals&) = delete;
 
-  // The signal that stopped the command, 0 when none came.
-  static int received() { return received_; }
+  Context& context() { return context_; }
+  CliHost& host() { return host_; }
+  Engine& engine() { return engine_; }
+
+  // Runs `command` with the log printed as it grows and SIGINT / SIGTERM stopping it, then
+  // writes the message file (also when the command throws). Returns the exit status: 2 when the
+  // command refused to run, 128 + the signal that stopped it, 1 when `failed` says so for the
+  // finished run (or an "Error at:" line was written), else 0.
+  template <typename Command, typename Failed>
+  int Run(const Command& command, const Failed& failed) {
+    int error_lines = 0;
+    engine_.RunMessages.SetListener([&](const std::string& line) {
+      host_.NoteLogLine();
+      host_.FinishStatusLine();
+      PrintLine(line);
+      if (StartsWith(line, "Error at: ")) ++error_lines;
+    });
+    host_.Watch(&engine_);
+    CommandOutcome outcome;
+    {
+      AbortOnSignals signals(engine_.AbortRun);
+      try {
+        outcome = command();
+      } catch (...) {
+        Finish();
+        throw;
+      }
+    }
+    Finish();
+    if (outcome == CommandOutcome::kRefused) return kExitCannotRun;
+    if (AbortOnSignals::ExitStatus() != 0) return AbortOnSignals::ExitStatus();
+    return error_lines > 0 || failed() ? kExitErrors : kExitOk;
+  }
+  template <typename Command>
+  int Run(const Command& command) {
+    return Run(command, [] { return false; });
+  }
 
  private:
-  static void Handle(int signal) {
-    received_ = signal;
-    if (abort_run_ != nullptr) abort_run_->store(true);
+  void Finish() {
+    host_.FinishStatusLine();
+    WriteMessages(engine_, context_.paths);
+    std::fflush(stdout);
   }
 
-  static inline std::atomic<bool>* abort_run_ = nullptr;
-  static inline volatile std::sig_atomic_t received_ = 0;
-  struct sigaction old_int_ = {};
-  struct sigaction old_term_ = {};
+  Context context_;
+  CliHost host_;
+  Engine engine_;
 };
 
-// The program's end: the message file, whose failure is reported but changes nothing else.
-void WriteMessages(const Engine& engine, const UserPaths& paths) {
-  try {
-    WriteMessageFile(engine, paths.AppDataFolder);
-  } catch (const std::exception& error) {
-    std::fprintf(stderr, "korvisto-cli: cannot write the message file: %s\n", error.what());
-  }
+FolderCreation CreationFor(const CliOptions& options) {
+  return options.dry_run ? FolderCreation::kLeaveMissing : FolderCreation::kCreateMissing;
 }
 
+std::string Arrow(const Dateirec& entry) { return entry.FileName + " → " + entry.Destname; }
+
 int List(const CliOptions& options) {
-  Context context = LoadContext(options, FolderCreation::kLeaveMissing);
-  CliHost host;
-  Engine engine(host, context.settings, context.locale);
-  engine.IgnorePrefix = IgnorePrefixFrom(context.settings.Prefix);
-  ScanJobRows(engine, context.jobs, ExcludedRows::kSkip);
-  host.FinishStatusLine();
+  Session session(options, FolderCreation::kLeaveMissing);
+  ScanJobRows(session.engine(), session.context().jobs, ExcludedRows::kSkip);
+  session.host().FinishStatusLine();
+  const Engine& engine = session.engine();
   for (int i = 0; i < engine.FileCount; ++i) {
-    const Dateirec& entry = engine.FileList[static_cast<size_t>(i)];
-    PrintLine(entry.FileName + " → " + entry.Destname);
+    PrintLine(Arrow(engine.FileList[static_cast<size_t>(i)]));
   }
   return kExitOk;
 }
 
 // The entries that a backup would copy, one line each; nothing is written anywhere.
-int DryRun(Engine& engine, Context& context, CliHost& host) {
+int BackupDryRun(Session& session) {
+  Engine& engine = session.engine();
   AbortOnSignals signals(engine.AbortRun);
-  ScanJobRows(engine, context.jobs, ExcludedRows::kSkip);
-  host.FinishStatusLine();
+  ScanJobRows(engine, session.context().jobs, ExcludedRows::kSkip);
+  session.host().FinishStatusLine();
   int errors = 0;
   for (int i = 0; i < engine.FileCount && !engine.AbortRun; ++i) {
     const Dateirec& entry = engine.FileList[static_cast<size_t>(i)];
     try {
-      if (NeedsBackup(engine, i)) PrintLine(entry.FileName + " → " + entry.Destname);
+      if (NeedsBackup(engine, i)) PrintLine(Arrow(entry));
     } catch (...) {
-      PrintLine("Error at: " + entry.FileName + " → " + entry.Destname);
+      PrintLine("Error at: " + Arrow(entry));
       ++errors;
     }
   }
-  if (AbortOnSignals::received() != 0) return 128 + AbortOnSignals::received();
+  if (AbortOnSignals::ExitStatus() != 0) return AbortOnSignals::ExitStatus();
   return errors > 0 ? kExitErrors : kExitOk;
 }
 
 int Backup(const CliOptions& options) {
-  Context context = LoadContext(
-      options, options.dry_run ? FolderCreation::kLeaveMissing : FolderCreation::kCreateMissing);
-  CliHost host(options.yes ? DriveAnswer::kYes : DriveAnswer::kAsk);
-  Engine engine(host, context.settings, context.locale);
-  engine.IgnorePrefix = IgnorePrefixFrom(context.settings.Prefix);
-  if (options.dry_run) return DryRun(engine, context, host);
-
-  int errors = 0;
-  engine.RunMessages.SetListener([&](const std::string& line) {
-    host.NoteLogLine();
-    host.FinishStatusLine();
-    PrintLine(line);
-    if (StartsWith(line, "Error at: ")) ++errors;
+  Session session(options, CreationFor(options));
+  if (options.dry_run) return BackupDryRun(session);
+  return session.Run([&] {
+    return BackupCommand(session.engine(), session.context().jobs,
+                         session.context().paths.ConfigFileName);
   });
-  host.Watch(&engine);
-  CommandOutcome outcome;
-  {
-    AbortOnSignals signals(engine.AbortRun);
-    try {
-      outcome = BackupCommand(engine, context.jobs, context.paths.ConfigFileName);
-    } catch (...) {
-      host.FinishStatusLine();
-      WriteMessages(engine, context.paths);
-      throw;
-    }
+}
+
+int Restore(const CliOptions& options) {
+  Session session(options, FolderCreation::kCreateMissing);
+  const RestoreChoice choice{options.mode.value_or(kOnlyMissing), options.to.value_or("/")};
+  return session.Run([&] {
+    return RestoreCommand(session.engine(), session.context().jobs,
+                          [&] { return std::optional(choice); });
+  });
+}
+
+// A relative folder on the command line is taken from the working folder.
+std::string Absolute(const std::string& folder) {
+  if (StartsWith(folder, "/")) return folder;
+  std::string cwd(4096, '\0');
+  if (getcwd(cwd.data(), cwd.size()) == nullptr) throw CannotRun("cannot read the working folder");
+  cwd.resize(cwd.find('\0'));
+  return IncludeTrailingPathDelimiter(cwd) + folder;
+}
+
+int RestoreFolder(const CliOptions& options) {
+  Session session(options, FolderCreation::kCreateMissing);
+  const std::string folder = SelectedRestoreFolder(session.context().jobs.Zielverzeichnis,
+                                                   Absolute(options.arguments.front()),
+                                                   session.engine().IgnorePrefix, DirectoryExists);
+  const SelectiveRestoreChoice choice{options.mode.value_or(kOnlyMissing), folder,
+                                      options.to.value_or("/")};
+  return session.Run([&] {
+    return SelectiveRestoreCommand(session.engine(), session.context().jobs,
+                                   [&] { return std::optional(choice); });
+  });
+}
+
+int Compare(const CliOptions& options) {
+  Session session(options, FolderCreation::kCreateMissing);
+  return session.Run([&] { return CompareCommand(session.engine(), session.context().jobs); },
+                     [&] { return session.engine().ResultCount > 0; });
+}
+
+// The backup files that a clean would delete, one per line; nothing is deleted.
+int CleanDryRun(Session& session, const std::string& root) {
+  if (const std::optional<std::string> problem = CleanRootProblem(root)) throw CannotRun(*problem);
+  Engine& engine = session.engine();
+  AbortOnSignals signals(engine.AbortRun);
+  engine.ResetFileList();
+  CollectRestoreFiles(engine, session.context().jobs.Zielverzeichnis, root);
+  session.host().FinishStatusLine();
+  for (int i = 0; i < engine.FileCount && !engine.AbortRun; ++i) {
+    const Dateirec& entry = engine.FileList[static_cast<size_t>(i)];
+    if (!FileExists(entry.Destname)) PrintLine(entry.FileName);
   }
-  host.FinishStatusLine();
-  WriteMessages(engine, context.paths);
-  std::fflush(stdout);
-  if (outcome == CommandOutcome::kRefused) return kExitCannotRun;
-  if (AbortOnSignals::received() != 0) return 128 + AbortOnSignals::received();
-  return errors > 0 ? kExitErrors : kExitOk;
+  return AbortOnSignals::ExitStatus();
+}
+
+int Clean(const CliOptions& options) {
+  Session session(options, CreationFor(options));
+  const std::string root = options.root.value_or("/");
+  if (options.dry_run) return CleanDryRun(session, root);
+  return session.Run([&] {
+    return CleanCommand(session.engine(), session.context().jobs,
+                        [&] { return std::optional(root); });
+  });
 }
 
 }  // namespace
@@ -182,6 +195,10 @@ int Backup(const CliOptions& options) {
 int RunCommand(const CliOptions& options) {
   if (options.command == "list") return List(options);
   if (options.command == "backup") return Backup(options);
+  if (options.command == "restore") return Restore(options);
+  if (options.command == "restore-folder") return RestoreFolder(options);
+  if (options.command == "compare") return Compare(options);
+  if (options.command == "clean") return Clean(options);
   throw UsageError("unknown command " + options.command);
 }
 

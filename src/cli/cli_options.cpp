@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <map>
 #include <set>
 
@@ -17,15 +18,22 @@ const std::map<std::string, CommandSpec>& Commands() {
   static const std::map<std::string, CommandSpec> commands = {
       {"list", {{"--pause", "--prefix"}, 0}},
       {"backup", {{"--pause", "--prefix", "--hash", "--no-hash", "--dry-run", "--yes"}, 0}},
+      {"restore", {{"--mode", "--to", "--pause", "--prefix", "--hash", "--no-hash", "--yes"}, 0}},
+      {"restore-folder",
+       {{"--mode", "--to", "--pause", "--prefix", "--hash", "--no-hash", "--yes"}, 1}},
+      {"compare", {{"--pause", "--prefix", "--hash", "--no-hash", "--yes"}, 0}},
+      {"clean", {{"--root", "--dry-run", "--pause", "--prefix", "--yes"}, 0}},
   };
   return commands;
 }
 
-int32_t ParseMilliseconds(const std::string& text) {
+// A whole number from `min` to `max` for `option`; `what` names it in the message.
+int32_t ParseNumber(const std::string& option, const std::string& text, int32_t min, int32_t max,
+                    const std::string& what) {
   int32_t value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || value < 0) {
-    throw UsageError("--pause needs a number of milliseconds, not '" + text + "'");
+  if (error != std::errc() || end != text.data() + text.size() || value < min || value > max) {
+    throw UsageError(option + " needs " + what + ", not '" + text + "'");
   }
   return value;
 }
@@ -68,7 +76,13 @@ CliOptions ParseCommandLine(int argc, const char* const* argv) {
     } else if (word == "--config") {
       options.config = value();
     } else if (word == "--pause") {
-      options.pause = ParseMilliseconds(value());
+      options.pause = ParseNumber(word, value(), 0, INT32_MAX, "a number of milliseconds");
+    } else if (word == "--mode") {
+      options.mode = ParseNumber(word, value(), 0, 4, "a restore mode from 0 to 4");
+    } else if (word == "--to") {
+      options.to = value();
+    } else if (word == "--root") {
+      options.root = value();
     } else if (word == "--prefix") {
       options.prefix = value();
     } else if (word == "--hash" || word == "--no-hash") {
@@ -117,6 +131,13 @@ Commands:
               SOURCE → PLACE IN THE BACKUP (nothing is copied or written)
   backup      copy every file that is missing from the backup or differs
               from its copy; prints the run log as it goes
+  restore     copy the files of the backup back below a root folder
+  restore-folder FOLDER
+              restore one source folder (or a folder inside the backup,
+              which stands for the source folder it holds)
+  compare     report every file whose copy differs in length, time or
+              (with --hash) content; changes nothing
+  clean       delete from the backup every file whose source is gone
 
 Options:
   --config FILE   the configuration file (default: the window program's
@@ -127,15 +148,27 @@ Options:
                   (default: the configuration's setting, else none)
   --hash          also compare contents by SHA-1 digest (backup)
   --no-hash       compare by length and time only (backup)
-  --dry-run       print what the backup would copy, change nothing (backup)
-  --yes           go on when the target folder is missing; it is created
-                  (backup)
+  --dry-run       print what the command would copy (backup) or delete
+                  (clean), one file a line, and change nothing
+  --yes           go on when the target folder is missing (a backup
+                  creates it)
+  --mode N        restore mode (restore, restore-folder), default 0:
+                    0 only missing files
+                    1 missing files, and older ones in the source folder
+                    2 missing files, and changed ones (needs --hash)
+                    3 missing, older and changed files
+                    4 overwrite all files with the backed-up files
+  --to ROOT       root folder under which the source paths are re-created
+                  (restore, restore-folder; default /, where they were)
+  --root ROOT     root folder under which the sources are looked for
+                  (clean; default /); must be an existing absolute folder
   --help          show this text
   --version       show the version
 
 Options may stand before or after the command word.
 
-Exit status: 0 done without errors; 1 done, but some files gave errors;
+Exit status: 0 done without errors; 1 done, but some files gave errors
+(compare: some files differ);
 2 could not run (bad command line, unreadable or incomplete configuration,
 missing or refused target folder); 130 or 143 stopped by SIGINT or SIGTERM.
 )";

@@ -22,6 +22,9 @@ struct CliOptions {
   std::optional<int32_t> pause;        // --pause MS
   std::optional<std::string> prefix;   // --prefix TEXT
   std::optional<bool> hash;            // --hash / --no-hash
+  std::optional<int32_t> mode;         // --mode N, a restore mode 0 to 4
+  std::optional<std::string> to;       // --to ROOT
+  std::optional<std::string> root;     // --root ROOT
   bool dry_run = false;                // --dry-run
   bool yes = false;                    // --yes
   bool help = false;

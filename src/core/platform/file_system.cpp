@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <memory>
@@ -100,5 +101,7 @@ bool ForceDirectories(const std::string& path) {
   }
   return DirectoryExists(path);
 }
+
+bool DeleteFile(const std::string& path) { return unlink(path.c_str()) == 0; }
 
 }  // namespace korvisto

@@ -60,4 +60,7 @@ bool DirectoryExists(const std::string& path);
 // the folder exists afterwards.
 bool ForceDirectories(const std::string& path);
 
+// Removes the file at `path` (a link itself, never what it points to). Returns whether it did.
+bool DeleteFile(const std::string& path);
+
 }  // namespace korvisto

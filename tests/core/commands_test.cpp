@@ -1,4 +1,4 @@
-#include "core/backup_command.h"
+#include "core/commands.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 #include "core/ini_document.h"
 #include "core/message_file.h"
 #include "core/platform/clock.h"
+#include "core/restore_run.h"
 #include "support/recording_host.h"
 #include "support/temp_dir.h"
 
@@ -19,9 +20,9 @@ using testing::RecordingHost;
 using testing::TempDir;
 using testing::WriteFile;
 
-class BackupCommandTest : public ::testing::Test {
+class CommandsTest : public ::testing::Test {
  protected:
-  BackupCommandTest() : engine_(host_, settings_, Locale{}) {
+  CommandsTest() : engine_(host_, settings_, Locale{}) {
     settings_.Sekunden = 0;
     jobs_.Zielverzeichnis = dir_ / "backup";
     jobs_.SetRowCount(2);
@@ -43,7 +44,7 @@ class BackupCommandTest : public ::testing::Test {
   JobList jobs_;
 };
 
-TEST_F(BackupCommandTest, BacksUpWritesTheDateAndLogsInOrder) {
+TEST_F(CommandsTest, BacksUpWritesTheDateAndLogsInOrder) {
   WriteFile(config(), "[Backup]\r\nDatum=2014-12-14\r\n\r\n[Other]\r\nkey=1\r\n\r\n");
   host_.drive_answer = false;
   testing::MakeDirs(dir_ / "backup");
@@ -77,7 +78,7 @@ TEST_F(BackupCommandTest, BacksUpWritesTheDateAndLogsInOrder) {
   EXPECT_FALSE(host_.timer);
 }
 
-TEST_F(BackupCommandTest, BlankTargetIsRefusedBeforeAnything) {
+TEST_F(CommandsTest, BlankTargetIsRefusedBeforeAnything) {
   jobs_.Zielverzeichnis = " ";
   EXPECT_EQ(BackupCommand(engine_, jobs_, config()), CommandOutcome::kRefused);
   EXPECT_EQ(host_.errors, std::vector<std::string>{kNoTargetFolderText});
@@ -85,7 +86,7 @@ TEST_F(BackupCommandTest, BlankTargetIsRefusedBeforeAnything) {
   EXPECT_FALSE(std::filesystem::exists(config()));
 }
 
-TEST_F(BackupCommandTest, MissingTargetAsksAndAbortChangesNothing) {
+TEST_F(CommandsTest, MissingTargetAsksAndAbortChangesNothing) {
   host_.drive_answer = false;
   EXPECT_EQ(BackupCommand(engine_, jobs_, config()), CommandOutcome::kRefused);
   EXPECT_EQ(host_.drive_questions, std::vector<std::string>{dir_ / "backup"});
@@ -99,7 +100,7 @@ TEST_F(BackupCommandTest, MissingTargetAsksAndAbortChangesNothing) {
             "Drive /mnt/usb is not connected.\rConnect and Press Ok to Continue or Abort to Stop");
 }
 
-TEST_F(BackupCommandTest, AbortInTheScanEndsWithoutRunOrDate) {
+TEST_F(CommandsTest, AbortInTheScanEndsWithoutRunOrDate) {
   host_.on_process_messages = [this] { engine_.AbortRun = true; };
   settings_.Closeafterbackup = true;
   EXPECT_EQ(BackupCommand(engine_, jobs_, config()), CommandOutcome::kAborted);
@@ -109,7 +110,7 @@ TEST_F(BackupCommandTest, AbortInTheScanEndsWithoutRunOrDate) {
   EXPECT_FALSE(host_.busy);
 }
 
-TEST_F(BackupCommandTest, AbortInTheRunStillWritesTheDateAndCloses) {
+TEST_F(CommandsTest, AbortInTheRunStillWritesTheDateAndCloses) {
   for (int i = 0; i < 150; ++i) WriteFile(dir_ / "src/f" + std::to_string(i) + ".txt", "x");
   settings_.Closeafterbackup = true;
   int runs = 0;
@@ -124,7 +125,7 @@ TEST_F(BackupCommandTest, AbortInTheRunStillWritesTheDateAndCloses) {
   EXPECT_EQ(engine_.RunMessages.lines().back().find("Backup finished"), std::string::npos);
 }
 
-TEST_F(BackupCommandTest, MessageFileHoldsEveryLineOfTheProgramRun) {
+TEST_F(CommandsTest, MessageFileHoldsEveryLineOfTheProgramRun) {
   EXPECT_FALSE(WriteMessageFile(engine_, dir_ / ""));
   engine_.RunMessages.Add("before any scan");
   EXPECT_FALSE(WriteMessageFile(engine_, dir_ / ""));  // no scan ran: TargetBase is empty
@@ -141,6 +142,105 @@ TEST_F(BackupCommandTest, MessageFileHoldsEveryLineOfTheProgramRun) {
   EXPECT_EQ(written, expected);
   EXPECT_EQ(written.substr(0, 15), "before any scan");
   EXPECT_NE(written.find("Backup finished 1 Files copied\r\n"), std::string::npos);
+}
+
+TEST_F(CommandsTest, EveryCommandRefusesABlankTarget) {
+  jobs_.Zielverzeichnis = "  ";
+  bool asked = false;
+  const auto never = [&asked]<typename T>(T) {
+    return [&asked] {
+      asked = true;
+      return std::optional<T>();
+    };
+  };
+  const CommandOutcome outcomes[] = {
+      BackupCommand(engine_, jobs_, config()),
+      RestoreCommand(engine_, jobs_, never(RestoreChoice{})),
+      SelectiveRestoreCommand(engine_, jobs_, never(SelectiveRestoreChoice{})),
+      CompareCommand(engine_, jobs_),
+      CleanCommand(engine_, jobs_, never(std::string())),
+  };
+  for (const CommandOutcome outcome : outcomes) EXPECT_EQ(outcome, CommandOutcome::kRefused);
+  EXPECT_FALSE(asked);
+  EXPECT_EQ(host_.errors.size(), 5u);
+  EXPECT_EQ(engine_.RunMessages.Count(), 0);
+}
+
+TEST_F(CommandsTest, RestorePutsTheBackupUnderTheChosenRoot) {
+  testing::MakeDirs(dir_ / "backup");
+  BackupCommand(engine_, jobs_, config());
+  EXPECT_EQ(RestoreCommand(engine_, jobs_, [] { return std::optional<RestoreChoice>(); }),
+            CommandOutcome::kRefused);
+
+  const std::string root = dir_ / "root";
+  const auto choose = [&] {
+    return std::optional<RestoreChoice>({kOnlyMissing, " " + root + " "});
+  };
+  EXPECT_EQ(RestoreCommand(engine_, jobs_, choose), CommandOutcome::kCompleted);
+  EXPECT_EQ(ReadFile(root + dir_ / "src/a.doc"), "a");
+  EXPECT_EQ(ReadFile(root + dir_ / "src/b.txt"), "b");
+  EXPECT_EQ(host_.captions.back(), "Restore finished 2 Files write back");
+  EXPECT_FALSE(host_.timer);
+  EXPECT_FALSE(host_.busy);
+}
+
+TEST_F(CommandsTest, SelectiveRestoreBringsBackOneFolder) {
+  testing::MakeDirs(dir_ / "backup");
+  WriteFile(dir_ / "src/sub/c.txt", "c");
+  BackupCommand(engine_, jobs_, config());
+  std::filesystem::remove_all(dir_ / "src/sub");
+  std::filesystem::remove(dir_ / "src/a.doc");
+  const auto choose = [&] {
+    return std::optional<SelectiveRestoreChoice>({kOnlyMissing, dir_ / "src/sub"});
+  };
+  EXPECT_EQ(SelectiveRestoreCommand(engine_, jobs_, choose), CommandOutcome::kCompleted);
+  EXPECT_EQ(ReadFile(dir_ / "src/sub/c.txt"), "c");
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "src/a.doc"));
+  EXPECT_EQ(host_.captions.back(), "Restore finished 1 Files write back");
+}
+
+TEST_F(CommandsTest, CompareReportsDifferencesAndScansExcludedRows) {
+  testing::MakeDirs(dir_ / "backup");
+  BackupCommand(engine_, jobs_, config());
+  WriteFile(copy_of("src/a.doc"), "changed");
+  jobs_.SetRowCount(3);
+  jobs_.SetCell(kFolderColumn, 2, dir_ / "src/sub");
+  jobs_.SetCell(kFilterColumn, 2, "*.*");
+  jobs_.SetCell(kExcludeColumn, 2, "Yes");
+  EXPECT_EQ(CompareCommand(engine_, jobs_), CommandOutcome::kCompleted);
+  EXPECT_EQ(engine_.ResultCount, 1);
+  EXPECT_EQ(host_.captions.back(), "1 Files gave Errors");
+  EXPECT_EQ(host_.timer_interval, 1000);
+  int search_lines = 0;
+  for (const std::string& line : engine_.RunMessages.lines()) {
+    search_lines += line.find(": Search files with Mask: ") != std::string::npos ? 1 : 0;
+  }
+  EXPECT_EQ(search_lines, 1 + 2);  // the backup's row, then both rows of the compare
+  host_.Tick();
+  EXPECT_EQ(host_.captions.back(), "Compare finished 1 files gave Errors");
+}
+
+TEST_F(CommandsTest, CleanDeletesOrphansAndRefusesABadRoot) {
+  testing::MakeDirs(dir_ / "backup");
+  BackupCommand(engine_, jobs_, config());
+  std::filesystem::remove(dir_ / "src/b.txt");
+  for (const std::string& root : std::vector<std::string>{"", "relative", dir_ / "no-such-root"}) {
+    SCOPED_TRACE(root);
+    host_.errors.clear();
+    EXPECT_EQ(CleanCommand(engine_, jobs_, [&] { return std::optional(root); }),
+              CommandOutcome::kRefused);
+    ASSERT_EQ(host_.errors.size(), 1u);
+    EXPECT_TRUE(host_.errors[0].ends_with(" Nothing was deleted.")) << host_.errors[0];
+    EXPECT_TRUE(std::filesystem::exists(copy_of("src/b.txt")));
+  }
+  EXPECT_EQ(CleanCommand(engine_, jobs_, [] { return std::optional<std::string>("/"); }),
+            CommandOutcome::kCompleted);
+  EXPECT_FALSE(std::filesystem::exists(copy_of("src/b.txt")));
+  EXPECT_TRUE(std::filesystem::exists(copy_of("src/a.doc")));
+  EXPECT_TRUE(engine_.RunMessages.lines().back().ends_with(
+      ": Finish Delete/Clear Run 1 Files were deleted"));
+  host_.Tick();
+  EXPECT_EQ(host_.captions.back(), "Cleaning finished 1 of 2 files deleted");
 }
 
 }  // namespace

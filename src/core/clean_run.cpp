@@ -1,0 +1,61 @@
+#include "core/clean_run.h"
+
+#include "core/path_utils.h"
+#include "core/platform/clock.h"
+#include "core/platform/file_primitives.h"
+#include "core/platform/file_system.h"
+
+namespace korvisto {
+
+std::optional<std::string> CleanRootProblem(const std::string& root) {
+  if (Trim(root).empty()) return "No root folder is given for the source files.";
+  if (!StartsWith(root, "/")) {
+    return "The root folder " + root + " is not an absolute path.";
+  }
+  if (!DirectoryExists(root)) return "The root folder " + root + " does not exist.";
+  return std::nullopt;
+}
+
+bool CleanEntry(Engine& engine, int32_t index) {
+  const std::string& backup_file = engine.FileList[static_cast<size_t>(index)].FileName;
+  const std::string& source_place = engine.FileList[static_cast<size_t>(index)].Destname;
+  if (FileExists(source_place)) return false;
+  try {
+    ClearReadOnly(backup_file);
+    if (!DeleteFile(backup_file)) {
+      engine.RunMessages.Add("Error at: " + backup_file);
+    } else {
+      ++engine.ResultCount;
+      engine.RunMessages.Add("Deleted: " + backup_file);
+    }
+  } catch (...) {
+    engine.RunMessages.Add("Error at: " + backup_file);
+  }
+  return true;
+}
+
+void RunClean(Engine& engine, int32_t pause_ms) {
+  engine.AddTimestamped(": Start Delete/Clear Run");
+  engine.ResultCount = 0;
+  engine.FileIndex = 0;
+  while (engine.FileIndex < engine.FileCount) {
+    if (CleanEntry(engine, engine.FileIndex) && pause_ms > 0) SleepMs(pause_ms);
+    ++engine.FileIndex;
+    if (engine.FileIndex % 100 == 0) engine.host().ProcessMessages();
+    if (engine.AbortRun) return;
+  }
+  engine.AddTimestamped(": Finish Delete/Clear Run " + std::to_string(engine.ResultCount) +
+                        " Files were deleted");
+}
+
+void CleanProgress(Engine& engine) {
+  Host& host = engine.host();
+  host.SetCaption("Examine file " + std::to_string(engine.FileIndex) + " of " +
+                  std::to_string(engine.FileCount) + ".");
+  if (engine.FileIndex != engine.FileCount) return;
+  host.StopTimer();
+  host.SetCaption("Cleaning finished " + std::to_string(engine.ResultCount) + " of " +
+                  std::to_string(engine.FileIndex) + " files deleted");
+}
+
+}  // namespace korvisto

@@ -1,0 +1,79 @@
+// The commands of the program, step by step, over the engine, the job list and the host: what
+// the main window's menu items, the tray and the command-line program start. The option dialogs
+// of Restore, Selective restore and Clean are passed in as functions that return the user's
+// choice, or nullopt for Cancel.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "core/engine.h"
+#include "core/job_list.h"
+
+namespace korvisto {
+
+enum class CommandOutcome {
+  kRefused,    // nothing was done: no target folder, Abort, Cancel, or a refused root
+  kAborted,    // AbortRun stopped the scan or the run
+  kCompleted,  // the run reached the end of the catalogue
+};
+
+// The text with which a command refuses an empty target folder.
+inline constexpr const char* kNoTargetFolderText =
+    "No target folder is set. Choose the folder that the backup is kept in.";
+
+// "Drive %s is not connected.\rConnect and Press Ok to Continue or Abort to Stop".
+std::string MissingDriveQuestion(const std::string& folder);
+
+// Every command first refuses a blank target folder (host.ShowError) and asks the host when the
+// target folder is missing (Abort ends the command with nothing changed).
+
+// Backup: clears AbortRun, busy, "Search for File to Backup", stops the timer, scans the rows
+// (ScanJobRows, excluded rows skipped; an abort ends the command), arms the timer with
+// CopyProgress, runs RunBackup with the settings' pause, writes today's date as [Backup] Datum
+// into `config_file_name` (also after an abort in the run; FileError propagates), and closes the
+// main window when the settings say so.
+CommandOutcome BackupCommand(Engine& engine, JobList& jobs, const std::string& config_file_name);
+
+// Writes today's date as [Backup] Datum into the configuration file `file`. Throws FileError.
+void WriteBackupDate(const std::string& file);
+
+struct RestoreChoice {
+  int32_t mode = 0;  // RestoreMode
+  std::string root;  // root folder the source paths are re-created under ("/": where they were)
+};
+
+// Restore: clears AbortRun, asks `choose` (Cancel ends), busy, "Search for Files for Restore",
+// scans the whole backup for the trimmed root (CollectRestoreFiles), arms the timer with
+// CopyProgress, runs RunRestore, stops the timer and shows "Restore finished %d Files write
+// back". Neither tidies the job list nor rebuilds the exclusions.
+CommandOutcome RestoreCommand(Engine& engine, const JobList& jobs,
+                              const std::function<std::optional<RestoreChoice>()>& choose);
+
+struct SelectiveRestoreChoice {
+  int32_t mode = 0;        // RestoreMode
+  std::string folder;      // the source folder to restore
+  std::string root = "/";  // root folder it is re-created under ("/": where it was)
+};
+
+// Selective restore: as Restore, with CollectFolderRestoreFiles of the chosen folder.
+CommandOutcome SelectiveRestoreCommand(
+    Engine& engine, const JobList& jobs,
+    const std::function<std::optional<SelectiveRestoreChoice>()>& choose);
+
+// Compare: "Search for Files for Compare", clears AbortRun, stops the timer, scans the rows
+// (ScanJobRows, excluded rows scanned; an abort ends the command) while busy, arms the timer
+// with CompareProgress, runs RunCompare and shows "%d Files gave Errors".
+CommandOutcome CompareCommand(Engine& engine, JobList& jobs);
+
+// Clean: asks `choose` for the root folder of the sources (Cancel ends) and refuses a root that
+// CleanRootProblem rejects (host.ShowError); "Search for Files for Clean/Delete", stops the
+// timer, tidies the job list, resets the catalogue, scans the whole backup (CollectRestoreFiles),
+// shows the count and processes messages, arms the timer with CleanProgress and runs RunClean.
+// AbortRun is left as it is.
+CommandOutcome CleanCommand(Engine& engine, JobList& jobs,
+                            const std::function<std::optional<std::string>()>& choose);
+
+}  // namespace korvisto

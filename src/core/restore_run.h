@@ -1,0 +1,40 @@
+// The restore run: copies files of the backup back to their places, in one of five modes.
+#pragma once
+
+#include <cstdint>
+
+#include "core/engine.h"
+
+namespace korvisto {
+
+// What happens to a place that holds a file already; a missing file is restored in every mode.
+enum RestoreMode : int32_t {
+  kOnlyMissing = 0,          // left alone (also for any value outside 1 to 4)
+  kMissingAndOlder = 1,      // RestoreIfOlder
+  kMissingAndChanged = 2,    // RestoreIfChanged
+  kMissingOlderChanged = 3,  // RestoreIfChanged, then RestoreIfOlder when it reports false
+  kOverwriteAll = 4,         // overwritten
+};
+
+// Restores the entry at the place if that place holds a file older than the backup file's time
+// from the scan (equal times do not copy). Returns whether it tried.
+bool RestoreIfOlder(Engine& engine, const Dateirec& entry);
+
+// With HashCheck on and contents that differ, restores the entry and returns true; otherwise
+// copies nothing and returns whether the two lengths are equal.
+bool RestoreIfChanged(Engine& engine, const Dateirec& entry);
+
+// The per-file step for entry `index` (FileName in the backup, Destname its place): a missing
+// place (no file there, links followed) gets the file with its folders, never replacing what
+// appears meanwhile, logged "backup → place"; an existing file is treated by `mode`, an
+// overwrite logged "place → backup". Each successful copy adds 1 to ResultCount. A copy that
+// fails, or any other failure, logs "Error at: backup → place" once. Returns whether the entry
+// was acted upon.
+bool RestoreEntry(Engine& engine, int32_t index, int32_t mode);
+
+// Logs the start line, takes every entry with RestoreEntry (sleeping `pause_ms` after each one
+// acted upon), lets the host process messages after every 100th entry, stops at once when
+// AbortRun is set; only a run that reaches the end logs its finish line.
+void RunRestore(Engine& engine, int32_t mode, int32_t pause_ms);
+
+}  // namespace korvisto

@@ -1,0 +1,55 @@
+#include "core/restore_scan.h"
+
+#include "core/path_map.h"
+#include "core/path_utils.h"
+#include "core/platform/file_copy.h"
+#include "core/platform/file_system.h"
+
+namespace korvisto {
+
+bool AddRestoreEntry(Engine& engine, const std::string& path, const SearchRec& rec) {
+  const bool go_on = !engine.AbortRun;
+  if (IsCopyTempName(rec.Name)) return go_on;
+  for (const std::string& excluded : engine.ExcludedFolders) {
+    if (StartsWith(path, excluded)) return go_on;
+  }
+  std::string file_name = path + rec.Name;
+  std::string dest_name = MapToRestorePath(engine.SourceBase, engine.TargetBase,
+                                           engine.IgnorePrefix, file_name, DirectoryExists);
+  engine.AppendEntry({std::move(file_name), std::move(dest_name), rec.TimeStamp, rec.Size});
+  return go_on;
+}
+
+void CollectRestoreFiles(Engine& engine, const std::string& backup, const std::string& root) {
+  if (backup.empty()) return;
+  engine.AddTimestamped(": Search Files for Restore in " + backup);
+  engine.TargetBase = IncludeTrailingPathDelimiter(root);
+  engine.SourceBase = IncludeTrailingPathDelimiter(backup);
+  engine.ScanTree(backup, "*.*", [&engine](const std::string& path, const SearchRec& rec) {
+    return AddRestoreEntry(engine, path, rec);
+  });
+}
+
+bool AddFolderRestoreEntry(Engine& engine, const std::string& path, const SearchRec& rec) {
+  if (!IsCopyTempName(rec.Name)) {
+    std::string file_name = path + rec.Name;
+    std::string dest_name = engine.TargetBase + file_name.substr(engine.SourceBase.size());
+    engine.AppendEntry({std::move(file_name), std::move(dest_name), rec.TimeStamp, rec.Size});
+  }
+  return !engine.AbortRun;
+}
+
+void CollectFolderRestoreFiles(Engine& engine, const std::string& backup, const std::string& folder,
+                               const std::string& root) {
+  engine.AddTimestamped(": Search Files for Restore in " + folder);
+  if (folder.empty()) return;
+  engine.TargetBase = IncludeTrailingPathDelimiter(BelowRoot(root, folder));
+  engine.SourceBase = MapToBackupPath(IncludeTrailingPathDelimiter(folder),
+                                      IncludeTrailingPathDelimiter(backup), engine.IgnorePrefix);
+  engine.ScanTree(engine.SourceBase, "*.*",
+                  [&engine](const std::string& path, const SearchRec& rec) {
+                    return AddFolderRestoreEntry(engine, path, rec);
+                  });
+}
+
+}  // namespace korvisto

@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "cli/cli_fixture.h"
+
+namespace korvisto {
+namespace {
+
+using testing::CliResult;
+using testing::ReadFile;
+using testing::WriteFile;
+namespace fs = std::filesystem;
+
+// Each test starts from a complete backup of the tree.
+class CliRunsTest : public testing::CliTreeTest {
+ protected:
+  CliRunsTest() {
+    testing::MakeDirs(target());
+    const CliResult backup = Run("backup", {});
+    EXPECT_EQ(backup.status, 0) << backup.err;
+  }
+
+  std::string root() const { return dir_ / "root"; }
+};
+
+TEST_F(CliRunsTest, RestoreRecreatesTheSourcePathsBelowTheRoot) {
+  WriteFile(root() + dir_ / "src/a.txt", "kept");
+  const CliResult missing_only = Run("restore", {"--to", root()});
+  EXPECT_EQ(missing_only.status, 0) << missing_only.err;
+  EXPECT_EQ(ReadFile(root() + dir_ / "src/a.txt"), "kept");
+  EXPECT_TRUE(ReadFile(root() + dir_ / "src/sub/b.bin") == ReadFile(dir_ / "src/sub/b.bin"));
+  EXPECT_NE(
+      missing_only.out.find(copy_of("src/sub/b.bin") + " → " + root() + dir_ / "src/sub/b.bin"),
+      std::string::npos);
+  EXPECT_NE(missing_only.out.find(": Restore finished 2 Files copied"), std::string::npos);
+
+  const CliResult overwrite = Run("restore", {"--to", root(), "--mode", "4"});
+  EXPECT_EQ(overwrite.status, 0) << overwrite.err;
+  EXPECT_EQ(ReadFile(root() + dir_ / "src/a.txt"), "alpha");
+  EXPECT_NE(overwrite.out.find(root() + dir_ / "src/a.txt" + " → " + copy_of("src/a.txt")),
+            std::string::npos);
+}
+
+TEST_F(CliRunsTest, RestoreFolderTakesSourceFoldersAndFoldersOfTheBackup) {
+  fs::remove_all(dir_ / "src/sub");
+  const CliResult in_place = Run("restore-folder", {dir_ / "src/sub"});
+  EXPECT_EQ(in_place.status, 0) << in_place.err;
+  EXPECT_TRUE(ReadFile(dir_ / "src/sub/b.bin") == std::string(100000, 'b')) << in_place.out;
+
+  const CliResult mapped = Run("restore-folder", {copy_of("src/sub"), "--to", root()});
+  EXPECT_EQ(mapped.status, 0) << mapped.err;
+  EXPECT_TRUE(ReadFile(root() + dir_ / "src/sub/b.bin") == std::string(100000, 'b')) << mapped.out;
+  EXPECT_FALSE(fs::exists(root() + dir_ / "src/a.txt"));
+}
+
+TEST_F(CliRunsTest, CompareExitsOneWhenACopyDiffers) {
+  const CliResult same = Run("compare", {"--hash"});
+  EXPECT_EQ(same.status, 0) << same.err;
+  EXPECT_NE(same.out.find("\n0 Files gave Errors\n"), std::string::npos);
+
+  WriteFile(copy_of("src/a.txt"), "ALPHA!");
+  const CliResult differs = Run("compare", {});
+  EXPECT_EQ(differs.status, 1);
+  EXPECT_NE(differs.out.find("Different filelength at: " + dir_ / "src/a.txt" + " (5 Bytes) and " +
+                             copy_of("src/a.txt") + " (6 Bytes)"),
+            std::string::npos);
+  EXPECT_NE(differs.out.find("\n1 Files gave Errors\n"), std::string::npos);
+}
+
+TEST_F(CliRunsTest, CleanDeletesOnlyFilesWhoseSourceIsGone) {
+  fs::remove(dir_ / "src/a.txt");
+  for (const char* bad_root : {"relative/root", "/no/such/root", " "}) {
+    SCOPED_TRACE(bad_root);
+    const CliResult refused = Run("clean", {"--root", bad_root});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_NE(refused.err.find("root folder"), std::string::npos) << refused.err;
+    EXPECT_TRUE(fs::exists(copy_of("src/a.txt")));
+  }
+
+  const CliResult dry = Run("clean", {"--dry-run"});
+  EXPECT_EQ(dry.status, 0) << dry.err;
+  EXPECT_EQ(dry.out, copy_of("src/a.txt") + "\n");
+  EXPECT_TRUE(fs::exists(copy_of("src/a.txt")));
+
+  const CliResult clean = Run("clean", {});
+  EXPECT_EQ(clean.status, 0) << clean.err;
+  EXPECT_NE(clean.out.find("Deleted: " + copy_of("src/a.txt") + "\n"), std::string::npos);
+  EXPECT_NE(clean.out.find(": Finish Delete/Clear Run 1 Files were deleted"), std::string::npos);
+  EXPECT_FALSE(fs::exists(copy_of("src/a.txt")));
+  EXPECT_TRUE(fs::exists(copy_of("src/sub/b.bin")));
+}
+
+TEST_F(CliRunsTest, RefusesABadMode) {
+  const CliResult result = Run("restore", {"--mode", "5"});
+  EXPECT_EQ(result.status, 2);
+  EXPECT_NE(result.err.find("--mode needs a restore mode from 0 to 4"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace korvisto

@@ -1,0 +1,272 @@
+#include "core/clean_run.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "core/restore_scan.h"
+#include "support/recording_host.h"
+#include "support/temp_dir.h"
+
+namespace korvisto {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::MakeDirs;
+using testing::ReadFile;
+using testing::RecordingHost;
+using testing::TempDir;
+using testing::WriteFile;
+
+// Whether `line` is a time stamp in the default locale followed by `text`.
+bool IsStamped(const std::string& line, const std::string& text) {
+  static const std::regex stamp(R"(\d{2}\.\d{2}\.\d{4}( \d{2}:\d{2}:\d{2})?)");
+  return line.ends_with(text) && std::regex_match(line.substr(0, line.size() - text.size()), stamp);
+}
+
+// Whether anything, a dangling link too, is at `path`.
+bool Present(const std::string& path) { return fs::exists(fs::symlink_status(path)); }
+
+class CleanRunTest : public ::testing::Test {
+ protected:
+  CleanRunTest() : engine_(host_, settings_, Locale{}) { settings_.Sekunden = 0; }
+
+  std::string src(const std::string& name) const { return dir_ / "src/" + name; }
+  std::string bak(const std::string& name) const { return dir_ / "backup/" + name; }
+
+  // Scans the backup into the catalogue, pairing backup/<name> with src/<name>.
+  void Scan() {
+    engine_.ResetFileList();
+    CollectRestoreFiles(engine_, dir_ / "backup", dir_ / "src");
+  }
+
+  // The lines logged after the first `count`.
+  std::vector<std::string> LinesAfter(int count) const {
+    const auto& lines = engine_.RunMessages.lines();
+    return {lines.begin() + count, lines.end()};
+  }
+
+  // `count` entries: those at `orphans` pair the backup file Orphan(index) with a missing
+  // source, all others pair the backup file "kept" with a present source.
+  void FillCatalogue(int count, const std::vector<int>& orphans) {
+    WriteFile(src("present"), "x");
+    WriteFile(bak("kept"), "x");
+    engine_.ResetFileList();
+    for (int i = 0; i < count; ++i) {
+      if (std::ranges::find(orphans, i) != orphans.end()) {
+        WriteFile(Orphan(i), "x");
+        engine_.AppendEntry({Orphan(i), src("sub/" + std::to_string(i)), 0, 1});
+      } else {
+        engine_.AppendEntry({bak("kept"), src("present"), 0, 1});
+      }
+    }
+  }
+  std::string Orphan(int index) const { return bak("sub/" + std::to_string(index)); }
+
+  TempDir dir_;
+  RecordingHost host_;
+  Settings settings_;
+  Engine engine_;
+};
+
+TEST_F(CleanRunTest, RootProblemTable) {
+  WriteFile(dir_ / "file", "x");
+  struct Case {
+    const char* name;
+    std::string root;
+    bool problem;
+  } cases[] = {
+      {"empty", "", true},
+      {"blanks", "   ", true},
+      {"relative path", "relative/path", true},
+      {"relative path of an existing folder", fs::relative(dir_.path()).string(), true},
+      {"existing folder", dir_.path(), false},
+      {"existing folder with a trailing delimiter", dir_.path() + "/", false},
+      {"missing folder", dir_ / "missing", true},
+      {"existing file", dir_ / "file", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::optional<std::string> problem = CleanRootProblem(c.root);
+    EXPECT_EQ(problem.has_value(), c.problem);
+    if (problem) {
+      EXPECT_FALSE(problem->empty());
+    }
+  }
+}
+
+TEST_F(CleanRunTest, DecisionTable) {
+  enum class Backup { kFile, kReadOnlyFile, kLink };
+  enum class Source { kFile, kMissing, kFolder, kLinkToFile, kDanglingLink };
+  struct Case {
+    const char* name;
+    Backup backup;
+    Source source;
+    bool deleted;
+  } cases[] = {
+      {"source present", Backup::kFile, Source::kFile, false},
+      {"source reached through a link", Backup::kFile, Source::kLinkToFile, false},
+      {"source gone", Backup::kFile, Source::kMissing, true},
+      {"a folder at the source place", Backup::kFile, Source::kFolder, true},
+      {"a dangling link at the source place", Backup::kFile, Source::kDanglingLink, true},
+      {"read-only backup file, source gone", Backup::kReadOnlyFile, Source::kMissing, true},
+      {"link in the backup, source present", Backup::kLink, Source::kFile, false},
+      {"link in the backup, source gone", Backup::kLink, Source::kMissing, true},
+  };
+  const std::string elsewhere = dir_ / "elsewhere.txt";
+  WriteFile(elsewhere, "outside");
+  const std::string file = bak("sub/f.txt");
+  const std::string source = src("sub/f.txt");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir_ / "backup");
+    fs::remove_all(dir_ / "src");
+    MakeDirs(bak("sub"));
+    MakeDirs(src("sub"));
+    switch (c.backup) {
+      case Backup::kFile:
+        WriteFile(file, "backup");
+        break;
+      case Backup::kReadOnlyFile:
+        WriteFile(file, "backup");
+        chmod(file.c_str(), 0444);
+        break;
+      case Backup::kLink:
+        fs::create_symlink(elsewhere, file);
+        break;
+    }
+    switch (c.source) {
+      case Source::kFile:
+        WriteFile(source, "source");
+        break;
+      case Source::kMissing:
+        break;
+      case Source::kFolder:
+        MakeDirs(source);
+        break;
+      case Source::kLinkToFile:
+        fs::create_symlink(elsewhere, source);
+        break;
+      case Source::kDanglingLink:
+        fs::create_symlink(dir_ / "nowhere", source);
+        break;
+    }
+    Scan();
+    ASSERT_EQ(engine_.FileCount, 1);
+    ASSERT_EQ(engine_.FileList[0].Destname, source);
+    const int lines_before = engine_.RunMessages.Count();
+    EXPECT_EQ(CleanEntry(engine_, 0), c.deleted);
+    EXPECT_EQ(Present(file), !c.deleted);
+    EXPECT_EQ(LinesAfter(lines_before), c.deleted ? std::vector<std::string>{"Deleted: " + file}
+                                                  : std::vector<std::string>{});
+    EXPECT_EQ(engine_.ResultCount, c.deleted ? 1 : 0);
+    EXPECT_TRUE(fs::is_directory(bak("sub")));
+    EXPECT_EQ(Present(source), c.source != Source::kMissing);
+    EXPECT_EQ(ReadFile(elsewhere), "outside");
+  }
+}
+
+TEST_F(CleanRunTest, FailedDeletionIsLoggedAndNotCounted) {
+  struct Case {
+    const char* name;
+    bool folder_in_its_place;
+  } cases[] = {
+      {"removed after the scan", false},
+      {"replaced by a folder that holds a file", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir_ / "backup");
+    MakeDirs(dir_ / "src");
+    WriteFile(bak("f.txt"), "backup");
+    Scan();
+    fs::remove(bak("f.txt"));
+    if (c.folder_in_its_place) WriteFile(bak("f.txt/inside"), "kept");
+    const int lines_before = engine_.RunMessages.Count();
+    EXPECT_TRUE(CleanEntry(engine_, 0));
+    EXPECT_EQ(LinesAfter(lines_before), std::vector<std::string>{"Error at: " + bak("f.txt")});
+    EXPECT_EQ(engine_.ResultCount, 0);
+    if (c.folder_in_its_place) {
+      EXPECT_EQ(ReadFile(bak("f.txt/inside")), "kept");
+    }
+  }
+}
+
+TEST_F(CleanRunTest, RunLogsItsEndsAndProcessesMessagesEveryHundredEntries) {
+  struct Case {
+    const char* name;
+    int count;
+    std::vector<int> orphans;
+    int messages;
+  } cases[] = {
+      {"empty catalogue", 0, {}, 0},
+      {"250 entries", 250, {0, 150, 249}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FillCatalogue(c.count, c.orphans);
+    engine_.ResultCount = 7;
+    host_.messages_processed = 0;
+    const int lines_before = engine_.RunMessages.Count();
+    RunClean(engine_, 0);
+    EXPECT_EQ(host_.messages_processed, c.messages);
+    EXPECT_EQ(engine_.FileIndex, c.count);
+    const int deletions = static_cast<int>(c.orphans.size());
+    EXPECT_EQ(engine_.ResultCount, deletions);
+    const std::vector<std::string> lines = LinesAfter(lines_before);
+    ASSERT_EQ(lines.size(), c.orphans.size() + 2);
+    EXPECT_TRUE(IsStamped(lines[0], ": Start Delete/Clear Run")) << lines[0];
+    for (int i = 0; i < deletions; ++i) {
+      const std::string orphan = Orphan(c.orphans[static_cast<size_t>(i)]);
+      EXPECT_EQ(lines[static_cast<size_t>(i) + 1], "Deleted: " + orphan);
+      EXPECT_FALSE(Present(orphan));
+    }
+    EXPECT_TRUE(IsStamped(lines.back(), ": Finish Delete/Clear Run " + std::to_string(deletions) +
+                                            " Files were deleted"))
+        << lines.back();
+    EXPECT_EQ(ReadFile(bak("kept")), "x");
+
+    host_.StartTimer(1000, [this] { CleanProgress(engine_); });
+    host_.Tick();
+    EXPECT_FALSE(host_.timer);
+    EXPECT_EQ(host_.captions.back(), "Cleaning finished " + std::to_string(deletions) + " of " +
+                                         std::to_string(c.count) + " files deleted");
+  }
+}
+
+TEST_F(CleanRunTest, AbortStopsTheRunWithoutAFinishLine) {
+  FillCatalogue(250, {0, 150, 249});
+  host_.on_process_messages = [this] { engine_.AbortRun = true; };
+  const int lines_before = engine_.RunMessages.Count();
+  RunClean(engine_, 0);
+  EXPECT_EQ(engine_.FileIndex, 100);
+  EXPECT_EQ(engine_.ResultCount, 1);
+  const std::vector<std::string> lines = LinesAfter(lines_before);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_TRUE(IsStamped(lines[0], ": Start Delete/Clear Run")) << lines[0];
+  EXPECT_EQ(lines[1], "Deleted: " + Orphan(0));
+  EXPECT_TRUE(Present(Orphan(150)));
+  EXPECT_TRUE(Present(Orphan(249)));
+}
+
+TEST_F(CleanRunTest, ProgressShowsTheCountThenTheFinishTextAndStopsTheTimer) {
+  engine_.FileCount = 3;
+  engine_.ResultCount = 1;
+  host_.StartTimer(1000, [this] { CleanProgress(engine_); });
+  engine_.FileIndex = 1;
+  host_.Tick();
+  EXPECT_EQ(host_.captions, std::vector<std::string>{"Examine file 1 of 3."});
+  EXPECT_TRUE(host_.timer);
+  engine_.FileIndex = 3;
+  host_.Tick();
+  EXPECT_FALSE(host_.timer);
+  EXPECT_EQ(host_.captions.back(), "Cleaning finished 1 of 3 files deleted");
+}
+
+}  // namespace
+}  // namespace korvisto

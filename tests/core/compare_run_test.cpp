@@ -1,0 +1,252 @@
+#include "core/compare_run.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "core/date_time.h"
+#include "core/job_scan.h"
+#include "core/platform/clock.h"
+#include "support/recording_host.h"
+#include "support/temp_dir.h"
+
+namespace korvisto {
+namespace {
+
+using testing::ReadFile;
+using testing::RecordingHost;
+using testing::SetMtime;
+using testing::TempDir;
+using testing::WriteFile;
+
+constexpr std::time_t kSourceTime = 1700000000;
+
+// Formats unlike the defaults, so that text formatted with any other locale shows.
+Locale TestLocale() {
+  Locale locale;
+  locale.short_date_format = "%Y-%m-%d";
+  locale.long_time_format = "%H.%M.%S";
+  return locale;
+}
+
+// Whether `line` is a time stamp in TestLocale() followed by `text`.
+bool IsStamped(const std::string& line, const std::string& text) {
+  static const std::regex stamp(R"(\d{4}-\d{2}-\d{2}( \d{2}\.\d{2}\.\d{2})?)");
+  return line.ends_with(text) && std::regex_match(line.substr(0, line.size() - text.size()), stamp);
+}
+
+class CompareRunTest : public ::testing::Test {
+ protected:
+  CompareRunTest() : engine_(host_, settings_, TestLocale()) { settings_.Sekunden = 0; }
+
+  std::string src(const std::string& name) const { return dir_ / "src/" + name; }
+  std::string dst(const std::string& name) const { return dir_ / "backup" + src(name); }
+
+  // Scans the source folder into the catalogue, as a compare does.
+  void Scan() {
+    engine_.ResetFileList();
+    CollectBackupFiles(engine_, dir_ / "src", dir_ / "backup", "*.*");
+  }
+
+  std::string TimeText(std::time_t seconds, long nanoseconds) const {
+    return DateTimeToStr(TimespecToDateTime({seconds, nanoseconds}), engine_.locale());
+  }
+
+  // The lines logged after the first `count`.
+  std::vector<std::string> LinesAfter(int count) const {
+    const auto& lines = engine_.RunMessages.lines();
+    return {lines.begin() + count, lines.end()};
+  }
+
+  // `count` entries whose copies are all one 3-byte file: those at `other_length` claim a
+  // source of 5 bytes, all others match the copy's length and time.
+  void FillCatalogue(int count, const std::vector<int>& other_length) {
+    WriteFile(copy(), "abc");
+    SetMtime(copy(), kSourceTime);
+    engine_.ResetFileList();
+    for (int i = 0; i < count; ++i) {
+      const bool differs = std::ranges::find(other_length, i) != other_length.end();
+      engine_.AppendEntry({src("f" + std::to_string(i)), copy(),
+                           TimespecToDateTime({kSourceTime, 0}), differs ? 5 : 3});
+    }
+  }
+  std::string copy() const { return dir_ / "copy"; }
+  std::string LengthLine(int index) const {
+    return "Different filelength at: " + src("f" + std::to_string(index)) + " (5 Bytes) and " +
+           copy() + " (3 Bytes)";
+  }
+
+  TempDir dir_;
+  RecordingHost host_;
+  Settings settings_;
+  Engine engine_;
+};
+
+TEST_F(CompareRunTest, DecisionTable) {
+  enum class Copy {
+    kMissing,
+    kSame,
+    kOtherLengthAndTime,
+    kAnHourNewer,
+    kAMillisecondOlder,
+    kOtherBytes
+  };
+  enum class Line { kNone, kLength, kDate, kHash };
+  struct Case {
+    const char* name;
+    Copy copy;
+    bool hash;
+    Line line;
+  } cases[] = {
+      {"missing copy", Copy::kMissing, false, Line::kNone},
+      {"missing copy, hash on", Copy::kMissing, true, Line::kNone},
+      {"same copy, hash on", Copy::kSame, true, Line::kNone},
+      {"other length and time", Copy::kOtherLengthAndTime, false, Line::kLength},
+      {"other length and time, hash on", Copy::kOtherLengthAndTime, true, Line::kLength},
+      {"an hour newer", Copy::kAnHourNewer, false, Line::kDate},
+      {"a millisecond older, hash on", Copy::kAMillisecondOlder, true, Line::kDate},
+      {"other bytes, hash off", Copy::kOtherBytes, false, Line::kNone},
+      {"other bytes, hash on", Copy::kOtherBytes, true, Line::kHash},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(dir_ / "backup");
+    WriteFile(src("f.txt"), "source content");
+    SetMtime(src("f.txt"), kSourceTime, 5000000);
+    std::string content = "source content";
+    std::time_t seconds = kSourceTime;
+    long nanoseconds = 5000000;
+    switch (c.copy) {
+      case Copy::kMissing:
+      case Copy::kSame:
+        break;
+      case Copy::kOtherLengthAndTime:
+        content = "old";
+        seconds += 3600;
+        break;
+      case Copy::kAnHourNewer:
+        seconds += 3600;
+        break;
+      case Copy::kAMillisecondOlder:
+        nanoseconds = 4000000;
+        break;
+      case Copy::kOtherBytes:
+        content = "SOURCE CONTENT";
+        break;
+    }
+    if (c.copy != Copy::kMissing) {
+      WriteFile(dst("f.txt"), content);
+      SetMtime(dst("f.txt"), seconds, nanoseconds);
+    }
+    settings_.Hash = c.hash;
+    Scan();
+    const int lines_before = engine_.RunMessages.Count();
+    EXPECT_EQ(CompareEntry(engine_, 0), c.line == Line::kHash);
+    std::vector<std::string> expected;
+    switch (c.line) {
+      case Line::kNone:
+        break;
+      case Line::kLength:
+        expected = {"Different filelength at: " + src("f.txt") + " (14 Bytes) and " + dst("f.txt") +
+                    " (3 Bytes)"};
+        break;
+      case Line::kDate:
+        expected = {"Different Filedate at: " + src("f.txt") + " (" +
+                    TimeText(kSourceTime, 5000000) + ") and " + dst("f.txt") + " (" +
+                    TimeText(seconds, nanoseconds) + ")"};
+        break;
+      case Line::kHash:
+        expected = {"Different Hash-Code at: " + src("f.txt") + " und " + dst("f.txt")};
+        break;
+    }
+    EXPECT_EQ(LinesAfter(lines_before), expected);
+    EXPECT_EQ(engine_.ResultCount, static_cast<int>(expected.size()));
+    if (c.copy != Copy::kMissing) {
+      EXPECT_EQ(ReadFile(dst("f.txt")), content);
+    }
+  }
+}
+
+TEST_F(CompareRunTest, SourceGoneSinceTheScanGivesTheHashFailureLine) {
+  WriteFile(src("f.txt"), "12345678");
+  WriteFile(dst("f.txt"), "12345678");
+  SetMtime(src("f.txt"), kSourceTime);
+  SetMtime(dst("f.txt"), kSourceTime);
+  settings_.Hash = true;
+  Scan();
+  std::filesystem::remove(src("f.txt"));
+  const int lines_before = engine_.RunMessages.Count();
+  EXPECT_FALSE(CompareEntry(engine_, 0));
+  EXPECT_EQ(
+      LinesAfter(lines_before),
+      std::vector<std::string>{"Could not Create Hash on: " + src("f.txt") + " → " + dst("f.txt")});
+  EXPECT_EQ(engine_.ResultCount, 1);
+}
+
+TEST_F(CompareRunTest, RunLogsItsEndsAndProcessesMessagesEveryHundredEntries) {
+  struct Case {
+    const char* name;
+    int count;
+    std::vector<int> other_length;
+    int messages;
+  } cases[] = {
+      {"empty catalogue", 0, {}, 0},
+      {"250 entries", 250, {0, 120, 249}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FillCatalogue(c.count, c.other_length);
+    engine_.ResultCount = 7;
+    host_.messages_processed = 0;
+    const int lines_before = engine_.RunMessages.Count();
+    RunCompare(engine_, 0);
+    EXPECT_EQ(host_.messages_processed, c.messages);
+    EXPECT_EQ(engine_.FileIndex, c.count);
+    const int differences = static_cast<int>(c.other_length.size());
+    EXPECT_EQ(engine_.ResultCount, differences);
+    const std::vector<std::string> lines = LinesAfter(lines_before);
+    ASSERT_EQ(lines.size(), c.other_length.size() + 3);
+    EXPECT_TRUE(IsStamped(lines[0], ": Start Compare")) << lines[0];
+    for (int i = 0; i < differences; ++i) {
+      EXPECT_EQ(lines[static_cast<size_t>(i) + 1],
+                LengthLine(c.other_length[static_cast<size_t>(i)]));
+    }
+    EXPECT_TRUE(IsStamped(lines[lines.size() - 2], ": Finish Compare")) << lines[lines.size() - 2];
+    EXPECT_EQ(lines.back(), std::to_string(differences) + " Files gave Errors");
+  }
+}
+
+TEST_F(CompareRunTest, AbortStopsTheRunWithoutFinishLines) {
+  FillCatalogue(250, {0, 120});
+  host_.on_process_messages = [this] { engine_.AbortRun = true; };
+  const int lines_before = engine_.RunMessages.Count();
+  RunCompare(engine_, 0);
+  EXPECT_EQ(host_.messages_processed, 1);
+  EXPECT_EQ(engine_.FileIndex, 100);
+  EXPECT_EQ(engine_.ResultCount, 1);
+  const std::vector<std::string> lines = LinesAfter(lines_before);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_TRUE(IsStamped(lines[0], ": Start Compare")) << lines[0];
+  EXPECT_EQ(lines[1], LengthLine(0));
+}
+
+TEST_F(CompareRunTest, ProgressShowsTheCountThenTheFinishTextAndStopsTheTimer) {
+  engine_.FileCount = 3;
+  engine_.ResultCount = 2;
+  host_.StartTimer(1000, [this] { CompareProgress(engine_); });
+  engine_.FileIndex = 1;
+  host_.Tick();
+  EXPECT_EQ(host_.captions, std::vector<std::string>{"Compare File 1 of 3,"});
+  EXPECT_TRUE(host_.timer);
+  engine_.FileIndex = 3;
+  host_.Tick();
+  EXPECT_FALSE(host_.timer);
+  EXPECT_EQ(host_.captions.back(), "Compare finished 2 files gave Errors");
+}
+
+}  // namespace
+}  // namespace korvisto

@@ -1,0 +1,171 @@
+#include "core/restore_run.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "core/platform/file_primitives.h"
+#include "support/recording_host.h"
+#include "support/temp_dir.h"
+
+namespace korvisto {
+namespace {
+
+using testing::ReadFile;
+using testing::RecordingHost;
+using testing::SetMtime;
+using testing::TempDir;
+using testing::WriteFile;
+
+constexpr std::time_t kBackupTime = 1700000000;
+
+// What stands at the place that a backup file is restored to.
+enum class Place {
+  kMissing,
+  kSame,
+  kOlderSameLength,
+  kOlderOtherLength,
+  kNewerOtherLength,
+  kSameTimeOtherBytes,
+};
+constexpr Place kPlaces[] = {Place::kMissing,          Place::kSame,
+                             Place::kOlderSameLength,  Place::kOlderOtherLength,
+                             Place::kNewerOtherLength, Place::kSameTimeOtherBytes};
+
+class RestoreRunTest : public ::testing::Test {
+ protected:
+  RestoreRunTest() : engine_(host_, settings_, Locale{}) { settings_.Sekunden = 0; }
+
+  std::string backup_file() const { return dir_ / "backup/work/a.txt"; }
+  std::string place() const { return dir_ / "root/work/deep/a.txt"; }
+
+  // The catalogue holds one entry: the backup file and its place, in the given state.
+  void Prepare(Place state) {
+    std::filesystem::remove_all(dir_ / "root");
+    WriteFile(backup_file(), "backup content");
+    SetMtime(backup_file(), kBackupTime);
+    const struct {
+      const char* content;
+      std::time_t seconds;
+      long nanoseconds;
+    } kStates[] = {
+        {nullptr, 0, 0},
+        {"backup content", kBackupTime, 0},
+        {"BACKUP CONTENT", kBackupTime - 1, 999000000},  // one millisecond older
+        {"old", kBackupTime - 3600, 0},
+        {"newer text", kBackupTime + 3600, 0},
+        {"BACKUP CONTENT", kBackupTime, 0},
+    };
+    const auto& spec = kStates[static_cast<int>(state)];
+    if (spec.content != nullptr) {
+      WriteFile(place(), spec.content);
+      SetMtime(place(), spec.seconds, spec.nanoseconds);
+    }
+    engine_.ResetFileList();
+    engine_.AppendEntry({backup_file(), place(), GetFileDate(backup_file()), 14});
+  }
+
+  TempDir dir_;
+  RecordingHost host_;
+  Settings settings_;
+  Engine engine_;
+};
+
+TEST_F(RestoreRunTest, ModesByContentCheckAndPlace) {
+  // One letter per place, in the order of kPlaces: C copied, a acted upon without a copy,
+  // - left alone. The older place of another length holds 3 bytes, which the content check
+  // takes as the same content.
+  const struct {
+    int32_t mode;
+    bool hash;
+    const char* expected;
+  } kCases[] = {
+      {0, false, "C-----"}, {0, true, "C-----"}, {1, false, "C-CC--"}, {1, true, "C-CC--"},
+      {2, false, "Caa--a"}, {2, true, "CaC-CC"}, {3, false, "CaaC-a"}, {3, true, "CaCCCC"},
+      {4, false, "CCCCCC"}, {4, true, "CCCCCC"}, {7, true, "C-----"},  {-1, false, "C-----"},
+  };
+  for (const auto& c : kCases) {
+    for (size_t p = 0; p < std::size(kPlaces); ++p) {
+      SCOPED_TRACE("mode " + std::to_string(c.mode) + (c.hash ? " with" : " without") +
+                   " content check, place " + std::to_string(p));
+      settings_.Hash = c.hash;
+      Prepare(kPlaces[p]);
+      const std::string before = std::filesystem::exists(place()) ? ReadFile(place()) : "";
+      const int lines_before = engine_.RunMessages.Count();
+      const bool acted = RestoreEntry(engine_, 0, c.mode);
+      const char expected = c.expected[p];
+      EXPECT_EQ(acted, expected != '-');
+      EXPECT_EQ(engine_.ResultCount, expected == 'C' ? 1 : 0);
+      if (expected == 'C') {
+        EXPECT_EQ(ReadFile(place()), "backup content");
+        EXPECT_EQ(GetFileDate(place()), GetFileDate(backup_file()));
+        EXPECT_EQ(engine_.RunMessages.lines().back(), kPlaces[p] == Place::kMissing
+                                                          ? backup_file() + " → " + place()
+                                                          : place() + " → " + backup_file());
+      } else {
+        EXPECT_EQ(ReadFile(place()), before);
+        EXPECT_EQ(engine_.RunMessages.Count(), lines_before);
+      }
+    }
+  }
+}
+
+TEST_F(RestoreRunTest, OverwriteReplacesAReadOnlyPlace) {
+  Prepare(Place::kNewerOtherLength);
+  chmod(place().c_str(), 0444);
+  EXPECT_TRUE(RestoreEntry(engine_, 0, kOverwriteAll));
+  EXPECT_EQ(ReadFile(place()), "backup content");
+}
+
+TEST_F(RestoreRunTest, FailuresAreLoggedAndTheEntryCountsAsActedUpon) {
+  Prepare(Place::kMissing);
+  std::filesystem::remove(backup_file());  // gone since the scan
+  EXPECT_TRUE(RestoreEntry(engine_, 0, kOnlyMissing));
+  EXPECT_EQ(engine_.ResultCount, 0);
+  EXPECT_EQ(engine_.RunMessages.lines(),
+            std::vector<std::string>{"Error at: " + backup_file() + " → " + place()});
+
+  Prepare(Place::kSameTimeOtherBytes);
+  settings_.Hash = true;
+  engine_.ResetFileList();
+  engine_.AppendEntry({dir_ / "backup/missing.txt", place(), GetFileDate(backup_file()), 14});
+  EXPECT_FALSE(RestoreEntry(engine_, 0, kMissingAndChanged));  // the content check raised
+  EXPECT_EQ(engine_.RunMessages.lines().back(),
+            "Error at: " + dir_ / "backup/missing.txt" + " → " + place());
+}
+
+TEST_F(RestoreRunTest, RunLogsItsEndsAndStopsOnAbort) {
+  for (int i = 0; i < 150; ++i) WriteFile(dir_ / "backup/f" + std::to_string(i), "x");
+  auto fill = [&] {
+    engine_.ResetFileList();
+    for (int i = 0; i < 150; ++i) {
+      const std::string name = "f" + std::to_string(i);
+      engine_.AppendEntry({dir_ / "backup/" + name, dir_ / "root/" + name, 0, 1});
+    }
+  };
+  fill();
+  RunRestore(engine_, kOnlyMissing, 0);
+  EXPECT_EQ(engine_.ResultCount, 150);
+  EXPECT_EQ(host_.messages_processed, 1);
+  EXPECT_NE(engine_.RunMessages[0].find(": Start Restore"), std::string::npos);
+  EXPECT_NE(engine_.RunMessages.lines().back().find(": Restore finished 150 Files copied"),
+            std::string::npos);
+
+  std::filesystem::remove_all(dir_ / "root");
+  fill();
+  host_.on_process_messages = [&] { engine_.AbortRun = true; };
+  const int lines_before = engine_.RunMessages.Count();
+  RunRestore(engine_, kOnlyMissing, 0);
+  EXPECT_EQ(engine_.FileIndex, 100);
+  EXPECT_EQ(engine_.RunMessages.Count() - lines_before, 101);  // start line and 100 copies
+
+  engine_.ResetFileList();
+  engine_.AbortRun = false;
+  RunRestore(engine_, kOnlyMissing, 0);
+  EXPECT_NE(engine_.RunMessages.lines().back().find(": Restore finished 0 Files copied"),
+            std::string::npos);
+}
+
+}  // namespace
+}  // namespace korvisto
