@@ -174,10 +174,11 @@ TEST_F(CleanRunTest, DecisionTable) {
 TEST_F(CleanRunTest, FailedDeletionIsLoggedAndNotCounted) {
   struct Case {
     const char* name;
-    bool folder_in_its_place;
+    const char* folder_content;  // nullptr: no folder takes the file's place
   } cases[] = {
-      {"removed after the scan", false},
-      {"replaced by a folder that holds a file", true},
+      {"removed after the scan", nullptr},
+      {"replaced by an empty folder", ""},
+      {"replaced by a folder that holds a file", "inside"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -186,14 +187,15 @@ TEST_F(CleanRunTest, FailedDeletionIsLoggedAndNotCounted) {
     WriteFile(bak("f.txt"), "backup");
     Scan();
     fs::remove(bak("f.txt"));
-    if (c.folder_in_its_place) WriteFile(bak("f.txt/inside"), "kept");
+    if (c.folder_content != nullptr) {
+      MakeDirs(bak("f.txt"));
+      if (*c.folder_content != '\0') WriteFile(bak("f.txt/") + c.folder_content, "kept");
+    }
     const int lines_before = engine_.RunMessages.Count();
     EXPECT_TRUE(CleanEntry(engine_, 0));
     EXPECT_EQ(LinesAfter(lines_before), std::vector<std::string>{"Error at: " + bak("f.txt")});
     EXPECT_EQ(engine_.ResultCount, 0);
-    if (c.folder_in_its_place) {
-      EXPECT_EQ(ReadFile(bak("f.txt/inside")), "kept");
-    }
+    EXPECT_EQ(fs::is_directory(bak("f.txt")), c.folder_content != nullptr);
   }
 }
 
