@@ -1,5 +1,5 @@
 # Set-up commands of the README:
-#   make run    installs what is missing, builds, and starts Korvisto
+#   make run    installs what is missing, builds, and starts Korvisto (the main window)
 #   make test   installs what is missing, builds, checks the formatting and runs every test
 BUILD ?= build
 JOBS ?= $(shell nproc)
@@ -16,7 +16,7 @@ build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build
-	$(BUILD)/src/cli/korvisto-cli --help
+	$(BUILD)/src/gui/korvisto
 
 format-check:
 	scripts/check-format

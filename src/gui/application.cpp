@@ -1,0 +1,34 @@
+#include "gui/application.h"
+
+#include <QWidget>
+#include <exception>
+
+#include "gui/prompter.h"
+
+namespace korvisto::gui {
+
+KorvistoApplication::KorvistoApplication(int& argc, char** argv, Prompter& prompter)
+    : QApplication(argc, argv), prompter_(prompter) {
+  setApplicationName(QStringLiteral("Korvisto"));
+  setDesktopFileName(QStringLiteral("korvisto"));
+  // The tray keeps the program alive while the main window is hidden; closing the main window
+  // ends it.
+  setQuitOnLastWindowClosed(true);
+}
+
+bool KorvistoApplication::notify(QObject* receiver, QEvent* event) {
+  try {
+    return QApplication::notify(receiver, event);
+  } catch (const std::exception& error) {
+    // The error box runs its own event loop; a second error from inside it is reported by the
+    // outer one.
+    if (!reporting_) {
+      reporting_ = true;
+      prompter_.ShowError(activeWindow(), QString::fromLocal8Bit(error.what()));
+      reporting_ = false;
+    }
+  }
+  return false;
+}
+
+}  // namespace korvisto::gui

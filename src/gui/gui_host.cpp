@@ -1,0 +1,47 @@
+#include "gui/gui_host.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QTimer>
+
+#include "core/commands.h"
+#include "gui/main_window.h"
+#include "gui/prompter.h"
+#include "gui/text.h"
+
+namespace korvisto::gui {
+
+void GuiHost::SetCaption(const std::string& text) { window_.SetCaption(FromStd(text)); }
+
+void GuiHost::ProcessMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+bool GuiHost::ConfirmMissingDrive(const std::string& folder) {
+  QString question = FromStd(MissingDriveQuestion(folder));
+  question.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  return window_.prompter().AskOkAbort(&window_, question);
+}
+
+void GuiHost::ShowError(const std::string& text) {
+  window_.prompter().ShowError(&window_, FromStd(text));
+}
+
+void GuiHost::StartTimer(int interval_ms, std::function<void()> tick) {
+  QTimer& timer = window_.timer();
+  timer.disconnect();
+  QObject::connect(&timer, &QTimer::timeout, &window_, std::move(tick));
+  timer.start(interval_ms);
+}
+
+void GuiHost::StopTimer() { window_.timer().stop(); }
+
+void GuiHost::SetBusy(bool busy) {
+  if (busy) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+  } else {
+    QApplication::restoreOverrideCursor();
+  }
+}
+
+void GuiHost::CloseMainWindow() { window_.RequestClose(); }
+
+}  // namespace korvisto::gui

@@ -1,0 +1,28 @@
+// The Host of the window program: the engine reports through the main window's status line
+// and tray icon, asks through the prompter, and keeps the window alive by processing events.
+#pragma once
+
+#include "core/host.h"
+
+namespace korvisto::gui {
+
+class KorvistoMainForm;
+
+class GuiHost : public Host {
+ public:
+  explicit GuiHost(KorvistoMainForm& window) : window_(window) {}
+
+  void SetCaption(const std::string& text) override;
+  void ProcessMessages() override;
+  bool ConfirmMissingDrive(const std::string& folder) override;
+  void ShowError(const std::string& text) override;
+  void StartTimer(int interval_ms, std::function<void()> tick) override;
+  void StopTimer() override;
+  void SetBusy(bool busy) override;
+  void CloseMainWindow() override;
+
+ private:
+  KorvistoMainForm& window_;
+};
+
+}  // namespace korvisto::gui

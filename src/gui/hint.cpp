@@ -1,0 +1,12 @@
+#include "gui/hint.h"
+
+namespace korvisto::gui {
+
+QString HintToolTip(const QString& hint) {
+  const qsizetype bar = hint.indexOf(QLatin1Char('|'));
+  if (bar < 0) return hint.toHtmlEscaped();
+  return QStringLiteral("<b>%1</b><br>%2")
+      .arg(hint.left(bar).toHtmlEscaped(), hint.mid(bar + 1).toHtmlEscaped());
+}
+
+}  // namespace korvisto::gui

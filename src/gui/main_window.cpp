@@ -1,0 +1,367 @@
+#include "gui/main_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStyle>
+#include <QSystemTrayIcon>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "core/ini_document.h"
+#include "core/job_list_file.h"
+#include "core/platform/clock.h"
+#include "gui/hint.h"
+#include "gui/path_edit.h"
+#include "gui/prompter.h"
+#include "gui/search_replace_dialog.h"
+#include "gui/text.h"
+
+namespace korvisto::gui {
+
+std::pair<int, int> FitColumnWidths(int width, int widest_folder, int widest_filter) {
+  const int a = widest_folder + 16;
+  const int b = widest_filter + 16;
+  if (a + b > width) return {width * a / (a + b), width * b / (a + b)};
+  return {a, b};
+}
+
+KorvistoMainForm::KorvistoMainForm(const UserPaths& paths, Prompter& prompter, Locale locale)
+    : paths_(paths), prompter_(prompter), locale_(std::move(locale)) {
+  setObjectName(QStringLiteral("KorvistoMainForm"));
+  setWindowTitle(QStringLiteral("Korvisto"));
+  setWindowIcon(style()->standardIcon(QStyle::SP_DriveHDIcon));
+  resize(473, 540);
+  BuildWidgets();
+  BuildMenus();
+  BuildTray();
+  search_replace_ = new SuchenErsetzenForm(this);
+  qApp->installEventFilter(this);
+  FormCreate();
+}
+
+KorvistoMainForm::~KorvistoMainForm() { qApp->removeEventFilter(this); }
+
+void KorvistoMainForm::BuildWidgets() {
+  auto* central = new QWidget(this);
+  auto* layout = new QVBoxLayout(central);
+
+  auto* folders = new QGroupBox(tr("Folders"), central);
+  auto* folders_layout = new QVBoxLayout(folders);
+  auto* target_label = new QLabel(tr("Target Folder:"), folders);
+  Zielverzeichnis = new PathEdit(prompter_, folders);
+  Zielverzeichnis->setObjectName(QStringLiteral("Zielverzeichnis"));
+  const QString target_hint =
+      HintToolTip(tr("Target Folder|The Folder, where the Backup is stored"));
+  target_label->setToolTip(target_hint);
+  Zielverzeichnis->setToolTip(target_hint);
+  folders_layout->addWidget(target_label);
+  folders_layout->addWidget(Zielverzeichnis);
+  connect(Zielverzeichnis, &PathEdit::pathChanged, this,
+          [this](const QString& path) { jobs_.Zielverzeichnis = ToStd(path); });
+
+  auto* sources = new QGroupBox(tr("Source Files and Folders"), central);
+  auto* grid_layout = new QGridLayout(sources);
+  auto* source_label = new QLabel(tr("Source Folder:"), sources);
+  source_label->setToolTip(
+      HintToolTip(tr("Source Folder|The Folder from which the Files were copied")));
+  Verzeichnis = new PathEdit(prompter_, sources);
+  Verzeichnis->setObjectName(QStringLiteral("Verzeichnis"));
+  Verzeichnis->setToolTip(
+      HintToolTip(tr("Source folder|Folder from which the Files are backed up")));
+  auto* filter_label = new QLabel(tr("Filtermask:"), sources);
+  Filter = new QLineEdit(sources);
+  Filter->setObjectName(QStringLiteral("Filter"));
+  Filter->setToolTip(HintToolTip(
+      tr("Filterstring|Mask for the files which are copied. Separate multiple Masks for one "
+         "folder with an semicolon (;)")));
+  Ausschliessen = new QCheckBox(tr("Exclude this Folder?"), sources);
+  Ausschliessen->setObjectName(QStringLiteral("Ausschliessen"));
+  Ausschliessen->setToolTip(HintToolTip(tr("Exclude|Do not save this Folder")));
+
+  auto* delbut = new QPushButton(
+      QIcon::fromTheme(QStringLiteral("list-remove"), style()->standardIcon(QStyle::SP_TrashIcon)),
+      tr("Delete"), sources);
+  auto* anfuegenbut = new QPushButton(
+      QIcon::fromTheme(QStringLiteral("list-add"), style()->standardIcon(QStyle::SP_FileIcon)),
+      tr("Append"), sources);
+  auto* aendernbut =
+      new QPushButton(QIcon::fromTheme(QStringLiteral("document-edit"),
+                                       style()->standardIcon(QStyle::SP_FileDialogDetailedView)),
+                      tr("Change"), sources);
+  delbut->setObjectName(QStringLiteral("Delbut"));
+  anfuegenbut->setObjectName(QStringLiteral("Anfuegenbut"));
+  aendernbut->setObjectName(QStringLiteral("Aendernbut"));
+  delbut->setToolTip(HintToolTip(tr("Delete|Deletes the marked line from the list")));
+  anfuegenbut->setToolTip(
+      HintToolTip(tr("Append|Appends the Values in the Editfields at the end of the list")));
+  aendernbut->setToolTip(HintToolTip(
+      tr("Change|Replaces the Values in the marked line with the Values in the Edit fields")));
+
+  grid_layout->addWidget(source_label, 0, 0);
+  grid_layout->addWidget(Verzeichnis, 1, 0);
+  grid_layout->addWidget(filter_label, 2, 0);
+  grid_layout->addWidget(Filter, 3, 0);
+  grid_layout->addWidget(Ausschliessen, 4, 0);
+  grid_layout->addWidget(delbut, 1, 1);
+  grid_layout->addWidget(anfuegenbut, 3, 1);
+  grid_layout->addWidget(aendernbut, 4, 1);
+  grid_layout->setColumnStretch(0, 1);
+
+  Grid = new QTableWidget(central);
+  Grid->setObjectName(QStringLiteral("Grid"));
+  Grid->setColumnCount(JobList::kColumns);
+  Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+  Grid->setSelectionMode(QAbstractItemView::SingleSelection);
+  Grid->setShowGrid(true);
+  Grid->verticalHeader()->hide();
+  Grid->horizontalHeader()->setStretchLastSection(true);
+  Grid->setToolTip(HintToolTip(
+      tr("Folder- and Filterlist|List which contains the Folders and the included Files (by "
+         "Mask) which were backuped")));
+
+  layout->addWidget(folders);
+  layout->addWidget(sources);
+  layout->addWidget(Grid, 1);
+  setCentralWidget(central);
+
+  connect(Verzeichnis, &PathEdit::pathChanged, this, &KorvistoMainForm::Wurde_geaendert);
+  connect(Verzeichnis, &PathEdit::clicked, this, &KorvistoMainForm::VerzeichnisClick);
+  connect(Filter, &QLineEdit::textChanged, this, &KorvistoMainForm::Wurde_geaendert);
+  connect(Ausschliessen, &QCheckBox::clicked, this, &KorvistoMainForm::Wurde_geaendert);
+  connect(delbut, &QPushButton::clicked, this, &KorvistoMainForm::DelbutClick);
+  connect(anfuegenbut, &QPushButton::clicked, this, &KorvistoMainForm::AnfuegenbutClick);
+  connect(aendernbut, &QPushButton::clicked, this, &KorvistoMainForm::AendernbutClick);
+  connect(Grid, &QTableWidget::itemSelectionChanged, this, &KorvistoMainForm::GridClick);
+  connect(Grid, &QTableWidget::cellClicked, this, &KorvistoMainForm::GridClick);
+}
+
+QAction* KorvistoMainForm::AddAction(QMenu* menu, const QString& name, const QString& text,
+                                     const QKeySequence& shortcut,
+                                     void (KorvistoMainForm::*handler)()) {
+  auto* action = new QAction(text, this);
+  action->setObjectName(name);
+  if (!shortcut.isEmpty()) {
+    action->setShortcut(shortcut);
+    action->setShortcutContext(Qt::WindowShortcut);
+    shortcuts_.push_back(shortcut);
+  }
+  if (handler != nullptr) {
+    connect(action, &QAction::triggered, this, handler);
+  } else {
+    // Its window comes with a later part of the program.
+    action->setEnabled(false);
+  }
+  menu->addAction(action);
+  return action;
+}
+
+void KorvistoMainForm::BuildMenus() {
+  using W = KorvistoMainForm;
+  QMenu* file = menuBar()->addMenu(tr("&File"));
+  AddAction(file, QStringLiteral("Defaultconfig1"), tr("Save &Default Configuration"),
+            QKeySequence(Qt::CTRL | Qt::Key_D), &W::Defaultconfig);
+  AddAction(file, QStringLiteral("Savebutton1"), tr("&Save Configuration"),
+            QKeySequence(Qt::CTRL | Qt::Key_S), &W::SavebuttonClick);
+  AddAction(file, QStringLiteral("Ladenbut1"), tr("&Open Configuration"),
+            QKeySequence(Qt::CTRL | Qt::Key_O), &W::LadenbutClick);
+  AddAction(file, QStringLiteral("MinimizApp1"), tr("&Minimize"),
+            QKeySequence(Qt::CTRL | Qt::Key_F4), &W::MinimizAppClick);
+  AddAction(file, QStringLiteral("Beendenbut1"), tr("&Close"), QKeySequence(Qt::ALT | Qt::Key_F4),
+            &W::BeendenbutClick);
+
+  QMenu* action = menuBar()->addMenu(tr("&Action"));
+  run_actions_.push_back(AddAction(action, QStringLiteral("Ausfuehrenbut1"), tr("&Backup"),
+                                   QKeySequence(Qt::CTRL | Qt::Key_B), &W::AusfuehrenbutClick));
+  run_actions_.push_back(AddAction(action, QStringLiteral("Restore1"), tr("&Restore"),
+                                   QKeySequence(Qt::CTRL | Qt::Key_R), nullptr));
+  run_actions_.push_back(
+      AddAction(action, QStringLiteral("Restoreselected1"), tr("Restore selected"), {}, nullptr));
+  run_actions_.push_back(AddAction(action, QStringLiteral("Compare1"), tr("&Compare"),
+                                   QKeySequence(Qt::CTRL | Qt::Key_C), &W::CompareClick));
+  run_actions_.push_back(
+      AddAction(action, QStringLiteral("CleanSweep1"), tr("Clean/&Sweep"), {}, nullptr));
+
+  QMenu* options = menuBar()->addMenu(tr("&Options"));
+  AddAction(options, QStringLiteral("Einstellungenbut1"), tr("&Settings"), {}, nullptr);
+  AddAction(options, QStringLiteral("SearchReplace1"), tr("Search && &Replace"),
+            QKeySequence(Qt::CTRL | Qt::Key_H), &W::SearchReplaceClick);
+  AddAction(options, QStringLiteral("Meldungenbut1"), tr("Show &Messages"),
+            QKeySequence(Qt::CTRL | Qt::Key_M), nullptr);
+
+  QMenu* help = menuBar()->addMenu(tr("&Help"));
+  AddAction(help, QStringLiteral("Helpbut1"), tr("&Help"), QKeySequence(Qt::Key_F1), nullptr);
+  AddAction(help, QStringLiteral("Info1"), tr("&Info"), QKeySequence(Qt::CTRL | Qt::Key_I),
+            nullptr);
+}
+
+void KorvistoMainForm::BuildTray() {
+  using W = KorvistoMainForm;
+  tray_menu_ = new QMenu(this);
+  tray_menu_->setObjectName(QStringLiteral("PopupMenu1"));
+  QAction* show = AddAction(tray_menu_, QStringLiteral("PopupHauptfensterzeigen1"),
+                            tr("Show Application"), {}, &W::PopupHauptfensterzeigenClick);
+  QFont bold = show->font();
+  bold.setBold(true);
+  show->setFont(bold);
+  tray_menu_->setDefaultAction(show);
+  AddAction(tray_menu_, QStringLiteral("PopupEinstellungen1"), tr("Settings"), {}, nullptr);
+  run_actions_.push_back(AddAction(tray_menu_, QStringLiteral("PopupBackupstarten1"),
+                                   tr("Start Backup"), {}, &W::AusfuehrenbutClick));
+  run_actions_.push_back(AddAction(tray_menu_, QStringLiteral("PopupRestirestarten1"),
+                                   tr("Start Restore"), {}, nullptr));
+  run_actions_.push_back(AddAction(tray_menu_, QStringLiteral("PopupStartSelectiveRestore1"),
+                                   tr("Start Selective Restore"), {}, nullptr));
+  run_actions_.push_back(AddAction(tray_menu_, QStringLiteral("PopupVergleichstarten1"),
+                                   tr("Start Compare"), {}, &W::CompareClick));
+  run_actions_.push_back(AddAction(tray_menu_, QStringLiteral("PopupStartCleanDelete1"),
+                                   tr("Start Clean/Delete"), {}, nullptr));
+  AddAction(tray_menu_, QStringLiteral("PopupMeldungen1"), tr("Show Messages"), {}, nullptr);
+  AddAction(tray_menu_, QStringLiteral("PopupHelp1"), tr("Help"), {}, nullptr);
+  AddAction(tray_menu_, QStringLiteral("PopupBeenden1"), tr("Close"), {}, &W::BeendenbutClick);
+  for (QAction* run : run_actions_) run->setProperty("available", run->isEnabled());
+
+  if (!QSystemTrayIcon::isSystemTrayAvailable()) return;
+  tray_ = new QSystemTrayIcon(windowIcon(), this);
+  tray_->setObjectName(QStringLiteral("KorvistoTrayIcon"));
+  tray_->setContextMenu(tray_menu_);
+  tray_->setToolTip(QStringLiteral("Korvisto"));
+  tray_->show();
+}
+
+void KorvistoMainForm::FormCreate() {
+  const int width = frameGeometry().width();
+  Grid->setColumnWidth(0, width * 2 / 3);
+  Grid->setColumnWidth(1, width / 3);
+  editor_.Reihe = -1;
+  TidyJobList(jobs_);
+  try {
+    LoadJobList(jobs_, paths_.ConfigFileName, nullptr);
+    const IniDocument config = IniDocument::Load(paths_.ConfigFileName);
+    ReadSettings(config, locale_, settings_);
+    engine_.IgnorePrefix = IgnorePrefixFrom(settings_.Prefix);
+    Datum = config.ReadDate("Backup", "Datum", Now(), locale_);
+  } catch (const std::exception& error) {
+    prompter_.ShowError(this, QString::fromStdString(error.what()));
+  }
+  ShowJobList();
+  Zielverzeichnis->setPath(FromStd(jobs_.Zielverzeichnis));
+}
+
+void KorvistoMainForm::SetCaption(const QString& Nachricht) {
+  QString caption = Nachricht;
+  caption.replace(QLatin1Char('\r'), QLatin1Char(' '));
+  setWindowTitle(caption);
+  const QString hint = QStringLiteral("Korvisto|") + caption;
+  setToolTip(HintToolTip(hint));
+  if (tray_ != nullptr) {
+    tray_->showMessage(QStringLiteral("Korvisto"), Nachricht, QSystemTrayIcon::Information, 5000);
+    tray_->setToolTip(hint.left(127));
+  }
+}
+
+void KorvistoMainForm::FormCanResize(int width) {
+  const QFontMetrics metrics(Grid->font());
+  int widest[2] = {0, 0};
+  for (int row = 0; row < jobs_.RowCount(); ++row) {
+    for (int column = 0; column < 2; ++column) {
+      widest[column] =
+          std::max(widest[column], metrics.horizontalAdvance(FromStd(jobs_.Cell(column, row))));
+    }
+  }
+  const auto [folder, filter] = FitColumnWidths(width, widest[0], widest[1]);
+  Grid->setColumnWidth(0, folder);
+  Grid->setColumnWidth(1, filter);
+}
+
+void KorvistoMainForm::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  FormCanResize(frameGeometry().width());
+}
+
+void KorvistoMainForm::RequestClose() {
+  if (running_) {
+    close_requested_ = true;
+  } else {
+    close();
+  }
+}
+
+void KorvistoMainForm::closeEvent(QCloseEvent* event) {
+  if (running_) {
+    // The run stops at its next check; the window closes once it has returned.
+    engine_.AbortRun = true;
+    close_requested_ = true;
+    event->ignore();
+    return;
+  }
+  FormClose();
+  event->accept();
+  if (tray_ != nullptr) tray_->hide();
+}
+
+void KorvistoMainForm::FormClose() {
+  if (IniDocument::Load(paths_.ConfigFileName).ReadInteger("Verzeichnisse", "Anzahl", 0) != 0) {
+    return;
+  }
+  if (prompter_.AskYesNo(this,
+                         tr("No Default Configuration exists\nShould the actual Settings saved as "
+                            "Defaults?"),
+                         900)) {
+    SaveJobList(jobs_, paths_.ConfigFileName, nullptr);
+  }
+}
+
+bool KorvistoMainForm::eventFilter(QObject* watched, QEvent* event) {
+  // Edit fields claim keys such as Ctrl+C for themselves; the menu's shortcuts act anywhere
+  // in the window.
+  if (event->type() == QEvent::ShortcutOverride) {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (widget != nullptr && widget->window() == this) {
+      const QKeySequence pressed(static_cast<QKeyEvent*>(event)->keyCombination());
+      if (std::find(shortcuts_.begin(), shortcuts_.end(), pressed) != shortcuts_.end()) {
+        event->ignore();
+        return true;
+      }
+    }
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+void KorvistoMainForm::RunCommand(const std::function<void()>& command) {
+  if (running_) return;
+  running_ = true;
+  SetCommandsEnabled(false);
+  // Also when the command throws: the error report follows, and the program goes on.
+  struct Done {
+    KorvistoMainForm& window;
+    ~Done() {
+      window.running_ = false;
+      window.SetCommandsEnabled(true);
+      if (window.close_requested_) {
+        QMetaObject::invokeMethod(&window, &QWidget::close, Qt::QueuedConnection);
+      }
+    }
+  } done{*this};
+  command();
+}
+
+void KorvistoMainForm::SetCommandsEnabled(bool enabled) {
+  for (QAction* run : run_actions_) {
+    run->setEnabled(enabled && run->property("available").toBool());
+  }
+}
+
+}  // namespace korvisto::gui

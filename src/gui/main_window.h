@@ -1,0 +1,133 @@
+// The main window: the job list with its edit fields, the target folder, the main menu and the
+// tray menu with every command, and the status line (the window's caption) that the runs
+// report through. It owns the program's core objects; its widgets show them.
+#pragma once
+
+#include <QMainWindow>
+#include <QTimer>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "core/date_time.h"
+#include "core/engine.h"
+#include "core/job_list.h"
+#include "core/job_list_editor.h"
+#include "core/platform/locale.h"
+#include "core/settings.h"
+#include "core/user_paths.h"
+#include "gui/gui_host.h"
+
+class QAction;
+class QCheckBox;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QSystemTrayIcon;
+class QTableWidget;
+
+namespace korvisto::gui {
+
+class PathEdit;
+class Prompter;
+class SuchenErsetzenForm;
+
+// Widths of the grid's first two columns for the outer window width `width`, from the widest
+// text of each column (a, b in pixels): each gets 16 pixels more, shrunk in proportion when both
+// do not fit.
+std::pair<int, int> FitColumnWidths(int width, int widest_folder, int widest_filter);
+
+class KorvistoMainForm : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  // Builds the window and loads the default configuration (FormCreate). `paths` and `prompter`
+  // must outlive the window.
+  KorvistoMainForm(const UserPaths& paths, Prompter& prompter, Locale locale);
+  ~KorvistoMainForm() override;
+
+  // The status line: caption (CR as blank), hint, tray balloon and tray tooltip.
+  void SetCaption(const QString& Nachricht);
+
+  Engine& engine() { return engine_; }
+  JobList& jobs() { return jobs_; }
+  JobListEditor& editor() { return editor_; }
+  Settings& settings() { return settings_; }
+  Prompter& prompter() { return prompter_; }
+  QTimer& timer() { return Timer1; }
+  QMenu* trayMenu() const { return tray_menu_; }
+  TDateTime Datum = 0;  // date of the last backup
+
+  // Whether a command is scanning or running.
+  bool commandRunning() const { return running_; }
+
+  // Closes the window when no command runs, else as soon as the running one has returned.
+  void RequestClose();
+
+  // The window's commands, by the names of their handlers.
+  void AusfuehrenbutClick();
+  void CompareClick();
+  void LadenbutClick();
+  void SavebuttonClick();
+  void Defaultconfig();
+  void MinimizAppClick();
+  void PopupHauptfensterzeigenClick();
+  void BeendenbutClick();
+  void SearchReplaceClick();
+  void GridClick();
+  void AnfuegenbutClick();
+  void AendernbutClick();
+  void DelbutClick();
+  void Wurde_geaendert();
+  void VerzeichnisClick();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void BuildWidgets();
+  void BuildMenus();
+  void BuildTray();
+  QAction* AddAction(QMenu* menu, const QString& name, const QString& text,
+                     const QKeySequence& shortcut, void (KorvistoMainForm::*handler)());
+  void FormCreate();
+  void FormCanResize(int width);
+  // Asks whether to save the default configuration when there is none; false when closing
+  // must wait.
+  void FormClose();
+  // Runs a command that scans or runs, with every other such command disabled meanwhile.
+  void RunCommand(const std::function<void()>& command);
+  void SetCommandsEnabled(bool enabled);
+  void ShowJobList();
+  void ShowFields();
+  int TopSelectedRow() const;
+  QString ConfigFilter() const;
+
+  const UserPaths& paths_;
+  Prompter& prompter_;
+  Locale locale_;
+  JobList jobs_;
+  JobListEditor editor_{jobs_};
+  Settings settings_;
+  GuiHost host_{*this};
+  Engine engine_{host_, settings_, locale_};
+  QTimer Timer1;
+
+  PathEdit* Zielverzeichnis = nullptr;
+  PathEdit* Verzeichnis = nullptr;
+  QLineEdit* Filter = nullptr;
+  QCheckBox* Ausschliessen = nullptr;
+  QTableWidget* Grid = nullptr;
+  SuchenErsetzenForm* search_replace_ = nullptr;
+  QSystemTrayIcon* tray_ = nullptr;
+  QMenu* tray_menu_ = nullptr;
+  std::vector<QAction*> run_actions_;    // commands that scan or run
+  std::vector<QKeySequence> shortcuts_;  // of the main menu, kept from edit fields
+  bool running_ = false;
+  bool close_requested_ = false;
+  bool filling_fields_ = false;
+};
+
+}  // namespace korvisto::gui

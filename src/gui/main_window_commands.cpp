@@ -1,0 +1,166 @@
+// The main window's commands and the editing of the job list.
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QSignalBlocker>
+#include <QSystemTrayIcon>
+#include <QTableWidget>
+
+#include "core/commands.h"
+#include "core/job_list_file.h"
+#include "gui/main_window.h"
+#include "gui/path_edit.h"
+#include "gui/prompter.h"
+#include "gui/search_replace_dialog.h"
+#include "gui/text.h"
+
+namespace korvisto::gui {
+
+void KorvistoMainForm::AusfuehrenbutClick() {
+  RunCommand([this] {
+    BackupCommand(engine_, jobs_, paths_.ConfigFileName);
+    ShowJobList();
+  });
+}
+
+void KorvistoMainForm::CompareClick() {
+  RunCommand([this] {
+    CompareCommand(engine_, jobs_);
+    ShowJobList();
+  });
+}
+
+QString KorvistoMainForm::ConfigFilter() const {
+  return tr("Configurations (*.ini);;All Files (*)");
+}
+
+void KorvistoMainForm::LadenbutClick() {
+  const std::optional<QString> file =
+      prompter_.OpenFileName(this, tr("Open Configuration"), FromStd(paths_.AppDataFolder),
+                             ConfigFilter(), QStringLiteral("ini"));
+  if (!file) return;
+  LoadJobList(jobs_, ToStd(*file), nullptr);
+  ShowJobList();
+  Zielverzeichnis->setPath(FromStd(jobs_.Zielverzeichnis));
+}
+
+void KorvistoMainForm::SavebuttonClick() {
+  const std::optional<QString> file =
+      prompter_.SaveFileName(this, tr("Save Configuration"), FromStd(paths_.AppDataFolder),
+                             ConfigFilter(), QStringLiteral("ini"));
+  if (!file) return;
+  SaveJobList(jobs_, ToStd(*file), nullptr);
+  ShowJobList();
+}
+
+void KorvistoMainForm::Defaultconfig() {
+  if (editor_.Modified) {
+    if (editor_.Reihe < 1) {
+      if (prompter_.AskYesNo(this, tr("Should the Values of the Editfields append to the List?"),
+                             0)) {
+        AnfuegenbutClick();
+      }
+    } else if (prompter_.AskYesNo(
+                   this, tr("Should the Values of the Editfields write back to the List?"), 0)) {
+      AendernbutClick();
+    }
+  }
+  SaveJobList(jobs_, paths_.ConfigFileName, nullptr);
+  ShowJobList();
+}
+
+void KorvistoMainForm::MinimizAppClick() { showMinimized(); }
+
+void KorvistoMainForm::PopupHauptfensterzeigenClick() {
+  if (tray_ != nullptr) tray_->show();
+  showNormal();
+  raise();
+  activateWindow();
+}
+
+void KorvistoMainForm::BeendenbutClick() {
+  engine_.AbortRun = true;
+  RequestClose();
+}
+
+void KorvistoMainForm::SearchReplaceClick() {
+  if (prompter_.Exec(*search_replace_) == QDialog::Accepted) {
+    ReplaceInJobList(
+        jobs_, ToStd(search_replace_->Suchen->text()), ToStd(search_replace_->Ersetzen->text()),
+        search_replace_->Replaceonce->isChecked() ? ReplaceCount::kFirstOnly : ReplaceCount::kAll);
+    ShowJobList();
+  }
+  GridClick();
+}
+
+int KorvistoMainForm::TopSelectedRow() const {
+  const QList<QTableWidgetSelectionRange> ranges = Grid->selectedRanges();
+  if (ranges.isEmpty()) return 0;
+  return ranges.front().topRow() + 1;
+}
+
+void KorvistoMainForm::GridClick() {
+  editor_.GridClick(TopSelectedRow(), [this] {
+    return prompter_.AskYesNo(
+        this, tr("You have changed the Edit-Fields.\nShould this Change write back in the Table?"),
+        0);
+  });
+  ShowJobList();
+  ShowFields();
+}
+
+void KorvistoMainForm::AnfuegenbutClick() {
+  editor_.AnfuegenbutClick();
+  ShowJobList();
+}
+
+void KorvistoMainForm::AendernbutClick() {
+  editor_.AendernbutClick();
+  ShowJobList();
+}
+
+void KorvistoMainForm::DelbutClick() {
+  editor_.DelbutClick();
+  ShowJobList();
+  ShowFields();
+}
+
+void KorvistoMainForm::Wurde_geaendert() {
+  editor_.fields.Verzeichnis = ToStd(Verzeichnis->path());
+  editor_.fields.Filter = ToStd(Filter->text());
+  editor_.fields.Ausschliessen = Ausschliessen->isChecked();
+  editor_.FieldsChanged();
+}
+
+void KorvistoMainForm::VerzeichnisClick() { editor_.FieldsChanged(); }
+
+void KorvistoMainForm::ShowJobList() {
+  const QSignalBlocker blocker(Grid);
+  const int selected = TopSelectedRow();
+  Grid->setRowCount(jobs_.RowCount() - 1);
+  QStringList titles;
+  for (int column = 0; column < JobList::kColumns; ++column) {
+    titles << FromStd(jobs_.Cell(column, 0));
+  }
+  Grid->setHorizontalHeaderLabels(titles);
+  for (int row = 1; row < jobs_.RowCount(); ++row) {
+    for (int column = 0; column < JobList::kColumns; ++column) {
+      const QString text = FromStd(jobs_.Cell(column, row));
+      if (QTableWidgetItem* item = Grid->item(row - 1, column)) {
+        item->setText(text);
+      } else {
+        Grid->setItem(row - 1, column, new QTableWidgetItem(text));
+      }
+    }
+  }
+  if (selected >= 1 && selected < jobs_.RowCount()) Grid->selectRow(selected - 1);
+}
+
+void KorvistoMainForm::ShowFields() {
+  const QSignalBlocker block_folder(Verzeichnis);
+  const QSignalBlocker block_filter(Filter);
+  Verzeichnis->setPath(FromStd(editor_.fields.Verzeichnis));
+  Filter->setText(FromStd(editor_.fields.Filter));
+  Ausschliessen->setChecked(editor_.fields.Ausschliessen);
+}
+
+}  // namespace korvisto::gui

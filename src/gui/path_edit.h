@@ -1,0 +1,42 @@
+// A folder path field: a line edit with a button that opens a folder selection dialog (through
+// the prompter) at the folder the field holds.
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+class QLineEdit;
+class QToolButton;
+
+namespace korvisto::gui {
+
+class Prompter;
+
+class PathEdit : public QWidget {
+  Q_OBJECT
+
+ public:
+  PathEdit(Prompter& prompter, QWidget* parent = nullptr);
+
+  QString path() const;
+  void setPath(const QString& path);
+  QLineEdit* lineEdit() const { return edit_; }
+
+ signals:
+  // The path changed, typed or chosen.
+  void pathChanged(const QString& path);
+  // The user clicked into the field or on its button.
+  void clicked();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void Browse();
+
+  Prompter& prompter_;
+  QLineEdit* edit_;
+  QToolButton* browse_;
+};
+
+}  // namespace korvisto::gui

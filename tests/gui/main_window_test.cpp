@@ -1,0 +1,243 @@
+#include "gui/main_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <filesystem>
+
+#include "core/ini_document.h"
+#include "gui/path_edit.h"
+#include "gui/search_replace_dialog.h"
+#include "scripted_prompter.h"
+#include "support/temp_dir.h"
+
+namespace korvisto {
+namespace {
+
+using gui::KorvistoMainForm;
+using testing::ReadFile;
+using testing::WriteFile;
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  MainWindowTest() { testing::ApplicationPrompter().target = &prompter_; }
+  ~MainWindowTest() override { testing::ApplicationPrompter().target = nullptr; }
+
+  // Writes the default configuration, then opens the window on it.
+  KorvistoMainForm& Open(const std::string& config = {}) {
+    if (!config.empty()) WriteFile(paths_.ConfigFileName, config);
+    window_ = std::make_unique<KorvistoMainForm>(paths_, prompter_, Locale{});
+    window_->show();
+    window_->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+    connect_titles();
+    return *window_;
+  }
+
+  void connect_titles() {
+    QObject::connect(window_.get(), &QWidget::windowTitleChanged,
+                     [this](const QString& title) { titles_ << title; });
+  }
+
+  template <typename T>
+  T* Child(const char* name) {
+    T* child = window_->findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(child, nullptr) << name;
+    return child;
+  }
+  QAction* Action(const char* name) { return Child<QAction>(name); }
+
+  // A job list of one row over a small tree, backed up into <temp>/backup.
+  std::string TreeConfig(int files = 2) {
+    for (int i = 0; i < files; ++i) WriteFile(home_.home() + "/src/f" + std::to_string(i), "x");
+    testing::MakeDirs(home_.home() + "/backup");
+    return "[Einstellungenformular]\nSekunden=0\n[Verzeichnisse]\nAnzahl=1\nVerzeichnis1=" +
+           home_.home() + "/src\nFilter1=*.*\nAusschluss1=No\nZielverzeichnis=" + home_.home() +
+           "/backup\n";
+  }
+
+  // Runs the event loop until `done` holds, for at most `ms` milliseconds.
+  static bool WaitFor(const std::function<bool()>& done, int ms = 3000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < ms) QTest::qWait(10);
+    return done();
+  }
+
+  QStringList Row(int row) {
+    QStringList cells;
+    for (int column = 0; column < 3; ++column)
+      cells << Child<QTableWidget>("Grid")->item(row, column)->text();
+    return cells;
+  }
+
+  testing::FakeHome home_;
+  UserPaths paths_ = InitUserPaths();
+  testing::ScriptedPrompter prompter_;
+  std::unique_ptr<KorvistoMainForm> window_;
+  QStringList titles_;
+};
+
+TEST_F(MainWindowTest, FitColumnWidthsWorkedExample) {
+  EXPECT_EQ(gui::FitColumnWidths(600, 300, 100), std::make_pair(316, 116));
+  EXPECT_EQ(gui::FitColumnWidths(300, 300, 100), std::make_pair(219, 80));
+}
+
+TEST_F(MainWindowTest, EditingTheJobListThroughTheFields) {
+  Open();
+  auto* folder = Child<gui::PathEdit>("Verzeichnis");
+  auto* filter = Child<QLineEdit>("Filter");
+  auto* exclude = Child<QCheckBox>("Ausschliessen");
+  auto* grid = Child<QTableWidget>("Grid");
+
+  QTest::keyClicks(folder->lineEdit(), "/data");
+  QTest::keyClicks(filter, "*.doc");
+  QTest::mouseClick(Child<QPushButton>("Anfuegenbut"), Qt::LeftButton);
+  folder->setPath("/data/temp");
+  QTest::mouseClick(exclude, Qt::LeftButton, {}, QPoint(6, exclude->height() / 2));
+  QTest::mouseClick(Child<QPushButton>("Anfuegenbut"), Qt::LeftButton);
+  ASSERT_EQ(grid->rowCount(), 2);
+  EXPECT_EQ(Row(0), (QStringList{"/data", "*.doc", "No"}));
+  EXPECT_EQ(Row(1), (QStringList{"/data/temp", "", "Yes"}));
+
+  grid->selectRow(0);
+  EXPECT_EQ(folder->path(), "/data");
+  EXPECT_FALSE(exclude->isChecked());
+  EXPECT_TRUE(prompter_.questions.isEmpty());
+
+  // An edit that was not written back is asked about when another row is picked.
+  QTest::keyClicks(filter, ";*.txt");
+  prompter_.yes_no = {true};
+  grid->selectRow(1);
+  ASSERT_EQ(prompter_.questions.size(), 1);
+  EXPECT_EQ(prompter_.questions[0],
+            "You have changed the Edit-Fields.\nShould this Change write back in the Table?");
+  EXPECT_EQ(Row(0), (QStringList{"/data", "*.doc;*.txt", "No"}));
+  EXPECT_EQ(folder->path(), "/data/temp");
+  EXPECT_TRUE(exclude->isChecked());
+
+  QTest::mouseClick(Child<QPushButton>("Delbut"), Qt::LeftButton);
+  EXPECT_EQ(Row(1), (QStringList{"", "", ""}));
+  EXPECT_EQ(folder->path(), "");
+  EXPECT_EQ(grid->rowCount(), 2);
+}
+
+TEST_F(MainWindowTest, SearchAndReplaceByShortcut) {
+  Open(
+      "[Verzeichnisse]\nAnzahl=2\nVerzeichnis1=/data/a\nFilter1=*.*\nAusschluss1=No\n"
+      "Verzeichnis2=/Data/b\nFilter2=*.*\nAusschluss2=No\nZielverzeichnis=/data/backup\n");
+  prompter_.dialog_scripts.push_back([](QDialog& dialog) {
+    auto& form = static_cast<gui::SuchenErsetzenForm&>(dialog);
+    form.Suchen->setText("/data/");
+    form.Ersetzen->setText("/srv/data/");
+    return int(QDialog::Accepted);
+  });
+  QTest::keyClick(window_.get(), Qt::Key_H, Qt::ControlModifier);
+  EXPECT_EQ(prompter_.dialogs, QStringList{"SuchenErsetzenForm"});
+  EXPECT_EQ(Row(0)[0], "/srv/data/a");
+  EXPECT_EQ(Row(1)[0], "/Data/b");
+  EXPECT_EQ(window_->jobs().Zielverzeichnis, "/data/backup");
+
+  // Cancel changes nothing.
+  prompter_.dialog_scripts.push_back([](QDialog& dialog) {
+    static_cast<gui::SuchenErsetzenForm&>(dialog).Suchen->setText("/srv/");
+    return int(QDialog::Rejected);
+  });
+  QTest::keyClick(window_.get(), Qt::Key_H, Qt::ControlModifier);
+  EXPECT_EQ(Row(0)[0], "/srv/data/a");
+}
+
+TEST_F(MainWindowTest, CloseAtFirstStartOffersToSaveTheDefaultConfiguration) {
+  Open();
+  prompter_.yes_no = {false};
+  window_->close();
+  EXPECT_EQ(prompter_.questions,
+            QStringList{"No Default Configuration exists\nShould the actual Settings saved as "
+                        "Defaults?"});
+  EXPECT_EQ(prompter_.help_contexts, std::vector<int>{900});
+  EXPECT_FALSE(std::filesystem::exists(paths_.ConfigFileName));
+
+  Open();
+  prompter_.yes_no = {true};
+  window_->close();
+  EXPECT_NE(ReadFile(paths_.ConfigFileName).find("[Verzeichnisse]\r\nAnzahl=0"), std::string::npos);
+}
+
+TEST_F(MainWindowTest, BackupFromTheMenuReportsThroughTheCaption) {
+  Open(TreeConfig());
+  QTest::keyClick(window_.get(), Qt::Key_B, Qt::ControlModifier);
+  ASSERT_TRUE(WaitFor([&] { return window_->windowTitle() == "Backup finished 2 files copied"; }))
+      << titles_.join(" | ").toStdString();
+  EXPECT_EQ(titles_.mid(0, 4), (QStringList{"Search for File to Backup", "2 files found.",
+                                            "2 Files found", "Copy File 2 of 2"}));
+  EXPECT_EQ(ReadFile(home_.home() + "/backup" + home_.home() + "/src/f1"), "x");
+  EXPECT_NE(window_->toolTip().indexOf("Backup finished 2 files copied"), -1);
+}
+
+TEST_F(MainWindowTest, CloseDuringARunStopsItAndEndsAfterIt) {
+  Open(TreeConfig(150));
+  bool backup_enabled = true;
+  bool close_enabled = false;
+  window_->engine().RunMessages.SetListener([&](const std::string& line) {
+    if (line.ends_with(": Start Backup")) {
+      backup_enabled = Action("Ausfuehrenbut1")->isEnabled() || Action("Compare1")->isEnabled() ||
+                       Action("PopupBackupstarten1")->isEnabled();
+      close_enabled = Action("Beendenbut1")->isEnabled();
+      Action("Beendenbut1")->trigger();
+    }
+  });
+  prompter_.yes_no = {false};
+  Action("Ausfuehrenbut1")->trigger();
+  EXPECT_FALSE(backup_enabled);
+  EXPECT_TRUE(close_enabled);
+  EXPECT_EQ(window_->engine().ResultCount, 1);
+  EXPECT_FALSE(window_->engine().RunMessages.lines().back().ends_with("Files copied"));
+  EXPECT_TRUE(WaitFor([&] { return !window_->isVisible(); }));
+  EXPECT_TRUE(Action("Ausfuehrenbut1")->isEnabled());
+}
+
+TEST_F(MainWindowTest, MenuShortcutsActInsideEditFields) {
+  Open(TreeConfig());
+  QTest::keyClick(Child<QLineEdit>("Filter"), Qt::Key_C, Qt::ControlModifier);
+  EXPECT_TRUE(WaitFor([&] { return window_->windowTitle().contains("Files gave Errors"); }))
+      << window_->windowTitle().toStdString();
+}
+
+TEST_F(MainWindowTest, TrayMenuOrderAndDefaultItem) {
+  Open();
+  QStringList items;
+  for (QAction* action : window_->trayMenu()->actions()) items << action->text();
+  EXPECT_EQ(items, (QStringList{"Show Application", "Settings", "Start Backup", "Start Restore",
+                                "Start Selective Restore", "Start Compare", "Start Clean/Delete",
+                                "Show Messages", "Help", "Close"}));
+  EXPECT_EQ(window_->trayMenu()->defaultAction()->text(), "Show Application");
+  EXPECT_TRUE(window_->trayMenu()->defaultAction()->font().bold());
+}
+
+TEST_F(MainWindowTest, CaptionTakesCarriageReturnsAsBlanks) {
+  Open();
+  window_->SetCaption("Drive /mnt is not connected.\rConnect");
+  EXPECT_EQ(window_->windowTitle(), "Drive /mnt is not connected. Connect");
+  EXPECT_EQ(window_->toolTip(), "<b>Korvisto</b><br>Drive /mnt is not connected. Connect");
+}
+
+TEST_F(MainWindowTest, AnErrorInACommandIsReportedOnceAndTheProgramGoesOn) {
+  Open();
+  testing::MakeDirs(home_.home() + "/folder.ini");
+  prompter_.files = {QString::fromStdString(home_.home() + "/folder.ini")};
+  QTest::keyClick(window_.get(), Qt::Key_O, Qt::ControlModifier);
+  ASSERT_EQ(prompter_.errors.size(), 1);
+  EXPECT_TRUE(prompter_.errors[0].contains("folder.ini")) << prompter_.errors[0].toStdString();
+  EXPECT_TRUE(prompter_.dialogs[0].startsWith("Open Configuration in " +
+                                              QString::fromStdString(paths_.AppDataFolder)));
+  EXPECT_TRUE(window_->isVisible());
+}
+
+}  // namespace
+}  // namespace korvisto
