@@ -7,13 +7,16 @@
 
 #include "cli/cli_context.h"
 #include "cli/cli_host.h"
+#include "core/automatic_mode.h"
 #include "core/backup_run.h"
 #include "core/clean_run.h"
 #include "core/commands.h"
 #include "core/engine.h"
+#include "core/ini_document.h"
 #include "core/job_scan.h"
 #include "core/path_map.h"
 #include "core/path_utils.h"
+#include "core/platform/clock.h"
 #include "core/platform/file_system.h"
 #include "core/restore_run.h"
 #include "core/restore_scan.h"
@@ -119,9 +122,24 @@ int BackupDryRun(Session& session) {
   return errors > 0 ? kExitErrors : kExitOk;
 }
 
+// The rule of the automatic mode: the date of the last backup from the default configuration
+// (today when it has none, as the window program takes it at start) and the settings' interval.
+// When no backup is due, prints the date of the next one and returns false.
+bool ReportUnlessDue(const Context& context) {
+  const TDateTime now = Now();
+  const TDateTime last_backup = IniDocument::Load(context.paths.ConfigFileName)
+                                    .ReadDate("Backup", "Datum", now, context.locale);
+  const int32_t interval = context.settings.Tage;
+  if (BackupDue(now, last_backup, interval)) return true;
+  PrintLine("Next Backup at " + FormatDateTime(context.locale.short_date_format,
+                                               last_backup + interval, context.locale));
+  return false;
+}
+
 int Backup(const CliOptions& options) {
   Session session(options, CreationFor(options));
   if (options.dry_run) return BackupDryRun(session);
+  if (options.if_due && !ReportUnlessDue(session.context())) return kExitOk;
   return session.Run([&] {
     return BackupCommand(session.engine(), session.context().jobs,
                          session.context().paths.ConfigFileName);

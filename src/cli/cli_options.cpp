@@ -17,7 +17,8 @@ struct CommandSpec {
 const std::map<std::string, CommandSpec>& Commands() {
   static const std::map<std::string, CommandSpec> commands = {
       {"list", {{"--pause", "--prefix"}, 0}},
-      {"backup", {{"--pause", "--prefix", "--hash", "--no-hash", "--dry-run", "--yes"}, 0}},
+      {"backup",
+       {{"--pause", "--prefix", "--hash", "--no-hash", "--dry-run", "--if-due", "--yes"}, 0}},
       {"restore", {{"--mode", "--to", "--pause", "--prefix", "--hash", "--no-hash", "--yes"}, 0}},
       {"restore-folder",
        {{"--mode", "--to", "--pause", "--prefix", "--hash", "--no-hash", "--yes"}, 1}},
@@ -92,6 +93,8 @@ CliOptions ParseCommandLine(int argc, const char* const* argv) {
       options.hash = flag() && word == "--hash";
     } else if (word == "--dry-run") {
       options.dry_run = flag();
+    } else if (word == "--if-due") {
+      options.if_due = flag();
     } else if (word == "--yes") {
       options.yes = flag();
     } else {
@@ -110,6 +113,9 @@ CliOptions ParseCommandLine(int argc, const char* const* argv) {
     if (option != "--config" && !spec->second.options.contains(option)) {
       throw UsageError(options.command + " does not take " + option);
     }
+  }
+  if (options.if_due && options.dry_run) {
+    throw UsageError("--if-due and --dry-run exclude each other");
   }
   if (options.arguments.size() > spec->second.arguments) {
     throw UsageError("unexpected word " + options.arguments[spec->second.arguments]);
@@ -150,6 +156,10 @@ Options:
   --no-hash       compare by length and time only (backup)
   --dry-run       print what the command would copy (backup) or delete
                   (clean), one file a line, and change nothing
+  --if-due        back up only when the last backup is older than the
+                  interval of the settings (default 7 days); else print the
+                  date of the next backup and change nothing (backup). With
+                  no backup recorded yet, the interval counts from today
   --yes           go on when the target folder is missing (a backup
                   creates it)
   --mode N        restore mode (restore, restore-folder), default 0:

@@ -26,6 +26,7 @@ struct CliOptions {
   std::optional<std::string> to;       // --to ROOT
   std::optional<std::string> root;     // --root ROOT
   bool dry_run = false;                // --dry-run
+  bool if_due = false;                 // --if-due
   bool yes = false;                    // --yes
   bool help = false;
   bool version = false;

@@ -148,6 +148,17 @@ void IniDocument::WriteInteger(std::string_view section, std::string_view key, i
   WriteString(section, key, std::to_string(value));
 }
 
+void IniDocument::WriteFloat(std::string_view section, std::string_view key, double value,
+                             const Locale& locale) {
+  // Like "%.15g", but without the process locale's say in the separator.
+  char buffer[32];
+  const std::to_chars_result result =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);
+  std::string text(buffer, result.ptr);
+  std::replace(text.begin(), text.end(), '.', locale.decimal_separator);
+  WriteString(section, key, text);
+}
+
 void IniDocument::WriteDate(std::string_view section, std::string_view key, TDateTime value) {
   WriteString(section, key, DateToIsoText(value));
 }

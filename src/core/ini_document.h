@@ -62,6 +62,10 @@ class IniDocument {
 
   void WriteString(std::string_view section, std::string_view key, std::string_view value);
   void WriteInteger(std::string_view section, std::string_view key, int32_t value);
+  // Up to 15 significant digits, in exponent form only for very large or small numbers, with
+  // the locale's decimal separator.
+  void WriteFloat(std::string_view section, std::string_view key, double value,
+                  const Locale& locale);
   // The date part only, as ISO 8601.
   void WriteDate(std::string_view section, std::string_view key, TDateTime value);
 

@@ -32,7 +32,8 @@ void JobListEditor::AendernbutClick() {
 
 void JobListEditor::DelbutClick() {
   const int last = jobs_.RowCount() - 1;
-  if (Reihe >= 1 && last >= 1) {
+  // A row picked before the list got shorter is gone: nothing else is emptied in its place.
+  if (Reihe >= 1 && Reihe <= last) {
     for (int row = Reihe; row < last; ++row) {
       for (int column = 0; column < JobList::kColumns; ++column) {
         jobs_.SetCell(column, row, jobs_.Cell(column, row + 1));

@@ -26,6 +26,7 @@ void ReadSettings(const IniDocument& ini, const Locale& locale, Settings& settin
   settings.Closeafterbackup =
       ini.ReadBool(kSettingsSection, "closeafterbackup", settings.Closeafterbackup);
   settings.Prefix = ini.ReadString(kSettingsSection, "prefix", settings.Prefix);
+  settings.Tage = ValueInt(ini.ReadFloat(kSettingsSection, "tage", settings.Tage, locale));
 }
 
 std::string IgnorePrefixFrom(std::string_view prefix) {

@@ -18,10 +18,11 @@ struct Settings {
   bool Hash = false;              // content check by digest
   bool Closeafterbackup = false;  // close the program when a backup has finished
   std::string Prefix;             // leading folder part left out of target paths, as typed
+  int32_t Tage = 7;               // days between two backups of the automatic mode
 };
 
 // Takes over each value that the settings section of `ini` holds ("Sekunden", "Hash",
-// "closeafterbackup", "prefix"; a number stored with a fraction is cut to its whole part);
+// "closeafterbackup", "prefix", "tage"; a number stored with a fraction is cut to its whole part);
 // values the section lacks, or cannot be read, stay as they are.
 void ReadSettings(const IniDocument& ini, const Locale& locale, Settings& settings);
 

@@ -13,7 +13,8 @@ int main(int argc, char** argv) {
   gui::QtPrompter prompter;
   gui::KorvistoApplication app(argc, argv, prompter);
   gui::KorvistoMainForm window(paths, prompter, Locale::FromEnvironment());
-  window.show();
+  // The automatic mode keeps the window hidden; the tray brings it back.
+  if (!window.hiddenAtStart()) window.show();
   const int status = app.exec();
   try {
     WriteMessageFile(window.engine(), paths.AppDataFolder);

@@ -19,13 +19,18 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "core/automatic_mode.h"
 #include "core/ini_document.h"
 #include "core/job_list_file.h"
 #include "core/platform/clock.h"
+#include "gui/controls.h"
 #include "gui/hint.h"
+#include "gui/messages_window.h"
 #include "gui/path_edit.h"
 #include "gui/prompter.h"
+#include "gui/run_dialogs.h"
 #include "gui/search_replace_dialog.h"
+#include "gui/settings_dialog.h"
 #include "gui/text.h"
 
 namespace korvisto::gui {
@@ -46,9 +51,68 @@ KorvistoMainForm::KorvistoMainForm(const UserPaths& paths, Prompter& prompter, L
   BuildWidgets();
   BuildMenus();
   BuildTray();
-  search_replace_ = new SuchenErsetzenForm(this);
   qApp->installEventFilter(this);
   FormCreate();
+  CreateDialogs();
+}
+
+// The settings dialog's part in loading and saving job lists.
+class SettingsSteps : public SettingsFormSteps {
+ public:
+  SettingsSteps(Einstellungenformular& dialog, std::string default_file,
+                std::function<void()> loaded)
+      : dialog_(dialog), default_file_(std::move(default_file)), loaded_(std::move(loaded)) {}
+  void LoadFromDefaultFile() override {
+    dialog_.LoadFrom(default_file_);
+    loaded_();
+  }
+  void SaveToDefaultFile() override { dialog_.SaveTo(default_file_); }
+
+ private:
+  Einstellungenformular& dialog_;
+  std::string default_file_;
+  std::function<void()> loaded_;
+};
+
+void KorvistoMainForm::CreateDialogs() {
+  restore_form_ = new RestoreForm(this);
+  clean_form_ = new BereinigenForm(this);
+  search_replace_ = new SuchenErsetzenForm(this);
+  settings_dialog_ = new Einstellungenformular(prompter_, paths_.ConfigFileName, locale_, this);
+  StartAutomaticMode();
+  ApplySettings();
+  connect(settings_dialog_, &Einstellungenformular::stored, this, &KorvistoMainForm::ApplySettings);
+  settings_steps_ = std::make_unique<SettingsSteps>(*settings_dialog_, paths_.ConfigFileName,
+                                                    [this] { ApplySettings(); });
+  messages_ = new Meldungsformular(prompter_, paths_.AppDataFolder, paths_.DocumentsFolder, this);
+  selective_form_ = new SelectiveRestoreForm(
+      prompter_, [this] { return jobs_.Zielverzeichnis; }, [this] { return engine_.IgnorePrefix; },
+      paths_.ConfigFileName, locale_, this);
+}
+
+void KorvistoMainForm::ApplySettings() {
+  settings_ = settings_dialog_->Values();
+  engine_.IgnorePrefix = settings_dialog_->IgnorePrefix();
+}
+
+void KorvistoMainForm::StartAutomaticMode() {
+  const AutomaticPlan plan =
+      PlanAutomaticMode(Now(), Datum, settings_dialog_->Startminuten->ValueInt(),
+                        settings_dialog_->Tage->ValueInt(), locale_);
+  if (plan.action == AutomaticPlan::Action::kNone) return;
+  const bool backup = plan.action == AutomaticPlan::Action::kBackup;
+  // A tick that comes while a command runs is dropped.
+  host_.StartTimer(plan.timer_ms, [this, backup] {
+    if (running_) return;
+    if (backup) {
+      AusfuehrenbutClick();
+    } else {
+      BeendenbutClick();
+    }
+  });
+  setWindowTitle(FromStd(plan.caption));
+  if (tray_ != nullptr) tray_->setToolTip(FromStd(plan.tooltip).left(127));
+  hidden_at_start_ = true;
 }
 
 KorvistoMainForm::~KorvistoMainForm() { qApp->removeEventFilter(this); }
@@ -186,20 +250,21 @@ void KorvistoMainForm::BuildMenus() {
   run_actions_.push_back(AddAction(action, QStringLiteral("Ausfuehrenbut1"), tr("&Backup"),
                                    QKeySequence(Qt::CTRL | Qt::Key_B), &W::AusfuehrenbutClick));
   run_actions_.push_back(AddAction(action, QStringLiteral("Restore1"), tr("&Restore"),
-                                   QKeySequence(Qt::CTRL | Qt::Key_R), nullptr));
-  run_actions_.push_back(
-      AddAction(action, QStringLiteral("Restoreselected1"), tr("Restore selected"), {}, nullptr));
+                                   QKeySequence(Qt::CTRL | Qt::Key_R), &W::RestorebutClick));
+  run_actions_.push_back(AddAction(action, QStringLiteral("Restoreselected1"),
+                                   tr("Restore selected"), {}, &W::RestoreSelectedClick));
   run_actions_.push_back(AddAction(action, QStringLiteral("Compare1"), tr("&Compare"),
                                    QKeySequence(Qt::CTRL | Qt::Key_C), &W::CompareClick));
-  run_actions_.push_back(
-      AddAction(action, QStringLiteral("CleanSweep1"), tr("Clean/&Sweep"), {}, nullptr));
+  run_actions_.push_back(AddAction(action, QStringLiteral("CleanSweep1"), tr("Clean/&Sweep"), {},
+                                   &W::DeleteCleanClick));
 
   QMenu* options = menuBar()->addMenu(tr("&Options"));
-  AddAction(options, QStringLiteral("Einstellungenbut1"), tr("&Settings"), {}, nullptr);
+  AddAction(options, QStringLiteral("Einstellungenbut1"), tr("&Settings"), {},
+            &W::EinstellungenbutClick);
   AddAction(options, QStringLiteral("SearchReplace1"), tr("Search && &Replace"),
             QKeySequence(Qt::CTRL | Qt::Key_H), &W::SearchReplaceClick);
   AddAction(options, QStringLiteral("Meldungenbut1"), tr("Show &Messages"),
-            QKeySequence(Qt::CTRL | Qt::Key_M), nullptr);
+            QKeySequence(Qt::CTRL | Qt::Key_M), &W::MeldungenbutClick);
 
   QMenu* help = menuBar()->addMenu(tr("&Help"));
   AddAction(help, QStringLiteral("Helpbut1"), tr("&Help"), QKeySequence(Qt::Key_F1), nullptr);
@@ -217,18 +282,20 @@ void KorvistoMainForm::BuildTray() {
   bold.setBold(true);
   show->setFont(bold);
   tray_menu_->setDefaultAction(show);
-  AddAction(tray_menu_, QStringLiteral("PopupEinstellungen1"), tr("Settings"), {}, nullptr);
+  AddAction(tray_menu_, QStringLiteral("PopupEinstellungen1"), tr("Settings"), {},
+            &W::EinstellungenbutClick);
   run_actions_.push_back(AddAction(tray_menu_, QStringLiteral("PopupBackupstarten1"),
                                    tr("Start Backup"), {}, &W::AusfuehrenbutClick));
   run_actions_.push_back(AddAction(tray_menu_, QStringLiteral("PopupRestirestarten1"),
-                                   tr("Start Restore"), {}, nullptr));
+                                   tr("Start Restore"), {}, &W::RestorebutClick));
   run_actions_.push_back(AddAction(tray_menu_, QStringLiteral("PopupStartSelectiveRestore1"),
-                                   tr("Start Selective Restore"), {}, nullptr));
+                                   tr("Start Selective Restore"), {}, &W::RestoreSelectedClick));
   run_actions_.push_back(AddAction(tray_menu_, QStringLiteral("PopupVergleichstarten1"),
                                    tr("Start Compare"), {}, &W::CompareClick));
   run_actions_.push_back(AddAction(tray_menu_, QStringLiteral("PopupStartCleanDelete1"),
-                                   tr("Start Clean/Delete"), {}, nullptr));
-  AddAction(tray_menu_, QStringLiteral("PopupMeldungen1"), tr("Show Messages"), {}, nullptr);
+                                   tr("Start Clean/Delete"), {}, &W::DeleteCleanClick));
+  AddAction(tray_menu_, QStringLiteral("PopupMeldungen1"), tr("Show Messages"), {},
+            &W::MeldungenbutClick);
   AddAction(tray_menu_, QStringLiteral("PopupHelp1"), tr("Help"), {}, nullptr);
   AddAction(tray_menu_, QStringLiteral("PopupBeenden1"), tr("Close"), {}, &W::BeendenbutClick);
   for (QAction* run : run_actions_) run->setProperty("available", run->isEnabled());
@@ -247,12 +314,11 @@ void KorvistoMainForm::FormCreate() {
   Grid->setColumnWidth(1, width / 3);
   editor_.Reihe = -1;
   TidyJobList(jobs_);
+  Datum = Now();
   try {
+    // The settings dialog does not exist yet: its values are loaded when it is created.
     LoadJobList(jobs_, paths_.ConfigFileName, nullptr);
-    const IniDocument config = IniDocument::Load(paths_.ConfigFileName);
-    ReadSettings(config, locale_, settings_);
-    engine_.IgnorePrefix = IgnorePrefixFrom(settings_.Prefix);
-    Datum = config.ReadDate("Backup", "Datum", Now(), locale_);
+    Datum = IniDocument::Load(paths_.ConfigFileName).ReadDate("Backup", "Datum", Now(), locale_);
   } catch (const std::exception& error) {
     prompter_.ShowError(this, QString::fromStdString(error.what()));
   }
@@ -320,7 +386,7 @@ void KorvistoMainForm::FormClose() {
                          tr("No Default Configuration exists\nShould the actual Settings saved as "
                             "Defaults?"),
                          900)) {
-    SaveJobList(jobs_, paths_.ConfigFileName, nullptr);
+    SaveJobList(jobs_, paths_.ConfigFileName, settings_steps_.get());
   }
 }
 

@@ -13,6 +13,7 @@
 #include "core/engine.h"
 #include "core/job_list.h"
 #include "core/job_list_editor.h"
+#include "core/job_list_file.h"
 #include "core/platform/locale.h"
 #include "core/settings.h"
 #include "core/user_paths.h"
@@ -28,8 +29,13 @@ class QTableWidget;
 
 namespace korvisto::gui {
 
+class BereinigenForm;
+class Einstellungenformular;
+class Meldungsformular;
 class PathEdit;
 class Prompter;
+class RestoreForm;
+class SelectiveRestoreForm;
 class SuchenErsetzenForm;
 
 // Widths of the grid's first two columns for the outer window width `width`, from the widest
@@ -41,8 +47,9 @@ class KorvistoMainForm : public QMainWindow {
   Q_OBJECT
 
  public:
-  // Builds the window and loads the default configuration (FormCreate). `paths` and `prompter`
-  // must outlive the window.
+  // Builds the window and loads the default configuration (FormCreate), then creates the
+  // dialogs in their order; the settings dialog loads its values and arms the automatic mode.
+  // `paths` and `prompter` must outlive the window.
   KorvistoMainForm(const UserPaths& paths, Prompter& prompter, Locale locale);
   ~KorvistoMainForm() override;
 
@@ -60,13 +67,21 @@ class KorvistoMainForm : public QMainWindow {
 
   // Whether a command is scanning or running.
   bool commandRunning() const { return running_; }
+  // Whether the automatic mode keeps the window hidden at start.
+  bool hiddenAtStart() const { return hidden_at_start_; }
+  Einstellungenformular& settingsDialog() { return *settings_dialog_; }
 
   // Closes the window when no command runs, else as soon as the running one has returned.
   void RequestClose();
 
   // The window's commands, by the names of their handlers.
   void AusfuehrenbutClick();
+  void RestorebutClick();
+  void RestoreSelectedClick();
   void CompareClick();
+  void DeleteCleanClick();
+  void EinstellungenbutClick();
+  void MeldungenbutClick();
   void LadenbutClick();
   void SavebuttonClick();
   void Defaultconfig();
@@ -93,6 +108,10 @@ class KorvistoMainForm : public QMainWindow {
   QAction* AddAction(QMenu* menu, const QString& name, const QString& text,
                      const QKeySequence& shortcut, void (KorvistoMainForm::*handler)());
   void FormCreate();
+  void CreateDialogs();
+  // The settings dialog's values become the runs' settings.
+  void ApplySettings();
+  void StartAutomaticMode();
   void FormCanResize(int width);
   // Asks whether to save the default configuration when there is none; false when closing
   // must wait.
@@ -120,14 +139,20 @@ class KorvistoMainForm : public QMainWindow {
   QLineEdit* Filter = nullptr;
   QCheckBox* Ausschliessen = nullptr;
   QTableWidget* Grid = nullptr;
+  RestoreForm* restore_form_ = nullptr;
+  BereinigenForm* clean_form_ = nullptr;
   SuchenErsetzenForm* search_replace_ = nullptr;
+  Einstellungenformular* settings_dialog_ = nullptr;
+  Meldungsformular* messages_ = nullptr;
+  SelectiveRestoreForm* selective_form_ = nullptr;
+  std::unique_ptr<SettingsFormSteps> settings_steps_;
   QSystemTrayIcon* tray_ = nullptr;
   QMenu* tray_menu_ = nullptr;
   std::vector<QAction*> run_actions_;    // commands that scan or run
   std::vector<QKeySequence> shortcuts_;  // of the main menu, kept from edit fields
   bool running_ = false;
   bool close_requested_ = false;
-  bool filling_fields_ = false;
+  bool hidden_at_start_ = false;
 };
 
 }  // namespace korvisto::gui

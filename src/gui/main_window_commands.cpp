@@ -7,10 +7,14 @@
 
 #include "core/commands.h"
 #include "core/job_list_file.h"
+#include "gui/controls.h"
 #include "gui/main_window.h"
+#include "gui/messages_window.h"
 #include "gui/path_edit.h"
 #include "gui/prompter.h"
+#include "gui/run_dialogs.h"
 #include "gui/search_replace_dialog.h"
+#include "gui/settings_dialog.h"
 #include "gui/text.h"
 
 namespace korvisto::gui {
@@ -21,6 +25,41 @@ void KorvistoMainForm::AusfuehrenbutClick() {
     ShowJobList();
   });
 }
+
+void KorvistoMainForm::RestorebutClick() {
+  RunCommand([this] {
+    RestoreCommand(engine_, jobs_, [this]() -> std::optional<RestoreChoice> {
+      if (prompter_.Exec(*restore_form_) != QDialog::Accepted) return std::nullopt;
+      return RestoreChoice{restore_form_->Optionen->ItemIndex(),
+                           ToStd(restore_form_->Ziel->text())};
+    });
+  });
+}
+
+void KorvistoMainForm::RestoreSelectedClick() {
+  RunCommand([this] {
+    SelectiveRestoreCommand(engine_, jobs_, [this]() -> std::optional<SelectiveRestoreChoice> {
+      if (prompter_.Exec(*selective_form_) != QDialog::Accepted) return std::nullopt;
+      return SelectiveRestoreChoice{selective_form_->Optionen->ItemIndex(),
+                                    ToStd(selective_form_->Restorepath->path()),
+                                    selective_form_->root()};
+    });
+  });
+}
+
+void KorvistoMainForm::DeleteCleanClick() {
+  RunCommand([this] {
+    CleanCommand(engine_, jobs_, [this]() -> std::optional<std::string> {
+      if (prompter_.Exec(*clean_form_) != QDialog::Accepted) return std::nullopt;
+      return ToStd(clean_form_->Ziel->text());
+    });
+    ShowJobList();
+  });
+}
+
+void KorvistoMainForm::EinstellungenbutClick() { prompter_.Exec(*settings_dialog_); }
+
+void KorvistoMainForm::MeldungenbutClick() { messages_->ShowMessages(engine_.RunMessages); }
 
 void KorvistoMainForm::CompareClick() {
   RunCommand([this] {
@@ -38,7 +77,9 @@ void KorvistoMainForm::LadenbutClick() {
       prompter_.OpenFileName(this, tr("Open Configuration"), FromStd(paths_.AppDataFolder),
                              ConfigFilter(), QStringLiteral("ini"));
   if (!file) return;
-  LoadJobList(jobs_, ToStd(*file), nullptr);
+  LoadJobList(jobs_, ToStd(*file), settings_steps_.get());
+  settings_dialog_->LoadFrom(ToStd(*file));
+  ApplySettings();
   ShowJobList();
   Zielverzeichnis->setPath(FromStd(jobs_.Zielverzeichnis));
 }
@@ -48,7 +89,8 @@ void KorvistoMainForm::SavebuttonClick() {
       prompter_.SaveFileName(this, tr("Save Configuration"), FromStd(paths_.AppDataFolder),
                              ConfigFilter(), QStringLiteral("ini"));
   if (!file) return;
-  SaveJobList(jobs_, ToStd(*file), nullptr);
+  SaveJobList(jobs_, ToStd(*file), settings_steps_.get());
+  settings_dialog_->SaveTo(ToStd(*file));
   ShowJobList();
 }
 
@@ -64,7 +106,7 @@ void KorvistoMainForm::Defaultconfig() {
       AendernbutClick();
     }
   }
-  SaveJobList(jobs_, paths_.ConfigFileName, nullptr);
+  SaveJobList(jobs_, paths_.ConfigFileName, settings_steps_.get());
   ShowJobList();
 }
 

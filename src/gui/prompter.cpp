@@ -2,6 +2,8 @@
 
 #include <QDialog>
 #include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 
 namespace korvisto::gui {
@@ -36,6 +38,10 @@ void QtPrompter::ShowError(QWidget* parent, const QString& text) {
   QMessageBox::critical(parent, QStringLiteral("Korvisto"), text);
 }
 
+void QtPrompter::ShowInformation(QWidget* parent, const QString& text, int) {
+  QMessageBox::information(parent, QStringLiteral("Korvisto"), text);
+}
+
 std::optional<QString> QtPrompter::OpenFileName(QWidget* parent, const QString& title,
                                                 const QString& folder, const QString& filter,
                                                 const QString& default_suffix) {
@@ -52,6 +58,15 @@ std::optional<QString> QtPrompter::ChooseFolder(QWidget* parent, const QString& 
   const QString chosen = QFileDialog::getExistingDirectory(parent, QString(), folder);
   if (chosen.isEmpty()) return std::nullopt;
   return chosen;
+}
+
+std::optional<QString> QtPrompter::InputText(QWidget* parent, const QString& caption,
+                                             const QString& prompt, const QString& value) {
+  bool ok = false;
+  const QString text =
+      QInputDialog::getText(parent, caption, prompt, QLineEdit::Normal, value, &ok);
+  if (!ok) return std::nullopt;
+  return text;
 }
 
 int QtPrompter::Exec(QDialog& dialog) { return dialog.exec(); }

@@ -25,6 +25,9 @@ class Prompter {
   // An error box with OK.
   virtual void ShowError(QWidget* parent, const QString& text) = 0;
 
+  // An information box with OK; `help_context` as for AskYesNo.
+  virtual void ShowInformation(QWidget* parent, const QString& text, int help_context) = 0;
+
   // A file dialog for an existing or a new file; nullopt when cancelled. `filter` is in Qt's
   // form ("Configurations (*.ini);;All Files (*)"); a name typed without extension gets
   // `default_suffix`.
@@ -38,6 +41,11 @@ class Prompter {
   // A folder selection dialog starting at `folder`; nullopt when cancelled.
   virtual std::optional<QString> ChooseFolder(QWidget* parent, const QString& folder) = 0;
 
+  // The one-line input dialog with `caption`, `prompt` and the preset `value`; nullopt when
+  // cancelled.
+  virtual std::optional<QString> InputText(QWidget* parent, const QString& caption,
+                                           const QString& prompt, const QString& value) = 0;
+
   // Shows `dialog` modally and returns its result (QDialog::Accepted, QDialog::Rejected or
   // another code).
   virtual int Exec(QDialog& dialog) = 0;
@@ -49,6 +57,7 @@ class QtPrompter : public Prompter {
   bool AskYesNo(QWidget* parent, const QString& text, int help_context) override;
   bool AskOkAbort(QWidget* parent, const QString& text) override;
   void ShowError(QWidget* parent, const QString& text) override;
+  void ShowInformation(QWidget* parent, const QString& text, int help_context) override;
   std::optional<QString> OpenFileName(QWidget* parent, const QString& title, const QString& folder,
                                       const QString& filter,
                                       const QString& default_suffix) override;
@@ -56,6 +65,8 @@ class QtPrompter : public Prompter {
                                       const QString& filter,
                                       const QString& default_suffix) override;
   std::optional<QString> ChooseFolder(QWidget* parent, const QString& folder) override;
+  std::optional<QString> InputText(QWidget* parent, const QString& caption, const QString& prompt,
+                                   const QString& value) override;
   int Exec(QDialog& dialog) override;
 };
 

@@ -3,10 +3,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <thread>
 
 #include "cli/cli_fixture.h"
+#include "core/date_time.h"
+#include "core/platform/clock.h"
 
 namespace korvisto {
 namespace {
@@ -100,6 +103,86 @@ TEST_F(CliBackupTest, TerminationStopsAfterTheCurrentFileAndKeepsTheLog) {
   EXPECT_NE(ReadFile(app_data() + "Korvisto-Meldungen.txt").find("Start Backup"),
             std::string::npos);
   EXPECT_NE(ReadFile(app_data() + "korvisto.ini").find("Datum="), std::string::npos);
+}
+
+// The short date of the C locale, which the tests run korvisto-cli in.
+std::string CDate(TDateTime value) { return FormatDateTime("%m/%d/%y", value, Locale{}); }
+
+TEST_F(CliBackupTest, IfDueWithoutARecordedBackupCountsTheIntervalFromToday) {
+  MakeDirs(target());
+  const std::string before = "Next Backup at " + CDate(Now() + 7) + "\n";
+  const CliResult result = Run({"--if-due"});
+  const std::string after = "Next Backup at " + CDate(Now() + 7) + "\n";
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_TRUE(result.out == before || result.out == after) << result.out;
+  EXPECT_FALSE(fs::exists(copy_of("src/a.txt")));
+  EXPECT_FALSE(fs::exists(app_data() + "Korvisto-Meldungen.txt"));
+  EXPECT_FALSE(fs::exists(app_data() + "korvisto.ini"));
+}
+
+TEST_F(CliBackupTest, IfDueTakesTheDateOfTheDefaultAndTheIntervalOfTheJobFile) {
+  const TDateTime three_days_ago = std::floor(Now()) - 3;
+  const std::string job_file = ReadFile(config());
+  struct Case {
+    const char* name;
+    TDateTime last_backup;
+    const char* default_settings;  // the default configuration's settings section
+    const char* job_settings;      // added to the job file's settings section
+    int interval;
+    bool due;
+  } cases[] = {
+      {"long ago, interval 7", EncodeDateTime({.year = 2000, .month = 1, .day = 1}), "", "", 7,
+       true},
+      {"three days ago, interval of the default configuration", three_days_ago, "tage=30\n", "", 30,
+       false},
+      {"three days ago, interval of the job file first", three_days_ago, "tage=30\n", "tage=2\n", 2,
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(target());
+    MakeDirs(target());
+    fs::remove(app_data() + "Korvisto-Meldungen.txt");
+    const std::string stored_date = "Datum=" + DateToIsoText(c.last_backup);
+    const std::string default_config =
+        "[Backup]\n" + stored_date + "\n[Einstellungenformular]\n" + c.default_settings;
+    WriteFile(app_data() + "korvisto.ini", default_config);
+    std::string job = job_file;
+    job.insert(job.find("Sekunden="), c.job_settings);
+    WriteFile(config(), job);
+
+    const CliResult result = Run({"--if-due"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    if (c.due) {
+      EXPECT_NE(result.out.find(": Backup finished 3 Files copied\n"), std::string::npos);
+      ExpectMirrored("src/a.txt");
+      EXPECT_EQ(ReadFile(app_data() + "korvisto.ini").find(stored_date), std::string::npos);
+    } else {
+      EXPECT_EQ(result.out, "Next Backup at " + CDate(c.last_backup + c.interval) + "\n");
+      EXPECT_FALSE(fs::exists(copy_of("src/a.txt")));
+      EXPECT_FALSE(fs::exists(app_data() + "Korvisto-Meldungen.txt"));
+      EXPECT_EQ(ReadFile(app_data() + "korvisto.ini"), default_config);
+    }
+  }
+}
+
+TEST_F(CliBackupTest, IfDueIsForBackupsOnly) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  } cases[] = {
+      {{"backup", "--if-due", "--dry-run"}, "--if-due and --dry-run exclude each other"},
+      {{"compare", "--if-due"}, "compare does not take --if-due"},
+      {{"backup", "--if-due=yes"}, "--if-due takes no value"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    const CliResult result = testing::RunCli(c.args, Env());
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.out, "");
+    EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+  }
+  EXPECT_NE(testing::RunCli({"--help"}).out.find("--if-due"), std::string::npos);
 }
 
 }  // namespace

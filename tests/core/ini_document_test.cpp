@@ -265,5 +265,31 @@ TEST_F(IniDocumentFileTest, UnreadableFileThrows) {
   EXPECT_THROW(IniDocument::Load(dir_.path()), FileError);
 }
 
+TEST(IniDocumentTest, WriteFloatWithFifteenDigitsAndLocaleSeparator) {
+  struct Case {
+    double value;
+    char separator;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {2.5, '.', "2.5"},
+      {2.5, ',', "2,5"},
+      {-42, ',', "-42"},
+      {0.1 + 0.2, '.', "0.3"},
+      {1.0 / 3, ',', "0,333333333333333"},
+      {41987.5625, ',', "41987,5625"},
+      {123456789012345678.0, '.', "1.23456789012346e+17"},
+      {0.00001, ',', "1e-05"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expected);
+    Locale locale;
+    locale.decimal_separator = c.separator;
+    IniDocument document;
+    document.WriteFloat("S", "v", c.value, locale);
+    EXPECT_EQ(document.ReadString("S", "v", ""), c.expected);
+  }
+}
+
 }  // namespace
 }  // namespace korvisto

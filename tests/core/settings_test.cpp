@@ -14,25 +14,28 @@ TEST(Settings, ReadTakesWhatTheSectionHolds) {
       {"stored by the dialog",
        "[Einstellungenformular]\nSektionVorhanden=1\nstartminuten=0\nSekunden=25\ntage=7\n"
        "ausfuehrlich=0\ncloseafterbackup=1\nprefix=/home/anna\nHash=1\n",
-       {25, true, true, "/home/anna"}},
+       {25, true, true, "/home/anna", 7}},
       {"keys in other case, fraction cut",
-       "[EINSTELLUNGENFORMULAR]\nSEKUNDEN=10,9\nhash=0\n",
-       {10, false, false, "kept"}},
+       "[EINSTELLUNGENFORMULAR]\nSEKUNDEN=10,9\nhash=0\nTAGE=3,5\n",
+       {10, false, false, "kept", 3}},
       {"unreadable values leave the old ones",
-       "[Einstellungenformular]\nSekunden=ten\nHash=x\n",
-       {3, true, false, "kept"}},
-      {"other sections do not count", "[Other]\nSekunden=99\n", {3, true, false, "kept"}},
+       "[Einstellungenformular]\nSekunden=ten\nHash=x\ntage=\n",
+       {3, true, false, "kept", 2}},
+      {"other sections do not count",
+       "[Other]\nSekunden=99\ntage=1\n",
+       {3, true, false, "kept", 2}},
   };
   Locale locale;
   locale.decimal_separator = ',';
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Settings settings{3, true, false, "kept"};
+    Settings settings{3, true, false, "kept", 2};
     ReadSettings(IniDocument::Parse(c.file), locale, settings);
     EXPECT_EQ(settings.Sekunden, c.expected.Sekunden);
     EXPECT_EQ(settings.Hash, c.expected.Hash);
     EXPECT_EQ(settings.Closeafterbackup, c.expected.Closeafterbackup);
     EXPECT_EQ(settings.Prefix, c.expected.Prefix);
+    EXPECT_EQ(settings.Tage, c.expected.Tage);
   }
 }
 

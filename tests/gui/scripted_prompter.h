@@ -24,6 +24,7 @@ class ScriptedPrompter : public gui::Prompter {
     return Next(ok_abort, true);
   }
   void ShowError(QWidget*, const QString& text) override { errors << text; }
+  void ShowInformation(QWidget*, const QString& text, int) override { informations << text; }
   std::optional<QString> OpenFileName(QWidget*, const QString& title, const QString& folder,
                                       const QString&, const QString&) override {
     dialogs << title + " in " + folder;
@@ -38,6 +39,11 @@ class ScriptedPrompter : public gui::Prompter {
     dialogs << "folder in " + folder;
     return Next(folders, std::optional<QString>());
   }
+  std::optional<QString> InputText(QWidget*, const QString& caption, const QString& prompt,
+                                   const QString& value) override {
+    questions << caption + "|" + prompt + "|" + value;
+    return Next(inputs, std::optional<QString>());
+  }
   int Exec(QDialog& dialog) override {
     dialogs << dialog.objectName();
     if (dialog_scripts.empty()) return QDialog::Rejected;
@@ -50,12 +56,14 @@ class ScriptedPrompter : public gui::Prompter {
   std::deque<bool> ok_abort;
   std::deque<std::optional<QString>> files;
   std::deque<std::optional<QString>> folders;
+  std::deque<std::optional<QString>> inputs;
   // Each fills a dialog's fields and returns the result it closes with.
   std::deque<std::function<int(QDialog&)>> dialog_scripts;
 
   QStringList questions;
   std::vector<int> help_contexts;
   QStringList errors;
+  QStringList informations;
   QStringList dialogs;
 
  private:
@@ -75,6 +83,9 @@ class ForwardingPrompter : public gui::Prompter {
   bool AskYesNo(QWidget* p, const QString& t, int h) override { return target->AskYesNo(p, t, h); }
   bool AskOkAbort(QWidget* p, const QString& t) override { return target->AskOkAbort(p, t); }
   void ShowError(QWidget* p, const QString& t) override { target->ShowError(p, t); }
+  void ShowInformation(QWidget* p, const QString& t, int h) override {
+    target->ShowInformation(p, t, h);
+  }
   std::optional<QString> OpenFileName(QWidget* p, const QString& t, const QString& f,
                                       const QString& l, const QString& s) override {
     return target->OpenFileName(p, t, f, l, s);
@@ -85,6 +96,10 @@ class ForwardingPrompter : public gui::Prompter {
   }
   std::optional<QString> ChooseFolder(QWidget* p, const QString& f) override {
     return target->ChooseFolder(p, f);
+  }
+  std::optional<QString> InputText(QWidget* p, const QString& c, const QString& t,
+                                   const QString& v) override {
+    return target->InputText(p, c, t, v);
   }
   int Exec(QDialog& d) override { return target->Exec(d); }
 };

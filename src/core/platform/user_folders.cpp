@@ -32,10 +32,19 @@ std::string AbsoluteEnv(const char* name) {
   return value != nullptr && *value == '/' ? value : "";
 }
 
+// `base` + "/" + `name`; "" when `base` is unknown.
+std::string Below(const std::string& base, const char* name) {
+  return base.empty() ? base : base + "/" + name;
+}
+
+// An XDG base folder: the variable `name`, else `fallback` below the home folder.
+std::string BaseFolder(const char* name, const std::string& home, const char* fallback) {
+  std::string base = AbsoluteEnv(name);
+  return base.empty() ? Below(home, fallback) : base;
+}
+
 std::string ConfigHome(const std::string& home) {
-  std::string config = AbsoluteEnv("XDG_CONFIG_HOME");
-  if (config.empty() && !home.empty()) config = home + "/.config";
-  return config;
+  return BaseFolder("XDG_CONFIG_HOME", home, ".config");
 }
 
 // The value of `key` in user-dirs.dirs ("$HOME/..." or an absolute path, in double quotes);
@@ -67,6 +76,16 @@ std::string SpecialFolderPath(SpecialFolder folder) {
       if (path.empty() && !home.empty()) {
         path = DirectoryExists(home + "/Documents") ? home + "/Documents" : home;
       }
+      break;
+    case SpecialFolder::kDesktop:
+      path = UserDir(ConfigHome(home), home, "XDG_DESKTOP_DIR");
+      if (path.empty()) path = Below(home, "Desktop");
+      break;
+    case SpecialFolder::kStartMenu:
+      path = Below(BaseFolder("XDG_DATA_HOME", home, ".local/share"), "applications");
+      break;
+    case SpecialFolder::kStartup:
+      path = Below(ConfigHome(home), "autostart");
       break;
   }
   return path.empty() ? path : IncludeTrailingPathDelimiter(path);

@@ -8,6 +8,9 @@ namespace korvisto {
 enum class SpecialFolder {
   kAppData,    // $XDG_CONFIG_HOME, else ~/.config
   kDocuments,  // XDG_DOCUMENTS_DIR of user-dirs.dirs, else ~/Documents when it exists, else ~
+  kDesktop,    // XDG_DESKTOP_DIR of user-dirs.dirs, else ~/Desktop
+  kStartMenu,  // $XDG_DATA_HOME/applications, else ~/.local/share/applications
+  kStartup,    // $XDG_CONFIG_HOME/autostart, else ~/.config/autostart
 };
 
 // The folder's path with a trailing "/", or "" when it cannot be determined (no home folder).

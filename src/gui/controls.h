@@ -1,0 +1,73 @@
+// The small input controls that the dialogs are built from, beside Qt's own: a numeric field,
+// an edit field with its caption, a radio group and a list of check boxes. The form state store
+// recognises them by class (form_state_adapter.h).
+#pragma once
+
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QWidget>
+
+class QButtonGroup;
+class QLabel;
+
+namespace korvisto::gui {
+
+// A right-aligned number field. Value() is the exact number typed or set; ValueInt() is its
+// whole part. A set value shows without decimal places; text that is no number counts as 0.
+class NumericEdit : public QLineEdit {
+  Q_OBJECT
+
+ public:
+  explicit NumericEdit(QWidget* parent = nullptr);
+
+  double Value() const;
+  int ValueInt() const;
+  void SetValue(double value);
+
+ signals:
+  // The focus left the field.
+  void exited();
+
+ protected:
+  void focusOutEvent(QFocusEvent* event) override;
+};
+
+// An edit field with its caption above it.
+class LabeledEdit : public QWidget {
+  Q_OBJECT
+
+ public:
+  LabeledEdit(const QString& caption, QWidget* parent = nullptr);
+
+  QString text() const { return edit_->text(); }
+  void setText(const QString& text) { edit_->setText(text); }
+  QLineEdit* lineEdit() const { return edit_; }
+
+ private:
+  QLineEdit* edit_;
+};
+
+// A captioned group of radio buttons, one per item; ItemIndex() is -1 when none is chosen.
+class RadioGroup : public QGroupBox {
+  Q_OBJECT
+
+ public:
+  RadioGroup(const QString& caption, const QStringList& items, QWidget* parent = nullptr);
+
+  int ItemIndex() const;
+  void SetItemIndex(int index);
+
+ private:
+  QButtonGroup* buttons_;
+};
+
+// A list whose items carry check boxes.
+class CheckListBox : public QListWidget {
+  Q_OBJECT
+
+ public:
+  using QListWidget::QListWidget;
+};
+
+}  // namespace korvisto::gui

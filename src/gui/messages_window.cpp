@@ -1,0 +1,142 @@
+#include "gui/messages_window.h"
+
+#include <QAction>
+#include <QFontDatabase>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+
+#include "core/message_file.h"
+#include "core/platform/file_io.h"
+#include "core/rtf.h"
+#include "core/run_log.h"
+#include "core/text_encoding.h"
+#include "gui/prompter.h"
+#include "gui/text.h"
+
+namespace korvisto::gui {
+namespace {
+
+constexpr int kHelpContext = 400;
+
+// The lines of a message file; its line ends are CR LF (or LF), the last one is optional.
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    if (line.ends_with('\r')) line.pop_back();
+    lines.push_back(std::move(line));
+    start = end + 1;
+  }
+  return lines;
+}
+
+QAction* AddAction(QMenu* menu, const QString& name, const QString& text,
+                   const QKeySequence& shortcut) {
+  auto* action = new QAction(text, menu);
+  action->setObjectName(name);
+  action->setShortcut(shortcut);
+  action->setShortcutContext(Qt::WindowShortcut);
+  menu->addAction(action);
+  return action;
+}
+
+}  // namespace
+
+Meldungsformular::Meldungsformular(Prompter& prompter, const std::string& app_data_folder,
+                                   const std::string& documents_folder, QWidget* parent)
+    : QMainWindow(parent),
+      prompter_(prompter),
+      app_data_folder_(app_data_folder),
+      documents_folder_(documents_folder) {
+  setObjectName(QStringLiteral("Meldungsformular"));
+  setWindowTitle(tr("Messages"));
+  resize(633, 328);
+
+  Erg = new QPlainTextEdit(this);
+  Erg->setObjectName(QStringLiteral("Erg"));
+  Erg->setReadOnly(true);
+  Erg->setLineWrapMode(QPlainTextEdit::NoWrap);
+  Erg->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  Erg->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  Erg->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  setCentralWidget(Erg);
+  BuildMenus();
+}
+
+void Meldungsformular::BuildMenus() {
+  using W = Meldungsformular;
+  QMenu* file = menuBar()->addMenu(tr("&File"));
+  connect(AddAction(file, QStringLiteral("Speichernunter1"), tr("&Save Messages"),
+                    QKeySequence(Qt::CTRL | Qt::Key_S)),
+          &QAction::triggered, this, &W::Speichernunter1Click);
+  connect(AddAction(file, QStringLiteral("CloseWindow1"), tr("&Close"),
+                    QKeySequence(Qt::CTRL | Qt::Key_F4)),
+          &QAction::triggered, this, &W::CloseWindow);
+
+  QMenu* action = menuBar()->addMenu(tr("&Action"));
+  connect(AddAction(action, QStringLiteral("ClearText1"), tr("&Clear Text"), {}),
+          &QAction::triggered, this, &W::ClearTextClick);
+  connect(AddAction(action, QStringLiteral("IndieZwischenablagekopieren1"),
+                    tr("&Copy to Clipboard"), QKeySequence(Qt::CTRL | Qt::Key_V)),
+          &QAction::triggered, this, &W::IndieZwischenablagekopieren1Click);
+
+  QMenu* help = menuBar()->addMenu(tr("&Help"));
+  connect(AddAction(help, QStringLiteral("Hilfe1"), tr("&Help"), QKeySequence(Qt::Key_F1)),
+          &QAction::triggered, this, &W::Hilfe1Click);
+}
+
+void Meldungsformular::ShowMessages(const RunLog& log) {
+  Erg->clear();
+  if (log.Count() > 0) {
+    ShowLines(log.lines());
+    setWindowTitle(tr("Messages of the actual Backup"));
+  } else if (const auto content = ReadWholeFile(app_data_folder_ + kMessageFileName)) {
+    ShowLines(SplitLines(DecodeText(*content).utf8));
+    setWindowTitle(tr("Messages of the last Backup"));
+  } else {
+    setWindowTitle(tr("No new Messages"));
+  }
+  show();
+  raise();
+  activateWindow();
+}
+
+void Meldungsformular::ShowLines(const std::vector<std::string>& lines) {
+  QStringList text;
+  for (const std::string& line : lines) text << FromStd(line);
+  Erg->setPlainText(text.join(QLatin1Char('\n')));
+}
+
+std::vector<std::string> Meldungsformular::ViewLines() const {
+  std::vector<std::string> lines;
+  for (QTextBlock block = Erg->document()->begin(); block.isValid(); block = block.next()) {
+    lines.push_back(ToStd(block.text()));
+  }
+  return lines;
+}
+
+void Meldungsformular::Speichernunter1Click() {
+  const std::optional<QString> name =
+      prompter_.SaveFileName(this, tr("Save Messages"), FromStd(documents_folder_),
+                             tr("Text Files (*.txt);;All Files (*)"), QString());
+  if (!name) return;
+  WriteFileAtomically(ToStd(*name), LinesToRtf(ViewLines()));
+}
+
+void Meldungsformular::CloseWindow() { close(); }
+
+void Meldungsformular::ClearTextClick() { Erg->clear(); }
+
+void Meldungsformular::IndieZwischenablagekopieren1Click() {
+  // Without a selection copy() leaves the clipboard as it was.
+  Erg->copy();
+  prompter_.ShowInformation(this, tr("Marked Text was copied into the Clipboard"), kHelpContext);
+}
+
+void Meldungsformular::Hilfe1Click() { emit helpRequested(kHelpContext); }
+
+}  // namespace korvisto::gui

@@ -1,0 +1,159 @@
+#include "gui/settings_dialog.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+
+#include "core/autostart.h"
+#include "gui/controls.h"
+#include "gui/form_state_adapter.h"
+#include "gui/hint.h"
+#include "gui/prompter.h"
+#include "gui/text.h"
+
+namespace korvisto::gui {
+
+Einstellungenformular::Einstellungenformular(Prompter& prompter, std::string config_file,
+                                             Locale locale, QWidget* parent)
+    : QDialog(parent),
+      prompter_(prompter),
+      config_file_(std::move(config_file)),
+      locale_(std::move(locale)) {
+  setObjectName(QStringLiteral("Einstellungenformular"));
+  setWindowTitle(tr("Settings"));
+
+  // Created in the order in which the store writes them; laid out top to bottom below.
+  Startminuten = new NumericEdit(this);
+  Startminuten->setObjectName(QStringLiteral("startminuten"));
+  Sekunden = new NumericEdit(this);
+  Sekunden->setObjectName(QStringLiteral("Sekunden"));
+  Sekunden->SetValue(10);
+  Tage = new NumericEdit(this);
+  Tage->setObjectName(QStringLiteral("tage"));
+  Tage->SetValue(7);
+  Ausfuehrlich = new QCheckBox(tr("Include copied Files in the Protokoll"), this);
+  Ausfuehrlich->setObjectName(QStringLiteral("ausfuehrlich"));
+  Closeafterbackup = new QCheckBox(tr("Close Korvisto after automatic Backup"), this);
+  Closeafterbackup->setObjectName(QStringLiteral("closeafterbackup"));
+  Prefix = new LabeledEdit(tr("Prefix for ignored Folders"), this);
+  Prefix->setObjectName(QStringLiteral("prefix"));
+  Hash = new QCheckBox(tr("Check Content with 32-Bit Hash"), this);
+  Hash->setObjectName(QStringLiteral("Hash"));
+
+  auto* startbut = new QPushButton(tr("Install"), this);
+  startbut->setObjectName(QStringLiteral("Startbut"));
+  auto* okbut = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), tr("OK"), this);
+  okbut->setObjectName(QStringLiteral("Okbut"));
+  okbut->setDefault(true);
+  auto* helpbut =
+      new QPushButton(style()->standardIcon(QStyle::SP_DialogHelpButton), tr("Help"), this);
+  helpbut->setObjectName(QStringLiteral("Helpbut"));
+
+  auto* start_label = new QLabel(tr("Install in the Autostartmenu:"), this);
+  auto* minutes_label = new QLabel(tr("Backup starts automatic after xx Minutes:"), this);
+  auto* pause_label = new QLabel(tr("Pause after every copied file:"), this);
+  auto* days_label = new QLabel(tr("Exceute every"), this);
+
+  start_label->setToolTip(HintToolTip(tr("Autostart|Install Korvisto in the Autostart menu.")));
+  startbut->setToolTip(HintToolTip(tr("Autostart|Installs Korvisto in the Autostart menu.")));
+  Startminuten->setToolTip(
+      HintToolTip(tr("Start delay|Starts a Backup in automtaic Mode after this Time.")));
+  const QString pause_hint =
+      HintToolTip(tr("Pause|Make a Pause after every copied File. The Delay should bei in the time "
+                     "frame form some Millisekunds up to 100 ms ."));
+  Sekunden->setToolTip(pause_hint);
+  pause_label->setToolTip(pause_hint);
+  Tage->setToolTip(HintToolTip(tr("Days|Exceute Backup every xxx Days")));
+  Prefix->setToolTip(HintToolTip(
+      tr("Prefix for ignored Folders|This part of the Folder is not included in the Target Path")));
+  Ausfuehrlich->setToolTip(HintToolTip(
+      tr("Include copied Files in the Protokoll|If not marked, the messages include only "
+         "failures.If marked, the messages about successful Copied Files are included")));
+  Closeafterbackup->setToolTip(HintToolTip(
+      tr("Automatic Close|Closes Korvisto if launched in Automatic Mode after the Backup")));
+  Hash->setToolTip(
+      HintToolTip(tr("Chack Content|Opens at Backup, Compare und Restore and hecks via Hash wether "
+                     "Sourcefiles and Targetfiles are identical")));
+  okbut->setToolTip(HintToolTip(tr("OK|Close Dialog")));
+  helpbut->setToolTip(HintToolTip(tr("Help|Call contextsensitive Help")));
+
+  auto* grid = new QGridLayout(this);
+  grid->addWidget(start_label, 0, 0);
+  grid->addWidget(startbut, 0, 1, 1, 2);
+  grid->addWidget(minutes_label, 1, 0);
+  grid->addWidget(Startminuten, 1, 1);
+  grid->addWidget(pause_label, 2, 0);
+  grid->addWidget(Sekunden, 2, 1);
+  grid->addWidget(new QLabel(tr("ms"), this), 2, 2);
+  grid->addWidget(days_label, 3, 0);
+  grid->addWidget(Tage, 3, 1);
+  grid->addWidget(new QLabel(tr("days"), this), 3, 2);
+  grid->addWidget(Prefix, 4, 0, 1, 3);
+  grid->addWidget(Ausfuehrlich, 5, 0, 1, 3);
+  grid->addWidget(Closeafterbackup, 6, 0, 1, 3);
+  grid->addWidget(Hash, 7, 0, 1, 3);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(okbut);
+  buttons->addWidget(helpbut);
+  grid->addLayout(buttons, 8, 0, 1, 3);
+  const QList<QWidget*> tab_order = {startbut,     Startminuten,     Sekunden, Tage,  Prefix,
+                                     Ausfuehrlich, Closeafterbackup, Hash,     okbut, helpbut};
+  for (qsizetype i = 1; i < tab_order.size(); ++i) setTabOrder(tab_order[i - 1], tab_order[i]);
+  setFixedSize(sizeHint());
+
+  connect(Startminuten, &NumericEdit::exited, this, &Einstellungenformular::StartminutenExit);
+  connect(startbut, &QPushButton::clicked, this, &Einstellungenformular::StartbutClick);
+  connect(okbut, &QPushButton::clicked, this, &QDialog::accept);
+  connect(helpbut, &QPushButton::clicked, this, [this] { emit helpRequested(200); });
+
+  LoadFrom(config_file_);
+}
+
+Settings Einstellungenformular::Values() const {
+  Settings values;
+  values.Sekunden = Sekunden->ValueInt();
+  values.Hash = Hash->isChecked();
+  values.Closeafterbackup = Closeafterbackup->isChecked();
+  values.Prefix = ToStd(Prefix->text());
+  values.Tage = Tage->ValueInt();
+  return values;
+}
+
+std::string Einstellungenformular::IgnorePrefix() const {
+  return IgnorePrefixFrom(ToStd(Prefix->text()));
+}
+
+void Einstellungenformular::LoadFrom(const std::string& file) {
+  LoadFormState(*this, file, locale_);
+}
+
+void Einstellungenformular::SaveTo(const std::string& file) { SaveFormState(*this, file, locale_); }
+
+void Einstellungenformular::done(int result) {
+  // There is no Cancel: every close stores what the controls hold.
+  QDialog::done(result);
+  SaveTo(config_file_);
+  emit stored();
+}
+
+void Einstellungenformular::StartminutenExit() {
+  const double minutes = Startminuten->Value();
+  if (minutes <= 0 || minutes >= 10) return;
+  prompter_.ShowError(this,
+                      tr("A Value of less than 10 Minutes means a Deactivation of the Automatic "
+                         "Close\nThis is necessary that you can open the Main Windows after the "
+                         "Start.\nIf You want no automatic Backup insert 0 as delay"));
+  Startminuten->SetValue(0);
+  Closeafterbackup->setChecked(false);
+}
+
+void Einstellungenformular::StartbutClick() {
+  InstallAutostart(ToStd(QCoreApplication::applicationFilePath()));
+}
+
+}  // namespace korvisto::gui

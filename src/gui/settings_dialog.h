@@ -1,0 +1,64 @@
+// The settings dialog: start delay and interval of the automatic mode, the pause after each
+// copied file, the prefix of ignored folders, the verbose log, closing after a backup, the
+// content check, and the autostart entry. Created once at start; every close stores its values
+// in the default configuration file.
+#pragma once
+
+#include <QDialog>
+#include <string>
+
+#include "core/platform/locale.h"
+#include "core/settings.h"
+
+class QCheckBox;
+class QPushButton;
+
+namespace korvisto::gui {
+
+class LabeledEdit;
+class NumericEdit;
+class Prompter;
+
+class Einstellungenformular : public QDialog {
+  Q_OBJECT
+
+ public:
+  // Loads the stored values from `config_file` (FormCreate without the automatic decision,
+  // which the program takes right after).
+  Einstellungenformular(Prompter& prompter, std::string config_file, Locale locale,
+                        QWidget* parent = nullptr);
+
+  NumericEdit* Startminuten;
+  NumericEdit* Sekunden;
+  NumericEdit* Tage;
+  QCheckBox* Ausfuehrlich;
+  QCheckBox* Closeafterbackup;
+  LabeledEdit* Prefix;
+  QCheckBox* Hash;
+
+  // The values the runs read, with IgnorePrefix derived from Prefix.
+  Settings Values() const;
+  std::string IgnorePrefix() const;
+
+  // The store, with this dialog's file or another one.
+  void LoadFrom(const std::string& file);
+  void SaveTo(const std::string& file);
+
+ signals:
+  void helpRequested(int context);
+  // Every close stored the values: the runs take them over.
+  void stored();
+
+ protected:
+  void done(int result) override;
+
+ private:
+  void StartminutenExit();
+  void StartbutClick();
+
+  Prompter& prompter_;
+  std::string config_file_;
+  Locale locale_;
+};
+
+}  // namespace korvisto::gui
