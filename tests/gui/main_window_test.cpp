@@ -14,8 +14,7 @@
 #include "core/ini_document.h"
 #include "gui/path_edit.h"
 #include "gui/search_replace_dialog.h"
-#include "scripted_prompter.h"
-#include "support/temp_dir.h"
+#include "window_fixture.h"
 
 namespace korvisto {
 namespace {
@@ -24,63 +23,24 @@ using gui::KorvistoMainForm;
 using testing::ReadFile;
 using testing::WriteFile;
 
-class MainWindowTest : public ::testing::Test {
+class MainWindowTest : public testing::WindowTest {
  protected:
-  MainWindowTest() { testing::ApplicationPrompter().target = &prompter_; }
-  ~MainWindowTest() override { testing::ApplicationPrompter().target = nullptr; }
-
-  // Writes the default configuration, then opens the window on it.
+  // Opens the window and records every caption it shows from then on.
   KorvistoMainForm& Open(const std::string& config = {}) {
-    if (!config.empty()) WriteFile(paths_.ConfigFileName, config);
-    window_ = std::make_unique<KorvistoMainForm>(paths_, prompter_, Locale{});
-    window_->show();
-    window_->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(window_.get()));
-    connect_titles();
-    return *window_;
-  }
-
-  void connect_titles() {
+    WindowTest::Open(config);
     QObject::connect(window_.get(), &QWidget::windowTitleChanged,
                      [this](const QString& title) { titles_ << title; });
-  }
-
-  template <typename T>
-  T* Child(const char* name) {
-    T* child = window_->findChild<T*>(QString::fromLatin1(name));
-    EXPECT_NE(child, nullptr) << name;
-    return child;
-  }
-  QAction* Action(const char* name) { return Child<QAction>(name); }
-
-  // A job list of one row over a small tree, backed up into <temp>/backup.
-  std::string TreeConfig(int files = 2) {
-    for (int i = 0; i < files; ++i) WriteFile(home_.home() + "/src/f" + std::to_string(i), "x");
-    testing::MakeDirs(home_.home() + "/backup");
-    return "[Einstellungenformular]\nSekunden=0\n[Verzeichnisse]\nAnzahl=1\nVerzeichnis1=" +
-           home_.home() + "/src\nFilter1=*.*\nAusschluss1=No\nZielverzeichnis=" + home_.home() +
-           "/backup\n";
-  }
-
-  // Runs the event loop until `done` holds, for at most `ms` milliseconds.
-  static bool WaitFor(const std::function<bool()>& done, int ms = 3000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < ms) QTest::qWait(10);
-    return done();
+    return *window_;
   }
 
   QStringList Row(int row) {
     QStringList cells;
-    for (int column = 0; column < 3; ++column)
+    for (int column = 0; column < 3; ++column) {
       cells << Child<QTableWidget>("Grid")->item(row, column)->text();
+    }
     return cells;
   }
 
-  testing::FakeHome home_;
-  UserPaths paths_ = InitUserPaths();
-  testing::ScriptedPrompter prompter_;
-  std::unique_ptr<KorvistoMainForm> window_;
   QStringList titles_;
 };
 
@@ -176,7 +136,7 @@ TEST_F(MainWindowTest, BackupFromTheMenuReportsThroughTheCaption) {
       << titles_.join(" | ").toStdString();
   EXPECT_EQ(titles_.mid(0, 4), (QStringList{"Search for File to Backup", "2 files found.",
                                             "2 Files found", "Copy File 2 of 2"}));
-  EXPECT_EQ(ReadFile(home_.home() + "/backup" + home_.home() + "/src/f1"), "x");
+  EXPECT_EQ(ReadFile(BackedUp(1)), "x");
   EXPECT_NE(window_->toolTip().indexOf("Backup finished 2 files copied"), -1);
 }
 

@@ -1,0 +1,205 @@
+#include "gui/settings_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QDate>
+#include <QPushButton>
+#include <QTest>
+#include <filesystem>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "gui/controls.h"
+#include "gui/main_window.h"
+#include "support/temp_dir.h"
+#include "window_fixture.h"
+
+namespace korvisto {
+namespace {
+
+using gui::Einstellungenformular;
+
+// The lines of [section] in an INI text, without the section line itself.
+std::vector<std::string> SectionLines(const std::string& text, const std::string& section) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  bool inside = false;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.starts_with("[")) {
+      inside = line == "[" + section + "]";
+    } else if (inside && !line.empty()) {
+      lines.push_back(line);
+    }
+  }
+  return lines;
+}
+
+class SettingsDialogTest : public testing::WindowTest {};
+
+TEST_F(SettingsDialogTest, AStartDelayBelowTenMinutesIsRefusedOnLeavingTheField) {
+  const QString refusal =
+      "A Value of less than 10 Minutes means a Deactivation of the Automatic Close\nThis is "
+      "necessary that you can open the Main Windows after the Start.\nIf You want no automatic "
+      "Backup insert 0 as delay";
+  struct Case {
+    const char* typed;
+    bool refused;
+    int minutes;  // ValueInt afterwards
+  };
+  const Case cases[] = {{"5", true, 0},      {"9.5", true, 0}, {"10", false, 10},
+                        {"10.5", false, 10}, {"0", false, 0},  {"-3", false, -3}};
+  Einstellungenformular dialog(prompter_, paths_.ConfigFileName, Locale{});
+  dialog.show();
+  dialog.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    prompter_.errors.clear();
+    dialog.Closeafterbackup->setChecked(true);
+    dialog.Startminuten->setFocus();
+    dialog.Startminuten->selectAll();
+    QTest::keyClicks(dialog.Startminuten, c.typed);
+    QTest::keyClick(dialog.Startminuten, Qt::Key_Tab);
+    ASSERT_FALSE(dialog.Startminuten->hasFocus());
+    EXPECT_EQ(prompter_.errors, c.refused ? QStringList{refusal} : QStringList{});
+    EXPECT_EQ(dialog.Startminuten->text(), c.refused ? QString("0") : QString(c.typed));
+    EXPECT_EQ(dialog.Startminuten->ValueInt(), c.minutes);
+    EXPECT_EQ(dialog.Closeafterbackup->isChecked(), !c.refused);
+  }
+}
+
+TEST_F(SettingsDialogTest, EveryCloseStoresTheValuesInTheDefaultConfiguration) {
+  struct Case {
+    const char* name;
+    std::function<void(Einstellungenformular&)> close;
+  };
+  const Case cases[] = {
+      {"OK", [](Einstellungenformular& d) { d.findChild<QPushButton*>("Okbut")->click(); }},
+      {"close box", [](Einstellungenformular& d) { d.close(); }}};
+  const std::vector<std::string> expected = {
+      "SektionVorhanden=1", "startminuten=15",    "Sekunden=20",       "tage=3",
+      "ausfuehrlich=1",     "closeafterbackup=1", "prefix=/home/anna", "Hash=1"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(paths_.ConfigFileName);
+    Einstellungenformular dialog(prompter_, paths_.ConfigFileName, Locale{});
+    dialog.show();
+    dialog.Startminuten->SetValue(15);
+    dialog.Sekunden->SetValue(20);
+    dialog.Tage->SetValue(3);
+    dialog.Ausfuehrlich->setChecked(true);
+    dialog.Closeafterbackup->setChecked(true);
+    dialog.Prefix->setText("/home/anna");
+    dialog.Hash->setChecked(true);
+    c.close(dialog);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(SectionLines(testing::ReadFile(paths_.ConfigFileName), "Einstellungenformular"),
+              expected);
+  }
+}
+
+TEST_F(SettingsDialogTest, TheWindowTakesOverTheValuesWhenTheDialogCloses) {
+  struct Case {
+    int result;
+    int pause;
+    bool hash;
+    const char* prefix;
+    std::string ignore_prefix;
+  };
+  const Case cases[] = {{QDialog::Accepted, 25, true, " /home/anna ", "/home/anna/"},
+                        {QDialog::Rejected, 3, false, "/srv", "/srv/"}};
+  Open();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.result);
+    prompter_.dialog_scripts.push_back([&c](QDialog& dialog) {
+      auto& form = static_cast<Einstellungenformular&>(dialog);
+      form.Sekunden->SetValue(c.pause);
+      form.Hash->setChecked(c.hash);
+      form.Prefix->setText(c.prefix);
+      dialog.done(c.result);
+      return dialog.result();
+    });
+    Action("Einstellungenbut1")->trigger();
+    EXPECT_EQ(prompter_.dialogs.last(), "Einstellungenformular");
+    EXPECT_EQ(window_->settings().Sekunden, c.pause);
+    EXPECT_EQ(window_->settings().Hash, c.hash);
+    EXPECT_EQ(window_->engine().IgnorePrefix, c.ignore_prefix);
+  }
+}
+
+class SettingsDialogAutomaticModeTest : public testing::WindowTest {
+ protected:
+  // A configuration with the settings' start delay and an interval of 7 days, and the last
+  // backup `days_ago` days before today.
+  static std::string Config(int start_delay, int days_ago, const std::string& more = {}) {
+    return "[Einstellungenformular]\nSektionVorhanden=1\nstartminuten=" +
+           std::to_string(start_delay) + "\ntage=7\n[Backup]\nDatum=" +
+           QDate::currentDate().addDays(-days_ago).toString(Qt::ISODate).toStdString() + "\n" +
+           more;
+  }
+};
+
+TEST_F(SettingsDialogAutomaticModeTest, TheStartDelayAndTheLastBackupDecideAtStart) {
+  struct Case {
+    int start_delay;
+    int days_ago;
+    const char* title;  // how the caption starts
+    int interval_ms;    // 0: the timer is not armed
+  };
+  const Case cases[] = {{15, 8, "Backup starts at ", 900000},
+                        {15, 2, "Korvisto closes at ", 900000},
+                        // Read from the file, a delay below 10 minutes is not refused.
+                        {5, 8, "Backup starts at ", 300000},
+                        {0, 8, "Korvisto", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.start_delay << " minutes, " << c.days_ago << " days");
+    gui::KorvistoMainForm& window = Build(Config(c.start_delay, c.days_ago));
+    const QString title = window.windowTitle();
+    EXPECT_TRUE(title.startsWith(c.title)) << title.toStdString();
+    EXPECT_EQ(window.hiddenAtStart(), c.interval_ms != 0);
+    EXPECT_EQ(window.timer().isActive(), c.interval_ms != 0);
+    if (c.interval_ms != 0) {
+      EXPECT_EQ(window.timer().interval(), c.interval_ms);
+    } else {
+      EXPECT_EQ(title, "Korvisto");
+    }
+    if (c.days_ago < 7) {
+      const QString next = QDate::currentDate().addDays(7 - c.days_ago).toString("dd.MM.yyyy");
+      EXPECT_TRUE(title.contains(" \rNext Backup at " + next)) << title.toStdString();
+    }
+    EXPECT_EQ(window.settingsDialog().Startminuten->ValueInt(), c.start_delay);
+    EXPECT_TRUE(prompter_.errors.isEmpty()) << prompter_.errors.join("|").toStdString();
+  }
+}
+
+TEST_F(SettingsDialogAutomaticModeTest, ATickWhileACommandRunsIsDropped) {
+  // The tick of the close plan would stop the command and close the window.
+  testing::MakeDirs(Backup());
+  Open(Config(15, 2, "[Verzeichnisse]\nZielverzeichnis=" + Backup() + "\n"));
+  ASSERT_TRUE(window_->windowTitle().startsWith("Korvisto closes at "));
+  bool running = false;
+  prompter_.dialog_scripts.push_back([&](QDialog&) {
+    running = window_->commandRunning();
+    QMetaObject::invokeMethod(&window_->timer(), "timeout");
+    return int(QDialog::Rejected);
+  });
+  Action("Restore1")->trigger();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(running);
+  EXPECT_EQ(prompter_.dialogs, QStringList{"RestoreForm"});
+  EXPECT_FALSE(window_->engine().AbortRun);
+  EXPECT_TRUE(window_->isVisible());
+
+  // Outside a command the same tick ends the program.
+  prompter_.yes_no = {false};
+  QMetaObject::invokeMethod(&window_->timer(), "timeout");
+  EXPECT_TRUE(window_->engine().AbortRun);
+  EXPECT_TRUE(WaitFor([&] { return !window_->isVisible(); }));
+}
+
+}  // namespace
+}  // namespace korvisto
