@@ -46,7 +46,7 @@ std::string EscapeValue(std::string_view text) {
 
 std::string EntryContent(const std::string& name, const std::string& target,
                          const std::string& working_folder, const std::string& arguments,
-                         const std::string& description) {
+                         const std::string& description, const std::string& icon) {
   std::string exec = QuoteExecArgument(target);
   if (!arguments.empty()) exec += " " + arguments;
   std::string path = working_folder.empty() ? ExtractFilePath(target) : working_folder;
@@ -57,14 +57,15 @@ std::string EntryContent(const std::string& name, const std::string& target,
                         "\nExec=" + EscapeValue(exec) + "\n";
   if (!path.empty()) content += "Path=" + EscapeValue(path) + "\n";
   if (!description.empty()) content += "Comment=" + EscapeValue(description) + "\n";
+  if (!icon.empty()) content += "Icon=" + EscapeValue(icon) + "\n";
   return content;
 }
 
-}  // namespace
-
-std::string CreateShortcut(const std::string& target, ShortcutLocation location,
-                           const std::string& subfolder, const std::string& working_folder,
-                           const std::string& arguments, const std::string& description) {
+// CreateShortcut, with an Icon key naming `icon` when it is not empty.
+std::string WriteShortcut(const std::string& target, ShortcutLocation location,
+                          const std::string& subfolder, const std::string& working_folder,
+                          const std::string& arguments, const std::string& description,
+                          const std::string& icon) {
   const std::string name = target.substr(target.rfind('/') + 1);
   std::string folder = LocationFolder(location, subfolder);
   if (name.empty() || folder.empty()) return {};
@@ -81,15 +82,24 @@ std::string CreateShortcut(const std::string& target, ShortcutLocation location,
   const std::string entry =
       folder + name.substr(0, dot == 0 ? std::string::npos : dot) + ".desktop";
   try {
-    WriteFileAtomically(entry, EntryContent(name, target, working_folder, arguments, description));
+    WriteFileAtomically(entry,
+                        EntryContent(name, target, working_folder, arguments, description, icon));
   } catch (const FileError&) {
     return {};
   }
   return entry;
 }
 
+}  // namespace
+
+std::string CreateShortcut(const std::string& target, ShortcutLocation location,
+                           const std::string& subfolder, const std::string& working_folder,
+                           const std::string& arguments, const std::string& description) {
+  return WriteShortcut(target, location, subfolder, working_folder, arguments, description, "");
+}
+
 std::string InstallAutostart(const std::string& program) {
-  return CreateShortcut(program, ShortcutLocation::kStartup, "", "", "", "");
+  return WriteShortcut(program, ShortcutLocation::kStartup, "", "", "", "", "korvisto");
 }
 
 std::string QuoteExecArgument(const std::string& text) {

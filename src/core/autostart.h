@@ -28,7 +28,8 @@ std::string CreateShortcut(const std::string& target, ShortcutLocation location,
                            const std::string& subfolder, const std::string& working_folder,
                            const std::string& arguments, const std::string& description);
 
-// The autostart entry of the running program: CreateShortcut(program, kStartup, "", "", "", "").
+// The autostart entry of the running program: CreateShortcut(program, kStartup, "", "", "", ""),
+// with Icon=korvisto, the program's installed icon.
 std::string InstallAutostart(const std::string& program);
 
 // `text` as one argument of an Exec line: quoted when it holds a blank or a reserved character,

@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStyle>
 #include <QSystemTrayIcon>
 #include <QTableWidget>
@@ -23,7 +24,9 @@
 #include "core/ini_document.h"
 #include "core/job_list_file.h"
 #include "core/platform/clock.h"
+#include "gui/about_dialog.h"
 #include "gui/controls.h"
+#include "gui/help_window.h"
 #include "gui/hint.h"
 #include "gui/messages_window.h"
 #include "gui/path_edit.h"
@@ -46,7 +49,8 @@ KorvistoMainForm::KorvistoMainForm(const UserPaths& paths, Prompter& prompter, L
     : paths_(paths), prompter_(prompter), locale_(std::move(locale)) {
   setObjectName(QStringLiteral("KorvistoMainForm"));
   setWindowTitle(QStringLiteral("Korvisto"));
-  setWindowIcon(style()->standardIcon(QStyle::SP_DriveHDIcon));
+  setWindowIcon(
+      QIcon::fromTheme(QStringLiteral("korvisto"), QIcon(QStringLiteral(":/korvisto.svg"))));
   resize(473, 540);
   BuildWidgets();
   BuildMenus();
@@ -88,6 +92,28 @@ void KorvistoMainForm::CreateDialogs() {
   selective_form_ = new SelectiveRestoreForm(
       prompter_, [this] { return jobs_.Zielverzeichnis; }, [this] { return engine_.IgnorePrefix; },
       paths_.ConfigFileName, locale_, this);
+  help_ = new HelpWindow(this);
+  connect(restore_form_, &RestoreForm::helpRequested, this, &KorvistoMainForm::ShowHelp);
+  connect(clean_form_, &BereinigenForm::helpRequested, this, &KorvistoMainForm::ShowHelp);
+  connect(settings_dialog_, &Einstellungenformular::helpRequested, this,
+          &KorvistoMainForm::ShowHelp);
+  connect(messages_, &Meldungsformular::helpRequested, this, &KorvistoMainForm::ShowHelp);
+  connect(selective_form_, &SelectiveRestoreForm::helpRequested, this, &KorvistoMainForm::ShowHelp);
+}
+
+void KorvistoMainForm::ShowHelp(int context) { help_->ShowContext(context); }
+
+void KorvistoMainForm::HelpbutClick() { ShowHelp(100); }
+
+void KorvistoMainForm::InfoClick() {
+  // A new dialog each time; it frees itself when it closes.
+  const AboutSettings settings = AboutSettings::FromConfig(paths_.ConfigFileName);
+  auto* info = new Tinfodialog(prompter_, settings, this);
+  info->Zipname = QStringLiteral("korvisto-en.zip");
+  info->Mailadresse = settings.mail;
+  auto* help = new QShortcut(QKeySequence(Qt::Key_F1), info);
+  connect(help, &QShortcut::activated, this, [this] { ShowHelp(2000); });
+  info->show();
 }
 
 void KorvistoMainForm::ApplySettings() {
@@ -267,9 +293,10 @@ void KorvistoMainForm::BuildMenus() {
             QKeySequence(Qt::CTRL | Qt::Key_M), &W::MeldungenbutClick);
 
   QMenu* help = menuBar()->addMenu(tr("&Help"));
-  AddAction(help, QStringLiteral("Helpbut1"), tr("&Help"), QKeySequence(Qt::Key_F1), nullptr);
+  AddAction(help, QStringLiteral("Helpbut1"), tr("&Help"), QKeySequence(Qt::Key_F1),
+            &W::HelpbutClick);
   AddAction(help, QStringLiteral("Info1"), tr("&Info"), QKeySequence(Qt::CTRL | Qt::Key_I),
-            nullptr);
+            &W::InfoClick);
 }
 
 void KorvistoMainForm::BuildTray() {
@@ -296,7 +323,7 @@ void KorvistoMainForm::BuildTray() {
                                    tr("Start Clean/Delete"), {}, &W::DeleteCleanClick));
   AddAction(tray_menu_, QStringLiteral("PopupMeldungen1"), tr("Show Messages"), {},
             &W::MeldungenbutClick);
-  AddAction(tray_menu_, QStringLiteral("PopupHelp1"), tr("Help"), {}, nullptr);
+  AddAction(tray_menu_, QStringLiteral("PopupHelp1"), tr("Help"), {}, &W::HelpbutClick);
   AddAction(tray_menu_, QStringLiteral("PopupBeenden1"), tr("Close"), {}, &W::BeendenbutClick);
   for (QAction* run : run_actions_) run->setProperty("available", run->isEnabled());
 

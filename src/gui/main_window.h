@@ -31,6 +31,7 @@ namespace korvisto::gui {
 
 class BereinigenForm;
 class Einstellungenformular;
+class HelpWindow;
 class Meldungsformular;
 class PathEdit;
 class Prompter;
@@ -82,6 +83,10 @@ class KorvistoMainForm : public QMainWindow {
   void DeleteCleanClick();
   void EinstellungenbutClick();
   void MeldungenbutClick();
+  void HelpbutClick();
+  void InfoClick();
+  // Shows the help page of `context`.
+  void ShowHelp(int context);
   void LadenbutClick();
   void SavebuttonClick();
   void Defaultconfig();
@@ -145,6 +150,7 @@ class KorvistoMainForm : public QMainWindow {
   Einstellungenformular* settings_dialog_ = nullptr;
   Meldungsformular* messages_ = nullptr;
   SelectiveRestoreForm* selective_form_ = nullptr;
+  HelpWindow* help_ = nullptr;
   std::unique_ptr<SettingsFormSteps> settings_steps_;
   QSystemTrayIcon* tray_ = nullptr;
   QMenu* tray_menu_ = nullptr;

@@ -125,7 +125,9 @@ void KorvistoMainForm::BeendenbutClick() {
 }
 
 void KorvistoMainForm::SearchReplaceClick() {
-  if (prompter_.Exec(*search_replace_) == QDialog::Accepted) {
+  const int result = prompter_.Exec(*search_replace_);
+  if (result == SuchenErsetzenForm::kHelpResult) ShowHelp(1500);
+  if (result == QDialog::Accepted) {
     ReplaceInJobList(
         jobs_, ToStd(search_replace_->Suchen->text()), ToStd(search_replace_->Ersetzen->text()),
         search_replace_->Replaceonce->isChecked() ? ReplaceCount::kFirstOnly : ReplaceCount::kAll);

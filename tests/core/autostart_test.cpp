@@ -67,6 +67,10 @@ TEST(AutostartFolders, RelativeVariablesAreIgnored) {
 const char kEntry[] =
     "[Desktop Entry]\nType=Application\nName=korvisto\nExec=/opt/Tools/korvisto\n"
     "Path=/opt/Tools\n";
+// The autostart entry also names the program's icon.
+const char kAutostartEntry[] =
+    "[Desktop Entry]\nType=Application\nName=korvisto\nExec=/opt/Tools/korvisto\n"
+    "Path=/opt/Tools\nIcon=korvisto\n";
 
 TEST(Autostart, InstallWritesTheStartupEntryAndReplacesIt) {
   for (const bool config_home : {false, true}) {
@@ -78,10 +82,10 @@ TEST(Autostart, InstallWritesTheStartupEntryAndReplacesIt) {
     const std::string entry = folder + "/korvisto.desktop";
 
     EXPECT_EQ(InstallAutostart("/opt/Tools/korvisto"), entry);
-    EXPECT_EQ(ReadFile(entry), kEntry);
+    EXPECT_EQ(ReadFile(entry), kAutostartEntry);
     WriteFile(entry, "[Desktop Entry]\nHidden=true\n");
     EXPECT_EQ(InstallAutostart("/opt/Tools/korvisto"), entry);
-    EXPECT_EQ(ReadFile(entry), kEntry);
+    EXPECT_EQ(ReadFile(entry), kAutostartEntry);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder),
                             std::filesystem::directory_iterator()),
               1);

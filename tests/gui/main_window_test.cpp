@@ -6,12 +6,16 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QTextBrowser>
 #include <filesystem>
 
 #include "core/ini_document.h"
+#include "gui/about_dialog.h"
+#include "gui/help_window.h"
 #include "gui/path_edit.h"
 #include "gui/search_replace_dialog.h"
 #include "window_fixture.h"
@@ -197,6 +201,57 @@ TEST_F(MainWindowTest, AnErrorInACommandIsReportedOnceAndTheProgramGoesOn) {
   EXPECT_TRUE(prompter_.dialogs[0].startsWith("Open Configuration in " +
                                               QString::fromStdString(paths_.AppDataFolder)));
   EXPECT_TRUE(window_->isVisible());
+}
+
+TEST_F(MainWindowTest, F1AndEveryHelpButtonOpenTheirPage) {
+  Open(TreeConfig());
+  auto shown = [this] {
+    auto* browser = window_->findChild<gui::HelpWindow*>()->findChild<QTextBrowser*>("Browser");
+    return browser->source().fileName();
+  };
+  QTest::keyClick(window_.get(), Qt::Key_F1);
+  EXPECT_EQ(shown(), "100.html");
+
+  // Each dialog's Help button, pressed while the dialog is shown.
+  const struct {
+    const char* action;
+    const char* page;
+  } cases[] = {
+      {"Einstellungenbut1", "200.html"}, {"Restore1", "300.html"},
+      {"CleanSweep1", "700.html"},       {"Restoreselected1", "1000.html"},
+      {"SearchReplace1", "1500.html"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.action);
+    prompter_.dialog_scripts.push_back([](QDialog& dialog) {
+      for (QPushButton* button : dialog.findChildren<QPushButton*>()) {
+        if (button->objectName().compare("helpbut", Qt::CaseInsensitive) == 0) button->click();
+      }
+      return dialog.result() == gui::SuchenErsetzenForm::kHelpResult
+                 ? int(gui::SuchenErsetzenForm::kHelpResult)
+                 : int(QDialog::Rejected);
+    });
+    Action(c.action)->trigger();
+    EXPECT_EQ(shown(), c.page);
+  }
+
+  Action("Meldungenbut1")->trigger();
+  window_->findChild<QWidget*>("Meldungsformular")->findChild<QAction*>("Hilfe1")->trigger();
+  EXPECT_EQ(shown(), "400.html");
+}
+
+TEST_F(MainWindowTest, InfoOpensANewAboutDialogEachTime) {
+  Open();
+  Action("Info1")->trigger();
+  Action("Info1")->trigger();
+  const QList<gui::Tinfodialog*> dialogs = window_->findChildren<gui::Tinfodialog*>();
+  ASSERT_EQ(dialogs.size(), 2);
+  EXPECT_EQ(dialogs[0]->Zipname, "korvisto-en.zip");
+  EXPECT_EQ(dialogs[1]->Mailadresse, "korvisto@example.org");
+  QPointer<gui::Tinfodialog> first = dialogs[0];
+  first->close();
+  EXPECT_TRUE(WaitFor([&] { return first.isNull(); }));
+  EXPECT_EQ(window_->findChildren<gui::Tinfodialog*>().size(), 1);
 }
 
 }  // namespace
