@@ -3,6 +3,8 @@
 #include <openssl/evp.h>
 
 #include <cerrno>
+#include <exception>
+#include <future>
 #include <memory>
 
 #include "core/platform/file_error.h"
@@ -11,6 +13,10 @@
 
 namespace korvisto {
 namespace {
+
+// From this length on the two files of a content check are digested on two threads; below it,
+// starting a thread costs more than it saves.
+constexpr int64_t kParallelHashLength = 1 << 20;
 
 struct DigestContextFree {
   void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
@@ -43,12 +49,27 @@ void HashFile(const std::string& path, std::string& result) {
 }
 
 bool SameContent(const std::string& first, const std::string& second) {
-  if (GetFileLength(second) <= 4) return true;
-  std::string first_digest;
-  HashFile(first, first_digest);
+  const int64_t length = GetFileLength(second);
+  if (length <= 4) return true;
+  const auto digest_of = [](const std::string& path) {
+    std::string digest;
+    HashFile(path, digest);
+    return digest;
+  };
+  if (length < kParallelHashLength) return digest_of(first) == digest_of(second);
+  // Two large files are read and digested side by side; the first file's failure is the one
+  // reported, as when they are digested one after the other.
+  std::future<std::string> first_digest = std::async(std::launch::async, digest_of, first);
   std::string second_digest;
-  HashFile(second, second_digest);
-  return first_digest == second_digest;
+  std::exception_ptr second_failure;
+  try {
+    second_digest = digest_of(second);
+  } catch (...) {
+    second_failure = std::current_exception();
+  }
+  const std::string first_result = first_digest.get();
+  if (second_failure) std::rethrow_exception(second_failure);
+  return first_result == second_digest;
 }
 
 }  // namespace korvisto

@@ -12,7 +12,8 @@ void HashFile(const std::string& path, std::string& result);
 
 // Whether the two files count as having the same content: true at once, without reading
 // either, when `second` is 4 bytes or shorter (or missing; GetFileLength); otherwise whether the
-// digests of `first` and then `second` are equal. Throws what HashFile throws.
+// digests of `first` and `second` are equal (two large files are digested side by side). Throws
+// what HashFile throws, for `first` before `second`.
 bool SameContent(const std::string& first, const std::string& second);
 
 }  // namespace korvisto

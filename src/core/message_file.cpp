@@ -6,12 +6,12 @@ namespace korvisto {
 
 bool WriteMessageFile(const Engine& engine, const std::string& app_data_folder) {
   if (engine.RunMessages.Count() == 0 || engine.TargetBase.empty()) return false;
-  std::string content;
-  for (const std::string& line : engine.RunMessages.lines()) {
-    content += line;
-    content += "\r\n";
-  }
-  WriteFileAtomically(app_data_folder + kMessageFileName, content);
+  WriteFileAtomically(app_data_folder + kMessageFileName, [&engine](const ContentSink& write) {
+    for (const std::string& line : engine.RunMessages.lines()) {
+      write(line);
+      write("\r\n");
+    }
+  });
   return true;
 }
 

@@ -12,6 +12,9 @@
 namespace korvisto {
 namespace {
 
+// Pieces of content are collected up to this size before they are written.
+constexpr size_t kWriteBuffer = 64 * 1024;
+
 // Closes a descriptor when it goes out of scope.
 class Fd {
  public:
@@ -87,6 +90,10 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
 }
 
 void WriteFileAtomically(const std::string& path, std::string_view content) {
+  WriteFileAtomically(path, [content](const ContentSink& write) { write(content); });
+}
+
+void WriteFileAtomically(const std::string& path, const ContentProducer& produce) {
   const std::string target = ResolveLink(path);
   mode_t mode = 0600;
   if (struct stat st; stat(target.c_str(), &st) == 0) mode = st.st_mode & 07777;
@@ -96,7 +103,20 @@ void WriteFileAtomically(const std::string& path, std::string_view content) {
   if (fd.get() < 0) throw FileError(target, errno);
   try {
     if (fchmod(fd.get(), mode) != 0) throw FileError(temp, errno);
-    WriteAll(fd.get(), content, temp);
+    std::string buffer;
+    buffer.reserve(kWriteBuffer);
+    produce([&](std::string_view piece) {
+      if (buffer.size() + piece.size() > kWriteBuffer) {
+        WriteAll(fd.get(), buffer, temp);
+        buffer.clear();
+      }
+      if (piece.size() >= kWriteBuffer) {
+        WriteAll(fd.get(), piece, temp);
+      } else {
+        buffer.append(piece);
+      }
+    });
+    WriteAll(fd.get(), buffer, temp);
     if (fsync(fd.get()) != 0) throw FileError(temp, errno);
     if (fd.Close() != 0) throw FileError(temp, errno);
     if (rename(temp.c_str(), target.c_str()) != 0) throw FileError(target, errno);

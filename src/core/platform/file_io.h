@@ -21,6 +21,12 @@ std::optional<std::string> ReadWholeFile(const std::string& path);
 // link, the file it points to is replaced. Throws FileError.
 void WriteFileAtomically(const std::string& path, std::string_view content);
 
+// The same with content that `produce` hands, piece by piece, to the sink it is given, so that
+// large content need not be held in memory at once.
+using ContentSink = std::function<void(std::string_view piece)>;
+using ContentProducer = std::function<void(const ContentSink& write)>;
+void WriteFileAtomically(const std::string& path, const ContentProducer& produce);
+
 // Reads the file at `path` (a link is followed) from start to end in large blocks and passes
 // each block to `consume` in order. Throws FileError when the file cannot be opened or read.
 void ReadFileInBlocks(const std::string& path,

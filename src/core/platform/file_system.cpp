@@ -94,10 +94,15 @@ bool DirectoryExists(const std::string& path) {
 }
 
 bool ForceDirectories(const std::string& path) {
-  for (size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
-    // Existing components fail with EEXIST; any other failure shows in the final check.
-    mkdir(path.substr(0, end).c_str(), 0777);
-    if (end == std::string::npos) break;
+  // Most new folders have an existing parent: try the folder itself first, and walk up only
+  // while a parent is missing.
+  std::string folder = path;
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  if (mkdir(folder.c_str(), 0777) != 0 && errno == ENOENT) {
+    const size_t slash = folder.rfind('/');
+    if (slash != std::string::npos && slash > 0 && ForceDirectories(folder.substr(0, slash))) {
+      mkdir(folder.c_str(), 0777);
+    }
   }
   return DirectoryExists(path);
 }
