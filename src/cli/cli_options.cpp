@@ -152,8 +152,9 @@ Options:
                   (default: the configuration's setting, else 10)
   --prefix TEXT   leading folder part left out of backup paths
                   (default: the configuration's setting, else none)
-  --hash          also compare contents by SHA-1 digest (backup)
-  --no-hash       compare by length and time only (backup)
+  --hash          also compare contents by SHA-1 digest (backup, restore,
+                  restore-folder, compare)
+  --no-hash       compare by length and time only
   --dry-run       print what the command would copy (backup) or delete
                   (clean), one file a line, and change nothing
   --if-due        back up only when the last backup is older than the
