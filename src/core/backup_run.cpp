@@ -80,13 +80,9 @@ bool NeedsBackup(const Engine& engine, int32_t index) {
 
 void RunBackup(Engine& engine, int32_t pause_ms) {
   engine.AddTimestamped(": Start Backup");
-  engine.FileIndex = 0;
-  while (engine.FileIndex < engine.FileCount) {
-    if (BackupEntry(engine, engine.FileIndex) && pause_ms > 0) SleepMs(pause_ms);
-    ++engine.FileIndex;
-    if (engine.FileIndex % 100 == 0) engine.host().ProcessMessages();
-    if (engine.AbortRun) return;
-  }
+  if (!RunCatalogue(engine, pause_ms,
+                    [&engine](int32_t index) { return BackupEntry(engine, index); }))
+    return;
   engine.AddTimestamped(": Backup finished " + std::to_string(engine.ResultCount) +
                         " Files copied");
 }

@@ -1,7 +1,6 @@
 #include "core/clean_run.h"
 
 #include "core/path_utils.h"
-#include "core/platform/clock.h"
 #include "core/platform/file_primitives.h"
 #include "core/platform/file_system.h"
 
@@ -37,13 +36,9 @@ bool CleanEntry(Engine& engine, int32_t index) {
 void RunClean(Engine& engine, int32_t pause_ms) {
   engine.AddTimestamped(": Start Delete/Clear Run");
   engine.ResultCount = 0;
-  engine.FileIndex = 0;
-  while (engine.FileIndex < engine.FileCount) {
-    if (CleanEntry(engine, engine.FileIndex) && pause_ms > 0) SleepMs(pause_ms);
-    ++engine.FileIndex;
-    if (engine.FileIndex % 100 == 0) engine.host().ProcessMessages();
-    if (engine.AbortRun) return;
-  }
+  if (!RunCatalogue(engine, pause_ms,
+                    [&engine](int32_t index) { return CleanEntry(engine, index); }))
+    return;
   engine.AddTimestamped(": Finish Delete/Clear Run " + std::to_string(engine.ResultCount) +
                         " Files were deleted");
 }

@@ -1,7 +1,6 @@
 #include "core/compare_run.h"
 
 #include "core/content_hash.h"
-#include "core/platform/clock.h"
 #include "core/platform/file_primitives.h"
 #include "core/platform/file_system.h"
 
@@ -42,14 +41,10 @@ bool CompareEntry(Engine& engine, int32_t index) {
 
 void RunCompare(Engine& engine, int32_t pause_ms) {
   engine.AddTimestamped(": Start Compare");
-  engine.FileIndex = 0;
   engine.ResultCount = 0;
-  while (engine.FileIndex < engine.FileCount) {
-    if (CompareEntry(engine, engine.FileIndex) && pause_ms > 0) SleepMs(pause_ms);
-    ++engine.FileIndex;
-    if (engine.FileIndex % 100 == 0) engine.host().ProcessMessages();
-    if (engine.AbortRun) return;
-  }
+  if (!RunCatalogue(engine, pause_ms,
+                    [&engine](int32_t index) { return CompareEntry(engine, index); }))
+    return;
   engine.AddTimestamped(": Finish Compare");
   engine.RunMessages.Add(std::to_string(engine.ResultCount) + " Files gave Errors");
 }

@@ -30,4 +30,15 @@ void Engine::AddTimestamped(std::string_view text) {
   RunMessages.Add(DateTimeToStr(Now(), locale_) + std::string(text));
 }
 
+bool RunCatalogue(Engine& engine, int32_t pause_ms, const std::function<bool(int32_t)>& step) {
+  engine.FileIndex = 0;
+  while (engine.FileIndex < engine.FileCount) {
+    if (step(engine.FileIndex) && pause_ms > 0) SleepMs(pause_ms);
+    ++engine.FileIndex;
+    if (engine.FileIndex % 100 == 0) engine.host().ProcessMessages();
+    if (engine.AbortRun) return false;
+  }
+  return true;
+}
+
 }  // namespace korvisto

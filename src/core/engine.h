@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,5 +71,11 @@ class Engine {
   const Settings& settings_;
   Locale locale_;
 };
+
+// The loop of every run: takes the entries from FileIndex 0 to FileCount - 1 with `step`,
+// sleeps `pause_ms` after each entry for which `step` returns true (acted upon), and lets the
+// host process messages after every 100th entry. Returns false when it stopped on AbortRun:
+// then the run writes no finish line.
+bool RunCatalogue(Engine& engine, int32_t pause_ms, const std::function<bool(int32_t)>& step);
 
 }  // namespace korvisto

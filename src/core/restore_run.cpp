@@ -2,7 +2,6 @@
 
 #include "core/content_hash.h"
 #include "core/path_utils.h"
-#include "core/platform/clock.h"
 #include "core/platform/file_copy.h"
 #include "core/platform/file_primitives.h"
 #include "core/platform/file_system.h"
@@ -79,13 +78,9 @@ bool RestoreEntry(Engine& engine, int32_t index, int32_t mode) {
 
 void RunRestore(Engine& engine, int32_t mode, int32_t pause_ms) {
   engine.AddTimestamped(": Start Restore");
-  engine.FileIndex = 0;
-  while (engine.FileIndex < engine.FileCount) {
-    if (RestoreEntry(engine, engine.FileIndex, mode) && pause_ms > 0) SleepMs(pause_ms);
-    ++engine.FileIndex;
-    if (engine.FileIndex % 100 == 0) engine.host().ProcessMessages();
-    if (engine.AbortRun) return;
-  }
+  if (!RunCatalogue(engine, pause_ms,
+                    [&engine, mode](int32_t index) { return RestoreEntry(engine, index, mode); }))
+    return;
   engine.AddTimestamped(": Restore finished " + std::to_string(engine.ResultCount) +
                         " Files copied");
 }
