@@ -7,33 +7,16 @@
 #include <tuple>
 #include <vector>
 
+#include "support/job_rows.h"
+
 namespace korvisto {
 namespace {
 
-using Row = std::array<std::string, JobList::kColumns>;
+using Row = testing::JobRow;
+using testing::MakeJobs;
 using FieldValues = std::tuple<std::string, std::string, bool>;
 
 const Row kTitle = {"Folder", "Filter", "Exclude"};
-
-JobList MakeJobs(const std::vector<Row>& rows) {
-  JobList jobs;
-  jobs.SetRowCount(static_cast<int>(rows.size()) + 1);
-  for (size_t r = 0; r < rows.size(); ++r) {
-    for (int c = 0; c < JobList::kColumns; ++c) {
-      jobs.SetCell(c, static_cast<int>(r) + 1, rows[r][static_cast<size_t>(c)]);
-    }
-  }
-  return jobs;
-}
-
-// Every row, the title row included.
-std::vector<Row> AllRows(const JobList& jobs) {
-  std::vector<Row> rows;
-  for (int r = 0; r < jobs.RowCount(); ++r) {
-    rows.push_back({jobs.Cell(0, r), jobs.Cell(1, r), jobs.Cell(2, r)});
-  }
-  return rows;
-}
 
 FieldValues Values(const EditFields& fields) {
   return {fields.Verzeichnis, fields.Filter, fields.Ausschliessen};
@@ -68,7 +51,7 @@ TEST(JobListEditor, DeleteRemovesOnlyAPickedJobRowAndAlwaysClearsTheFields) {
     editor.fields = {"/typed", "*.t", true};
     editor.FieldsChanged();
     editor.DelbutClick();
-    EXPECT_EQ(AllRows(jobs), c.expected);
+    EXPECT_EQ(testing::JobRows(jobs, 0), c.expected);
     EXPECT_EQ(Values(editor.fields), (FieldValues{"", "", false}));
     EXPECT_FALSE(editor.Modified);
     EXPECT_EQ(editor.Reihe, c.pick);
@@ -91,7 +74,8 @@ TEST(JobListEditor, AppendAddsTheFieldsAsLastRowAndKeepsThem) {
     editor.fields = c.fields;
     editor.FieldsChanged();
     editor.AnfuegenbutClick();
-    EXPECT_EQ(AllRows(jobs), (std::vector<Row>{kTitle, {"/a", "*.a", "No"}, c.expected}));
+    EXPECT_EQ(testing::JobRows(jobs, 0),
+              (std::vector<Row>{kTitle, {"/a", "*.a", "No"}, c.expected}));
     EXPECT_EQ(Values(editor.fields), Values(c.fields));
     EXPECT_EQ(editor.Reihe, 1);
     EXPECT_FALSE(editor.Modified);
@@ -119,7 +103,7 @@ TEST(JobListEditor, ChangeWritesOnlyIntoAPickedRowInTheList) {
     editor.fields = {"/x", "*.x", true};
     editor.Modified = true;
     editor.AendernbutClick();
-    EXPECT_EQ(AllRows(jobs), c.expected);
+    EXPECT_EQ(testing::JobRows(jobs, 0), c.expected);
     EXPECT_EQ(editor.Modified, c.modified_after);
   }
 }
@@ -151,7 +135,7 @@ TEST(JobListEditor, PickingAnotherRowAsksOnceWhetherUnsavedEditsAreWrittenBack) 
       return c.answer;
     });
     EXPECT_EQ(asked, 1);
-    EXPECT_EQ(AllRows(jobs), c.expected);
+    EXPECT_EQ(testing::JobRows(jobs, 0), c.expected);
     EXPECT_EQ(Values(editor.fields), (FieldValues{"/b", "*.b", true}));
     EXPECT_EQ(editor.Reihe, 2);
     EXPECT_FALSE(editor.Modified);
@@ -173,7 +157,7 @@ TEST(JobListEditor, PickingTheTitleRowKeepsUnsavedEditsOnNo) {
   EXPECT_EQ(Values(editor.fields), (FieldValues{"/a", "*.typed", false}));
   EXPECT_TRUE(editor.Modified);
   EXPECT_EQ(editor.Reihe, 1);
-  EXPECT_EQ(AllRows(jobs), (std::vector<Row>{kTitle, {"/a", "*.a", "No"}}));
+  EXPECT_EQ(testing::JobRows(jobs, 0), (std::vector<Row>{kTitle, {"/a", "*.a", "No"}}));
 }
 
 TEST(JobListEditor, PickingWithoutUnsavedEditsNeverAsks) {
@@ -286,7 +270,7 @@ TEST(ReplaceInJobList, ReplacesInEveryJobCellOnly) {
     ReplaceInJobList(jobs, c.search, c.replacement, c.count);
     std::vector<Row> expected = {kTitle};
     expected.insert(expected.end(), c.expected.begin(), c.expected.end());
-    EXPECT_EQ(AllRows(jobs), expected);
+    EXPECT_EQ(testing::JobRows(jobs, 0), expected);
     EXPECT_EQ(jobs.Zielverzeichnis, "/data/photos");
   }
 }

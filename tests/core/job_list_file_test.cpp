@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/platform/file_error.h"
+#include "support/job_rows.h"
 #include "support/temp_dir.h"
 
 namespace korvisto {
@@ -11,15 +12,8 @@ namespace {
 using testing::ReadFile;
 using testing::TempDir;
 using testing::WriteFile;
-using Row = std::array<std::string, JobList::kColumns>;
-
-std::vector<Row> Rows(const JobList& jobs) {
-  std::vector<Row> rows;
-  for (int r = 1; r < jobs.RowCount(); ++r) {
-    rows.push_back({jobs.Cell(0, r), jobs.Cell(1, r), jobs.Cell(2, r)});
-  }
-  return rows;
-}
+using Row = testing::JobRow;
+using testing::JobRows;
 
 class CountingSettingsSteps : public SettingsFormSteps {
  public:
@@ -66,7 +60,7 @@ TEST(JobListFile, LoadTakesRowsWithTheirDefaults) {
     jobs.SetRowCount(5);
     jobs.SetCell(0, 1, "stale");
     LoadJobList(jobs, dir / "config.ini", nullptr);
-    EXPECT_EQ(Rows(jobs), c.rows);
+    EXPECT_EQ(JobRows(jobs), c.rows);
     EXPECT_EQ(jobs.Zielverzeichnis, c.target);
     EXPECT_EQ(jobs.Cell(0, 0), "Folder");
   }
@@ -96,7 +90,7 @@ TEST(JobListFile, LoadRefusesHugeCountsAndUnreadableFilesWithoutChangingTheList)
   CountingSettingsSteps steps;
   EXPECT_THROW(LoadJobList(jobs, dir / "huge.ini", &steps), ConfigError);
   EXPECT_THROW(LoadJobList(jobs, dir / "folder.ini", &steps), FileError);
-  EXPECT_EQ(Rows(jobs), (std::vector<Row>{{"/keep", "", ""}}));
+  EXPECT_EQ(JobRows(jobs), (std::vector<Row>{{"/keep", "", ""}}));
   EXPECT_EQ(steps.loads, 0);
   LoadJobList(jobs, dir / "fine.ini", &steps);
   EXPECT_EQ(jobs.RowCount(), 100001);
@@ -128,12 +122,12 @@ TEST(JobListFile, SaveWritesKeysInOrderAndReplacesTheSection) {
             "Verzeichnis1=/a\r\nFilter1=*.*\r\nAusschluss1=No\r\n"
             "Verzeichnis2=/c\r\nFilter2=*.doc;*.xls\r\nAusschluss2=Yes\r\n"
             "Zielverzeichnis=/mnt/backup\r\n\r\n");
-  EXPECT_EQ(Rows(jobs), (std::vector<Row>{{"/a", "*.*", "No"}, {"/c", "*.doc;*.xls", "Yes"}}));
+  EXPECT_EQ(JobRows(jobs), (std::vector<Row>{{"/a", "*.*", "No"}, {"/c", "*.doc;*.xls", "Yes"}}));
   EXPECT_EQ(steps.saves, 1);
 
   JobList reloaded;
   LoadJobList(reloaded, dir / "config.ini", nullptr);
-  EXPECT_EQ(Rows(reloaded), Rows(jobs));
+  EXPECT_EQ(JobRows(reloaded), JobRows(jobs));
   EXPECT_EQ(reloaded.Zielverzeichnis, "/mnt/backup");
 }
 

@@ -2,29 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "support/job_rows.h"
+
 namespace korvisto {
 namespace {
 
-using Row = std::array<std::string, JobList::kColumns>;
-
-JobList MakeJobs(const std::vector<Row>& rows) {
-  JobList jobs;
-  jobs.SetRowCount(static_cast<int>(rows.size()) + 1);
-  for (size_t r = 0; r < rows.size(); ++r) {
-    for (int c = 0; c < JobList::kColumns; ++c) {
-      jobs.SetCell(c, static_cast<int>(r) + 1, rows[r][static_cast<size_t>(c)]);
-    }
-  }
-  return jobs;
-}
-
-std::vector<Row> Rows(const JobList& jobs) {
-  std::vector<Row> rows;
-  for (int r = 1; r < jobs.RowCount(); ++r) {
-    rows.push_back({jobs.Cell(0, r), jobs.Cell(1, r), jobs.Cell(2, r)});
-  }
-  return rows;
-}
+using Row = testing::JobRow;
+using testing::MakeJobs;
 
 TEST(JobList, StartsWithTitleRowAndNeverDropsBelowOneRow) {
   JobList jobs;
@@ -57,7 +41,7 @@ TEST(JobList, TidyFillsMasksAndRemovesRowsWithoutFolder) {
     SCOPED_TRACE(c.name);
     JobList jobs = MakeJobs(c.rows);
     TidyJobList(jobs);
-    EXPECT_EQ(Rows(jobs), c.expected);
+    EXPECT_EQ(testing::JobRows(jobs), c.expected);
     EXPECT_EQ(jobs.Cell(0, 0), "Folder");
   }
 }
