@@ -41,16 +41,15 @@ class Session {
 
   // Runs `command` with the log printed as it grows and SIGINT / SIGTERM stopping it, then
   // writes the message file (also when the command throws). Returns the exit status: 2 when the
-  // command refused to run, 128 + the signal that stopped it, 1 when `failed` says so for the
-  // finished run (or an "Error at:" line was written), else 0.
-  template <typename Command, typename Failed>
-  int Run(const Command& command, const Failed& failed) {
-    int error_lines = 0;
-    engine_.RunMessages.SetListener([&](const std::string& line) {
-      host_.NoteLogLine();
+  // command refused to run, 128 + the signal that stopped it, 1 when a step failed or a compare
+  // found differences, else 0.
+  template <typename Command>
+  int Run(const Command& command) {
+    engine_.AddListener([this](const RunEvent& event, const std::string& line) {
+      host_.Hear(event);
+      if (line.empty()) return;
       host_.FinishStatusLine();
       PrintLine(line);
-      if (StartsWith(line, "Error at: ")) ++error_lines;
     });
     host_.Watch(&engine_);
     CommandOutcome outcome;
@@ -66,11 +65,8 @@ class Session {
     Finish();
     if (outcome == CommandOutcome::kRefused) return kExitCannotRun;
     if (AbortOnSignals::ExitStatus() != 0) return AbortOnSignals::ExitStatus();
-    return error_lines > 0 || failed() ? kExitErrors : kExitOk;
-  }
-  template <typename Command>
-  int Run(const Command& command) {
-    return Run(command, [] { return false; });
+    const RunTally& tally = host_.tally();
+    return tally.errors > 0 || tally.differences > 0 ? kExitErrors : kExitOk;
   }
 
  private:
@@ -179,8 +175,7 @@ int RestoreFolder(const CliOptions& options) {
 
 int Compare(const CliOptions& options) {
   Session session(options, FolderCreation::kCreateMissing);
-  return session.Run([&] { return CompareCommand(session.engine(), session.context().jobs); },
-                     [&] { return session.engine().ResultCount > 0; });
+  return session.Run([&] { return CompareCommand(session.engine(), session.context().jobs); });
 }
 
 // The backup files that a clean would delete, one per line; nothing is deleted.

@@ -29,27 +29,40 @@ CliHost::CliHost(DriveAnswer drive_answer)
 
 CliHost::~CliHost() { FinishStatusLine(); }
 
-void CliHost::NoteLogLine() {
-  if (engine_ == nullptr || engine_->ResultCount == counted_results_) return;
-  // A successful copy raises ResultCount right before its line, for the entry at FileIndex.
-  counted_results_ = engine_->ResultCount;
-  bytes_copied_ += engine_->FileList[static_cast<size_t>(engine_->FileIndex)].Filelen;
+void CliHost::Hear(const RunEvent& event) {
+  if (event.kind == RunEventKind::kRunStarted) run_ = event.run;
+  tally_.Count(event);
 }
 
-std::string CliHost::Measure() const {
-  if (engine_ == nullptr || engine_->FileCount == 0) return {};
+std::string ProgressMeasure(RunKind run, const RunTally& tally, int32_t index, int32_t count,
+                            double seconds) {
+  if (count <= 0) return {};
   const int width = 24;
-  const int done = static_cast<int>(int64_t{width} * engine_->FileIndex / engine_->FileCount);
-  const double seconds = std::chrono::duration<double>(Clock::now() - started_).count();
-  return "[" + std::string(static_cast<size_t>(done), '#') +
-         std::string(static_cast<size_t>(width - done), '.') + "] " +
-         HumanBytes(static_cast<double>(bytes_copied_)) + " copied, " +
-         HumanBytes(seconds > 0 ? static_cast<double>(bytes_copied_) / seconds : 0) + "/s  ";
+  const int done = static_cast<int>(int64_t{width} * index / count);
+  const std::string bar = "[" + std::string(static_cast<size_t>(done), '#') +
+                          std::string(static_cast<size_t>(width - done), '.') + "] ";
+  switch (run) {
+    case RunKind::kBackup:
+    case RunKind::kRestore: {
+      const double bytes = static_cast<double>(tally.bytes_copied);
+      return bar + HumanBytes(bytes) + " copied, " + HumanBytes(seconds > 0 ? bytes / seconds : 0) +
+             "/s  ";
+    }
+    case RunKind::kCompare:
+      return bar + std::to_string(tally.differences) + " differences  ";
+    case RunKind::kClean:
+      return bar + std::to_string(tally.deleted) + " deleted  ";
+  }
+  return bar;
 }
 
 void CliHost::SetCaption(const std::string& text) {
   if (!terminal_) return;
-  const std::string measure = tick_ ? Measure() : std::string();
+  std::string measure;
+  if (tick_ && engine_ != nullptr) {
+    measure = ProgressMeasure(run_, tally_, engine_->FileIndex, engine_->FileCount,
+                              std::chrono::duration<double>(Clock::now() - started_).count());
+  }
   std::fprintf(stderr, "\r\033[K%s%s", measure.c_str(), text.c_str());
   std::fflush(stderr);
   line_open_ = true;

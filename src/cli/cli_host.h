@@ -1,9 +1,10 @@
 // The Host of the command-line program.
 //
 // Status texts become one line on standard error that is rewritten in place, and only when
-// standard error is a terminal; during a copy run the line carries a bar, the bytes copied and
-// the rate. The timer ticks when messages are processed. The drive question is asked on the
-// terminal, or answered by --yes; without a terminal it is refused.
+// standard error is a terminal; during a run the line carries a bar and what the run did so far:
+// the bytes copied and the rate, the files deleted, or the differences found. The timer ticks when
+// messages are processed. The drive question is asked on the terminal, or answered by --yes;
+// without a terminal it is refused.
 #pragma once
 
 #include <chrono>
@@ -12,6 +13,7 @@
 #include <string>
 
 #include "core/host.h"
+#include "core/run_event.h"
 
 namespace korvisto {
 class Engine;
@@ -24,15 +26,23 @@ enum class DriveAnswer {
   kYes,  // --yes: go on
 };
 
+// The front of the status line during a run: a bar of `index` of `count` entries and what the
+// run of kind `run` did so far (bytes copied and the rate over `seconds`, files deleted, or
+// differences found); "" for an empty catalogue.
+std::string ProgressMeasure(RunKind run, const RunTally& tally, int32_t index, int32_t count,
+                            double seconds);
+
 class CliHost : public Host {
  public:
   explicit CliHost(DriveAnswer drive_answer = DriveAnswer::kAsk);
   ~CliHost() override;
 
-  // The engine whose copy run the status line measures (optional).
+  // The engine whose run the status line measures (optional).
   void Watch(const Engine* engine) { engine_ = engine; }
-  // To be called after each line the run log gets: counts the bytes of each successful copy.
-  void NoteLogLine();
+  // To be called with each event of the watched engine: counts it for the status line.
+  void Hear(const RunEvent& event);
+  // What the runs did so far, counted from their events.
+  const RunTally& tally() const { return tally_; }
 
   void SetCaption(const std::string& text) override;
   void ProcessMessages() override;
@@ -49,14 +59,12 @@ class CliHost : public Host {
  private:
   using Clock = std::chrono::steady_clock;
 
-  std::string Measure() const;
-
   DriveAnswer drive_answer_;
   bool terminal_;
   bool line_open_ = false;
   const Engine* engine_ = nullptr;
-  int32_t counted_results_ = 0;
-  int64_t bytes_copied_ = 0;
+  RunKind run_ = RunKind::kBackup;
+  RunTally tally_;
   Clock::time_point started_ = Clock::now();
   std::function<void()> tick_;
   Clock::duration interval_{};

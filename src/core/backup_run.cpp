@@ -35,10 +35,14 @@ bool CopyIsStale(const Dateirec& entry, const FileStat& copy) {
          HasArchiveAttr(entry.FileName);
 }
 
-void Copy(Engine& engine, const Dateirec& entry) {
+void Copy(Engine& engine, const Dateirec& entry, RunEventKind done) {
   if (!CopyFile(entry.FileName, entry.Destname, ExistingTarget::kReplace)) throw CopyFailed();
   ++engine.ResultCount;
-  engine.RunMessages.Add(entry.FileName + " → " + entry.Destname);
+  engine.Report({.kind = done,
+                 .run = RunKind::kBackup,
+                 .path = entry.FileName,
+                 .other = entry.Destname,
+                 .size = entry.Filelen});
 }
 
 }  // namespace
@@ -52,21 +56,24 @@ bool BackupEntry(Engine& engine, int32_t index) {
       const std::string folder = ExtractFilePath(entry.Destname);
       if (!DirectoryExists(folder)) ForceDirectories(folder);
       tried = true;
-      Copy(engine, entry);
+      Copy(engine, entry, RunEventKind::kCopied);
       return tried;
     }
     if (CopyIsStale(entry, *copy)) {
       ClearReadOnly(entry.Destname);
       tried = true;
-      Copy(engine, entry);
+      Copy(engine, entry, RunEventKind::kReplaced);
     }
     if (engine.HashCheck && !SameContent(entry.FileName, entry.Destname)) {
       ClearReadOnly(entry.Destname);
       tried = true;
-      Copy(engine, entry);
+      Copy(engine, entry, RunEventKind::kReplaced);
     }
   } catch (...) {
-    engine.RunMessages.Add("Error at: " + entry.FileName + " → " + entry.Destname);
+    engine.Report({.kind = RunEventKind::kError,
+                   .run = RunKind::kBackup,
+                   .path = entry.FileName,
+                   .other = entry.Destname});
   }
   return tried;
 }
@@ -79,12 +86,8 @@ bool NeedsBackup(const Engine& engine, int32_t index) {
 }
 
 void RunBackup(Engine& engine, int32_t pause_ms) {
-  engine.AddTimestamped(": Start Backup");
-  if (!RunCatalogue(engine, pause_ms,
-                    [&engine](int32_t index) { return BackupEntry(engine, index); }))
-    return;
-  engine.AddTimestamped(": Backup finished " + std::to_string(engine.ResultCount) +
-                        " Files copied");
+  RunCatalogue(engine, RunKind::kBackup, pause_ms,
+               [&engine](int32_t index) { return BackupEntry(engine, index); });
 }
 
 void CopyProgress(Engine& engine, CopyRun run) {

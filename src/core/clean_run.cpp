@@ -22,25 +22,21 @@ bool CleanEntry(Engine& engine, int32_t index) {
   try {
     ClearReadOnly(backup_file);
     if (!DeleteFile(backup_file)) {
-      engine.RunMessages.Add("Error at: " + backup_file);
+      engine.Report({.kind = RunEventKind::kError, .run = RunKind::kClean, .path = backup_file});
     } else {
       ++engine.ResultCount;
-      engine.RunMessages.Add("Deleted: " + backup_file);
+      engine.Report({.kind = RunEventKind::kDeleted, .run = RunKind::kClean, .path = backup_file});
     }
   } catch (...) {
-    engine.RunMessages.Add("Error at: " + backup_file);
+    engine.Report({.kind = RunEventKind::kError, .run = RunKind::kClean, .path = backup_file});
   }
   return true;
 }
 
 void RunClean(Engine& engine, int32_t pause_ms) {
-  engine.AddTimestamped(": Start Delete/Clear Run");
   engine.ResultCount = 0;
-  if (!RunCatalogue(engine, pause_ms,
-                    [&engine](int32_t index) { return CleanEntry(engine, index); }))
-    return;
-  engine.AddTimestamped(": Finish Delete/Clear Run " + std::to_string(engine.ResultCount) +
-                        " Files were deleted");
+  RunCatalogue(engine, RunKind::kClean, pause_ms,
+               [&engine](int32_t index) { return CleanEntry(engine, index); });
 }
 
 void CleanProgress(Engine& engine) {

@@ -6,6 +6,20 @@
 
 namespace korvisto {
 
+namespace {
+
+// Reports a difference, or a check that could not be made, between the entry's two files; each
+// counts as one file that gave errors.
+void Report(Engine& engine, const Dateirec& entry, RunEvent event) {
+  event.run = RunKind::kCompare;
+  event.path = entry.FileName;
+  event.other = entry.Destname;
+  ++engine.ResultCount;
+  engine.Report(event);
+}
+
+}  // namespace
+
 bool CompareEntry(Engine& engine, int32_t index) {
   const Dateirec& entry = engine.FileList[static_cast<size_t>(index)];
   const std::string& source = entry.FileName;
@@ -14,39 +28,36 @@ bool CompareEntry(Engine& engine, int32_t index) {
     const int64_t copy_length = GetFileLength(copy);
     if (!FileExists(copy)) return false;
     if (entry.Filelen != copy_length) {
-      engine.RunMessages.Add("Different filelength at: " + source + " (" +
-                             std::to_string(entry.Filelen) + " Bytes) and " + copy + " (" +
-                             std::to_string(copy_length) + " Bytes)");
-      ++engine.ResultCount;
+      Report(engine, entry,
+             {.kind = RunEventKind::kDifferentLength,
+              .size = entry.Filelen,
+              .other_size = copy_length});
       return false;
     }
     if (const TDateTime copy_date = GetFileDate(copy); copy_date != entry.Filedate) {
-      engine.RunMessages.Add("Different Filedate at: " + source + " (" +
-                             DateTimeToStr(entry.Filedate, engine.locale()) + ") and " + copy +
-                             " (" + DateTimeToStr(copy_date, engine.locale()) + ")");
-      ++engine.ResultCount;
+      Report(
+          engine, entry,
+          {.kind = RunEventKind::kDifferentDate, .time = entry.Filedate, .other_time = copy_date});
       return false;
     }
     if (engine.HashCheck && !SameContent(source, copy)) {
-      engine.RunMessages.Add("Different Hash-Code at: " + source + " und " + copy);
-      ++engine.ResultCount;
+      Report(engine, entry, {.kind = RunEventKind::kDifferentContent});
       return true;
     }
   } catch (...) {
-    engine.RunMessages.Add("Could not Create Hash on: " + source + " → " + copy);
-    ++engine.ResultCount;
+    Report(engine, entry, {.kind = RunEventKind::kError});
   }
   return false;
 }
 
 void RunCompare(Engine& engine, int32_t pause_ms) {
-  engine.AddTimestamped(": Start Compare");
   engine.ResultCount = 0;
-  if (!RunCatalogue(engine, pause_ms,
+  if (!RunCatalogue(engine, RunKind::kCompare, pause_ms,
                     [&engine](int32_t index) { return CompareEntry(engine, index); }))
     return;
-  engine.AddTimestamped(": Finish Compare");
-  engine.RunMessages.Add(std::to_string(engine.ResultCount) + " Files gave Errors");
+  engine.Report({.kind = RunEventKind::kCompareSummary,
+                 .run = RunKind::kCompare,
+                 .count = engine.ResultCount});
 }
 
 void CompareProgress(Engine& engine) {

@@ -26,18 +26,28 @@ void Engine::AppendEntry(Dateirec entry) {
   ++FileCount;
 }
 
-void Engine::AddTimestamped(std::string_view text) {
-  RunMessages.Add(DateTimeToStr(Now(), locale_) + std::string(text));
+void Engine::Report(const RunEvent& event) {
+  std::string line = FormatLogLine(event, Now(), locale_);
+  if (!line.empty()) RunMessages.Add(line);
+  for (const RunEventListener& listener : listeners_) listener(event, line);
 }
 
-bool RunCatalogue(Engine& engine, int32_t pause_ms, const std::function<bool(int32_t)>& step) {
+void Engine::AddListener(RunEventListener listener) { listeners_.push_back(std::move(listener)); }
+
+bool RunCatalogue(Engine& engine, RunKind run, int32_t pause_ms,
+                  const std::function<bool(int32_t)>& step) {
+  engine.Report({.kind = RunEventKind::kRunStarted, .run = run});
   engine.FileIndex = 0;
   while (engine.FileIndex < engine.FileCount) {
     if (step(engine.FileIndex) && pause_ms > 0) SleepMs(pause_ms);
     ++engine.FileIndex;
     if (engine.FileIndex % 100 == 0) engine.host().ProcessMessages();
-    if (engine.AbortRun) return false;
+    if (engine.AbortRun) {
+      engine.Report({.kind = RunEventKind::kRunStopped, .run = run, .count = engine.ResultCount});
+      return false;
+    }
   }
+  engine.Report({.kind = RunEventKind::kRunFinished, .run = run, .count = engine.ResultCount});
   return true;
 }
 

@@ -16,6 +16,7 @@
 #include "core/dir_scan.h"
 #include "core/host.h"
 #include "core/platform/locale.h"
+#include "core/run_event.h"
 #include "core/run_log.h"
 #include "core/settings.h"
 
@@ -60,8 +61,14 @@ class Engine {
   // Walks `folder` for files matching `mask` with the engine's FilePause.
   void ScanTree(const std::string& folder, const std::string& mask, const EntryCallback& entry);
 
-  // Adds the current time stamp followed by `text` to RunMessages.
-  void AddTimestamped(std::string_view text);
+  // Reports what a scan or run did: adds the event's log line (FormatLogLine, stamped now) to
+  // RunMessages, then hands the event and its line ("" for none) to every listener, in the
+  // order they were added.
+  void Report(const RunEvent& event);
+
+  using RunEventListener = std::function<void(const RunEvent& event, const std::string& line)>;
+  // `listener` hears every event from now on, for the engine's lifetime.
+  void AddListener(RunEventListener listener);
 
   // Appends one entry, growing FileList by 1000 entries when it is full.
   void AppendEntry(Dateirec entry);
@@ -70,12 +77,15 @@ class Engine {
   Host& host_;
   const Settings& settings_;
   Locale locale_;
+  std::vector<RunEventListener> listeners_;
 };
 
-// The loop of every run: takes the entries from FileIndex 0 to FileCount - 1 with `step`,
-// sleeps `pause_ms` after each entry for which `step` returns true (acted upon), and lets the
-// host process messages after every 100th entry. Returns false when it stopped on AbortRun:
-// then the run writes no finish line.
-bool RunCatalogue(Engine& engine, int32_t pause_ms, const std::function<bool(int32_t)>& step);
+// The loop of every run of kind `run`: reports kRunStarted, takes the entries from FileIndex 0 to
+// FileCount - 1 with `step`, sleeps `pause_ms` after each entry for which `step` returns true
+// (acted upon), and lets the host process messages after every 100th entry. Reports
+// kRunFinished with ResultCount and returns true when it reached the end; reports kRunStopped
+// and returns false when it stopped on AbortRun (after the current entry).
+bool RunCatalogue(Engine& engine, RunKind run, int32_t pause_ms,
+                  const std::function<bool(int32_t)>& step);
 
 }  // namespace korvisto

@@ -19,7 +19,7 @@ bool AddBackupEntry(Engine& engine, const std::string& path, const SearchRec& re
 void CollectBackupFiles(Engine& engine, const std::string& folder, const std::string& target,
                         const std::string& masks) {
   engine.FilePause = engine.settings().Sekunden;
-  engine.AddTimestamped(": Search files with Mask: " + masks + " to Backup in " + folder);
+  engine.Report({.kind = RunEventKind::kBackupSearch, .path = folder, .text = masks});
   engine.TargetBase = target;
   if (folder.empty()) return;
   const std::string start = IncludeTrailingPathDelimiter(folder);
@@ -28,9 +28,8 @@ void CollectBackupFiles(Engine& engine, const std::string& folder, const std::st
     engine.ScanTree(start, mask, [&engine](const std::string& path, const SearchRec& rec) {
       return AddBackupEntry(engine, path, rec);
     });
-    const std::string count = std::to_string(engine.FileCount) + " files found.";
-    engine.host().SetCaption(count);
-    engine.RunMessages.Add(count);
+    engine.host().SetCaption(std::to_string(engine.FileCount) + " files found.");
+    engine.Report({.kind = RunEventKind::kFilesFound, .count = engine.FileCount});
     engine.host().ProcessMessages();
   }
 }

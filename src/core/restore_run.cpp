@@ -9,17 +9,24 @@
 namespace korvisto {
 namespace {
 
-void LogError(Engine& engine, const Dateirec& entry) {
-  engine.RunMessages.Add("Error at: " + entry.FileName + " → " + entry.Destname);
+void Report(Engine& engine, const Dateirec& entry, RunEventKind kind) {
+  engine.Report({.kind = kind,
+                 .run = RunKind::kRestore,
+                 .path = entry.FileName,
+                 .other = entry.Destname,
+                 .size = entry.Filelen});
 }
 
-// Copies the backup file to its place and logs the copy, or the failure.
+void LogError(Engine& engine, const Dateirec& entry) {
+  Report(engine, entry, RunEventKind::kError);
+}
+
+// Copies the backup file to its place and reports the copy, or the failure.
 void Restore(Engine& engine, const Dateirec& entry, ExistingTarget existing) {
   if (!CopyFile(entry.FileName, entry.Destname, existing)) return LogError(engine, entry);
   ++engine.ResultCount;
-  engine.RunMessages.Add(existing == ExistingTarget::kKeep
-                             ? entry.FileName + " → " + entry.Destname
-                             : entry.Destname + " → " + entry.FileName);
+  Report(engine, entry,
+         existing == ExistingTarget::kKeep ? RunEventKind::kCopied : RunEventKind::kReplaced);
 }
 
 void Overwrite(Engine& engine, const Dateirec& entry) {
@@ -77,12 +84,8 @@ bool RestoreEntry(Engine& engine, int32_t index, int32_t mode) {
 }
 
 void RunRestore(Engine& engine, int32_t mode, int32_t pause_ms) {
-  engine.AddTimestamped(": Start Restore");
-  if (!RunCatalogue(engine, pause_ms,
-                    [&engine, mode](int32_t index) { return RestoreEntry(engine, index, mode); }))
-    return;
-  engine.AddTimestamped(": Restore finished " + std::to_string(engine.ResultCount) +
-                        " Files copied");
+  RunCatalogue(engine, RunKind::kRestore, pause_ms,
+               [&engine, mode](int32_t index) { return RestoreEntry(engine, index, mode); });
 }
 
 }  // namespace korvisto

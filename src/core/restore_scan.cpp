@@ -22,7 +22,7 @@ bool AddRestoreEntry(Engine& engine, const std::string& path, const SearchRec& r
 
 void CollectRestoreFiles(Engine& engine, const std::string& backup, const std::string& root) {
   if (backup.empty()) return;
-  engine.AddTimestamped(": Search Files for Restore in " + backup);
+  engine.Report({.kind = RunEventKind::kRestoreSearch, .path = backup});
   engine.TargetBase = IncludeTrailingPathDelimiter(root);
   engine.SourceBase = IncludeTrailingPathDelimiter(backup);
   engine.ScanTree(backup, "*.*", [&engine](const std::string& path, const SearchRec& rec) {
@@ -41,7 +41,7 @@ bool AddFolderRestoreEntry(Engine& engine, const std::string& path, const Search
 
 void CollectFolderRestoreFiles(Engine& engine, const std::string& backup, const std::string& folder,
                                const std::string& root) {
-  engine.AddTimestamped(": Search Files for Restore in " + folder);
+  engine.Report({.kind = RunEventKind::kRestoreSearch, .path = folder});
   if (folder.empty()) return;
   engine.TargetBase = IncludeTrailingPathDelimiter(BelowRoot(root, folder));
   engine.SourceBase = MapToBackupPath(IncludeTrailingPathDelimiter(folder),

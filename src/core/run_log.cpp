@@ -2,9 +2,6 @@
 
 namespace korvisto {
 
-void RunLog::Add(std::string line) {
-  lines_.push_back(std::move(line));
-  if (listener_) listener_(lines_.back());
-}
+void RunLog::Add(std::string line) { lines_.push_back(std::move(line)); }
 
 }  // namespace korvisto

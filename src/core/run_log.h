@@ -1,8 +1,8 @@
-// The run log: every line that scans and runs report, from program start to program end, and
-// the message file it is written to when the program ends.
+// The run log: every line that scans and runs report (formatted from their events, see
+// run_event.h), from program start to program end; the message file is written from it when the
+// program ends.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,14 +17,8 @@ class RunLog {
   const std::string& operator[](int index) const { return lines_[static_cast<size_t>(index)]; }
   const std::vector<std::string>& lines() const { return lines_; }
 
-  // Called with each line as it is added (the command-line program prints them).
-  void SetListener(std::function<void(const std::string&)> listener) {
-    listener_ = std::move(listener);
-  }
-
  private:
   std::vector<std::string> lines_;
-  std::function<void(const std::string&)> listener_;
 };
 
 }  // namespace korvisto

@@ -148,8 +148,8 @@ TEST_F(MainWindowTest, CloseDuringARunStopsItAndEndsAfterIt) {
   Open(TreeConfig(150));
   bool backup_enabled = true;
   bool close_enabled = false;
-  window_->engine().RunMessages.SetListener([&](const std::string& line) {
-    if (line.ends_with(": Start Backup")) {
+  window_->engine().AddListener([&](const RunEvent& event, const std::string&) {
+    if (event.kind == RunEventKind::kRunStarted) {
       backup_enabled = Action("Ausfuehrenbut1")->isEnabled() || Action("Compare1")->isEnabled() ||
                        Action("PopupBackupstarten1")->isEnabled();
       close_enabled = Action("Beendenbut1")->isEnabled();

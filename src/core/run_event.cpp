@@ -1,0 +1,112 @@
+#include "core/run_event.h"
+
+namespace korvisto {
+namespace {
+
+constexpr const char* kArrow = " → ";
+
+std::string Stamped(TDateTime now, const Locale& locale, const std::string& text) {
+  return DateTimeToStr(now, locale) + ": " + text;
+}
+
+std::string FinishLine(const RunEvent& event) {
+  const std::string count = std::to_string(event.count);
+  switch (event.run) {
+    case RunKind::kBackup:
+      return "Backup finished " + count + " Files copied";
+    case RunKind::kRestore:
+      return "Restore finished " + count + " Files copied";
+    case RunKind::kCompare:
+      return "Finish Compare";
+    case RunKind::kClean:
+      return "Finish Delete/Clear Run " + count + " Files were deleted";
+  }
+  return {};
+}
+
+std::string StartLine(RunKind run) {
+  switch (run) {
+    case RunKind::kBackup:
+      return "Start Backup";
+    case RunKind::kRestore:
+      return "Start Restore";
+    case RunKind::kCompare:
+      return "Start Compare";
+    case RunKind::kClean:
+      return "Start Delete/Clear Run";
+  }
+  return {};
+}
+
+std::string ErrorLine(const RunEvent& event) {
+  if (event.run == RunKind::kCompare)
+    return "Could not Create Hash on: " + event.path + kArrow + event.other;
+  if (event.other.empty()) return "Error at: " + event.path;
+  return "Error at: " + event.path + kArrow + event.other;
+}
+
+}  // namespace
+
+std::string FormatLogLine(const RunEvent& event, TDateTime now, const Locale& locale) {
+  switch (event.kind) {
+    case RunEventKind::kBackupSearch:
+      return Stamped(now, locale,
+                     "Search files with Mask: " + event.text + " to Backup in " + event.path);
+    case RunEventKind::kRestoreSearch:
+      return Stamped(now, locale, "Search Files for Restore in " + event.path);
+    case RunEventKind::kFilesFound:
+      return std::to_string(event.count) + " files found.";
+    case RunEventKind::kRunStarted:
+      return Stamped(now, locale, StartLine(event.run));
+    case RunEventKind::kCopied:
+      return event.path + kArrow + event.other;
+    case RunEventKind::kReplaced:
+      // A restore names the replaced file first, as its log always has.
+      return event.run == RunKind::kRestore ? event.other + kArrow + event.path
+                                            : event.path + kArrow + event.other;
+    case RunEventKind::kDeleted:
+      return "Deleted: " + event.path;
+    case RunEventKind::kDifferentLength:
+      return "Different filelength at: " + event.path + " (" + std::to_string(event.size) +
+             " Bytes) and " + event.other + " (" + std::to_string(event.other_size) + " Bytes)";
+    case RunEventKind::kDifferentDate:
+      return "Different Filedate at: " + event.path + " (" + DateTimeToStr(event.time, locale) +
+             ") and " + event.other + " (" + DateTimeToStr(event.other_time, locale) + ")";
+    case RunEventKind::kDifferentContent:
+      return "Different Hash-Code at: " + event.path + " und " + event.other;
+    case RunEventKind::kError:
+      return ErrorLine(event);
+    case RunEventKind::kRunFinished:
+      return Stamped(now, locale, FinishLine(event));
+    case RunEventKind::kCompareSummary:
+      return std::to_string(event.count) + " Files gave Errors";
+    case RunEventKind::kRunStopped:
+      return {};
+  }
+  return {};
+}
+
+void RunTally::Count(const RunEvent& event) {
+  switch (event.kind) {
+    case RunEventKind::kCopied:
+    case RunEventKind::kReplaced:
+      ++copied;
+      bytes_copied += event.size;
+      break;
+    case RunEventKind::kDeleted:
+      ++deleted;
+      break;
+    case RunEventKind::kDifferentLength:
+    case RunEventKind::kDifferentDate:
+    case RunEventKind::kDifferentContent:
+      ++differences;
+      break;
+    case RunEventKind::kError:
+      ++errors;
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace korvisto

@@ -1,0 +1,60 @@
+// What scans and runs report: typed events, and the one place that turns them into run-log
+// lines. Front ends count, summarise and notify from the events, never from the log's text.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/date_time.h"
+#include "core/platform/locale.h"
+
+namespace korvisto {
+
+enum class RunKind { kBackup, kRestore, kCompare, kClean };
+
+enum class RunEventKind {
+  kBackupSearch,      // a backup scan of one job row begins: path = folder, text = masks
+  kRestoreSearch,     // a scan of the backup begins: path = the folder scanned
+  kFilesFound,        // a mask was scanned: count = the catalogue's running count
+  kRunStarted,        // a run loop begins
+  kCopied,            // a file was written where none was: path = read, other = written
+  kReplaced,          // a file was written over an existing one: path = read, other = replaced
+  kDeleted,           // clean deleted path
+  kDifferentLength,   // compare: path (size) and other (other_size) differ in length
+  kDifferentDate,     // compare: path (time) and other (other_time) differ in time
+  kDifferentContent,  // compare: the digests of path and other differ
+  kError,             // the step for path (and other, where it has one) failed
+  kRunFinished,       // the run loop reached the end: count = ResultCount
+  kCompareSummary,    // after a compare's finish: count = files that gave errors
+  kRunStopped,        // the run loop stopped on AbortRun: count = ResultCount
+};
+
+struct RunEvent {
+  RunEventKind kind;
+  RunKind run = RunKind::kBackup;
+  std::string path{};   // the file read: a source, or a backup file in restore and clean
+  std::string other{};  // the file written or compared against; "" where there is none
+  std::string text{};   // the masks of a backup search
+  int64_t size = 0;     // length of path (bytes copied for kCopied and kReplaced)
+  int64_t other_size = 0;
+  TDateTime time = 0;  // last-write time of path
+  TDateTime other_time = 0;
+  int32_t count = 0;
+};
+
+// The run-log line of `event`, time-stamped with `now` where the log's line carries a stamp;
+// "" for an event that writes no line.
+std::string FormatLogLine(const RunEvent& event, TDateTime now, const Locale& locale);
+
+// What a command did, counted from its events.
+struct RunTally {
+  int32_t copied = 0;  // kCopied and kReplaced
+  int64_t bytes_copied = 0;
+  int32_t deleted = 0;
+  int32_t differences = 0;  // the three compare kinds
+  int32_t errors = 0;
+
+  void Count(const RunEvent& event);
+};
+
+}  // namespace korvisto

@@ -1,0 +1,140 @@
+#include "core/run_event.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/engine.h"
+#include "support/recording_host.h"
+
+namespace korvisto {
+namespace {
+
+// 2023-11-14 10:30:00 and 2024-01-02 00:00:00 as TDateTime.
+constexpr TDateTime kNow = 45244.4375;
+constexpr TDateTime kMidnight = 45293.0;
+
+Locale TestLocale() {
+  Locale locale;
+  locale.short_date_format = "%Y-%m-%d";
+  locale.long_time_format = "%H.%M.%S";
+  return locale;
+}
+
+TEST(RunEventTest, EveryKindHasItsLogLine) {
+  struct Case {
+    RunEvent event;
+    std::string line;
+  };
+  const std::vector<Case> cases = {
+      {{.kind = RunEventKind::kBackupSearch, .path = "/home/a", .text = "*.txt;*.doc"},
+       "2023-11-14 10.30.00: Search files with Mask: *.txt;*.doc to Backup in /home/a"},
+      {{.kind = RunEventKind::kRestoreSearch, .path = "/b/"},
+       "2023-11-14 10.30.00: Search Files for Restore in /b/"},
+      {{.kind = RunEventKind::kFilesFound, .count = 12}, "12 files found."},
+      {{.kind = RunEventKind::kRunStarted, .run = RunKind::kBackup},
+       "2023-11-14 10.30.00: Start Backup"},
+      {{.kind = RunEventKind::kRunStarted, .run = RunKind::kRestore},
+       "2023-11-14 10.30.00: Start Restore"},
+      {{.kind = RunEventKind::kRunStarted, .run = RunKind::kCompare},
+       "2023-11-14 10.30.00: Start Compare"},
+      {{.kind = RunEventKind::kRunStarted, .run = RunKind::kClean},
+       "2023-11-14 10.30.00: Start Delete/Clear Run"},
+      {{.kind = RunEventKind::kCopied, .run = RunKind::kBackup, .path = "/s", .other = "/c"},
+       "/s → /c"},
+      {{.kind = RunEventKind::kReplaced, .run = RunKind::kBackup, .path = "/s", .other = "/c"},
+       "/s → /c"},
+      {{.kind = RunEventKind::kCopied, .run = RunKind::kRestore, .path = "/b", .other = "/p"},
+       "/b → /p"},
+      {{.kind = RunEventKind::kReplaced, .run = RunKind::kRestore, .path = "/b", .other = "/p"},
+       "/p → /b"},
+      {{.kind = RunEventKind::kDeleted, .run = RunKind::kClean, .path = "/b/x"}, "Deleted: /b/x"},
+      {{.kind = RunEventKind::kDifferentLength,
+        .run = RunKind::kCompare,
+        .path = "/s",
+        .other = "/c",
+        .size = 5,
+        .other_size = 7},
+       "Different filelength at: /s (5 Bytes) and /c (7 Bytes)"},
+      {{.kind = RunEventKind::kDifferentDate,
+        .run = RunKind::kCompare,
+        .path = "/s",
+        .other = "/c",
+        .time = kNow,
+        .other_time = kMidnight},
+       "Different Filedate at: /s (2023-11-14 10.30.00) and /c (2024-01-02)"},
+      {{.kind = RunEventKind::kDifferentContent,
+        .run = RunKind::kCompare,
+        .path = "/s",
+        .other = "/c"},
+       "Different Hash-Code at: /s und /c"},
+      {{.kind = RunEventKind::kError, .run = RunKind::kBackup, .path = "/s", .other = "/c"},
+       "Error at: /s → /c"},
+      {{.kind = RunEventKind::kError, .run = RunKind::kRestore, .path = "/b", .other = "/p"},
+       "Error at: /b → /p"},
+      {{.kind = RunEventKind::kError, .run = RunKind::kCompare, .path = "/s", .other = "/c"},
+       "Could not Create Hash on: /s → /c"},
+      {{.kind = RunEventKind::kError, .run = RunKind::kClean, .path = "/b/x"}, "Error at: /b/x"},
+      {{.kind = RunEventKind::kRunFinished, .run = RunKind::kBackup, .count = 3},
+       "2023-11-14 10.30.00: Backup finished 3 Files copied"},
+      {{.kind = RunEventKind::kRunFinished, .run = RunKind::kRestore, .count = 2},
+       "2023-11-14 10.30.00: Restore finished 2 Files copied"},
+      {{.kind = RunEventKind::kRunFinished, .run = RunKind::kCompare, .count = 4},
+       "2023-11-14 10.30.00: Finish Compare"},
+      {{.kind = RunEventKind::kCompareSummary, .run = RunKind::kCompare, .count = 4},
+       "4 Files gave Errors"},
+      {{.kind = RunEventKind::kRunFinished, .run = RunKind::kClean, .count = 1},
+       "2023-11-14 10.30.00: Finish Delete/Clear Run 1 Files were deleted"},
+      {{.kind = RunEventKind::kRunStopped, .run = RunKind::kBackup, .count = 1}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(FormatLogLine(c.event, kNow, TestLocale()), c.line);
+  }
+}
+
+TEST(RunEventTest, TallyCountsWhatTheRunsDid) {
+  RunTally tally;
+  for (const RunEvent& event : std::vector<RunEvent>{
+           {.kind = RunEventKind::kRunStarted},
+           {.kind = RunEventKind::kCopied, .size = 100},
+           {.kind = RunEventKind::kReplaced, .size = 20},
+           {.kind = RunEventKind::kDeleted},
+           {.kind = RunEventKind::kDifferentLength, .size = 9, .other_size = 8},
+           {.kind = RunEventKind::kDifferentDate},
+           {.kind = RunEventKind::kDifferentContent},
+           {.kind = RunEventKind::kError, .size = 50},
+           {.kind = RunEventKind::kRunFinished, .count = 2},
+       }) {
+    tally.Count(event);
+  }
+  EXPECT_EQ(tally.copied, 2);
+  EXPECT_EQ(tally.bytes_copied, 120);
+  EXPECT_EQ(tally.deleted, 1);
+  EXPECT_EQ(tally.differences, 3);
+  EXPECT_EQ(tally.errors, 1);
+}
+
+TEST(RunEventTest, EngineLogsTheLineAndTellsEveryListenerInOrder) {
+  testing::RecordingHost host;
+  Settings settings;
+  Engine engine(host, settings, TestLocale());
+  std::vector<std::string> heard;
+  engine.AddListener([&](const RunEvent& event, const std::string& line) {
+    heard.push_back("first " + std::to_string(static_cast<int>(event.kind)) + " " + line);
+  });
+  engine.AddListener(
+      [&](const RunEvent&, const std::string& line) { heard.push_back("second " + line); });
+  engine.Report({.kind = RunEventKind::kDeleted, .path = "/b/x"});
+  engine.Report({.kind = RunEventKind::kRunStopped});
+  EXPECT_EQ(engine.RunMessages.lines(), std::vector<std::string>{"Deleted: /b/x"});
+  const std::string deleted = std::to_string(static_cast<int>(RunEventKind::kDeleted));
+  const std::string stopped = std::to_string(static_cast<int>(RunEventKind::kRunStopped));
+  EXPECT_EQ(heard,
+            (std::vector<std::string>{"first " + deleted + " Deleted: /b/x", "second Deleted: /b/x",
+                                      "first " + stopped + " ", "second "}));
+}
+
+}  // namespace
+}  // namespace korvisto
