@@ -20,6 +20,7 @@
 #include "core/platform/file_system.h"
 #include "core/restore_run.h"
 #include "core/restore_scan.h"
+#include "core/text_encoding.h"
 
 namespace korvisto::cli {
 namespace {
@@ -85,7 +86,10 @@ FolderCreation CreationFor(const CliOptions& options) {
   return options.dry_run ? FolderCreation::kLeaveMissing : FolderCreation::kCreateMissing;
 }
 
-std::string Arrow(const Dateirec& entry) { return entry.FileName + " → " + entry.Destname; }
+// One catalogue entry as a line of output, its names escaped as in the run log.
+std::string Arrow(const Dateirec& entry) {
+  return EscapeName(entry.FileName) + " → " + EscapeName(entry.Destname);
+}
 
 int List(const CliOptions& options) {
   Session session(options, FolderCreation::kLeaveMissing);
@@ -188,7 +192,7 @@ int CleanDryRun(Session& session, const std::string& root) {
   session.host().FinishStatusLine();
   for (int i = 0; i < engine.FileCount && !engine.AbortRun; ++i) {
     const Dateirec& entry = engine.FileList[static_cast<size_t>(i)];
-    if (!FileExists(entry.Destname)) PrintLine(entry.FileName);
+    if (!FileExists(entry.Destname)) PrintLine(EscapeName(entry.FileName));
   }
   return AbortOnSignals::ExitStatus();
 }

@@ -1,5 +1,7 @@
 #include "core/run_event.h"
 
+#include "core/text_encoding.h"
+
 namespace korvisto {
 namespace {
 
@@ -47,7 +49,11 @@ std::string ErrorLine(const RunEvent& event) {
 
 }  // namespace
 
-std::string FormatLogLine(const RunEvent& event, TDateTime now, const Locale& locale) {
+std::string FormatLogLine(const RunEvent& raw, TDateTime now, const Locale& locale) {
+  RunEvent event = raw;
+  event.path = EscapeName(raw.path);
+  event.other = EscapeName(raw.other);
+  event.text = EscapeName(raw.text);
   switch (event.kind) {
     case RunEventKind::kBackupSearch:
       return Stamped(now, locale,

@@ -43,7 +43,8 @@ struct RunEvent {
 };
 
 // The run-log line of `event`, time-stamped with `now` where the log's line carries a stamp;
-// "" for an event that writes no line.
+// "" for an event that writes no line. Paths and masks appear escaped (EscapeName), so every
+// event is one line of valid UTF-8.
 std::string FormatLogLine(const RunEvent& event, TDateTime now, const Locale& locale);
 
 // What a command did, counted from its events.

@@ -146,7 +146,20 @@ DecodedText DecodeText(std::string_view bytes) {
     return {DecodeUtf16(bytes.substr(kUtf16BeMark.size()), true), TextEncoding::kUtf16BeBom};
   }
   if (IsValidUtf8(bytes)) return {std::string(bytes), TextEncoding::kUtf8};
-  return {DecodeWindows1252(bytes), TextEncoding::kWindows1252};
+  // Line by line, so that one line written in another encoding leaves the others as they are.
+  DecodedText decoded{{}, TextEncoding::kWindows1252};
+  decoded.utf8.reserve(bytes.size() + bytes.size() / 8);
+  while (!bytes.empty()) {
+    const size_t end = bytes.find('\n');
+    const std::string_view line = bytes.substr(0, end == std::string_view::npos ? end : end + 1);
+    if (IsValidUtf8(line)) {
+      decoded.utf8.append(line);
+    } else {
+      decoded.utf8.append(DecodeWindows1252(line));
+    }
+    bytes.remove_prefix(line.size());
+  }
+  return decoded;
 }
 
 std::string EncodeText(std::string_view utf8, TextEncoding encoding) {
@@ -162,6 +175,37 @@ std::string EncodeText(std::string_view utf8, TextEncoding encoding) {
       break;
   }
   return std::string(utf8);
+}
+
+std::string EscapeName(std::string_view bytes) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(bytes.size());
+  while (!bytes.empty()) {
+    const auto byte = static_cast<unsigned char>(bytes.front());
+    const size_t length = byte < 0x80 ? 1 : DecodeUtf8Sequence(bytes).length;
+    if (length > 1) {
+      out.append(bytes.substr(0, length));
+      bytes.remove_prefix(length);
+      continue;
+    }
+    bytes.remove_prefix(1);
+    if (byte == '\\') {
+      out.append("\\\\");
+    } else if (byte == '\n') {
+      out.append("\\n");
+    } else if (byte == '\t') {
+      out.append("\\t");
+    } else if (byte == '\r') {
+      out.append("\\r");
+    } else if (byte < 0x20 || byte >= 0x7F) {  // other controls, and bytes that are not UTF-8
+      out.append("\\x").push_back(kHex[byte >> 4]);
+      out.push_back(kHex[byte & 0xF]);
+    } else {
+      out.push_back(static_cast<char>(byte));
+    }
+  }
+  return out;
 }
 
 bool IsValidUtf8(std::string_view bytes) {

@@ -47,6 +47,7 @@ TEST_F(CliListTest, PrintsTheCatalogueInScanOrder) {
   WriteFile(dir_ / "src/sub/d.doc", "d");
   WriteFile(dir_ / "src/tmp/e.doc", "e");
   WriteFile(dir_ / "src/caf\xE9.txt", "latin-1 name");
+  WriteFile(dir_ / "src/two\nlines.txt", "a line feed in the name");
   WriteFile(dir_ / "config.ini",
             Config({{dir_ / "src", "*.doc;*.txt", "No"}, {dir_ / "src/tmp", "*.*", "Yes"}},
                    dir_ / "backup"));
@@ -63,9 +64,12 @@ TEST_F(CliListTest, PrintsTheCatalogueInScanOrder) {
     EXPECT_EQ(out.substr(0, doc_block.size()), doc_block);
     const std::string rest = out.substr(doc_block.size());
     EXPECT_NE(rest.find(dir_ / "src/b.txt" + " → " + b + dir_ / "src/b.txt\n"), std::string::npos);
-    EXPECT_NE(rest.find(dir_ / "src/caf\xE9.txt" + " → " + b + dir_ / "src/caf\xE9.txt\n"),
+    // Names are escaped: each entry stays one line of valid UTF-8.
+    EXPECT_NE(rest.find(dir_ / "src/caf\\xE9.txt" + " → " + b + dir_ / "src/caf\\xE9.txt\n"),
               std::string::npos);
-    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 4) << out;
+    EXPECT_NE(rest.find(dir_ / "src/two\\nlines.txt" + " → " + b + dir_ / "src/two\\nlines.txt\n"),
+              std::string::npos);
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 5) << out;
   }
 }
 

@@ -76,6 +76,45 @@ TEST(TextEncodingTest, InvalidUtf8IsReplacedOnlyInUtf16) {
             "\xFF\xFE\x61\0\xFD\xFF\xFD\xFF\xFD\xFF\xFD\xFF"s);
 }
 
+TEST(TextEncodingTest, LinesWithoutMarkAreDecodedOneByOne) {
+  // One Windows-1252 line among UTF-8 lines spoils only itself, whatever its line break.
+  const DecodedText decoded = DecodeText(
+      "Verzeichnis1=/home/M\xC3\xBCller\r\nVerzeichnis2=/home/caf\xE9\nend=\xE2\x82\xAC");
+  EXPECT_EQ(decoded.utf8,
+            "Verzeichnis1=/home/M\xC3\xBCller\r\nVerzeichnis2=/home/caf\xC3\xA9\nend=\xE2\x82\xAC");
+  EXPECT_EQ(decoded.encoding, TextEncoding::kWindows1252);
+  // Written back, the file is all UTF-8 and reads the same again.
+  const std::string written = EncodeText(decoded.utf8, decoded.encoding);
+  EXPECT_EQ(DecodeText(written).utf8, decoded.utf8);
+  EXPECT_EQ(DecodeText(written).encoding, TextEncoding::kUtf8);
+}
+
+TEST(TextEncodingTest, EscapeNameKeepsEveryNameOnOneValidLine) {
+  struct Case {
+    std::string name;
+    std::string escaped;
+  };
+  const Case cases[] = {
+      {"/home/anna/letter.odt", "/home/anna/letter.odt"},
+      {"/home/M\xC3\xBCller/\xE2\x82\xAC.txt", "/home/M\xC3\xBCller/\xE2\x82\xAC.txt"},
+      {"caf\xE9.txt", "caf\\xE9.txt"},
+      {"a\nb\tc\rd", "a\\nb\\tc\\rd"},
+      {"back\\slash", "back\\\\slash"},
+      {"\\xE9 typed", "\\\\xE9 typed"},  // cannot be mistaken for an escaped byte
+      {"bell\x07"
+       "del\x7F",
+       "bell\\x07del\\x7F"},
+      {"truncated \xE2\x82", "truncated \\xE2\\x82"},
+      {"nul\0"s, "nul\\x00"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.escaped);
+    const std::string escaped = EscapeName(c.name);
+    EXPECT_EQ(escaped, c.escaped);
+    EXPECT_TRUE(IsValidUtf8(escaped));
+  }
+}
+
 TEST(TextEncodingTest, IsValidUtf8) {
   struct Case {
     const char* name;
