@@ -25,8 +25,9 @@
 namespace korvisto::cli {
 namespace {
 
-// A command that runs the engine with its run log on standard output and the message file
-// written at its end, as the window program does at program end.
+// A command over the engine. A run (Run) prints its whole log on standard output and writes
+// the message file at its end, as the window program does at program end; a preview (list, the
+// dry runs) prints only its error lines, on standard error.
 class Session {
  public:
   Session(const CliOptions& options, FolderCreation creation)
@@ -34,6 +35,16 @@ class Session {
         host_(options.yes ? DriveAnswer::kYes : DriveAnswer::kAsk),
         engine_(host_, context_.settings, context_.locale) {
     engine_.IgnorePrefix = IgnorePrefixFrom(context_.settings.Prefix);
+    engine_.AddListener([this](const RunEvent& event, const std::string& line) {
+      host_.Hear(event);
+      if (!whole_log_ && !IsFailure(event.kind)) return;
+      host_.FinishStatusLine();
+      if (whole_log_) {
+        PrintLine(line);
+      } else {
+        std::fprintf(stderr, "%s\n", line.c_str());
+      }
+    });
   }
 
   Context& context() { return context_; }
@@ -41,17 +52,13 @@ class Session {
   Engine& engine() { return engine_; }
 
   // Runs `command` with the log printed as it grows and SIGINT / SIGTERM stopping it, then
-  // writes the message file (also when the command throws). Returns the exit status: 2 when the
-  // command refused to run, 128 + the signal that stopped it, 1 when a step failed or a compare
-  // found differences, else 0.
+  // writes the message file (also when the command throws). Returns the exit status (see
+  // ExitStatus): 2 when the command refused to run, 3 when the target folder is missing, 128 +
+  // the signal that stopped it, 1 when something failed (an error event, a difference, an error
+  // shown, or the message file), else 0.
   template <typename Command>
   int Run(const Command& command) {
-    engine_.AddListener([this](const RunEvent& event, const std::string& line) {
-      host_.Hear(event);
-      if (line.empty()) return;
-      host_.FinishStatusLine();
-      PrintLine(line);
-    });
+    whole_log_ = true;
     host_.Watch(&engine_);
     CommandOutcome outcome;
     {
@@ -63,23 +70,28 @@ class Session {
         throw;
       }
     }
-    Finish();
+    const bool messages_written = Finish();
     if (outcome == CommandOutcome::kRefused) return kExitCannotRun;
+    if (outcome == CommandOutcome::kTargetMissing) return kExitTargetMissing;
     if (AbortOnSignals::ExitStatus() != 0) return AbortOnSignals::ExitStatus();
-    const RunTally& tally = host_.tally();
-    return tally.errors > 0 || tally.differences > 0 ? kExitErrors : kExitOk;
+    const RunTally& tally = engine_.Tally;
+    const bool failed = tally.errors > 0 || tally.differences > 0 || host_.errors_shown() > 0;
+    return failed || !messages_written ? kExitErrors : kExitOk;
   }
 
  private:
-  void Finish() {
+  // Returns whether the message file was written (or had nothing to hold).
+  bool Finish() {
     host_.FinishStatusLine();
-    WriteMessages(engine_, context_.paths);
+    const bool written = WriteMessages(engine_, context_.paths);
     std::fflush(stdout);
+    return written;
   }
 
   Context context_;
   CliHost host_;
   Engine engine_;
+  bool whole_log_ = false;
 };
 
 FolderCreation CreationFor(const CliOptions& options) {
@@ -99,7 +111,7 @@ int List(const CliOptions& options) {
   for (int i = 0; i < engine.FileCount; ++i) {
     PrintLine(Arrow(engine.FileList[static_cast<size_t>(i)]));
   }
-  return kExitOk;
+  return engine.Tally.errors > 0 ? kExitErrors : kExitOk;
 }
 
 // The entries that a backup would copy, one line each; nothing is written anywhere.
@@ -119,7 +131,7 @@ int BackupDryRun(Session& session) {
     }
   }
   if (AbortOnSignals::ExitStatus() != 0) return AbortOnSignals::ExitStatus();
-  return errors > 0 ? kExitErrors : kExitOk;
+  return errors > 0 || engine.Tally.errors > 0 ? kExitErrors : kExitOk;
 }
 
 // The rule of the automatic mode: the date of the last backup from the default configuration

@@ -8,9 +8,11 @@
 namespace korvisto::cli {
 
 enum ExitStatus : int {
-  kExitOk = 0,         // done, no file gave an error
-  kExitErrors = 1,     // done, but some files gave errors
-  kExitCannotRun = 2,  // could not run: command line, configuration, target folder
+  kExitOk = 0,             // done without errors
+  kExitErrors = 1,         // done, but steps failed, a compare found differences, job folders
+                           // could not be scanned, or the date or message file was not written
+  kExitCannotRun = 2,      // could not run: command line, configuration, refused root
+  kExitTargetMissing = 3,  // the target folder is not there and the question was not answered OK
   // A run stopped by a signal exits with 128 + the signal's number, as shells do.
 };
 

@@ -67,11 +67,13 @@ void AbortOnSignals::Handle(int signal) {
   if (abort_run_ != nullptr) abort_run_->store(true);
 }
 
-void WriteMessages(const Engine& engine, const UserPaths& paths) {
+bool WriteMessages(const Engine& engine, const UserPaths& paths) {
   try {
     WriteMessageFile(engine, paths.AppDataFolder);
+    return true;
   } catch (const std::exception& error) {
     std::fprintf(stderr, "korvisto-cli: cannot write the message file: %s\n", error.what());
+    return false;
   }
 }
 

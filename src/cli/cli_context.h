@@ -59,7 +59,8 @@ class AbortOnSignals {
   struct sigaction old_term_ = {};
 };
 
-// The end of the program: writes the message file; a failure is reported on standard error.
-void WriteMessages(const Engine& engine, const UserPaths& paths);
+// The end of the program: writes the message file. A failure is reported on standard error,
+// with the reason, and gives false.
+bool WriteMessages(const Engine& engine, const UserPaths& paths);
 
 }  // namespace korvisto::cli

@@ -31,7 +31,6 @@ CliHost::~CliHost() { FinishStatusLine(); }
 
 void CliHost::Hear(const RunEvent& event) {
   if (event.kind == RunEventKind::kRunStarted) run_ = event.run;
-  tally_.Count(event);
 }
 
 std::string ProgressMeasure(RunKind run, const RunTally& tally, int32_t index, int32_t count,
@@ -60,7 +59,7 @@ void CliHost::SetCaption(const std::string& text) {
   if (!terminal_) return;
   std::string measure;
   if (tick_ && engine_ != nullptr) {
-    measure = ProgressMeasure(run_, tally_, engine_->FileIndex, engine_->FileCount,
+    measure = ProgressMeasure(run_, engine_->Tally, engine_->FileIndex, engine_->FileCount,
                               std::chrono::duration<double>(Clock::now() - started_).count());
   }
   std::fprintf(stderr, "\r\033[K%s%s", measure.c_str(), text.c_str());
@@ -101,6 +100,7 @@ bool CliHost::ConfirmMissingDrive(const std::string& folder) {
 }
 
 void CliHost::ShowError(const std::string& text) {
+  ++errors_shown_;
   FinishStatusLine();
   std::fprintf(stderr, "korvisto-cli: %s\n", text.c_str());
 }

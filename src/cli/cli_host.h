@@ -39,15 +39,16 @@ class CliHost : public Host {
 
   // The engine whose run the status line measures (optional).
   void Watch(const Engine* engine) { engine_ = engine; }
-  // To be called with each event of the watched engine: counts it for the status line.
+  // To be called with each event of the watched engine: notes which run the status line
+  // measures.
   void Hear(const RunEvent& event);
-  // What the runs did so far, counted from their events.
-  const RunTally& tally() const { return tally_; }
 
   void SetCaption(const std::string& text) override;
   void ProcessMessages() override;
   bool ConfirmMissingDrive(const std::string& folder) override;
   void ShowError(const std::string& text) override;
+  // How many errors ShowError reported so far.
+  int errors_shown() const { return errors_shown_; }
   void StartTimer(int interval_ms, std::function<void()> tick) override;
   void StopTimer() override;
   void SetBusy(bool) override {}
@@ -64,7 +65,7 @@ class CliHost : public Host {
   bool line_open_ = false;
   const Engine* engine_ = nullptr;
   RunKind run_ = RunKind::kBackup;
-  RunTally tally_;
+  int errors_shown_ = 0;
   Clock::time_point started_ = Clock::now();
   std::function<void()> tick_;
   Clock::duration interval_{};

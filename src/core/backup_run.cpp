@@ -85,9 +85,9 @@ bool NeedsBackup(const Engine& engine, int32_t index) {
          (engine.HashCheck && !SameContent(entry.FileName, entry.Destname));
 }
 
-void RunBackup(Engine& engine, int32_t pause_ms) {
-  RunCatalogue(engine, RunKind::kBackup, pause_ms,
-               [&engine](int32_t index) { return BackupEntry(engine, index); });
+bool RunBackup(Engine& engine, int32_t pause_ms) {
+  return RunCatalogue(engine, RunKind::kBackup, pause_ms,
+                      [&engine](int32_t index) { return BackupEntry(engine, index); });
 }
 
 void CopyProgress(Engine& engine, CopyRun run) {
@@ -97,8 +97,9 @@ void CopyProgress(Engine& engine, CopyRun run) {
   if (engine.FileIndex != engine.FileCount) return;
   host.StopTimer();
   const std::string count = std::to_string(engine.ResultCount);
-  host.SetCaption(run == CopyRun::kBackup ? "Backup finished " + count + " files copied"
-                                          : "Restore finished " + count + " Files write back");
+  host.SetCaption((run == CopyRun::kBackup ? "Backup finished " + count + " files copied"
+                                           : "Restore finished " + count + " Files write back") +
+                  ErrorsNote(engine.Tally));
 }
 
 }  // namespace korvisto

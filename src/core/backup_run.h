@@ -22,10 +22,9 @@ bool BackupEntry(Engine& engine, int32_t index);
 // SameContent throws.
 bool NeedsBackup(const Engine& engine, int32_t index);
 
-// Logs the start line, takes every entry with BackupEntry (sleeping `pause_ms` after each tried
-// copy), lets the host process messages after every 100th entry, and stops at once when
-// AbortRun is set; only a run that reaches the end logs its finish line.
-void RunBackup(Engine& engine, int32_t pause_ms);
+// The backup run: RunCatalogue (engine.h) with BackupEntry, pausing after each tried copy.
+// Returns whether it reached the end.
+bool RunBackup(Engine& engine, int32_t pause_ms);
 
 enum class CopyRun { kBackup, kRestore };
 

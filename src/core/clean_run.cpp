@@ -33,10 +33,10 @@ bool CleanEntry(Engine& engine, int32_t index) {
   return true;
 }
 
-void RunClean(Engine& engine, int32_t pause_ms) {
+bool RunClean(Engine& engine, int32_t pause_ms) {
   engine.ResultCount = 0;
-  RunCatalogue(engine, RunKind::kClean, pause_ms,
-               [&engine](int32_t index) { return CleanEntry(engine, index); });
+  return RunCatalogue(engine, RunKind::kClean, pause_ms,
+                      [&engine](int32_t index) { return CleanEntry(engine, index); });
 }
 
 void CleanProgress(Engine& engine) {
@@ -46,7 +46,7 @@ void CleanProgress(Engine& engine) {
   if (engine.FileIndex != engine.FileCount) return;
   host.StopTimer();
   host.SetCaption("Cleaning finished " + std::to_string(engine.ResultCount) + " of " +
-                  std::to_string(engine.FileIndex) + " files deleted");
+                  std::to_string(engine.FileIndex) + " files deleted" + ErrorsNote(engine.Tally));
 }
 
 }  // namespace korvisto

@@ -20,11 +20,9 @@ std::optional<std::string> CleanRootProblem(const std::string& root);
 // "Error at: <file>". Folders are never deleted. Returns whether the source place was missing.
 bool CleanEntry(Engine& engine, int32_t index);
 
-// Logs the start line, clears ResultCount, takes every entry with CleanEntry (sleeping
-// `pause_ms` after each missing source), lets the host process messages after every 100th
-// entry, stops at once when AbortRun is set; only a run that reaches the end logs its finish
-// line.
-void RunClean(Engine& engine, int32_t pause_ms);
+// The clean run: clears ResultCount, then RunCatalogue (engine.h) with CleanEntry, pausing after
+// each missing source. Returns whether it reached the end.
+bool RunClean(Engine& engine, int32_t pause_ms);
 
 // Timer1's handler during a clean run.
 void CleanProgress(Engine& engine);

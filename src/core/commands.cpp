@@ -1,5 +1,7 @@
 #include "core/commands.h"
 
+#include <cstring>
+
 #include "core/backup_run.h"
 #include "core/clean_run.h"
 #include "core/compare_run.h"
@@ -7,6 +9,7 @@
 #include "core/job_scan.h"
 #include "core/path_utils.h"
 #include "core/platform/clock.h"
+#include "core/platform/file_error.h"
 #include "core/platform/file_primitives.h"
 #include "core/restore_run.h"
 #include "core/restore_scan.h"
@@ -27,12 +30,14 @@ class BusyScope {
 };
 
 // The first step of every command: a blank target folder is refused, a missing one asked about.
-bool TargetFolderReady(Host& host, const std::string& target) {
+// Returns why the command cannot go on, or nullopt when it can.
+std::optional<CommandOutcome> TargetFolderProblem(Host& host, const std::string& target) {
   if (Trim(target).empty()) {
     host.ShowError(kNoTargetFolderText);
-    return false;
+    return CommandOutcome::kRefused;
   }
-  return DriveAvailable(target) || host.ConfirmMissingDrive(target);
+  if (DriveAvailable(target) || host.ConfirmMissingDrive(target)) return std::nullopt;
+  return CommandOutcome::kTargetMissing;
 }
 
 CommandOutcome Outcome(const Engine& engine) {
@@ -50,7 +55,8 @@ CommandOutcome Restore(Engine& engine, int32_t mode, const Scan& scan) {
   host.StartTimer(1000, [&engine] { CopyProgress(engine, CopyRun::kRestore); });
   RunRestore(engine, mode, engine.settings().Sekunden);
   host.StopTimer();
-  host.SetCaption("Restore finished " + std::to_string(engine.ResultCount) + " Files write back");
+  host.SetCaption("Restore finished " + std::to_string(engine.ResultCount) + " Files write back" +
+                  ErrorsNote(engine.Tally));
   return Outcome(engine);
 }
 
@@ -63,16 +69,24 @@ std::string MissingDriveQuestion(const std::string& folder) {
 
 CommandOutcome BackupCommand(Engine& engine, JobList& jobs, const std::string& config_file_name) {
   Host& host = engine.host();
-  if (!TargetFolderReady(host, jobs.Zielverzeichnis)) return CommandOutcome::kRefused;
+  if (const auto problem = TargetFolderProblem(host, jobs.Zielverzeichnis)) return *problem;
   engine.AbortRun = false;
   {
     BusyScope busy(host);
     host.SetCaption("Search for File to Backup");
     host.StopTimer();
-    if (!ScanJobRows(engine, jobs, ExcludedRows::kSkip)) return CommandOutcome::kAborted;
+    const ScanOutcome scan = ScanJobRows(engine, jobs, ExcludedRows::kSkip);
+    if (scan == ScanOutcome::kAborted) return CommandOutcome::kAborted;
     host.StartTimer(1000, [&engine] { CopyProgress(engine, CopyRun::kBackup); });
-    RunBackup(engine, engine.settings().Sekunden);
-    WriteBackupDate(config_file_name);
+    // A date for a backup that left folders out would let the automatic mode wait too long.
+    if (RunBackup(engine, engine.settings().Sekunden) && scan == ScanOutcome::kComplete) {
+      try {
+        WriteBackupDate(config_file_name);
+      } catch (const FileError& error) {
+        host.ShowError("The date of the last backup could not be written into " + config_file_name +
+                       ": " + std::strerror(error.error_number()));
+      }
+    }
   }
   const CommandOutcome outcome = Outcome(engine);
   if (engine.settings().Closeafterbackup) host.CloseMainWindow();
@@ -87,7 +101,9 @@ void WriteBackupDate(const std::string& file) {
 
 CommandOutcome RestoreCommand(Engine& engine, const JobList& jobs,
                               const std::function<std::optional<RestoreChoice>()>& choose) {
-  if (!TargetFolderReady(engine.host(), jobs.Zielverzeichnis)) return CommandOutcome::kRefused;
+  if (const auto problem = TargetFolderProblem(engine.host(), jobs.Zielverzeichnis)) {
+    return *problem;
+  }
   engine.AbortRun = false;
   const std::optional<RestoreChoice> choice = choose();
   if (!choice) return CommandOutcome::kRefused;
@@ -98,7 +114,9 @@ CommandOutcome RestoreCommand(Engine& engine, const JobList& jobs,
 CommandOutcome SelectiveRestoreCommand(
     Engine& engine, const JobList& jobs,
     const std::function<std::optional<SelectiveRestoreChoice>()>& choose) {
-  if (!TargetFolderReady(engine.host(), jobs.Zielverzeichnis)) return CommandOutcome::kRefused;
+  if (const auto problem = TargetFolderProblem(engine.host(), jobs.Zielverzeichnis)) {
+    return *problem;
+  }
   engine.AbortRun = false;
   const std::optional<SelectiveRestoreChoice> choice = choose();
   if (!choice) return CommandOutcome::kRefused;
@@ -109,12 +127,14 @@ CommandOutcome SelectiveRestoreCommand(
 
 CommandOutcome CompareCommand(Engine& engine, JobList& jobs) {
   Host& host = engine.host();
-  if (!TargetFolderReady(host, jobs.Zielverzeichnis)) return CommandOutcome::kRefused;
+  if (const auto problem = TargetFolderProblem(host, jobs.Zielverzeichnis)) return *problem;
   host.SetCaption("Search for Files for Compare");
   engine.AbortRun = false;
   host.StopTimer();
   BusyScope busy(host);
-  if (!ScanJobRows(engine, jobs, ExcludedRows::kScan)) return CommandOutcome::kAborted;
+  if (ScanJobRows(engine, jobs, ExcludedRows::kScan) == ScanOutcome::kAborted) {
+    return CommandOutcome::kAborted;
+  }
   host.StartTimer(1000, [&engine] { CompareProgress(engine); });
   RunCompare(engine, engine.settings().Sekunden);
   host.SetCaption(std::to_string(engine.ResultCount) + " Files gave Errors");
@@ -124,7 +144,7 @@ CommandOutcome CompareCommand(Engine& engine, JobList& jobs) {
 CommandOutcome CleanCommand(Engine& engine, JobList& jobs,
                             const std::function<std::optional<std::string>()>& choose) {
   Host& host = engine.host();
-  if (!TargetFolderReady(host, jobs.Zielverzeichnis)) return CommandOutcome::kRefused;
+  if (const auto problem = TargetFolderProblem(host, jobs.Zielverzeichnis)) return *problem;
   const std::optional<std::string> root = choose();
   if (!root) return CommandOutcome::kRefused;
   if (const std::optional<std::string> problem = CleanRootProblem(*root)) {

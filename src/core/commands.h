@@ -15,9 +15,10 @@
 namespace korvisto {
 
 enum class CommandOutcome {
-  kRefused,    // nothing was done: no target folder, Abort, Cancel, or a refused root
-  kAborted,    // AbortRun stopped the scan or the run
-  kCompleted,  // the run reached the end of the catalogue
+  kRefused,        // nothing was done: no target folder, Cancel, or a refused root
+  kTargetMissing,  // nothing was done: the target folder is not there and the user chose Abort
+  kAborted,        // AbortRun stopped the scan or the run
+  kCompleted,      // the run reached the end of the catalogue
 };
 
 // The text with which a command refuses an empty target folder.
@@ -27,14 +28,16 @@ inline constexpr const char* kNoTargetFolderText =
 // "Drive %s is not connected.\rConnect and Press Ok to Continue or Abort to Stop".
 std::string MissingDriveQuestion(const std::string& folder);
 
-// Every command first refuses a blank target folder (host.ShowError) and asks the host when the
-// target folder is missing (Abort ends the command with nothing changed).
+// Every command first refuses a blank target folder (host.ShowError, kRefused) and asks the host
+// when the target folder is missing (Abort ends the command with nothing changed,
+// kTargetMissing).
 
 // Backup: clears AbortRun, busy, "Search for File to Backup", stops the timer, scans the rows
 // (ScanJobRows, excluded rows skipped; an abort ends the command), arms the timer with
-// CopyProgress, runs RunBackup with the settings' pause, writes today's date as [Backup] Datum
-// into `config_file_name` (also after an abort in the run; FileError propagates), and closes the
-// main window when the settings say so.
+// CopyProgress, runs RunBackup with the settings' pause and, only when the run reached its end
+// and every job folder was scanned, writes today's date as [Backup] Datum into
+// `config_file_name` (a failure is shown with host.ShowError, naming the file and the reason).
+// Closes the main window when the settings say so.
 CommandOutcome BackupCommand(Engine& engine, JobList& jobs, const std::string& config_file_name);
 
 // Writes today's date as [Backup] Datum into the configuration file `file`. Throws FileError.

@@ -50,14 +50,16 @@ bool CompareEntry(Engine& engine, int32_t index) {
   return false;
 }
 
-void RunCompare(Engine& engine, int32_t pause_ms) {
+bool RunCompare(Engine& engine, int32_t pause_ms) {
   engine.ResultCount = 0;
   if (!RunCatalogue(engine, RunKind::kCompare, pause_ms,
-                    [&engine](int32_t index) { return CompareEntry(engine, index); }))
-    return;
+                    [&engine](int32_t index) { return CompareEntry(engine, index); })) {
+    return false;
+  }
   engine.Report({.kind = RunEventKind::kCompareSummary,
                  .run = RunKind::kCompare,
                  .count = engine.ResultCount});
+  return true;
 }
 
 void CompareProgress(Engine& engine) {

@@ -14,11 +14,10 @@ namespace korvisto {
 // content difference.
 bool CompareEntry(Engine& engine, int32_t index);
 
-// Logs the start line, clears ResultCount, takes every entry with CompareEntry (sleeping
-// `pause_ms` after a content difference), lets the host process messages after every 100th
-// entry, stops at once when AbortRun is set; only a run that reaches the end logs its finish
-// line and the count line "%d Files gave Errors".
-void RunCompare(Engine& engine, int32_t pause_ms);
+// The compare run: clears ResultCount, then RunCatalogue (engine.h) with CompareEntry, pausing
+// after a content difference; a run that reaches the end also reports kCompareSummary ("%d
+// Files gave Errors"). Returns whether it reached the end.
+bool RunCompare(Engine& engine, int32_t pause_ms);
 
 // Timer1's handler during a compare run.
 void CompareProgress(Engine& engine);

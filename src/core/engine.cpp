@@ -11,6 +11,7 @@ void Engine::ResetFileList() {
   FileCount = 0;
   FileIndex = 0;
   ResultCount = 0;
+  Tally = {};
   FileList.clear();
   HashCheck = settings_.Hash;
 }
@@ -27,8 +28,9 @@ void Engine::AppendEntry(Dateirec entry) {
 }
 
 void Engine::Report(const RunEvent& event) {
-  std::string line = FormatLogLine(event, Now(), locale_);
-  if (!line.empty()) RunMessages.Add(line);
+  Tally.Count(event);
+  const std::string line = FormatLogLine(event, Now(), locale_);
+  RunMessages.Add(line);
   for (const RunEventListener& listener : listeners_) listener(event, line);
 }
 

@@ -50,19 +50,21 @@ class Engine {
   std::string SourceBase;
   std::vector<std::string> ExcludedFolders;
   RunLog RunMessages;
+  RunTally Tally;  // what the current command did, counted from its events
 
   Host& host() const { return host_; }
   const Settings& settings() const { return settings_; }
   const Locale& locale() const { return locale_; }
 
-  // Empties the catalogue, clears the three counters and takes HashCheck from the settings.
+  // Empties the catalogue, clears the three counters and the tally, and takes HashCheck from the
+  // settings.
   void ResetFileList();
 
   // Walks `folder` for files matching `mask` with the engine's FilePause.
   void ScanTree(const std::string& folder, const std::string& mask, const EntryCallback& entry);
 
-  // Reports what a scan or run did: adds the event's log line (FormatLogLine, stamped now) to
-  // RunMessages, then hands the event and its line ("" for none) to every listener, in the
+  // Reports what a scan or run did: counts the event in Tally, adds its log line (FormatLogLine,
+  // stamped now) to RunMessages, then hands the event and its line to every listener, in the
   // order they were added.
   void Report(const RunEvent& event);
 

@@ -26,10 +26,19 @@ void TidyJobList(JobList& jobs) {
   }
 }
 
-void BuildExcludedFolders(const JobList& jobs, std::vector<std::string>& excluded) {
+std::optional<std::string> JobFolderPath(const std::string& cell, const std::string& home) {
+  if (cell.starts_with('/')) return cell;
+  if (cell.starts_with("~/") && home.starts_with('/')) return home + cell.substr(1);
+  return std::nullopt;
+}
+
+void BuildExcludedFolders(const JobList& jobs, const std::string& home,
+                          std::vector<std::string>& excluded) {
   excluded.clear();
   for (int row = 1; row < jobs.RowCount(); ++row) {
-    if (jobs.Cell(kExcludeColumn, row) == "Yes") excluded.push_back(jobs.Cell(kFolderColumn, row));
+    if (jobs.Cell(kExcludeColumn, row) != "Yes") continue;
+    const std::string& cell = jobs.Cell(kFolderColumn, row);
+    excluded.push_back(JobFolderPath(cell, home).value_or(cell));
   }
 }
 

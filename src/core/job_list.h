@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,8 +49,15 @@ class JobList {
 // (trimmed); every row is examined, also one that moves up into a removed row's place.
 void TidyJobList(JobList& jobs);
 
-// Refills `excluded` with the folder cell, unchanged, of every row whose exclude cell is exactly
-// "Yes" (untrimmed, case-sensitive), in row order.
-void BuildExcludedFolders(const JobList& jobs, std::vector<std::string>& excluded);
+// The folder that a job row's folder cell names: the cell as it stands when it is an absolute
+// path, or with a leading "~/" standing for the home folder `home` (when `home` is known);
+// nullopt for any other text, which would depend on the working folder.
+std::optional<std::string> JobFolderPath(const std::string& cell, const std::string& home);
+
+// Refills `excluded` with the folder of every row whose exclude cell is exactly "Yes"
+// (untrimmed, case-sensitive), in row order: JobFolderPath of the cell, or the cell unchanged
+// when it names no absolute folder.
+void BuildExcludedFolders(const JobList& jobs, const std::string& home,
+                          std::vector<std::string>& excluded);
 
 }  // namespace korvisto

@@ -2,6 +2,7 @@
 
 #include "core/path_map.h"
 #include "core/path_utils.h"
+#include "core/platform/user_folders.h"
 
 namespace korvisto {
 
@@ -34,23 +35,30 @@ void CollectBackupFiles(Engine& engine, const std::string& folder, const std::st
   }
 }
 
-bool ScanJobRows(Engine& engine, JobList& jobs, ExcludedRows excluded_rows) {
+ScanOutcome ScanJobRows(Engine& engine, JobList& jobs, ExcludedRows excluded_rows) {
   TidyJobList(jobs);
   engine.ResetFileList();
-  BuildExcludedFolders(jobs, engine.ExcludedFolders);
+  const std::string home = HomeFolder();
+  BuildExcludedFolders(jobs, home, engine.ExcludedFolders);
+  ScanOutcome outcome = ScanOutcome::kComplete;
   for (int row = 1; row < jobs.RowCount(); ++row) {
-    const std::string& folder = jobs.Cell(kFolderColumn, row);
+    const std::string& cell = jobs.Cell(kFolderColumn, row);
     const std::string& masks = jobs.Cell(kFilterColumn, row);
-    if (Trim(folder).empty() || Trim(masks).empty()) continue;
+    if (Trim(cell).empty() || Trim(masks).empty()) continue;
     if (excluded_rows == ExcludedRows::kSkip && Trim(jobs.Cell(kExcludeColumn, row)) == "Yes") {
       continue;
     }
-    CollectBackupFiles(engine, folder, jobs.Zielverzeichnis, masks);
+    if (const std::optional<std::string> folder = JobFolderPath(cell, home)) {
+      CollectBackupFiles(engine, *folder, jobs.Zielverzeichnis, masks);
+    } else {
+      engine.Report({.kind = RunEventKind::kFolderRefused, .path = cell});
+      outcome = ScanOutcome::kFoldersMissing;
+    }
     engine.host().SetCaption(std::to_string(engine.FileCount) + " Files found");
     engine.host().ProcessMessages();
-    if (engine.AbortRun) return false;
+    if (engine.AbortRun) return ScanOutcome::kAborted;
   }
-  return true;
+  return outcome;
 }
 
 }  // namespace korvisto

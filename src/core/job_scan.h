@@ -26,11 +26,18 @@ enum class ExcludedRows {
   kScan,  // the Compare command: they are scanned, and their files fall to the exclusions
 };
 
+enum class ScanOutcome {
+  kComplete,        // every job row was scanned
+  kFoldersMissing,  // the scan went through, but a job folder could not be scanned
+  kAborted,         // AbortRun stopped the scan after a row
+};
+
 // Tidies the job list, resets the catalogue and rebuilds the exclusions, then scans each job
-// row whose folder and mask cells are not blank (trimmed), with its cells as they stand, into
-// jobs.Zielverzeichnis. After each row the count is shown (FileCount + " Files found") and
-// messages are processed. Returns false when AbortRun was found set after a row: the scan then
-// stopped there.
-bool ScanJobRows(Engine& engine, JobList& jobs, ExcludedRows excluded_rows);
+// row whose folder and mask cells are not blank (trimmed), with its masks as they stand and
+// its folder as JobFolderPath gives it (home: HomeFolder()), into jobs.Zielverzeichnis. A
+// folder that is no absolute path is reported (kFolderRefused) and not scanned. After each row
+// the count is shown (FileCount + " Files found") and messages are processed; when AbortRun is
+// then set, the scan stops there.
+ScanOutcome ScanJobRows(Engine& engine, JobList& jobs, ExcludedRows excluded_rows);
 
 }  // namespace korvisto

@@ -83,9 +83,9 @@ bool RestoreEntry(Engine& engine, int32_t index, int32_t mode) {
   return acted;
 }
 
-void RunRestore(Engine& engine, int32_t mode, int32_t pause_ms) {
-  RunCatalogue(engine, RunKind::kRestore, pause_ms,
-               [&engine, mode](int32_t index) { return RestoreEntry(engine, index, mode); });
+bool RunRestore(Engine& engine, int32_t mode, int32_t pause_ms) {
+  return RunCatalogue(engine, RunKind::kRestore, pause_ms,
+                      [&engine, mode](int32_t index) { return RestoreEntry(engine, index, mode); });
 }
 
 }  // namespace korvisto

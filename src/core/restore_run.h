@@ -32,9 +32,8 @@ bool RestoreIfChanged(Engine& engine, const Dateirec& entry);
 // was acted upon.
 bool RestoreEntry(Engine& engine, int32_t index, int32_t mode);
 
-// Logs the start line, takes every entry with RestoreEntry (sleeping `pause_ms` after each one
-// acted upon), lets the host process messages after every 100th entry, stops at once when
-// AbortRun is set; only a run that reaches the end logs its finish line.
-void RunRestore(Engine& engine, int32_t mode, int32_t pause_ms);
+// The restore run: RunCatalogue (engine.h) with RestoreEntry, pausing after each entry acted
+// upon. Returns whether it reached the end.
+bool RunRestore(Engine& engine, int32_t mode, int32_t pause_ms);
 
 }  // namespace korvisto

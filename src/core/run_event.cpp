@@ -26,6 +26,21 @@ std::string FinishLine(const RunEvent& event) {
   return {};
 }
 
+std::string StopLine(const RunEvent& event) {
+  const std::string count = std::to_string(event.count);
+  switch (event.run) {
+    case RunKind::kBackup:
+      return "Backup stopped, " + count + " Files copied";
+    case RunKind::kRestore:
+      return "Restore stopped, " + count + " Files copied";
+    case RunKind::kCompare:
+      return "Compare stopped, " + count + " Files gave Errors";
+    case RunKind::kClean:
+      return "Delete/Clear Run stopped, " + count + " Files were deleted";
+  }
+  return {};
+}
+
 std::string StartLine(RunKind run) {
   switch (run) {
     case RunKind::kBackup:
@@ -62,6 +77,8 @@ std::string FormatLogLine(const RunEvent& raw, TDateTime now, const Locale& loca
       return Stamped(now, locale, "Search Files for Restore in " + event.path);
     case RunEventKind::kFilesFound:
       return std::to_string(event.count) + " files found.";
+    case RunEventKind::kFolderRefused:
+      return Stamped(now, locale, "Folder is not an absolute path: " + event.path);
     case RunEventKind::kRunStarted:
       return Stamped(now, locale, StartLine(event.run));
     case RunEventKind::kCopied:
@@ -87,9 +104,18 @@ std::string FormatLogLine(const RunEvent& raw, TDateTime now, const Locale& loca
     case RunEventKind::kCompareSummary:
       return std::to_string(event.count) + " Files gave Errors";
     case RunEventKind::kRunStopped:
-      return {};
+      return Stamped(now, locale, StopLine(event));
   }
   return {};
+}
+
+std::string ErrorsNote(const RunTally& tally) {
+  if (tally.errors == 0) return {};
+  return ", " + std::to_string(tally.errors) + " errors (see the messages)";
+}
+
+bool IsFailure(RunEventKind kind) {
+  return kind == RunEventKind::kError || kind == RunEventKind::kFolderRefused;
 }
 
 void RunTally::Count(const RunEvent& event) {
@@ -107,10 +133,8 @@ void RunTally::Count(const RunEvent& event) {
     case RunEventKind::kDifferentContent:
       ++differences;
       break;
-    case RunEventKind::kError:
-      ++errors;
-      break;
     default:
+      if (IsFailure(event.kind)) ++errors;
       break;
   }
 }

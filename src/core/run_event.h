@@ -16,6 +16,7 @@ enum class RunEventKind {
   kBackupSearch,      // a backup scan of one job row begins: path = folder, text = masks
   kRestoreSearch,     // a scan of the backup begins: path = the folder scanned
   kFilesFound,        // a mask was scanned: count = the catalogue's running count
+  kFolderRefused,     // a job folder is no absolute path and was not scanned: path = the cell
   kRunStarted,        // a run loop begins
   kCopied,            // a file was written where none was: path = read, other = written
   kReplaced,          // a file was written over an existing one: path = read, other = replaced
@@ -43,9 +44,12 @@ struct RunEvent {
 };
 
 // The run-log line of `event`, time-stamped with `now` where the log's line carries a stamp;
-// "" for an event that writes no line. Paths and masks appear escaped (EscapeName), so every
-// event is one line of valid UTF-8.
+// paths and masks appear escaped (EscapeName), so every event is one line of valid UTF-8.
 std::string FormatLogLine(const RunEvent& event, TDateTime now, const Locale& locale);
+
+// Whether an event of `kind` tells of a failure: a step that failed, or a job folder that could
+// not be scanned.
+bool IsFailure(RunEventKind kind);
 
 // What a command did, counted from its events.
 struct RunTally {
@@ -53,9 +57,13 @@ struct RunTally {
   int64_t bytes_copied = 0;
   int32_t deleted = 0;
   int32_t differences = 0;  // the three compare kinds
-  int32_t errors = 0;
+  int32_t errors = 0;       // failed steps and job folders that could not be scanned
 
   void Count(const RunEvent& event);
 };
+
+// What a finish caption adds when steps failed: "" without errors, else ", " + the count +
+// " errors (see the messages)".
+std::string ErrorsNote(const RunTally& tally);
 
 }  // namespace korvisto

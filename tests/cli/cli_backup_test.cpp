@@ -69,7 +69,7 @@ TEST_F(CliBackupTest, DryRunPrintsWhatWouldBeCopiedAndChangesNothing) {
 
 TEST_F(CliBackupTest, MissingTargetIsRefusedWithoutATerminalUnlessYes) {
   const CliResult refused = Run({});
-  EXPECT_EQ(refused.status, 2);
+  EXPECT_EQ(refused.status, 3);
   EXPECT_EQ(refused.err, "Drive " + target() + " is not connected.\n");
   EXPECT_FALSE(fs::exists(target()));
   EXPECT_FALSE(fs::exists(app_data() + "korvisto.ini"));
@@ -89,7 +89,30 @@ TEST_F(CliBackupTest, FileThatCannotBeCopiedIsReportedAndTheRestIsDone) {
   EXPECT_NE(result.out.find(": Backup finished 2 Files copied\n"), std::string::npos);
 }
 
-TEST_F(CliBackupTest, TerminationStopsAfterTheCurrentFileAndKeepsTheLog) {
+TEST_F(CliBackupTest, ExitStatusSaysWhatWentWrong) {
+  MakeDirs(target());
+  // A message file that cannot be replaced: the backup is done, yet not all is well.
+  MakeDirs(app_data() + "Korvisto-Meldungen.txt/in-the-way");
+  const CliResult unsaved = Run({});
+  EXPECT_EQ(unsaved.status, 1);
+  EXPECT_NE(unsaved.err.find("cannot write the message file: "), std::string::npos) << unsaved.err;
+  ExpectMirrored("src/a.txt");
+  fs::remove_all(app_data() + "Korvisto-Meldungen.txt");
+
+  // A job folder that is no absolute path: the other rows are backed up, no date is written.
+  fs::remove(app_data() + "korvisto.ini");
+  std::string text = ReadFile(config());
+  text.replace(text.find("Anzahl=1"), 8, "Anzahl=2\nVerzeichnis2=src\nFilter2=*.*");
+  WriteFile(config(), text);
+  const CliResult relative = Run({});
+  EXPECT_EQ(relative.status, 1) << relative.out;
+  EXPECT_NE(relative.out.find(": Folder is not an absolute path: src\n"), std::string::npos)
+      << relative.out;
+  EXPECT_NE(relative.out.find(": Backup finished 0 Files copied"), std::string::npos);
+  EXPECT_FALSE(fs::exists(app_data() + "korvisto.ini"));
+}
+
+TEST_F(CliBackupTest, TerminationStopsAfterTheCurrentFileKeepsTheLogAndWritesNoDate) {
   for (int i = 0; i < 60; ++i) WriteFile(dir_ / "src/many/f" + std::to_string(i), "x");
   MakeDirs(target());
   // A pause after each copy keeps the run going long enough to be stopped in the middle.
@@ -100,9 +123,10 @@ TEST_F(CliBackupTest, TerminationStopsAfterTheCurrentFileAndKeepsTheLog) {
   EXPECT_EQ(result.status, 128 + SIGTERM) << result.err;
   EXPECT_EQ(result.out.find("Backup finished"), std::string::npos);
   EXPECT_NE(result.out.find("Start Backup"), std::string::npos);
-  EXPECT_NE(ReadFile(app_data() + "Korvisto-Meldungen.txt").find("Start Backup"),
+  EXPECT_NE(result.out.find("Backup stopped, "), std::string::npos);
+  EXPECT_NE(ReadFile(app_data() + "Korvisto-Meldungen.txt").find("Backup stopped, "),
             std::string::npos);
-  EXPECT_NE(ReadFile(app_data() + "korvisto.ini").find("Datum="), std::string::npos);
+  EXPECT_FALSE(fs::exists(app_data() + "korvisto.ini"));
 }
 
 // The short date of the C locale, which the tests run korvisto-cli in.

@@ -167,15 +167,17 @@ TEST_F(BackupRunTest, RunProcessesMessagesEveryHundredEntriesAndLogsItsEnds) {
   EXPECT_NE(lines.back().find(": Backup finished 250 Files copied"), std::string::npos);
 }
 
-TEST_F(BackupRunTest, AbortStopsTheRunWithoutAFinishLine) {
+TEST_F(BackupRunTest, AbortStopsTheRunWithAStopLine) {
   for (int i = 0; i < 250; ++i) WriteFile(src("f" + std::to_string(i)), "x");
   Scan();
   host_.on_process_messages = [this] { engine_.AbortRun = true; };
-  RunBackup(engine_, 0);
+  EXPECT_FALSE(RunBackup(engine_, 0));
   EXPECT_EQ(engine_.FileIndex, 100);
   EXPECT_EQ(engine_.ResultCount, 100);
+  const std::vector<std::string>& lines = engine_.RunMessages.lines();
   const Dateirec& last = engine_.FileList[99];
-  EXPECT_EQ(engine_.RunMessages.lines().back(), last.FileName + " → " + last.Destname);
+  EXPECT_EQ(lines[lines.size() - 2], last.FileName + " → " + last.Destname);
+  EXPECT_TRUE(lines.back().ends_with(": Backup stopped, 100 Files copied")) << lines.back();
 }
 
 TEST_F(BackupRunTest, CopyProgressShowsTheCountThenTheFinishText) {

@@ -241,17 +241,18 @@ TEST_F(CleanRunTest, RunLogsItsEndsAndProcessesMessagesEveryHundredEntries) {
   }
 }
 
-TEST_F(CleanRunTest, AbortStopsTheRunWithoutAFinishLine) {
+TEST_F(CleanRunTest, AbortStopsTheRunWithAStopLine) {
   FillCatalogue(250, {0, 150, 249});
   host_.on_process_messages = [this] { engine_.AbortRun = true; };
   const int lines_before = engine_.RunMessages.Count();
-  RunClean(engine_, 0);
+  EXPECT_FALSE(RunClean(engine_, 0));
   EXPECT_EQ(engine_.FileIndex, 100);
   EXPECT_EQ(engine_.ResultCount, 1);
   const std::vector<std::string> lines = LinesAfter(lines_before);
-  ASSERT_EQ(lines.size(), 2u);
+  ASSERT_EQ(lines.size(), 3u);
   EXPECT_TRUE(IsStamped(lines[0], ": Start Delete/Clear Run")) << lines[0];
   EXPECT_EQ(lines[1], "Deleted: " + Orphan(0));
+  EXPECT_TRUE(IsStamped(lines[2], ": Delete/Clear Run stopped, 1 Files were deleted")) << lines[2];
   EXPECT_TRUE(Present(Orphan(150)));
   EXPECT_TRUE(Present(Orphan(249)));
 }

@@ -88,7 +88,7 @@ TEST_F(CommandsTest, BlankTargetIsRefusedBeforeAnything) {
 
 TEST_F(CommandsTest, MissingTargetAsksAndAbortChangesNothing) {
   host_.drive_answer = false;
-  EXPECT_EQ(BackupCommand(engine_, jobs_, config()), CommandOutcome::kRefused);
+  EXPECT_EQ(BackupCommand(engine_, jobs_, config()), CommandOutcome::kTargetMissing);
   EXPECT_EQ(host_.drive_questions, std::vector<std::string>{dir_ / "backup"});
   EXPECT_FALSE(std::filesystem::exists(dir_ / "backup"));
   EXPECT_FALSE(std::filesystem::exists(config()));
@@ -110,7 +110,7 @@ TEST_F(CommandsTest, AbortInTheScanEndsWithoutRunOrDate) {
   EXPECT_FALSE(host_.busy);
 }
 
-TEST_F(CommandsTest, AbortInTheRunStillWritesTheDateAndCloses) {
+TEST_F(CommandsTest, AbortInTheRunWritesNoDateAndCloses) {
   for (int i = 0; i < 150; ++i) WriteFile(dir_ / "src/f" + std::to_string(i) + ".txt", "x");
   settings_.Closeafterbackup = true;
   int runs = 0;
@@ -120,9 +120,10 @@ TEST_F(CommandsTest, AbortInTheRunStillWritesTheDateAndCloses) {
   };
   EXPECT_EQ(BackupCommand(engine_, jobs_, config()), CommandOutcome::kAborted);
   EXPECT_EQ(engine_.ResultCount, 100);
-  EXPECT_TRUE(DateWritten());
+  EXPECT_FALSE(DateWritten());
   EXPECT_EQ(host_.closes, 1);
-  EXPECT_EQ(engine_.RunMessages.lines().back().find("Backup finished"), std::string::npos);
+  EXPECT_NE(engine_.RunMessages.lines().back().find("Backup stopped, 100 Files copied"),
+            std::string::npos);
 }
 
 TEST_F(CommandsTest, MessageFileHoldsEveryLineOfTheProgramRun) {

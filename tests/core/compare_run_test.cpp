@@ -220,18 +220,19 @@ TEST_F(CompareRunTest, RunLogsItsEndsAndProcessesMessagesEveryHundredEntries) {
   }
 }
 
-TEST_F(CompareRunTest, AbortStopsTheRunWithoutFinishLines) {
+TEST_F(CompareRunTest, AbortStopsTheRunWithAStopLine) {
   FillCatalogue(250, {0, 120});
   host_.on_process_messages = [this] { engine_.AbortRun = true; };
   const int lines_before = engine_.RunMessages.Count();
-  RunCompare(engine_, 0);
+  EXPECT_FALSE(RunCompare(engine_, 0));
   EXPECT_EQ(host_.messages_processed, 1);
   EXPECT_EQ(engine_.FileIndex, 100);
   EXPECT_EQ(engine_.ResultCount, 1);
   const std::vector<std::string> lines = LinesAfter(lines_before);
-  ASSERT_EQ(lines.size(), 2u);
+  ASSERT_EQ(lines.size(), 3u);
   EXPECT_TRUE(IsStamped(lines[0], ": Start Compare")) << lines[0];
   EXPECT_EQ(lines[1], LengthLine(0));
+  EXPECT_TRUE(IsStamped(lines[2], ": Compare stopped, 1 Files gave Errors")) << lines[2];
 }
 
 TEST_F(CompareRunTest, ProgressShowsTheCountThenTheFinishTextAndStopsTheTimer) {

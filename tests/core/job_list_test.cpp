@@ -52,10 +52,35 @@ TEST(JobList, ExcludedFoldersTakeExactlyYesAndKeepTheFolderText) {
                                  {" /x ", "*.*", "Yes"},
                                  {"/y", "*.*", " Yes"},
                                  {"/z", "*.*", "yes"},
+                                 {"~/cache", "*.*", "Yes"},
                                  {"/data/temp", "*.*", "Yes"}});
   std::vector<std::string> excluded = {"left over"};
-  BuildExcludedFolders(jobs, excluded);
-  EXPECT_EQ(excluded, (std::vector<std::string>{"/data/temp", " /x ", "/data/temp"}));
+  BuildExcludedFolders(jobs, "/home/anna", excluded);
+  EXPECT_EQ(excluded,
+            (std::vector<std::string>{"/data/temp", " /x ", "/home/anna/cache", "/data/temp"}));
+}
+
+TEST(JobList, JobFoldersAreAbsoluteOrBelowTheHomeFolder) {
+  struct Case {
+    std::string cell;
+    std::string home;
+    std::optional<std::string> folder;
+  };
+  const Case cases[] = {
+      {"/data", "/home/anna", "/data"},
+      {"/data/ ", "/home/anna", "/data/ "},  // as it stands: a folder may end in a blank
+      {"~/letters", "/home/anna", "/home/anna/letters"},
+      {"~/", "/home/anna", "/home/anna/"},
+      {"~/letters", "", std::nullopt},  // no home folder known
+      {"~anna/letters", "/home/anna", std::nullopt},
+      {"letters", "/home/anna", std::nullopt},
+      {"./letters", "/home/anna", std::nullopt},
+      {" /data", "/home/anna", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cell);
+    EXPECT_EQ(JobFolderPath(c.cell, c.home), c.folder);
+  }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@ namespace korvisto {
 namespace {
 
 using testing::RecordingHost;
+using testing::ScopedEnv;
 using testing::TempDir;
 using testing::WriteFile;
 
@@ -166,12 +167,26 @@ TEST_F(JobScanTest, ScansIncludedRowsAndDropsExcludedFolders) {
   AddRow("  ", "*.*", "No");
   AddRow(dir_ / "other", "", "No");  // tidied to *.*
 
-  EXPECT_TRUE(ScanJobRows(engine_, jobs_, ExcludedRows::kSkip));
+  EXPECT_EQ(ScanJobRows(engine_, jobs_, ExcludedRows::kSkip), ScanOutcome::kComplete);
   EXPECT_EQ(FileNames(), (std::vector<std::string>{dir_ / "data/a.txt", dir_ / "data/keep/k.txt",
                                                    dir_ / "other/o.txt"}));
   EXPECT_EQ(engine_.ExcludedFolders, (std::vector<std::string>{dir_ / "data/temp"}));
   EXPECT_EQ(jobs_.RowCount(), 5);
   EXPECT_EQ(host_.captions.back(), "3 Files found");
+}
+
+TEST_F(JobScanTest, FoldersThatAreNoAbsolutePathAreRefused) {
+  WriteFile(dir_ / "home/letters/l.txt", "l");
+  WriteFile(dir_ / "data/a.txt", "a");
+  const ScopedEnv home("HOME", dir_ / "home");
+  AddRow("data", "*.*", "No");  // would depend on the working folder
+  AddRow("~/letters", "*.*", "No");
+  AddRow(dir_ / "data", "*.*", "No");
+  EXPECT_EQ(ScanJobRows(engine_, jobs_, ExcludedRows::kSkip), ScanOutcome::kFoldersMissing);
+  EXPECT_EQ(FileNames(),
+            (std::vector<std::string>{dir_ / "home/letters/l.txt", dir_ / "data/a.txt"}));
+  EXPECT_TRUE(engine_.RunMessages[0].ends_with(": Folder is not an absolute path: data"));
+  EXPECT_EQ(engine_.Tally.errors, 1);
 }
 
 TEST_F(JobScanTest, AbortStopsAfterTheCurrentRow) {
@@ -180,7 +195,7 @@ TEST_F(JobScanTest, AbortStopsAfterTheCurrentRow) {
   AddRow(dir_ / "one", "*.*", "No");
   AddRow(dir_ / "two", "*.*", "No");
   host_.on_process_messages = [this] { engine_.AbortRun = true; };
-  EXPECT_FALSE(ScanJobRows(engine_, jobs_, ExcludedRows::kSkip));
+  EXPECT_EQ(ScanJobRows(engine_, jobs_, ExcludedRows::kSkip), ScanOutcome::kAborted);
   EXPECT_EQ(FileNames(), (std::vector<std::string>{dir_ / "one/a.txt"}));
   EXPECT_EQ(host_.captions.back(), "1 Files found");
 }
@@ -190,7 +205,7 @@ TEST_F(JobScanTest, CompareScansExcludedRowsButDropsTheirFiles) {
   WriteFile(dir_ / "data/temp/t.txt", "t");
   AddRow(dir_ / "data", "*.txt", "No");
   AddRow(dir_ / "data/temp", "*.*", "Yes");
-  EXPECT_TRUE(ScanJobRows(engine_, jobs_, ExcludedRows::kScan));
+  EXPECT_EQ(ScanJobRows(engine_, jobs_, ExcludedRows::kScan), ScanOutcome::kComplete);
   EXPECT_EQ(FileNames(), (std::vector<std::string>{dir_ / "data/a.txt"}));
   EXPECT_NE(engine_.RunMessages[2].find(": Search files with Mask: *.* to Backup in " +
                                         dir_ / "data/temp"),

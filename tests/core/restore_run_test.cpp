@@ -156,9 +156,12 @@ TEST_F(RestoreRunTest, RunLogsItsEndsAndStopsOnAbort) {
   fill();
   host_.on_process_messages = [&] { engine_.AbortRun = true; };
   const int lines_before = engine_.RunMessages.Count();
-  RunRestore(engine_, kOnlyMissing, 0);
+  EXPECT_FALSE(RunRestore(engine_, kOnlyMissing, 0));
   EXPECT_EQ(engine_.FileIndex, 100);
-  EXPECT_EQ(engine_.RunMessages.Count() - lines_before, 101);  // start line and 100 copies
+  // The start line, 100 copies and the stop line.
+  EXPECT_EQ(engine_.RunMessages.Count() - lines_before, 102);
+  EXPECT_NE(engine_.RunMessages.lines().back().find(": Restore stopped, 100 Files copied"),
+            std::string::npos);
 
   engine_.ResetFileList();
   engine_.AbortRun = false;

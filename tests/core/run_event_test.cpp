@@ -86,7 +86,14 @@ TEST(RunEventTest, EveryKindHasItsLogLine) {
        "4 Files gave Errors"},
       {{.kind = RunEventKind::kRunFinished, .run = RunKind::kClean, .count = 1},
        "2023-11-14 10.30.00: Finish Delete/Clear Run 1 Files were deleted"},
-      {{.kind = RunEventKind::kRunStopped, .run = RunKind::kBackup, .count = 1}, ""},
+      {{.kind = RunEventKind::kRunStopped, .run = RunKind::kBackup, .count = 1},
+       "2023-11-14 10.30.00: Backup stopped, 1 Files copied"},
+      {{.kind = RunEventKind::kRunStopped, .run = RunKind::kRestore, .count = 0},
+       "2023-11-14 10.30.00: Restore stopped, 0 Files copied"},
+      {{.kind = RunEventKind::kRunStopped, .run = RunKind::kCompare, .count = 2},
+       "2023-11-14 10.30.00: Compare stopped, 2 Files gave Errors"},
+      {{.kind = RunEventKind::kRunStopped, .run = RunKind::kClean, .count = 3},
+       "2023-11-14 10.30.00: Delete/Clear Run stopped, 3 Files were deleted"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -127,13 +134,14 @@ TEST(RunEventTest, EngineLogsTheLineAndTellsEveryListenerInOrder) {
   engine.AddListener(
       [&](const RunEvent&, const std::string& line) { heard.push_back("second " + line); });
   engine.Report({.kind = RunEventKind::kDeleted, .path = "/b/x"});
-  engine.Report({.kind = RunEventKind::kRunStopped});
-  EXPECT_EQ(engine.RunMessages.lines(), std::vector<std::string>{"Deleted: /b/x"});
+  engine.Report({.kind = RunEventKind::kFilesFound, .count = 2});
+  EXPECT_EQ(engine.RunMessages.lines(),
+            (std::vector<std::string>{"Deleted: /b/x", "2 files found."}));
   const std::string deleted = std::to_string(static_cast<int>(RunEventKind::kDeleted));
-  const std::string stopped = std::to_string(static_cast<int>(RunEventKind::kRunStopped));
-  EXPECT_EQ(heard,
-            (std::vector<std::string>{"first " + deleted + " Deleted: /b/x", "second Deleted: /b/x",
-                                      "first " + stopped + " ", "second "}));
+  const std::string found = std::to_string(static_cast<int>(RunEventKind::kFilesFound));
+  EXPECT_EQ(heard, (std::vector<std::string>{
+                       "first " + deleted + " Deleted: /b/x", "second Deleted: /b/x",
+                       "first " + found + " 2 files found.", "second 2 files found."}));
 }
 
 }  // namespace

@@ -11,9 +11,7 @@
 #include "core/platform/file_system.h"
 
 namespace korvisto {
-namespace {
 
-// $HOME, else the home folder of the user's account; "" when neither is known.
 std::string HomeFolder() {
   if (const char* home = std::getenv("HOME"); home != nullptr && *home == '/') return home;
   std::vector<char> buffer(16384);
@@ -25,6 +23,8 @@ std::string HomeFolder() {
   }
   return {};
 }
+
+namespace {
 
 // An XDG base folder variable, used only when it holds an absolute path.
 std::string AbsoluteEnv(const char* name) {

@@ -16,4 +16,8 @@ enum class SpecialFolder {
 // The folder's path with a trailing "/", or "" when it cannot be determined (no home folder).
 std::string SpecialFolderPath(SpecialFolder folder);
 
+// $HOME when it is an absolute path, else the home folder of the user's account; "" when
+// neither is known. No trailing "/".
+std::string HomeFolder();
+
 }  // namespace korvisto
