@@ -25,9 +25,12 @@
 namespace korvisto::cli {
 namespace {
 
-// A command over the engine. A run (Run) prints its whole log on standard output and writes
-// the message file at its end, as the window program does at program end; a preview (list, the
-// dry runs) prints only its error lines, on standard error.
+// How a command shows itself: a run prints its whole log on standard output and writes the
+// message file at its end, as the window program does at program end; a preview (list, the dry
+// runs) prints only its error lines, on standard error, and writes nothing.
+enum class Output { kRun, kPreview };
+
+// A command over the engine, in the configuration's context.
 class Session {
  public:
   Session(const CliOptions& options, FolderCreation creation)
@@ -51,14 +54,14 @@ class Session {
   CliHost& host() { return host_; }
   Engine& engine() { return engine_; }
 
-  // Runs `command` with the log printed as it grows and SIGINT / SIGTERM stopping it, then
-  // writes the message file (also when the command throws). Returns the exit status (see
-  // ExitStatus): 2 when the command refused to run, 3 when the target folder is missing, 128 +
-  // the signal that stopped it, 1 when something failed (an error event, a difference, an error
-  // shown, or the message file), else 0.
+  // Runs `command` shown as `output`, SIGINT / SIGTERM stopping it; a run writes the message
+  // file also when the command throws. Returns the exit status (see ExitStatus): 2 when the
+  // command refused to run, 3 when the target folder is missing, 128 + the signal that stopped
+  // it, 1 when something failed (an error event, a difference, an error shown, the message file)
+  // or a run's confirmation declined, else 0.
   template <typename Command>
-  int Run(const Command& command) {
-    whole_log_ = true;
+  int Run(const Command& command, Output output = Output::kRun) {
+    whole_log_ = output == Output::kRun;
     host_.Watch(&engine_);
     CommandOutcome outcome;
     {
@@ -66,24 +69,25 @@ class Session {
       try {
         outcome = command();
       } catch (...) {
-        Finish();
+        Finish(output);
         throw;
       }
     }
-    const bool messages_written = Finish();
+    const bool messages_written = Finish(output);
     if (outcome == CommandOutcome::kRefused) return kExitCannotRun;
     if (outcome == CommandOutcome::kTargetMissing) return kExitTargetMissing;
     if (AbortOnSignals::ExitStatus() != 0) return AbortOnSignals::ExitStatus();
     const RunTally& tally = engine_.Tally;
-    const bool failed = tally.errors > 0 || tally.differences > 0 || host_.errors_shown() > 0;
+    const bool failed = tally.errors > 0 || tally.differences > 0 || host_.errors_shown() > 0 ||
+                        (outcome == CommandOutcome::kDeclined && output == Output::kRun);
     return failed || !messages_written ? kExitErrors : kExitOk;
   }
 
  private:
-  // Returns whether the message file was written (or had nothing to hold).
-  bool Finish() {
+  // Returns whether the message file was written (or had nothing to hold, or is not written).
+  bool Finish(Output output) {
     host_.FinishStatusLine();
-    const bool written = WriteMessages(engine_, context_.paths);
+    const bool written = output == Output::kPreview || WriteMessages(engine_, context_.paths);
     std::fflush(stdout);
     return written;
   }
@@ -158,13 +162,28 @@ int Backup(const CliOptions& options) {
   });
 }
 
+// The confirmation of a restore's dry run: prints each file it would write and declines.
+ConfirmRestore PrintRestorePlan(const Engine& engine) {
+  return [&engine](const std::vector<PlannedRestore>& plan) {
+    for (const PlannedRestore& file : plan) {
+      PrintLine(Arrow(engine.FileList[static_cast<size_t>(file.index)]) +
+                (file.action == RestoreAction::kNew ? " (new)" : " (replace)"));
+    }
+    return false;
+  };
+}
+
 int Restore(const CliOptions& options) {
-  Session session(options, FolderCreation::kCreateMissing);
+  Session session(options, CreationFor(options));
   const RestoreChoice choice{options.mode.value_or(kOnlyMissing), options.to.value_or("/")};
-  return session.Run([&] {
-    return RestoreCommand(session.engine(), session.context().jobs,
-                          [&] { return std::optional(choice); });
-  });
+  const ConfirmRestore confirm = options.dry_run ? PrintRestorePlan(session.engine()) : nullptr;
+  return session.Run(
+      [&] {
+        return RestoreCommand(
+            session.engine(), session.context().jobs, [&] { return std::optional(choice); },
+            confirm);
+      },
+      options.dry_run ? Output::kPreview : Output::kRun);
 }
 
 // A relative folder on the command line is taken from the working folder.
@@ -177,16 +196,21 @@ std::string Absolute(const std::string& folder) {
 }
 
 int RestoreFolder(const CliOptions& options) {
-  Session session(options, FolderCreation::kCreateMissing);
+  if (Trim(options.arguments.front()).empty()) throw CannotRun(kNoRestoreFolderText);
+  Session session(options, CreationFor(options));
   const std::string folder = SelectedRestoreFolder(session.context().jobs.Zielverzeichnis,
                                                    Absolute(options.arguments.front()),
                                                    session.engine().IgnorePrefix, DirectoryExists);
   const SelectiveRestoreChoice choice{options.mode.value_or(kOnlyMissing), folder,
                                       options.to.value_or("/")};
-  return session.Run([&] {
-    return SelectiveRestoreCommand(session.engine(), session.context().jobs,
-                                   [&] { return std::optional(choice); });
-  });
+  const ConfirmRestore confirm = options.dry_run ? PrintRestorePlan(session.engine()) : nullptr;
+  return session.Run(
+      [&] {
+        return SelectiveRestoreCommand(
+            session.engine(), session.context().jobs, [&] { return std::optional(choice); },
+            confirm);
+      },
+      options.dry_run ? Output::kPreview : Output::kRun);
 }
 
 int Compare(const CliOptions& options) {
@@ -194,29 +218,38 @@ int Compare(const CliOptions& options) {
   return session.Run([&] { return CompareCommand(session.engine(), session.context().jobs); });
 }
 
-// The backup files that a clean would delete, one per line; nothing is deleted.
-int CleanDryRun(Session& session, const std::string& root) {
-  if (const std::optional<std::string> problem = CleanRootProblem(root)) throw CannotRun(*problem);
-  Engine& engine = session.engine();
-  AbortOnSignals signals(engine.AbortRun);
-  engine.ResetFileList();
-  CollectRestoreFiles(engine, session.context().jobs.Zielverzeichnis, root);
-  session.host().FinishStatusLine();
-  for (int i = 0; i < engine.FileCount && !engine.AbortRun; ++i) {
-    const Dateirec& entry = engine.FileList[static_cast<size_t>(i)];
-    if (!FileExists(entry.Destname)) PrintLine(EscapeName(entry.FileName));
+// The confirmation of a clean: a dry run prints each backup file it would delete and declines;
+// --max-delete declines more deletions than it allows, saying how many there are.
+ConfirmClean CleanConfirmation(const CliOptions& options, const Engine& engine) {
+  if (options.dry_run) {
+    return [&engine](const std::vector<int32_t>& to_delete) {
+      for (const int32_t index : to_delete) {
+        PrintLine(EscapeName(engine.FileList[static_cast<size_t>(index)].FileName));
+      }
+      return false;
+    };
   }
-  return AbortOnSignals::ExitStatus();
+  if (!options.max_delete) return nullptr;
+  return [limit = *options.max_delete](const std::vector<int32_t>& to_delete) {
+    if (to_delete.size() <= static_cast<size_t>(limit)) return true;
+    std::fprintf(stderr,
+                 "korvisto-cli: %zu files would be deleted, more than --max-delete %d allows; "
+                 "nothing was deleted.\n",
+                 to_delete.size(), limit);
+    return false;
+  };
 }
 
 int Clean(const CliOptions& options) {
   Session session(options, CreationFor(options));
   const std::string root = options.root.value_or("/");
-  if (options.dry_run) return CleanDryRun(session, root);
-  return session.Run([&] {
-    return CleanCommand(session.engine(), session.context().jobs,
-                        [&] { return std::optional(root); });
-  });
+  const ConfirmClean confirm = CleanConfirmation(options, session.engine());
+  return session.Run(
+      [&] {
+        return CleanCommand(
+            session.engine(), session.context().jobs, [&] { return std::optional(root); }, confirm);
+      },
+      options.dry_run ? Output::kPreview : Output::kRun);
 }
 
 }  // namespace

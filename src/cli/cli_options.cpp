@@ -19,11 +19,12 @@ const std::map<std::string, CommandSpec>& Commands() {
       {"list", {{"--pause", "--prefix"}, 0}},
       {"backup",
        {{"--pause", "--prefix", "--hash", "--no-hash", "--dry-run", "--if-due", "--yes"}, 0}},
-      {"restore", {{"--mode", "--to", "--pause", "--prefix", "--hash", "--no-hash", "--yes"}, 0}},
+      {"restore",
+       {{"--mode", "--to", "--dry-run", "--pause", "--prefix", "--hash", "--no-hash", "--yes"}, 0}},
       {"restore-folder",
-       {{"--mode", "--to", "--pause", "--prefix", "--hash", "--no-hash", "--yes"}, 1}},
+       {{"--mode", "--to", "--dry-run", "--pause", "--prefix", "--hash", "--no-hash", "--yes"}, 1}},
       {"compare", {{"--pause", "--prefix", "--hash", "--no-hash", "--yes"}, 0}},
-      {"clean", {{"--root", "--dry-run", "--pause", "--prefix", "--yes"}, 0}},
+      {"clean", {{"--root", "--dry-run", "--max-delete", "--pause", "--prefix", "--yes"}, 0}},
   };
   return commands;
 }
@@ -80,6 +81,8 @@ CliOptions ParseCommandLine(int argc, const char* const* argv) {
       options.pause = ParseNumber(word, value(), 0, INT32_MAX, "a number of milliseconds");
     } else if (word == "--mode") {
       options.mode = ParseNumber(word, value(), 0, 4, "a restore mode from 0 to 4");
+    } else if (word == "--max-delete") {
+      options.max_delete = ParseNumber(word, value(), 0, INT32_MAX, "a number of files");
     } else if (word == "--to") {
       options.to = value();
     } else if (word == "--root") {
@@ -155,8 +158,12 @@ Options:
   --hash          also compare contents by SHA-1 digest (backup, restore,
                   restore-folder, compare)
   --no-hash       compare by length and time only
-  --dry-run       print what the command would copy (backup) or delete
-                  (clean), one file a line, and change nothing
+  --dry-run       print what the command would copy (backup), write
+                  (restore, restore-folder: BACKUP FILE → PLACE (new) or
+                  (replace)) or delete (clean), one file a line, and change
+                  nothing
+  --max-delete N  delete nothing when more than N files would be deleted;
+                  print the count instead and exit 1 (clean)
   --if-due        back up only when the last backup is older than the
                   interval of the settings (default 7 days); else print the
                   date of the next backup and change nothing (backup). With
@@ -178,10 +185,16 @@ Options:
 
 Options may stand before or after the command word.
 
-Exit status: 0 done without errors; 1 done, but some files gave errors
-(compare: some files differ);
-2 could not run (bad command line, unreadable or incomplete configuration,
-missing or refused target folder); 130 or 143 stopped by SIGINT or SIGTERM.
+Exit status:
+  0    done without errors
+  1    done, with errors: files that could not be copied or deleted, job
+       folders that could not be scanned, differences found by compare,
+       more files to delete than --max-delete allows, or the date or the
+       message file could not be written
+  2    could not run: bad command line, unreadable or incomplete
+       configuration, refused root folder
+  3    the target folder is not there (and --yes was not given)
+  128+N  stopped by signal N (130 for SIGINT, 143 for SIGTERM)
 )";
 }
 

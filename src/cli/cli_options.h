@@ -25,6 +25,7 @@ struct CliOptions {
   std::optional<int32_t> mode;         // --mode N, a restore mode 0 to 4
   std::optional<std::string> to;       // --to ROOT
   std::optional<std::string> root;     // --root ROOT
+  std::optional<int32_t> max_delete;   // --max-delete N
   bool dry_run = false;                // --dry-run
   bool if_due = false;                 // --if-due
   bool yes = false;                    // --yes

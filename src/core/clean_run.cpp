@@ -15,10 +15,15 @@ std::optional<std::string> CleanRootProblem(const std::string& root) {
   return std::nullopt;
 }
 
+namespace {
+
+bool SourceIsGone(const Dateirec& entry) { return !FileExists(entry.Destname); }
+
+}  // namespace
+
 bool CleanEntry(Engine& engine, int32_t index) {
   const std::string& backup_file = engine.FileList[static_cast<size_t>(index)].FileName;
-  const std::string& source_place = engine.FileList[static_cast<size_t>(index)].Destname;
-  if (FileExists(source_place)) return false;
+  if (!SourceIsGone(engine.FileList[static_cast<size_t>(index)])) return false;
   try {
     ClearReadOnly(backup_file);
     if (!DeleteFile(backup_file)) {
@@ -31,6 +36,14 @@ bool CleanEntry(Engine& engine, int32_t index) {
     engine.Report({.kind = RunEventKind::kError, .run = RunKind::kClean, .path = backup_file});
   }
   return true;
+}
+
+std::vector<int32_t> FilesToClean(const Engine& engine) {
+  std::vector<int32_t> indices;
+  for (int32_t i = 0; i < engine.FileCount; ++i) {
+    if (SourceIsGone(engine.FileList[static_cast<size_t>(i)])) indices.push_back(i);
+  }
+  return indices;
 }
 
 bool RunClean(Engine& engine, int32_t pause_ms) {

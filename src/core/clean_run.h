@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/engine.h"
 
@@ -19,6 +20,9 @@ std::optional<std::string> CleanRootProblem(const std::string& root);
 // itself, never what it points to) and "Deleted: <file>" logged; a deletion that fails logs
 // "Error at: <file>". Folders are never deleted. Returns whether the source place was missing.
 bool CleanEntry(Engine& engine, int32_t index);
+
+// The catalogue indices, in order, of the backup files that CleanEntry would delete now.
+std::vector<int32_t> FilesToClean(const Engine& engine);
 
 // The clean run: clears ResultCount, then RunCatalogue (engine.h) with CleanEntry, pausing after
 // each missing source. Returns whether it reached the end.

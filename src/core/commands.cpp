@@ -44,14 +44,29 @@ CommandOutcome Outcome(const Engine& engine) {
   return engine.AbortRun ? CommandOutcome::kAborted : CommandOutcome::kCompleted;
 }
 
+// Whether `confirm` agrees to what a restore in `mode` will write.
+bool RestoreConfirmed(const Engine& engine, int32_t mode, const ConfirmRestore& confirm) {
+  if (!confirm) return true;
+  std::vector<PlannedRestore> plan;
+  for (int32_t i = 0; i < engine.FileCount; ++i) {
+    const RestoreAction action =
+        DecideRestore(engine, engine.FileList[static_cast<size_t>(i)], mode).action;
+    if (action != RestoreAction::kNone) plan.push_back({i, action});
+  }
+  return confirm(plan);
+}
+
 // The steps that Restore and Selective restore share after their dialog.
 template <typename Scan>
-CommandOutcome Restore(Engine& engine, int32_t mode, const Scan& scan) {
+CommandOutcome Restore(Engine& engine, int32_t mode, const Scan& scan,
+                       const ConfirmRestore& confirm) {
   Host& host = engine.host();
   BusyScope busy(host);
   host.SetCaption("Search for Files for Restore");
   engine.ResetFileList();
   scan();
+  if (engine.AbortRun) return CommandOutcome::kAborted;
+  if (!RestoreConfirmed(engine, mode, confirm)) return CommandOutcome::kDeclined;
   host.StartTimer(1000, [&engine] { CopyProgress(engine, CopyRun::kRestore); });
   RunRestore(engine, mode, engine.settings().Sekunden);
   host.StopTimer();
@@ -100,29 +115,39 @@ void WriteBackupDate(const std::string& file) {
 }
 
 CommandOutcome RestoreCommand(Engine& engine, const JobList& jobs,
-                              const std::function<std::optional<RestoreChoice>()>& choose) {
+                              const std::function<std::optional<RestoreChoice>()>& choose,
+                              const ConfirmRestore& confirm) {
   if (const auto problem = TargetFolderProblem(engine.host(), jobs.Zielverzeichnis)) {
     return *problem;
   }
   engine.AbortRun = false;
   const std::optional<RestoreChoice> choice = choose();
   if (!choice) return CommandOutcome::kRefused;
-  return Restore(engine, choice->mode,
-                 [&] { CollectRestoreFiles(engine, jobs.Zielverzeichnis, Trim(choice->root)); });
+  return Restore(
+      engine, choice->mode,
+      [&] { CollectRestoreFiles(engine, jobs.Zielverzeichnis, Trim(choice->root)); }, confirm);
 }
 
 CommandOutcome SelectiveRestoreCommand(
     Engine& engine, const JobList& jobs,
-    const std::function<std::optional<SelectiveRestoreChoice>()>& choose) {
+    const std::function<std::optional<SelectiveRestoreChoice>()>& choose,
+    const ConfirmRestore& confirm) {
   if (const auto problem = TargetFolderProblem(engine.host(), jobs.Zielverzeichnis)) {
     return *problem;
   }
   engine.AbortRun = false;
   const std::optional<SelectiveRestoreChoice> choice = choose();
   if (!choice) return CommandOutcome::kRefused;
-  return Restore(engine, choice->mode, [&] {
-    CollectFolderRestoreFiles(engine, jobs.Zielverzeichnis, choice->folder, choice->root);
-  });
+  if (Trim(choice->folder).empty()) {
+    engine.host().ShowError(kNoRestoreFolderText);
+    return CommandOutcome::kRefused;
+  }
+  return Restore(
+      engine, choice->mode,
+      [&] {
+        CollectFolderRestoreFiles(engine, jobs.Zielverzeichnis, choice->folder, choice->root);
+      },
+      confirm);
 }
 
 CommandOutcome CompareCommand(Engine& engine, JobList& jobs) {
@@ -142,7 +167,8 @@ CommandOutcome CompareCommand(Engine& engine, JobList& jobs) {
 }
 
 CommandOutcome CleanCommand(Engine& engine, JobList& jobs,
-                            const std::function<std::optional<std::string>()>& choose) {
+                            const std::function<std::optional<std::string>()>& choose,
+                            const ConfirmClean& confirm) {
   Host& host = engine.host();
   if (const auto problem = TargetFolderProblem(host, jobs.Zielverzeichnis)) return *problem;
   const std::optional<std::string> root = choose();
@@ -158,6 +184,7 @@ CommandOutcome CleanCommand(Engine& engine, JobList& jobs,
   CollectRestoreFiles(engine, jobs.Zielverzeichnis, *root);
   host.SetCaption(std::to_string(engine.FileCount) + " Files found");
   host.ProcessMessages();
+  if (confirm && !confirm(FilesToClean(engine))) return CommandOutcome::kDeclined;
   host.StartTimer(1000, [&engine] { CleanProgress(engine); });
   RunClean(engine, engine.settings().Sekunden);
   return Outcome(engine);

@@ -11,12 +11,14 @@
 
 #include "core/engine.h"
 #include "core/job_list.h"
+#include "core/restore_run.h"
 
 namespace korvisto {
 
 enum class CommandOutcome {
   kRefused,        // nothing was done: no target folder, Cancel, or a refused root
   kTargetMissing,  // nothing was done: the target folder is not there and the user chose Abort
+  kDeclined,       // nothing was written: the confirmation declined what the scan found
   kAborted,        // AbortRun stopped the scan or the run
   kCompleted,      // the run reached the end of the catalogue
 };
@@ -24,6 +26,10 @@ enum class CommandOutcome {
 // The text with which a command refuses an empty target folder.
 inline constexpr const char* kNoTargetFolderText =
     "No target folder is set. Choose the folder that the backup is kept in.";
+
+// The text with which a selective restore refuses a blank folder.
+inline constexpr const char* kNoRestoreFolderText =
+    "No folder is given to restore. Choose a source folder or a folder of the backup.";
 
 // "Drive %s is not connected.\rConnect and Press Ok to Continue or Abort to Stop".
 std::string MissingDriveQuestion(const std::string& folder);
@@ -48,12 +54,24 @@ struct RestoreChoice {
   std::string root;  // root folder the source paths are re-created under ("/": where they were)
 };
 
+// One file that a restore is about to write: its catalogue index and what happens to it.
+struct PlannedRestore {
+  int32_t index;
+  RestoreAction action;  // kNew or kReplace
+};
+
+// Shown what a restore will write (DecideRestore of every entry, in catalogue order) before it
+// writes anything; false ends the command with kDeclined. An empty function asks nothing, and
+// the plan is then not made.
+using ConfirmRestore = std::function<bool(const std::vector<PlannedRestore>& plan)>;
+
 // Restore: clears AbortRun, asks `choose` (Cancel ends), busy, "Search for Files for Restore",
-// scans the whole backup for the trimmed root (CollectRestoreFiles), arms the timer with
-// CopyProgress, runs RunRestore, stops the timer and shows "Restore finished %d Files write
-// back". Neither tidies the job list nor rebuilds the exclusions.
+// scans the whole backup for the trimmed root (CollectRestoreFiles), asks `confirm`, arms the
+// timer with CopyProgress, runs RunRestore, stops the timer and shows "Restore finished %d Files
+// write back". Neither tidies the job list nor rebuilds the exclusions.
 CommandOutcome RestoreCommand(Engine& engine, const JobList& jobs,
-                              const std::function<std::optional<RestoreChoice>()>& choose);
+                              const std::function<std::optional<RestoreChoice>()>& choose,
+                              const ConfirmRestore& confirm = {});
 
 struct SelectiveRestoreChoice {
   int32_t mode = 0;        // RestoreMode
@@ -61,22 +79,30 @@ struct SelectiveRestoreChoice {
   std::string root = "/";  // root folder it is re-created under ("/": where it was)
 };
 
-// Selective restore: as Restore, with CollectFolderRestoreFiles of the chosen folder.
+// Selective restore: as Restore, with CollectFolderRestoreFiles of the chosen folder; a blank
+// folder is refused (host.ShowError, kRefused).
 CommandOutcome SelectiveRestoreCommand(
     Engine& engine, const JobList& jobs,
-    const std::function<std::optional<SelectiveRestoreChoice>()>& choose);
+    const std::function<std::optional<SelectiveRestoreChoice>()>& choose,
+    const ConfirmRestore& confirm = {});
 
 // Compare: "Search for Files for Compare", clears AbortRun, stops the timer, scans the rows
 // (ScanJobRows, excluded rows scanned; an abort ends the command) while busy, arms the timer
 // with CompareProgress, runs RunCompare and shows "%d Files gave Errors".
 CommandOutcome CompareCommand(Engine& engine, JobList& jobs);
 
+// Shown the catalogue indices of the backup files that a clean will delete (in catalogue order)
+// before it deletes anything; false ends the command with kDeclined. An empty function asks
+// nothing, and the list is then not made.
+using ConfirmClean = std::function<bool(const std::vector<int32_t>& to_delete)>;
+
 // Clean: asks `choose` for the root folder of the sources (Cancel ends) and refuses a root that
 // CleanRootProblem rejects (host.ShowError); "Search for Files for Clean/Delete", stops the
 // timer, tidies the job list, resets the catalogue, scans the whole backup (CollectRestoreFiles),
-// shows the count and processes messages, arms the timer with CleanProgress and runs RunClean.
-// AbortRun is left as it is.
+// shows the count and processes messages, asks `confirm`, arms the timer with CleanProgress and
+// runs RunClean. AbortRun is left as it is.
 CommandOutcome CleanCommand(Engine& engine, JobList& jobs,
-                            const std::function<std::optional<std::string>()>& choose);
+                            const std::function<std::optional<std::string>()>& choose,
+                            const ConfirmClean& confirm = {});
 
 }  // namespace korvisto

@@ -24,7 +24,10 @@ std::string MapToRestorePath(std::string_view source_base, std::string_view targ
   if (prefix.empty()) return result;
   const size_t root_length =
       style == PathStyle::kWindows ? 3 : IncludeTrailingPathDelimiter(target_base, style).size();
-  std::string candidate(prefix);
+  // A POSIX root is a folder of its own: the prefixed place is re-created below it too, so that
+  // a restore to a scratch folder never writes into the live folder the prefix names.
+  std::string candidate = style == PathStyle::kWindows ? std::string() : BelowRoot(target_base, "");
+  candidate.append(prefix);
   candidate.append(std::string_view(result).substr(std::min(root_length, result.size())));
   if (folder_exists(ExtractFilePath(candidate, style))) return candidate;
   return result;

@@ -24,7 +24,8 @@ using FolderProbe = std::function<bool(const std::string& folder)>;
 // `prefix` (ending in a delimiter), the place a backup without that prefix would have used is
 // tried first: `prefix` followed by that result without the root that `target_base` put in front
 // (in Windows style its first three characters, "C:\"; in POSIX style `target_base` with a
-// trailing delimiter); it is taken when its folder part exists according to `folder_exists`.
+// trailing delimiter), in POSIX style re-created below `target_base` (BelowRoot); it is taken
+// when its folder part exists according to `folder_exists`.
 std::string MapToRestorePath(std::string_view source_base, std::string_view target_base,
                              std::string_view prefix, std::string_view file_path,
                              const FolderProbe& folder_exists, PathStyle style = PathStyle::kPosix);

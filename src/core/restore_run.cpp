@@ -29,58 +29,75 @@ void Restore(Engine& engine, const Dateirec& entry, ExistingTarget existing) {
          existing == ExistingTarget::kKeep ? RunEventKind::kCopied : RunEventKind::kReplaced);
 }
 
-void Overwrite(Engine& engine, const Dateirec& entry) {
-  ClearReadOnly(entry.Destname);
-  Restore(engine, entry, ExistingTarget::kReplace);
+RestoreDecision IfOlder(const Dateirec& entry) {
+  if (!(GetFileDate(entry.Destname) < entry.Filedate)) return {};
+  return {RestoreAction::kReplace, true};
+}
+
+RestoreDecision IfChanged(const Engine& engine, const Dateirec& entry) {
+  const bool equal = GetFileLength(entry.Destname) == GetFileLength(entry.FileName);
+  if (!engine.HashCheck || SameContent(entry.FileName, entry.Destname)) {
+    return {RestoreAction::kNone, equal};
+  }
+  return {RestoreAction::kReplace, true};
+}
+
+// Carries out `decision` for `entry` and returns whether the entry was acted upon.
+bool Act(Engine& engine, const Dateirec& entry, RestoreDecision decision) {
+  switch (decision.action) {
+    case RestoreAction::kNew: {
+      const std::string folder = ExtractFilePath(entry.Destname);
+      if (!DirectoryExists(folder)) ForceDirectories(folder);
+      Restore(engine, entry, ExistingTarget::kKeep);
+      break;
+    }
+    case RestoreAction::kReplace:
+      ClearReadOnly(entry.Destname);
+      Restore(engine, entry, ExistingTarget::kReplace);
+      break;
+    case RestoreAction::kNone:
+      break;
+  }
+  return decision.acted;
 }
 
 }  // namespace
 
 bool RestoreIfOlder(Engine& engine, const Dateirec& entry) {
-  if (!(GetFileDate(entry.Destname) < entry.Filedate)) return false;
-  Overwrite(engine, entry);
-  return true;
+  return Act(engine, entry, IfOlder(entry));
 }
 
 bool RestoreIfChanged(Engine& engine, const Dateirec& entry) {
-  const bool equal = GetFileLength(entry.Destname) == GetFileLength(entry.FileName);
-  if (!engine.HashCheck || SameContent(entry.FileName, entry.Destname)) return equal;
-  Overwrite(engine, entry);
-  return true;
+  return Act(engine, entry, IfChanged(engine, entry));
+}
+
+RestoreDecision DecideRestore(const Engine& engine, const Dateirec& entry, int32_t mode) {
+  if (!FileExists(entry.Destname)) return {RestoreAction::kNew, true};
+  switch (mode) {
+    case kMissingAndOlder:
+      return IfOlder(entry);
+    case kMissingAndChanged:
+      return IfChanged(engine, entry);
+    case kMissingOlderChanged: {
+      // As the mode has always read: the time is looked at only when the lengths differ.
+      const RestoreDecision changed = IfChanged(engine, entry);
+      return changed.acted ? changed : IfOlder(entry);
+    }
+    case kOverwriteAll:
+      return {RestoreAction::kReplace, true};
+    default:
+      return {};
+  }
 }
 
 bool RestoreEntry(Engine& engine, int32_t index, int32_t mode) {
   const Dateirec& entry = engine.FileList[static_cast<size_t>(index)];
-  bool acted = false;
   try {
-    if (!FileExists(entry.Destname)) {
-      acted = true;
-      const std::string folder = ExtractFilePath(entry.Destname);
-      if (!DirectoryExists(folder)) ForceDirectories(folder);
-      Restore(engine, entry, ExistingTarget::kKeep);
-      return acted;
-    }
-    switch (mode) {
-      case kMissingAndOlder:
-        acted = RestoreIfOlder(engine, entry);
-        break;
-      case kMissingAndChanged:
-        acted = RestoreIfChanged(engine, entry);
-        break;
-      case kMissingOlderChanged:
-        acted = RestoreIfChanged(engine, entry) || RestoreIfOlder(engine, entry);
-        break;
-      case kOverwriteAll:
-        acted = true;
-        Overwrite(engine, entry);
-        break;
-      default:
-        break;
-    }
+    return Act(engine, entry, DecideRestore(engine, entry, mode));
   } catch (...) {
     LogError(engine, entry);
+    return false;
   }
-  return acted;
 }
 
 bool RunRestore(Engine& engine, int32_t mode, int32_t pause_ms) {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/commands.h"
 #include "core/date_time.h"
 #include "core/engine.h"
 #include "core/job_list.h"
@@ -123,6 +124,10 @@ class KorvistoMainForm : public QMainWindow {
   void FormClose();
   // Runs a command that scans or runs, with every other such command disabled meanwhile.
   void RunCommand(const std::function<void()>& command);
+  // Asks before a restore in `mode` onto the root "/" writes the files of `plan` over the user's
+  // own; true, without asking, for another root or nothing to write.
+  bool ConfirmRestoreInPlace(int32_t mode, const std::string& root,
+                             const std::vector<PlannedRestore>& plan);
   void SetCommandsEnabled(bool enabled);
   void ShowJobList();
   void ShowFields();

@@ -7,6 +7,8 @@
 
 #include "core/commands.h"
 #include "core/job_list_file.h"
+#include "core/path_utils.h"
+#include "core/text_encoding.h"
 #include "gui/controls.h"
 #include "gui/main_window.h"
 #include "gui/messages_window.h"
@@ -26,33 +28,75 @@ void KorvistoMainForm::AusfuehrenbutClick() {
   });
 }
 
+bool KorvistoMainForm::ConfirmRestoreInPlace(int32_t mode, const std::string& root,
+                                             const std::vector<PlannedRestore>& plan) {
+  // Below another root nothing of the user's own files is touched.
+  if (Trim(root) != "/" || plan.empty()) return true;
+  const QStringList modes = RestoreModeItems();
+  const QString mode_name = mode >= 0 && mode < modes.size() ? modes[mode] : modes[0];
+  return prompter_.AskBeforeRisk(
+      this, tr("The restore (%1) writes %2 files to the places they were backed up from, "
+               "replacing what is there.\nRestore them?")
+                .arg(mode_name)
+                .arg(plan.size()));
+}
+
 void KorvistoMainForm::RestorebutClick() {
   RunCommand([this] {
-    RestoreCommand(engine_, jobs_, [this]() -> std::optional<RestoreChoice> {
-      if (prompter_.Exec(*restore_form_) != QDialog::Accepted) return std::nullopt;
-      return RestoreChoice{restore_form_->Optionen->ItemIndex(),
-                           ToStd(restore_form_->Ziel->text())};
-    });
+    RestoreChoice choice;
+    RestoreCommand(
+        engine_, jobs_,
+        [this, &choice]() -> std::optional<RestoreChoice> {
+          if (prompter_.Exec(*restore_form_) != QDialog::Accepted) return std::nullopt;
+          choice = {restore_form_->Optionen->ItemIndex(), ToStd(restore_form_->Ziel->text())};
+          return choice;
+        },
+        [this, &choice](const std::vector<PlannedRestore>& plan) {
+          return ConfirmRestoreInPlace(choice.mode, choice.root, plan);
+        });
   });
 }
 
 void KorvistoMainForm::RestoreSelectedClick() {
   RunCommand([this] {
-    SelectiveRestoreCommand(engine_, jobs_, [this]() -> std::optional<SelectiveRestoreChoice> {
-      if (prompter_.Exec(*selective_form_) != QDialog::Accepted) return std::nullopt;
-      return SelectiveRestoreChoice{selective_form_->Optionen->ItemIndex(),
-                                    ToStd(selective_form_->Restorepath->path()),
-                                    selective_form_->root()};
-    });
+    SelectiveRestoreChoice choice;
+    SelectiveRestoreCommand(
+        engine_, jobs_,
+        [this, &choice]() -> std::optional<SelectiveRestoreChoice> {
+          if (prompter_.Exec(*selective_form_) != QDialog::Accepted) return std::nullopt;
+          choice = {selective_form_->Optionen->ItemIndex(),
+                    ToStd(selective_form_->Restorepath->path()), selective_form_->root()};
+          return choice;
+        },
+        [this, &choice](const std::vector<PlannedRestore>& plan) {
+          return ConfirmRestoreInPlace(choice.mode, choice.root, plan);
+        });
   });
 }
 
 void KorvistoMainForm::DeleteCleanClick() {
   RunCommand([this] {
-    CleanCommand(engine_, jobs_, [this]() -> std::optional<std::string> {
-      if (prompter_.Exec(*clean_form_) != QDialog::Accepted) return std::nullopt;
-      return ToStd(clean_form_->Ziel->text());
-    });
+    CleanCommand(
+        engine_, jobs_,
+        [this]() -> std::optional<std::string> {
+          if (prompter_.Exec(*clean_form_) != QDialog::Accepted) return std::nullopt;
+          return ToStd(clean_form_->Ziel->text());
+        },
+        [this](const std::vector<int32_t>& to_delete) {
+          if (to_delete.empty()) return true;
+          constexpr size_t kNamesShown = 5;
+          QString names;
+          for (size_t i = 0; i < std::min(to_delete.size(), kNamesShown); ++i) {
+            names += "\n" + QString::fromStdString(EscapeName(
+                                engine_.FileList[static_cast<size_t>(to_delete[i])].FileName));
+          }
+          if (to_delete.size() > kNamesShown) names += "\n…";
+          return prompter_.AskBeforeRisk(
+              this, tr("%1 files of the backup will be deleted, their sources are gone:%2\n"
+                       "Delete them?")
+                        .arg(to_delete.size())
+                        .arg(names));
+        });
     ShowJobList();
   });
 }

@@ -29,6 +29,12 @@ bool QtPrompter::AskYesNo(QWidget* parent, const QString& text, int) {
                                QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
+bool QtPrompter::AskBeforeRisk(QWidget* parent, const QString& text) {
+  return QMessageBox::warning(parent, QStringLiteral("Korvisto"), text,
+                              QMessageBox::Yes | QMessageBox::No,
+                              QMessageBox::No) == QMessageBox::Yes;
+}
+
 bool QtPrompter::AskOkAbort(QWidget* parent, const QString& text) {
   return QMessageBox::question(parent, QStringLiteral("Korvisto"), text,
                                QMessageBox::Ok | QMessageBox::Abort) == QMessageBox::Ok;

@@ -19,6 +19,10 @@ class Prompter {
   // box (0: none).
   virtual bool AskYesNo(QWidget* parent, const QString& text, int help_context) = 0;
 
+  // A warning box with Yes and No before a step that deletes or overwrites files; No is the
+  // default button, so Enter changes nothing. True for Yes.
+  virtual bool AskBeforeRisk(QWidget* parent, const QString& text) = 0;
+
   // A confirmation box with OK and Abort; true for OK.
   virtual bool AskOkAbort(QWidget* parent, const QString& text) = 0;
 
@@ -55,6 +59,7 @@ class Prompter {
 class QtPrompter : public Prompter {
  public:
   bool AskYesNo(QWidget* parent, const QString& text, int help_context) override;
+  bool AskBeforeRisk(QWidget* parent, const QString& text) override;
   bool AskOkAbort(QWidget* parent, const QString& text) override;
   void ShowError(QWidget* parent, const QString& text) override;
   void ShowInformation(QWidget* parent, const QString& text, int help_context) override;

@@ -42,6 +42,43 @@ TEST_F(CliRunsTest, RestoreRecreatesTheSourcePathsBelowTheRoot) {
             std::string::npos);
 }
 
+TEST_F(CliRunsTest, RestoreDryRunsListWhatWouldBeWrittenAndChangeNothing) {
+  fs::remove(dir_ / "src/sub/b.bin");
+  WriteFile(dir_ / "src/a.txt", "changed");
+  const std::string messages = ReadFile(app_data() + "Korvisto-Meldungen.txt");
+  const CliResult all = Run("restore", {"--dry-run", "--mode", "4"});
+  EXPECT_EQ(all.status, 0) << all.err;
+  EXPECT_NE(all.out.find(copy_of("src/a.txt") + " → " + dir_ / "src/a.txt" + " (replace)\n"),
+            std::string::npos)
+      << all.out;
+  EXPECT_NE(all.out.find(copy_of("src/sub/b.bin") + " → " + dir_ / "src/sub/b.bin" + " (new)\n"),
+            std::string::npos)
+      << all.out;
+  EXPECT_EQ(all.out.find("Start Restore"), std::string::npos);
+
+  const CliResult sub = Run("restore-folder", {dir_ / "src/sub", "--dry-run"});
+  EXPECT_EQ(sub.status, 0) << sub.err;
+  EXPECT_EQ(sub.out, copy_of("src/sub/b.bin") + " → " + dir_ / "src/sub/b.bin" + " (new)\n");
+
+  EXPECT_EQ(ReadFile(dir_ / "src/a.txt"), "changed");
+  EXPECT_FALSE(fs::exists(dir_ / "src/sub/b.bin"));
+  EXPECT_EQ(ReadFile(app_data() + "Korvisto-Meldungen.txt"), messages);
+
+  const CliResult blank = Run("restore-folder", {" "});
+  EXPECT_EQ(blank.status, 2);
+  EXPECT_NE(blank.err.find("No folder is given to restore."), std::string::npos) << blank.err;
+}
+
+TEST_F(CliRunsTest, RestoreWithThePrefixStaysBelowItsRoot) {
+  const std::string prefix = dir_ / "src/";
+  ASSERT_EQ(Run("backup", {"--prefix", prefix}).status, 0);
+  WriteFile(dir_ / "src/a.txt", "live and newer");
+  const CliResult restored = Run("restore", {"--prefix", prefix, "--to", root(), "--mode", "4"});
+  EXPECT_EQ(restored.status, 0) << restored.err;
+  EXPECT_EQ(ReadFile(dir_ / "src/a.txt"), "live and newer");
+  EXPECT_EQ(ReadFile(root() + "/a.txt"), "alpha");
+}
+
 TEST_F(CliRunsTest, RestoreFolderTakesSourceFoldersAndFoldersOfTheBackup) {
   fs::remove_all(dir_ / "src/sub");
   const CliResult in_place = Run("restore-folder", {dir_ / "src/sub"});
@@ -83,10 +120,19 @@ TEST_F(CliRunsTest, CleanDeletesOnlyFilesWhoseSourceIsGone) {
   EXPECT_EQ(dry.out, copy_of("src/a.txt") + "\n");
   EXPECT_TRUE(fs::exists(copy_of("src/a.txt")));
 
-  const CliResult clean = Run("clean", {});
+  fs::remove(dir_ / "src/caf\xE9.txt");
+  const CliResult over_limit = Run("clean", {"--max-delete", "1"});
+  EXPECT_EQ(over_limit.status, 1);
+  EXPECT_NE(over_limit.err.find("2 files would be deleted, more than --max-delete 1 allows"),
+            std::string::npos)
+      << over_limit.err;
+  EXPECT_TRUE(fs::exists(copy_of("src/a.txt")));
+  EXPECT_TRUE(fs::exists(copy_of("src/caf\xE9.txt")));
+
+  const CliResult clean = Run("clean", {"--max-delete", "2"});
   EXPECT_EQ(clean.status, 0) << clean.err;
   EXPECT_NE(clean.out.find("Deleted: " + copy_of("src/a.txt") + "\n"), std::string::npos);
-  EXPECT_NE(clean.out.find(": Finish Delete/Clear Run 1 Files were deleted"), std::string::npos);
+  EXPECT_NE(clean.out.find(": Finish Delete/Clear Run 2 Files were deleted"), std::string::npos);
   EXPECT_FALSE(fs::exists(copy_of("src/a.txt")));
   EXPECT_TRUE(fs::exists(copy_of("src/sub/b.bin")));
 }

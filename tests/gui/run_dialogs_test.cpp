@@ -155,5 +155,53 @@ TEST_F(RunDialogsTest, CleanDeletesBackupsOfGoneSourcesOnlyBelowAnAbsoluteRoot) 
   }
 }
 
+TEST_F(RunDialogsTest, CleanAsksBeforeDeletingAndNoKeepsEverything) {
+  OpenBackedUpTree();
+  std::filesystem::remove(Source(0));
+  for (const bool answer : {false, true}) {
+    SCOPED_TRACE(answer);
+    prompter_.risks.clear();
+    prompter_.yes_no = {answer};
+    prompter_.dialog_scripts.push_back([&](QDialog& dialog) {
+      static_cast<BereinigenForm&>(dialog).Ziel->setText("/");
+      return Click(dialog, "Okbut");
+    });
+    Action("CleanSweep1")->trigger();
+    ASSERT_EQ(prompter_.risks.size(), 1);
+    EXPECT_TRUE(prompter_.risks[0].startsWith("1 files of the backup will be deleted"));
+    EXPECT_TRUE(prompter_.risks[0].contains(QString::fromStdString(BackedUp(0))));
+    EXPECT_EQ(exists(BackedUp(0)), !answer);
+  }
+  // Nothing left to delete: no question.
+  prompter_.risks.clear();
+  prompter_.dialog_scripts.push_back([&](QDialog& dialog) {
+    static_cast<BereinigenForm&>(dialog).Ziel->setText("/");
+    return Click(dialog, "Okbut");
+  });
+  Action("CleanSweep1")->trigger();
+  EXPECT_TRUE(prompter_.risks.isEmpty());
+}
+
+TEST_F(RunDialogsTest, RestoreOntoTheRootAsksNamingModeAndCount) {
+  OpenBackedUpTree();
+  std::filesystem::remove(Source(0));
+  for (const bool answer : {false, true}) {
+    SCOPED_TRACE(answer);
+    prompter_.risks.clear();
+    prompter_.yes_no = {answer};
+    prompter_.dialog_scripts.push_back([&](QDialog& dialog) {
+      auto& form = static_cast<RestoreForm&>(dialog);
+      form.Optionen->SetItemIndex(0);
+      form.Ziel->setText("/");
+      return Click(dialog, "Okbut");
+    });
+    Action("Restore1")->trigger();
+    ASSERT_EQ(prompter_.risks.size(), 1);
+    EXPECT_TRUE(prompter_.risks[0].contains("(Only missing Files) writes 1 files"))
+        << prompter_.risks[0].toStdString();
+    EXPECT_EQ(exists(Source(0)), answer);
+  }
+}
+
 }  // namespace
 }  // namespace korvisto

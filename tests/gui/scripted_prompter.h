@@ -19,6 +19,10 @@ class ScriptedPrompter : public gui::Prompter {
     help_contexts.push_back(help_context);
     return Next(yes_no, true);
   }
+  bool AskBeforeRisk(QWidget*, const QString& text) override {
+    risks << text;
+    return Next(yes_no, true);
+  }
   bool AskOkAbort(QWidget*, const QString& text) override {
     questions << text;
     return Next(ok_abort, true);
@@ -61,6 +65,7 @@ class ScriptedPrompter : public gui::Prompter {
   std::deque<std::function<int(QDialog&)>> dialog_scripts;
 
   QStringList questions;
+  QStringList risks;  // the texts of AskBeforeRisk
   std::vector<int> help_contexts;
   QStringList errors;
   QStringList informations;
@@ -81,6 +86,7 @@ class ForwardingPrompter : public gui::Prompter {
  public:
   gui::Prompter* target = nullptr;
   bool AskYesNo(QWidget* p, const QString& t, int h) override { return target->AskYesNo(p, t, h); }
+  bool AskBeforeRisk(QWidget* p, const QString& t) override { return target->AskBeforeRisk(p, t); }
   bool AskOkAbort(QWidget* p, const QString& t) override { return target->AskOkAbort(p, t); }
   void ShowError(QWidget* p, const QString& t) override { target->ShowError(p, t); }
   void ShowInformation(QWidget* p, const QString& t, int h) override {
