@@ -18,7 +18,16 @@ std::optional<std::string> CleanRootProblem(const std::string& root) {
 bool CleanEntry(Engine& engine, int32_t index) {
   const std::string& backup_file = engine.FileList[static_cast<size_t>(index)].FileName;
   const std::string& source_place = engine.FileList[static_cast<size_t>(index)].Destname;
-  if (FileExists(source_place)) return false;
+  switch (ProbeFile(source_place)) {
+    case FileState::kFile:
+      return false;
+    case FileState::kUnknown:
+      // A source that cannot be looked at may well be there: its backup file is kept.
+      engine.RunMessages.Add("Error at: " + backup_file);
+      return false;
+    case FileState::kNoFile:
+      break;
+  }
   try {
     ClearReadOnly(backup_file);
     if (!DeleteFile(backup_file)) {

@@ -333,6 +333,44 @@ TEST_F(FaultInjectionRunTest, CleanLogsAFailedDeletionAndKeepsTheFile) {
   EXPECT_EQ(Names(dir_ / "backup"), std::vector<std::string>{"b.txt"});
 }
 
+// A source place that cannot be looked at is no proof that the source is gone: the backup file
+// stays, and the entry is logged as an error. Only "no such entry" lets the file go.
+TEST_F(FaultInjectionRunTest, CleanDeletesOnlyWhenTheSourceIsKnownToBeGone) {
+  const struct {
+    const char* name;
+    int error;
+    bool deleted;
+  } kCases[] = {
+      {"no such entry", ENOENT, true},
+      {"a file where a folder should be", ENOTDIR, true},
+      {"I/O error", EIO, false},
+      {"folder on the way not searchable", EACCES, false},
+      {"stale network file handle", ESTALE, false},
+      {"out of memory", ENOMEM, false},
+  };
+  const std::string file = dir_ / "backup/f.txt";
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    WriteFile(src("f.txt"), "source");
+    WriteFile(file, "backup");
+    engine_.ResetFileList();
+    engine_.AppendEntry({file, src("f.txt"), 0, 1});
+    const int lines_before = engine_.RunMessages.Count();
+    {
+      InjectedFaults faults({{OsCall::kStat, 1, c.error, src("f.txt")}});
+      RunClean(engine_, 0);
+      faults.ExpectAllInjected();
+    }
+
+    const std::vector<std::string> lines(engine_.RunMessages.lines().begin() + lines_before,
+                                         engine_.RunMessages.lines().end());
+    EXPECT_EQ(engine_.ResultCount, c.deleted ? 1 : 0);
+    EXPECT_EQ(std::ranges::count(lines, "Deleted: " + file), c.deleted ? 1 : 0);
+    EXPECT_EQ(std::ranges::count(lines, "Error at: " + file), c.deleted ? 0 : 1);
+    EXPECT_EQ(fs::exists(file), !c.deleted);
+  }
+}
+
 // A copy that fails, at whichever step, is logged once as an error and not counted; the old
 // copy stays whole and the other files are copied.
 TEST_F(FaultInjectionRunTest, BackupLogsAFailedCopyAndKeepsTheOldCopy) {

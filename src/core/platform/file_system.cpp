@@ -93,10 +93,15 @@ std::optional<FileStat> StatEntry(const std::string& path) {
   return ToFileStat(st);
 }
 
-bool FileExists(const std::string& path) {
-  const auto st = StatFollowing(path);
-  return st && S_ISREG(st->st_mode);
+FileState ProbeFile(const std::string& path) {
+  struct stat st;
+  if (CurrentOs().FstatAt(AT_FDCWD, path.c_str(), &st, 0) == 0) {
+    return S_ISREG(st.st_mode) ? FileState::kFile : FileState::kNoFile;
+  }
+  return errno == ENOENT || errno == ENOTDIR ? FileState::kNoFile : FileState::kUnknown;
 }
+
+bool FileExists(const std::string& path) { return ProbeFile(path) == FileState::kFile; }
 
 bool DirectoryExists(const std::string& path) {
   const auto st = StatFollowing(path);
