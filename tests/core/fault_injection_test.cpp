@@ -13,6 +13,7 @@
 
 #include "core/backup_run.h"
 #include "core/clean_run.h"
+#include "core/dir_scan.h"
 #include "core/engine.h"
 #include "core/ini_document.h"
 #include "core/job_list_file.h"
@@ -84,6 +85,37 @@ std::vector<std::string> CopyLeftovers(const std::string& folder) {
     if (IsCopyTempName(entry.path().filename())) found.push_back(entry.path());
   }
   return found;
+}
+
+// The folder walk goes to the current Os; a ScopedOs puts its Os in place for its lifetime only,
+// and a wrapper passes every call on to the Os it wraps.
+TEST(FaultInjectionTest, ScopedOsInstallsForItsLifetimeAndRestores) {
+  TempDir dir;
+  MakeDirs(dir / "a/b");
+  RecordingHost host;
+  const auto walk = [&] {
+    ScanTree(dir.path(), "*", 0, host, [](const std::string&, const SearchRec&) { return true; });
+  };
+  Os* const system = &CurrentOs();
+  FaultOs outer;
+  {
+    const ScopedOs install_outer(outer);
+    FaultOs inner;  // wraps `outer`, the current Os at its construction
+    {
+      const ScopedOs install_inner(inner);
+      EXPECT_EQ(&CurrentOs(), &inner);
+      walk();
+      EXPECT_EQ(inner.Calls(OsCall::kListFolder), 3);
+      EXPECT_EQ(outer.Calls(OsCall::kListFolder), 3);
+    }
+    EXPECT_EQ(&CurrentOs(), &outer);
+    walk();
+    EXPECT_EQ(inner.Calls(OsCall::kListFolder), 3);
+    EXPECT_EQ(outer.Calls(OsCall::kListFolder), 6);
+  }
+  EXPECT_EQ(&CurrentOs(), system);
+  walk();
+  EXPECT_EQ(outer.Calls(OsCall::kListFolder), 6);
 }
 
 // ---- Files replaced atomically: configuration files and the message file ----
@@ -183,84 +215,88 @@ TEST(FaultInjectionTest, AtomicWriteFailureThrowsAndKeepsTheOldFile) {
 
 // ---- The copy step ----
 
+// A copy of "source" to "out/target": over an old target with kReplace, to a free place with
+// kKeep.
+struct CopyCase {
+  const char* name;
+  std::vector<Fault> faults;  // path parts: "source", "target" or ".korvisto-" (the temp file)
+  ExistingTarget existing;
+  bool copied;
+};
+
+const CopyCase kCopyCases[] = {
+    {"clone refused: in-kernel copy",
+     {{OsCall::kClone, 1, EOPNOTSUPP, ""}},
+     ExistingTarget::kReplace,
+     true},
+    {"clone and in-kernel copy refused: read and write",
+     {{OsCall::kClone, 1, EOPNOTSUPP, ""}, {OsCall::kCopyRange, 1, EXDEV, ""}},
+     ExistingTarget::kReplace,
+     true},
+    {"in-kernel copy fails with an I/O error",
+     {{OsCall::kClone, 1, EOPNOTSUPP, ""}, {OsCall::kCopyRange, 1, EIO, ""}},
+     ExistingTarget::kReplace,
+     false},
+    {"in-kernel copy fails after it started",
+     {{OsCall::kClone, 1, EXDEV, ""}, {OsCall::kCopyRange, 2, EXDEV, ""}},
+     ExistingTarget::kReplace,
+     false},
+    {"disk full while writing",
+     {{OsCall::kClone, 1, EOPNOTSUPP, ""},
+      {OsCall::kCopyRange, 1, ENOSYS, ""},
+      {OsCall::kWrite, 2, ENOSPC, ".korvisto-"}},
+     ExistingTarget::kReplace,
+     false},
+    {"source read fails while copying by hand",
+     {{OsCall::kClone, 1, EOPNOTSUPP, ""},
+      {OsCall::kCopyRange, 1, EXDEV, ""},
+      {OsCall::kRead, 2, EIO, "source"}},
+     ExistingTarget::kReplace,
+     false},
+    {"source cannot be opened",
+     {{OsCall::kOpen, 1, EACCES, "source"}},
+     ExistingTarget::kReplace,
+     false},
+    {"source cannot be looked at",
+     {{OsCall::kStat, 1, EIO, "source"}},
+     ExistingTarget::kReplace,
+     false},
+    {"temporary file cannot be created",
+     {{OsCall::kOpen, 1, ENOSPC, ".korvisto-"}},
+     ExistingTarget::kReplace,
+     false},
+    {"mode cannot be set",
+     {{OsCall::kChmod, 1, EPERM, ".korvisto-"}},
+     ExistingTarget::kReplace,
+     false},
+    {"times cannot be set",
+     {{OsCall::kUtimens, 1, EPERM, ".korvisto-"}},
+     ExistingTarget::kReplace,
+     false},
+    {"close reports a deferred write error",
+     {{OsCall::kClose, 1, EIO, ".korvisto-"}},
+     ExistingTarget::kReplace,
+     false},
+    {"rename fails", {{OsCall::kRename, 1, EIO, "target"}}, ExistingTarget::kReplace, false},
+    {"no rename without replacing: a link instead",
+     {{OsCall::kRename, 1, EINVAL, "target"}},
+     ExistingTarget::kKeep,
+     true},
+    {"no rename without replacing, and the link fails",
+     {{OsCall::kRename, 1, EINVAL, "target"}, {OsCall::kLink, 1, EIO, "target"}},
+     ExistingTarget::kKeep,
+     false},
+};
+
 TEST(FaultInjectionTest, CopyFailureReturnsFalseAndKeepsTheOldTarget) {
-  const struct {
-    const char* name;
-    std::vector<Fault> faults;  // path parts: "source", "target" or ".korvisto-" (the temp file)
-    ExistingTarget existing;
-    bool copied;
-  } kCases[] = {
-      {"clone refused: in-kernel copy",
-       {{OsCall::kClone, 1, EOPNOTSUPP, ""}},
-       ExistingTarget::kReplace,
-       true},
-      {"clone and in-kernel copy refused: read and write",
-       {{OsCall::kClone, 1, EOPNOTSUPP, ""}, {OsCall::kCopyRange, 1, EXDEV, ""}},
-       ExistingTarget::kReplace,
-       true},
-      {"in-kernel copy fails with an I/O error",
-       {{OsCall::kClone, 1, EOPNOTSUPP, ""}, {OsCall::kCopyRange, 1, EIO, ""}},
-       ExistingTarget::kReplace,
-       false},
-      {"in-kernel copy fails after it started",
-       {{OsCall::kClone, 1, EXDEV, ""}, {OsCall::kCopyRange, 2, EXDEV, ""}},
-       ExistingTarget::kReplace,
-       false},
-      {"disk full while writing",
-       {{OsCall::kClone, 1, EOPNOTSUPP, ""},
-        {OsCall::kCopyRange, 1, ENOSYS, ""},
-        {OsCall::kWrite, 2, ENOSPC, ".korvisto-"}},
-       ExistingTarget::kReplace,
-       false},
-      {"source read fails while copying by hand",
-       {{OsCall::kClone, 1, EOPNOTSUPP, ""},
-        {OsCall::kCopyRange, 1, EXDEV, ""},
-        {OsCall::kRead, 2, EIO, "source"}},
-       ExistingTarget::kReplace,
-       false},
-      {"source cannot be opened",
-       {{OsCall::kOpen, 1, EACCES, "source"}},
-       ExistingTarget::kReplace,
-       false},
-      {"source cannot be looked at",
-       {{OsCall::kStat, 1, EIO, "source"}},
-       ExistingTarget::kReplace,
-       false},
-      {"temporary file cannot be created",
-       {{OsCall::kOpen, 1, ENOSPC, ".korvisto-"}},
-       ExistingTarget::kReplace,
-       false},
-      {"mode cannot be set",
-       {{OsCall::kChmod, 1, EPERM, ".korvisto-"}},
-       ExistingTarget::kReplace,
-       false},
-      {"times cannot be set",
-       {{OsCall::kUtimens, 1, EPERM, ".korvisto-"}},
-       ExistingTarget::kReplace,
-       false},
-      {"close reports a deferred write error",
-       {{OsCall::kClose, 1, EIO, ".korvisto-"}},
-       ExistingTarget::kReplace,
-       false},
-      {"rename fails", {{OsCall::kRename, 1, EIO, "target"}}, ExistingTarget::kReplace, false},
-      {"no rename without replacing: a link instead",
-       {{OsCall::kRename, 1, EINVAL, "target"}},
-       ExistingTarget::kKeep,
-       true},
-      {"no rename without replacing, and the link fails",
-       {{OsCall::kRename, 1, EINVAL, "target"}, {OsCall::kLink, 1, EIO, "target"}},
-       ExistingTarget::kKeep,
-       false},
-  };
   constexpr mode_t kMode = 0640;
   const timespec kMtime{1'600'000'000, 123'456'789};
   std::string content(3 << 20, '\0');  // three read buffers
   for (size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>(i * 7 % 251);
-  for (const auto& c : kCases) {
+  for (const CopyCase& c : kCopyCases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     const std::string source = dir / "source";
-    // kKeep copies to a free place; kReplace over an old copy.
     const std::string target = dir / "out/target";
     WriteFile(source, content);
     ASSERT_EQ(chmod(source.c_str(), kMode), 0);
