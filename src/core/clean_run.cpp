@@ -15,15 +15,18 @@ std::optional<std::string> CleanRootProblem(const std::string& root) {
   return std::nullopt;
 }
 
-namespace {
-
-bool SourceIsGone(const Dateirec& entry) { return !FileExists(entry.Destname); }
-
-}  // namespace
-
 bool CleanEntry(Engine& engine, int32_t index) {
   const std::string& backup_file = engine.FileList[static_cast<size_t>(index)].FileName;
-  if (!SourceIsGone(engine.FileList[static_cast<size_t>(index)])) return false;
+  switch (ProbeFile(engine.FileList[static_cast<size_t>(index)].Destname)) {
+    case FileState::kFile:
+      return false;
+    case FileState::kUnknown:
+      // A source that cannot be looked at may well be there: its backup file is kept.
+      engine.Report({.kind = RunEventKind::kError, .run = RunKind::kClean, .path = backup_file});
+      return false;
+    case FileState::kNoFile:
+      break;
+  }
   try {
     ClearReadOnly(backup_file);
     if (!DeleteFile(backup_file)) {
@@ -41,7 +44,9 @@ bool CleanEntry(Engine& engine, int32_t index) {
 std::vector<int32_t> FilesToClean(const Engine& engine) {
   std::vector<int32_t> indices;
   for (int32_t i = 0; i < engine.FileCount; ++i) {
-    if (SourceIsGone(engine.FileList[static_cast<size_t>(i)])) indices.push_back(i);
+    if (ProbeFile(engine.FileList[static_cast<size_t>(i)].Destname) == FileState::kNoFile) {
+      indices.push_back(i);
+    }
   }
   return indices;
 }

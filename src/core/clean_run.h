@@ -18,7 +18,9 @@ std::optional<std::string> CleanRootProblem(const std::string& root);
 // The per-file step for entry `index` (FileName the backup file, Destname its source place):
 // when no file is at the source place (links followed), the backup file is deleted (a link
 // itself, never what it points to) and "Deleted: <file>" logged; a deletion that fails logs
-// "Error at: <file>". Folders are never deleted. Returns whether the source place was missing.
+// "Error at: <file>". A source place that cannot be looked at (FileState::kUnknown) keeps the
+// backup file and logs "Error at: <file>". Folders are never deleted. Returns whether the
+// source place was missing.
 bool CleanEntry(Engine& engine, int32_t index);
 
 // The catalogue indices, in order, of the backup files that CleanEntry would delete now.

@@ -2,6 +2,8 @@
 
 #include <cerrno>
 
+#include "core/platform/os.h"
+
 namespace korvisto {
 
 TDateTime TimespecToDateTime(const timespec& ts) {
@@ -19,13 +21,13 @@ TDateTime TimespecToDateTime(const timespec& ts) {
 
 TDateTime Now() {
   timespec ts{};
-  clock_gettime(CLOCK_REALTIME, &ts);
+  CurrentOs().ClockGettime(CLOCK_REALTIME, &ts);
   return TimespecToDateTime(ts);
 }
 
 uint32_t GetTickCount() {
   timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
+  CurrentOs().ClockGettime(CLOCK_MONOTONIC, &ts);
   return static_cast<uint32_t>(static_cast<uint64_t>(ts.tv_sec) * 1000 +
                                static_cast<uint64_t>(ts.tv_nsec) / 1'000'000);
 }
@@ -33,7 +35,7 @@ uint32_t GetTickCount() {
 void SleepMs(int32_t milliseconds) {
   if (milliseconds <= 0) return;
   timespec remaining{.tv_sec = milliseconds / 1000, .tv_nsec = milliseconds % 1000 * 1'000'000L};
-  while (nanosleep(&remaining, &remaining) != 0 && errno == EINTR) {
+  while (CurrentOs().Nanosleep(&remaining, &remaining) != 0 && errno == EINTR) {
   }
 }
 

@@ -1,9 +1,11 @@
 #include "core/platform/file_primitives.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include "core/platform/clock.h"
 #include "core/platform/file_system.h"
+#include "core/platform/os.h"
 
 namespace korvisto {
 
@@ -20,9 +22,13 @@ TDateTime GetFileDate(const std::string& path) {
 bool HasArchiveAttr(const std::string& path) { return !StatEntry(path); }
 
 void ClearReadOnly(const std::string& path) {
+  Os& os = CurrentOs();
   struct stat st;
-  if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || (st.st_mode & S_IWUSR) != 0) return;
-  chmod(path.c_str(), (st.st_mode & 07777) | S_IWUSR);
+  if (os.FstatAt(AT_FDCWD, path.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
+      (st.st_mode & S_IWUSR) != 0) {
+    return;
+  }
+  os.FchmodAt(AT_FDCWD, path.c_str(), (st.st_mode & 07777) | S_IWUSR, 0);
 }
 
 bool DriveAvailable(const std::string& target_folder) { return DirectoryExists(target_folder); }

@@ -3,10 +3,11 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <memory>
+
+#include "core/platform/os.h"
 
 namespace korvisto {
 
@@ -25,21 +26,28 @@ FileStat ToFileStat(const struct stat& st) {
 
 std::optional<struct stat> StatFollowing(const std::string& path) {
   struct stat st;
-  if (stat(path.c_str(), &st) != 0) return std::nullopt;
+  if (CurrentOs().FstatAt(AT_FDCWD, path.c_str(), &st, 0) != 0) return std::nullopt;
   return st;
 }
+
+// Closes a folder stream through the Os that opened it.
+struct FolderCloser {
+  void operator()(DIR* dir) const { os.CloseDir(dir); }
+  Os& os;
+};
 
 }  // namespace
 
 std::optional<FolderContents> ReadFolder(const std::string& folder,
                                          const std::function<bool(std::string_view)>& wanted) {
-  const std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.c_str()), closedir);
+  Os& os = CurrentOs();
+  const std::unique_ptr<DIR, FolderCloser> dir(os.OpenDir(folder.c_str()), FolderCloser{os});
   if (!dir) return std::nullopt;
   const int fd = dirfd(dir.get());
   FolderContents contents;
   for (;;) {
     errno = 0;
-    const dirent* entry = readdir(dir.get());
+    const dirent* entry = os.ReadDir(dir.get());
     if (entry == nullptr) {
       if (errno != 0) return std::nullopt;
       break;
@@ -61,7 +69,7 @@ std::optional<FolderContents> ReadFolder(const std::string& folder,
     }
     struct stat st;
     // Fails for a dangling link and for an entry removed since readdir.
-    if (fstatat(fd, entry->d_name, &st, 0) != 0) continue;
+    if (os.FstatAt(fd, entry->d_name, &st, 0) != 0) continue;
     if (S_ISDIR(st.st_mode)) {
       contents.folders.push_back({std::string(name), st.st_dev, st.st_ino});
     } else if (S_ISREG(st.st_mode) && (entry->d_type == DT_REG || wanted(name))) {
@@ -79,14 +87,21 @@ std::optional<std::pair<dev_t, ino_t>> FolderIdentity(const std::string& path) {
 
 std::optional<FileStat> StatEntry(const std::string& path) {
   struct stat st;
-  if (lstat(path.c_str(), &st) != 0) return std::nullopt;
+  if (CurrentOs().FstatAt(AT_FDCWD, path.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    return std::nullopt;
+  }
   return ToFileStat(st);
 }
 
-bool FileExists(const std::string& path) {
-  const auto st = StatFollowing(path);
-  return st && S_ISREG(st->st_mode);
+FileState ProbeFile(const std::string& path) {
+  struct stat st;
+  if (CurrentOs().FstatAt(AT_FDCWD, path.c_str(), &st, 0) == 0) {
+    return S_ISREG(st.st_mode) ? FileState::kFile : FileState::kNoFile;
+  }
+  return errno == ENOENT || errno == ENOTDIR ? FileState::kNoFile : FileState::kUnknown;
 }
+
+bool FileExists(const std::string& path) { return ProbeFile(path) == FileState::kFile; }
 
 bool DirectoryExists(const std::string& path) {
   const auto st = StatFollowing(path);
@@ -98,15 +113,18 @@ bool ForceDirectories(const std::string& path) {
   // while a parent is missing.
   std::string folder = path;
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-  if (mkdir(folder.c_str(), 0777) != 0 && errno == ENOENT) {
+  Os& os = CurrentOs();
+  if (os.MkdirAt(AT_FDCWD, folder.c_str(), 0777) != 0 && errno == ENOENT) {
     const size_t slash = folder.rfind('/');
     if (slash != std::string::npos && slash > 0 && ForceDirectories(folder.substr(0, slash))) {
-      mkdir(folder.c_str(), 0777);
+      os.MkdirAt(AT_FDCWD, folder.c_str(), 0777);
     }
   }
   return DirectoryExists(path);
 }
 
-bool DeleteFile(const std::string& path) { return unlink(path.c_str()) == 0; }
+bool DeleteFile(const std::string& path) {
+  return CurrentOs().UnlinkAt(AT_FDCWD, path.c_str(), 0) == 0;
+}
 
 }  // namespace korvisto

@@ -52,6 +52,15 @@ std::optional<std::pair<dev_t, ino_t>> FolderIdentity(const std::string& path);
 // nullopt when there is none.
 std::optional<FileStat> StatEntry(const std::string& path);
 
+// What a look at `path` (links followed) tells about a regular file there.
+enum class FileState {
+  kFile,     // a regular file
+  kNoFile,   // no entry (also a dangling link or a missing folder on the way), or one of
+             // another kind
+  kUnknown,  // the system could not tell: an I/O error, a folder on the way not searchable, ...
+};
+FileState ProbeFile(const std::string& path);
+
 // Whether `path` is a regular file / a folder, links followed.
 bool FileExists(const std::string& path);
 bool DirectoryExists(const std::string& path);

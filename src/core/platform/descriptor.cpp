@@ -1,0 +1,44 @@
+#include "core/platform/descriptor.h"
+
+#include <cerrno>
+#include <utility>
+
+#include "core/platform/os.h"
+
+namespace korvisto {
+
+UniqueFd::~UniqueFd() {
+  if (fd_ >= 0) CurrentOs().Close(fd_);
+}
+
+UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) CurrentOs().Close(fd_);
+    fd_ = other.release();
+  }
+  return *this;
+}
+
+int UniqueFd::release() { return std::exchange(fd_, -1); }
+
+int UniqueFd::Close() {
+  const int fd = release();
+  if (fd < 0) return EBADF;
+  // Linux frees the descriptor even when close fails, so it is never closed twice.
+  return CurrentOs().Close(fd) == 0 ? 0 : errno;
+}
+
+int WriteAll(int fd, std::string_view data) {
+  while (!data.empty()) {
+    const ssize_t written = CurrentOs().Write(fd, data.data(), data.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (written == 0) return EIO;
+    data.remove_prefix(static_cast<size_t>(written));
+  }
+  return 0;
+}
+
+}  // namespace korvisto

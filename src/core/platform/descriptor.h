@@ -1,0 +1,36 @@
+// An owned file descriptor, and writing a whole buffer to a descriptor.
+#pragma once
+
+#include <string_view>
+
+namespace korvisto {
+
+// Owns one descriptor (or none, -1) and closes it through CurrentOs() when it goes out of scope;
+// an error of that close is lost, so a descriptor written to is closed with Close().
+class UniqueFd {
+ public:
+  UniqueFd() = default;
+  explicit UniqueFd(int fd) : fd_(fd) {}
+  ~UniqueFd();
+  UniqueFd(UniqueFd&& other) noexcept : fd_(other.release()) {}
+  UniqueFd& operator=(UniqueFd&& other) noexcept;
+  UniqueFd(const UniqueFd&) = delete;
+  UniqueFd& operator=(const UniqueFd&) = delete;
+
+  // The descriptor; -1 when none is held.
+  int get() const { return fd_; }
+  // Gives up ownership without closing; returns the descriptor.
+  int release();
+  // Closes now. Returns 0, or the errno of the close (a write error that the file system reports
+  // only at close shows here). The descriptor is gone either way; nothing held gives EBADF.
+  int Close();
+
+ private:
+  int fd_ = -1;
+};
+
+// Writes all of `data` to `fd`, continuing after partial writes and interruptions. Returns 0, or
+// the errno of the write that failed (EIO for a write that makes no progress).
+int WriteAll(int fd, std::string_view data);
+
+}  // namespace korvisto

@@ -1,0 +1,458 @@
+// System calls that fail where no root trick can make them fail (a full disk, a failing fsync,
+// close or rename, a refused unlink): no failure may pass as success, and no file may be lost
+// or torn.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/backup_run.h"
+#include "core/clean_run.h"
+#include "core/dir_scan.h"
+#include "core/engine.h"
+#include "core/ini_document.h"
+#include "core/job_list_file.h"
+#include "core/job_scan.h"
+#include "core/message_file.h"
+#include "core/platform/file_copy.h"
+#include "core/platform/file_error.h"
+#include "core/platform/os.h"
+#include "support/fault_os.h"
+#include "support/job_rows.h"
+#include "support/recording_host.h"
+#include "support/temp_dir.h"
+
+namespace korvisto {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::FaultOs;
+using testing::MakeDirs;
+using testing::OsCall;
+using testing::ReadFile;
+using testing::RecordingHost;
+using testing::SetMtime;
+using testing::TempDir;
+using testing::WriteFile;
+
+// One call to make fail: the n-th of its kind among those naming a path with `path_part`.
+struct Fault {
+  OsCall kind;
+  int n;
+  int error;
+  std::string path_part;
+};
+
+// A FaultOs with `faults`, installed as the current Os for the object's lifetime.
+class InjectedFaults {
+ public:
+  explicit InjectedFaults(const std::vector<Fault>& faults) : faults_(faults), installed_(os_) {
+    for (const Fault& f : faults_) os_.FailNth(f.kind, f.n, f.error, f.path_part);
+  }
+
+  // A fault that never fired proves nothing about the code under test.
+  void ExpectAllInjected() const {
+    for (const Fault& f : faults_) {
+      EXPECT_EQ(os_.Injected(f.kind), 1)
+          << "call kind " << static_cast<int>(f.kind) << " #" << f.n << " on \"" << f.path_part
+          << "\" was made " << os_.Calls(f.kind) << " times";
+    }
+  }
+
+ private:
+  std::vector<Fault> faults_;
+  FaultOs os_;
+  ScopedOs installed_;
+};
+
+// The names in `folder`, sorted.
+std::vector<std::string> Names(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
+  std::ranges::sort(names);
+  return names;
+}
+
+// Paths of temporary copies anywhere below `folder`.
+std::vector<std::string> CopyLeftovers(const std::string& folder) {
+  std::vector<std::string> found;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    if (IsCopyTempName(entry.path().filename())) found.push_back(entry.path());
+  }
+  return found;
+}
+
+// The folder walk goes to the current Os; a ScopedOs puts its Os in place for its lifetime only,
+// and a wrapper passes every call on to the Os it wraps.
+TEST(FaultInjectionTest, ScopedOsInstallsForItsLifetimeAndRestores) {
+  TempDir dir;
+  MakeDirs(dir / "a/b");
+  RecordingHost host;
+  const auto walk = [&] {
+    ScanTree(dir.path(), "*", 0, host, [](const std::string&, const SearchRec&) { return true; });
+  };
+  Os* const system = &CurrentOs();
+  FaultOs outer;
+  {
+    const ScopedOs install_outer(outer);
+    FaultOs inner;  // wraps `outer`, the current Os at its construction
+    {
+      const ScopedOs install_inner(inner);
+      EXPECT_EQ(&CurrentOs(), &inner);
+      walk();
+      EXPECT_EQ(inner.Calls(OsCall::kListFolder), 3);
+      EXPECT_EQ(outer.Calls(OsCall::kListFolder), 3);
+    }
+    EXPECT_EQ(&CurrentOs(), &outer);
+    walk();
+    EXPECT_EQ(inner.Calls(OsCall::kListFolder), 3);
+    EXPECT_EQ(outer.Calls(OsCall::kListFolder), 6);
+  }
+  EXPECT_EQ(&CurrentOs(), system);
+  walk();
+  EXPECT_EQ(outer.Calls(OsCall::kListFolder), 6);
+}
+
+// ---- Files replaced atomically: configuration files and the message file ----
+
+constexpr const char* kOldContent = "[Optionen]\r\nNotiz=alt\r\n";
+
+enum class Content {
+  kWhole,     // handed over at once: one write
+  kInPieces,  // handed over piece by piece, more than one write buffer (64 KiB): several writes
+};
+
+// A writer of a file that is replaced atomically.
+struct AtomicWriter {
+  const char* name;
+  const char* file_name;
+  Content content;
+  void (*write)(const std::string& path);
+};
+
+const AtomicWriter kAtomicWriters[] = {
+    {"configuration value", "korvisto.ini", Content::kWhole,
+     [](const std::string& path) {
+       IniDocument ini = IniDocument::Load(path);
+       ini.WriteString("Optionen", "Notiz", "neu");
+       ini.UpdateFile();
+     }},
+    {"job list", "jobs.ini", Content::kWhole,
+     [](const std::string& path) {
+       JobList jobs = testing::MakeJobs({{"/data", "*.*", "No"}});
+       SaveJobList(jobs, path, nullptr);
+     }},
+    {"message file", kMessageFileName, Content::kInPieces,
+     [](const std::string& path) {
+       RecordingHost host;
+       Settings settings;
+       Engine engine(host, settings, Locale{});
+       engine.TargetBase = "/backup/";
+       for (int i = 0; i < 5000; ++i) engine.RunMessages.Add("message line " + std::to_string(i));
+       ASSERT_TRUE(WriteMessageFile(engine, fs::path(path).parent_path().string() + "/"));
+     }},
+};
+
+TEST(FaultInjectionTest, AtomicWritersReplaceTheFileWhenNothingFails) {
+  for (const AtomicWriter& writer : kAtomicWriters) {
+    SCOPED_TRACE(writer.name);
+    TempDir dir;
+    WriteFile(dir / writer.file_name, kOldContent);
+    writer.write(dir / writer.file_name);
+    const std::string written = ReadFile(dir / writer.file_name);
+    EXPECT_NE(written, kOldContent);
+    if (writer.content == Content::kInPieces) {
+      EXPECT_GT(written.size(), size_t{64 * 1024});
+    }
+    EXPECT_EQ(Names(dir.path()), std::vector<std::string>{writer.file_name});
+  }
+}
+
+TEST(FaultInjectionTest, AtomicWriteFailureThrowsAndKeepsTheOldFile) {
+  const struct {
+    const char* name;
+    OsCall kind;
+    int n;
+    int error;
+    Content content = Content::kWhole;  // kInPieces: only for writers that write in pieces
+  } kCases[] = {
+      {"temporary file cannot be created", OsCall::kOpen, 1, EDQUOT},
+      {"mode cannot be set", OsCall::kChmod, 1, EPERM},
+      {"disk full at the first write", OsCall::kWrite, 1, ENOSPC},
+      {"disk full after the first piece", OsCall::kWrite, 2, ENOSPC, Content::kInPieces},
+      {"fsync fails", OsCall::kFsync, 1, EIO},
+      {"close reports a deferred write error", OsCall::kClose, 1, EIO},
+      {"rename fails", OsCall::kRename, 1, EIO},
+  };
+  for (const AtomicWriter& writer : kAtomicWriters) {
+    for (const auto& c : kCases) {
+      if (c.content == Content::kInPieces && writer.content != Content::kInPieces) continue;
+      SCOPED_TRACE(std::string(writer.name) + ": " + c.name);
+      TempDir dir;
+      const std::string path = dir / writer.file_name;
+      WriteFile(path, kOldContent);
+      {
+        // The temporary file is the file's name with a random extension.
+        InjectedFaults faults({{c.kind, c.n, c.error, std::string(writer.file_name) + "."}});
+        try {
+          writer.write(path);
+          ADD_FAILURE() << "no FileError";
+        } catch (const FileError& e) {
+          EXPECT_EQ(e.error_number(), c.error) << e.what();
+        }
+        faults.ExpectAllInjected();
+      }
+      EXPECT_EQ(ReadFile(path), kOldContent);
+      EXPECT_EQ(Names(dir.path()), std::vector<std::string>{writer.file_name});
+    }
+  }
+}
+
+// ---- The copy step ----
+
+// A copy of "source" to "out/target": over an old target with kReplace, to a free place with
+// kKeep.
+struct CopyCase {
+  const char* name;
+  std::vector<Fault> faults;  // path parts: "source", "target" or ".korvisto-" (the temp file)
+  ExistingTarget existing;
+  bool copied;
+};
+
+std::vector<CopyCase> CopyCases() {
+  return {
+      {"clone refused: in-kernel copy",
+       {{OsCall::kClone, 1, EOPNOTSUPP, ""}},
+       ExistingTarget::kReplace,
+       true},
+      {"clone and in-kernel copy refused: read and write",
+       {{OsCall::kClone, 1, EOPNOTSUPP, ""}, {OsCall::kCopyRange, 1, EXDEV, ""}},
+       ExistingTarget::kReplace,
+       true},
+      {"in-kernel copy fails with an I/O error",
+       {{OsCall::kClone, 1, EOPNOTSUPP, ""}, {OsCall::kCopyRange, 1, EIO, ""}},
+       ExistingTarget::kReplace,
+       false},
+      {"in-kernel copy fails after it started",
+       {{OsCall::kClone, 1, EXDEV, ""}, {OsCall::kCopyRange, 2, EXDEV, ""}},
+       ExistingTarget::kReplace,
+       false},
+      {"disk full while writing",
+       {{OsCall::kClone, 1, EOPNOTSUPP, ""},
+        {OsCall::kCopyRange, 1, ENOSYS, ""},
+        {OsCall::kWrite, 2, ENOSPC, ".korvisto-"}},
+       ExistingTarget::kReplace,
+       false},
+      {"source read fails while copying by hand",
+       {{OsCall::kClone, 1, EOPNOTSUPP, ""},
+        {OsCall::kCopyRange, 1, EXDEV, ""},
+        {OsCall::kRead, 2, EIO, "source"}},
+       ExistingTarget::kReplace,
+       false},
+      {"source cannot be opened",
+       {{OsCall::kOpen, 1, EACCES, "source"}},
+       ExistingTarget::kReplace,
+       false},
+      {"source cannot be looked at",
+       {{OsCall::kStat, 1, EIO, "source"}},
+       ExistingTarget::kReplace,
+       false},
+      {"temporary file cannot be created",
+       {{OsCall::kOpen, 1, ENOSPC, ".korvisto-"}},
+       ExistingTarget::kReplace,
+       false},
+      {"mode cannot be set",
+       {{OsCall::kChmod, 1, EPERM, ".korvisto-"}},
+       ExistingTarget::kReplace,
+       false},
+      {"times cannot be set",
+       {{OsCall::kUtimens, 1, EPERM, ".korvisto-"}},
+       ExistingTarget::kReplace,
+       false},
+      {"close reports a deferred write error",
+       {{OsCall::kClose, 1, EIO, ".korvisto-"}},
+       ExistingTarget::kReplace,
+       false},
+      {"rename fails", {{OsCall::kRename, 1, EIO, "target"}}, ExistingTarget::kReplace, false},
+      {"no rename without replacing: a link instead",
+       {{OsCall::kRename, 1, EINVAL, "target"}},
+       ExistingTarget::kKeep,
+       true},
+      {"no rename without replacing, and the link fails",
+       {{OsCall::kRename, 1, EINVAL, "target"}, {OsCall::kLink, 1, EIO, "target"}},
+       ExistingTarget::kKeep,
+       false},
+  };
+}
+
+TEST(FaultInjectionTest, CopyFailureReturnsFalseAndKeepsTheOldTarget) {
+  constexpr mode_t kMode = 0640;
+  const timespec kMtime{1'600'000'000, 123'456'789};
+  std::string content(3 << 20, '\0');  // three read buffers
+  for (size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>(i * 7 % 251);
+  for (const CopyCase& c : CopyCases()) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string source = dir / "source";
+    const std::string target = dir / "out/target";
+    WriteFile(source, content);
+    ASSERT_EQ(chmod(source.c_str(), kMode), 0);
+    SetMtime(source, kMtime.tv_sec, kMtime.tv_nsec);
+    MakeDirs(dir / "out");
+    if (c.existing == ExistingTarget::kReplace) WriteFile(target, "old target");
+
+    bool copied = false;
+    {
+      InjectedFaults faults(c.faults);
+      copied = CopyFile(source, target, c.existing);
+      faults.ExpectAllInjected();
+    }
+
+    EXPECT_EQ(copied, c.copied);
+    if (c.copied) {
+      EXPECT_TRUE(ReadFile(target) == content) << "content differs";
+      struct stat st {};
+      ASSERT_EQ(stat(target.c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & 07777, kMode);
+      EXPECT_EQ(st.st_mtim.tv_sec, kMtime.tv_sec);
+      EXPECT_EQ(st.st_mtim.tv_nsec, kMtime.tv_nsec);
+    } else if (c.existing == ExistingTarget::kReplace) {
+      EXPECT_EQ(ReadFile(target), "old target");
+    } else {
+      EXPECT_FALSE(fs::exists(fs::symlink_status(target)));
+    }
+    EXPECT_EQ(CopyLeftovers(dir.path()), std::vector<std::string>{});
+  }
+}
+
+// ---- Runs over the catalogue ----
+
+class FaultInjectionRunTest : public ::testing::Test {
+ protected:
+  FaultInjectionRunTest() : engine_(host_, settings_, Locale{}) { settings_.Sekunden = 0; }
+
+  std::string src(const std::string& name) const { return dir_ / "src/" + name; }
+
+  TempDir dir_;
+  RecordingHost host_;
+  Settings settings_;
+  Engine engine_;
+};
+
+// A deletion that fails is logged as an error, not counted, and the file stays; the others go.
+TEST_F(FaultInjectionRunTest, CleanLogsAFailedDeletionAndKeepsTheFile) {
+  const std::vector<std::string> names = {"a.txt", "b.txt", "c.txt"};
+  engine_.ResetFileList();
+  for (const std::string& name : names) {
+    WriteFile(dir_ / "backup/" + name, "backup of " + name);
+    engine_.AppendEntry({dir_ / "backup/" + name, src(name), 0, 1});
+  }
+  const std::string blocked = dir_ / "backup/b.txt";
+  {
+    InjectedFaults faults({{OsCall::kUnlink, 1, EBUSY, blocked}});
+    RunClean(engine_, 0);
+    faults.ExpectAllInjected();
+  }
+
+  const auto& lines = engine_.RunMessages.lines();
+  EXPECT_EQ(engine_.ResultCount, 2);
+  EXPECT_EQ(std::ranges::count(lines, "Error at: " + blocked), 1);
+  EXPECT_EQ(std::ranges::count(lines, "Deleted: " + blocked), 0);
+  EXPECT_EQ(std::ranges::count(lines, "Deleted: " + dir_ / "backup/a.txt"), 1);
+  EXPECT_EQ(std::ranges::count(lines, "Deleted: " + dir_ / "backup/c.txt"), 1);
+  EXPECT_TRUE(lines.back().ends_with(": Finish Delete/Clear Run 2 Files were deleted"))
+      << lines.back();
+  EXPECT_EQ(ReadFile(blocked), "backup of b.txt");
+  EXPECT_EQ(Names(dir_ / "backup"), std::vector<std::string>{"b.txt"});
+}
+
+// A source place that cannot be looked at is no proof that the source is gone: the backup file
+// stays, and the entry is logged as an error. Only "no such entry" lets the file go.
+TEST_F(FaultInjectionRunTest, CleanDeletesOnlyWhenTheSourceIsKnownToBeGone) {
+  const struct {
+    const char* name;
+    int error;
+    bool deleted;
+  } kCases[] = {
+      {"no such entry", ENOENT, true},
+      {"a file where a folder should be", ENOTDIR, true},
+      {"I/O error", EIO, false},
+      {"folder on the way not searchable", EACCES, false},
+      {"stale network file handle", ESTALE, false},
+      {"out of memory", ENOMEM, false},
+  };
+  const std::string file = dir_ / "backup/f.txt";
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    WriteFile(src("f.txt"), "source");
+    WriteFile(file, "backup");
+    engine_.ResetFileList();
+    engine_.AppendEntry({file, src("f.txt"), 0, 1});
+    const int lines_before = engine_.RunMessages.Count();
+    {
+      InjectedFaults faults({{OsCall::kStat, 1, c.error, src("f.txt")}});
+      RunClean(engine_, 0);
+      faults.ExpectAllInjected();
+    }
+
+    const std::vector<std::string> lines(engine_.RunMessages.lines().begin() + lines_before,
+                                         engine_.RunMessages.lines().end());
+    EXPECT_EQ(engine_.ResultCount, c.deleted ? 1 : 0);
+    EXPECT_EQ(std::ranges::count(lines, "Deleted: " + file), c.deleted ? 1 : 0);
+    EXPECT_EQ(std::ranges::count(lines, "Error at: " + file), c.deleted ? 0 : 1);
+    EXPECT_EQ(fs::exists(file), !c.deleted);
+  }
+}
+
+// A copy that fails, at whichever step, is logged once as an error and not counted; the old
+// copy stays whole and the other files are copied.
+TEST_F(FaultInjectionRunTest, BackupLogsAFailedCopyAndKeepsTheOldCopy) {
+  const struct {
+    const char* name;
+    std::vector<Fault> faults;  // on the paths of b.txt
+  } kCases[] = {
+      {"source cannot be opened", {{OsCall::kOpen, 1, EACCES, "/src/b.txt"}}},
+      {"in-kernel copy fails",
+       {{OsCall::kClone, 1, EOPNOTSUPP, "/src/b.txt"}, {OsCall::kCopyRange, 1, EIO, "/src/b.txt"}}},
+      {"rename fails", {{OsCall::kRename, 1, ENOSPC, "/src/b.txt"}}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir_ / "src");
+    fs::remove_all(dir_ / "backup");
+    for (const char* name : {"a.txt", "b.txt", "c.txt"}) {
+      WriteFile(src(name), std::string("new content of ") + name);
+    }
+    const std::string old_copy = dir_ / "backup" + src("b.txt");
+    WriteFile(old_copy, "old copy");
+    engine_.ResetFileList();
+    CollectBackupFiles(engine_, dir_ / "src", dir_ / "backup", "*.*");
+    ASSERT_EQ(engine_.FileCount, 3);
+    const int lines_before = engine_.RunMessages.Count();
+    {
+      InjectedFaults faults(c.faults);
+      RunBackup(engine_, 0);
+      faults.ExpectAllInjected();
+    }
+
+    const std::vector<std::string> lines(engine_.RunMessages.lines().begin() + lines_before,
+                                         engine_.RunMessages.lines().end());
+    EXPECT_EQ(engine_.ResultCount, 2);
+    EXPECT_EQ(std::ranges::count(lines, "Error at: " + src("b.txt") + " → " + old_copy), 1);
+    EXPECT_EQ(std::ranges::count(lines, src("b.txt") + " → " + old_copy), 0);
+    EXPECT_TRUE(lines.back().ends_with(": Backup finished 2 Files copied")) << lines.back();
+    EXPECT_EQ(ReadFile(old_copy), "old copy");
+    for (const char* name : {"a.txt", "c.txt"}) {
+      EXPECT_EQ(ReadFile(dir_ / "backup" + src(name)), std::string("new content of ") + name);
+    }
+    EXPECT_EQ(CopyLeftovers(dir_ / "backup"), std::vector<std::string>{});
+  }
+}
+
+}  // namespace
+}  // namespace korvisto
