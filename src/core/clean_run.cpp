@@ -1,5 +1,9 @@
 #include "core/clean_run.h"
 
+#include <algorithm>
+
+#include "core/dir_scan.h"
+#include "core/path_map.h"
 #include "core/path_utils.h"
 #include "core/platform/file_primitives.h"
 #include "core/platform/file_system.h"
@@ -13,6 +17,51 @@ std::optional<std::string> CleanRootProblem(const std::string& root) {
   }
   if (!DirectoryExists(root)) return "The root folder " + root + " does not exist.";
   return std::nullopt;
+}
+
+namespace {
+
+// Why the source folder `folder` may not be trusted to tell which backup files are gone: 0 when
+// it holds a file, else the error that opening it gives (0 for a folder without any file).
+std::optional<int> UntrustedSource(Engine& engine, const std::string& folder) {
+  if (const int error = FolderOpenError(folder); error != 0) return error;
+  bool has_file = false;
+  ScanTree(folder, "*.*", 0, engine.host(), [&](const std::string&, const SearchRec&) {
+    has_file = true;
+    return false;
+  });
+  if (has_file) return std::nullopt;
+  return 0;
+}
+
+}  // namespace
+
+void GuardMissingSources(Engine& engine, const JobList& jobs, const std::string& backup,
+                         const std::string& root, const std::string& home) {
+  std::vector<std::string> guarded;
+  for (int row = 1; row < jobs.RowCount(); ++row) {
+    if (Trim(jobs.Cell(kExcludeColumn, row)) == "Yes") continue;
+    const std::optional<std::string> folder = JobFolderPath(jobs.Cell(kFolderColumn, row), home);
+    if (!folder) continue;
+    const std::string source = BelowRoot(root, *folder);
+    const std::optional<int> error = UntrustedSource(engine, source);
+    if (!error) continue;
+    guarded.push_back(MapToBackupPath(IncludeTrailingPathDelimiter(*folder),
+                                      IncludeTrailingPathDelimiter(backup), engine.IgnorePrefix));
+    engine.Report({.kind = RunEventKind::kCleanGuarded,
+                   .run = RunKind::kClean,
+                   .path = source,
+                   .other = guarded.back(),
+                   .error = *error});
+  }
+  if (guarded.empty()) return;
+  const auto is_guarded = [&](const Dateirec& entry) {
+    return std::ranges::any_of(
+        guarded, [&](const std::string& place) { return StartsWith(entry.FileName, place); });
+  };
+  const auto end = std::remove_if(engine.FileList.begin(),
+                                  engine.FileList.begin() + engine.FileCount, is_guarded);
+  engine.FileCount = static_cast<int32_t>(end - engine.FileList.begin());
 }
 
 bool CleanEntry(Engine& engine, int32_t index) {

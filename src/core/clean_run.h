@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/engine.h"
+#include "core/job_list.h"
 
 namespace korvisto {
 
@@ -14,6 +15,15 @@ namespace korvisto {
 // folder. A root that does not hold the sources would make every backup file look orphaned.
 // nullopt when it is fine.
 std::optional<std::string> CleanRootProblem(const std::string& root);
+
+// Keeps the backup of every job row whose source folder looks gone: for each job row with a
+// folder (JobFolderPath; excluded rows and refused folders aside) whose folder below `root`
+// (BelowRoot) is missing, cannot be read, or holds no file at all (an unmounted disk leaves an
+// empty mount point), reports kCleanGuarded and removes from the catalogue every entry below the
+// row's place in the backup (MapToBackupPath of the folder into `backup`, with IgnorePrefix), so
+// the run deletes nothing there. `home` stands for "~/".
+void GuardMissingSources(Engine& engine, const JobList& jobs, const std::string& backup,
+                         const std::string& root, const std::string& home);
 
 // The per-file step for entry `index` (FileName the backup file, Destname its source place):
 // when no file is at the source place (links followed), the backup file is deleted (a link

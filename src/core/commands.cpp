@@ -11,6 +11,7 @@
 #include "core/platform/clock.h"
 #include "core/platform/file_error.h"
 #include "core/platform/file_primitives.h"
+#include "core/platform/user_folders.h"
 #include "core/restore_run.h"
 #include "core/restore_scan.h"
 
@@ -182,6 +183,7 @@ CommandOutcome CleanCommand(Engine& engine, JobList& jobs,
   TidyJobList(jobs);
   engine.ResetFileList();
   CollectRestoreFiles(engine, jobs.Zielverzeichnis, *root);
+  GuardMissingSources(engine, jobs, jobs.Zielverzeichnis, *root, HomeFolder());
   host.SetCaption(std::to_string(engine.FileCount) + " Files found");
   host.ProcessMessages();
   if (confirm && !confirm(FilesToClean(engine))) return CommandOutcome::kDeclined;

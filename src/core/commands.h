@@ -99,8 +99,9 @@ using ConfirmClean = std::function<bool(const std::vector<int32_t>& to_delete)>;
 // Clean: asks `choose` for the root folder of the sources (Cancel ends) and refuses a root that
 // CleanRootProblem rejects (host.ShowError); "Search for Files for Clean/Delete", stops the
 // timer, tidies the job list, resets the catalogue, scans the whole backup (CollectRestoreFiles),
-// shows the count and processes messages, asks `confirm`, arms the timer with CleanProgress and
-// runs RunClean. AbortRun is left as it is.
+// keeps the backup of job rows whose source looks gone (GuardMissingSources), shows the count and
+// processes messages, asks `confirm`, arms the timer with CleanProgress and runs RunClean.
+// AbortRun is left as it is.
 CommandOutcome CleanCommand(Engine& engine, JobList& jobs,
                             const std::function<std::optional<std::string>()>& choose,
                             const ConfirmClean& confirm = {});

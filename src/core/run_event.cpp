@@ -1,5 +1,8 @@
 #include "core/run_event.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include "core/text_encoding.h"
 
 namespace korvisto {
@@ -55,6 +58,12 @@ std::string StartLine(RunKind run) {
   return {};
 }
 
+std::string GuardReason(const RunEvent& event) {
+  if (event.error == 0) return " holds no file";
+  if (event.error == ENOENT) return " is missing";
+  return " cannot be read (" + std::string(std::strerror(event.error)) + ")";
+}
+
 std::string ErrorLine(const RunEvent& event) {
   if (event.run == RunKind::kCompare)
     return "Could not Create Hash on: " + event.path + kArrow + event.other;
@@ -79,6 +88,10 @@ std::string FormatLogLine(const RunEvent& raw, TDateTime now, const Locale& loca
       return std::to_string(event.count) + " files found.";
     case RunEventKind::kFolderRefused:
       return Stamped(now, locale, "Folder is not an absolute path: " + event.path);
+    case RunEventKind::kCleanGuarded:
+      return Stamped(now, locale,
+                     "Nothing was deleted below " + event.other + ": the source folder " +
+                         event.path + GuardReason(event));
     case RunEventKind::kRunStarted:
       return Stamped(now, locale, StartLine(event.run));
     case RunEventKind::kCopied:
@@ -115,7 +128,8 @@ std::string ErrorsNote(const RunTally& tally) {
 }
 
 bool IsFailure(RunEventKind kind) {
-  return kind == RunEventKind::kError || kind == RunEventKind::kFolderRefused;
+  return kind == RunEventKind::kError || kind == RunEventKind::kFolderRefused ||
+         kind == RunEventKind::kCleanGuarded;
 }
 
 void RunTally::Count(const RunEvent& event) {

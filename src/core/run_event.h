@@ -17,6 +17,8 @@ enum class RunEventKind {
   kRestoreSearch,     // a scan of the backup begins: path = the folder scanned
   kFilesFound,        // a mask was scanned: count = the catalogue's running count
   kFolderRefused,     // a job folder is no absolute path and was not scanned: path = the cell
+  kCleanGuarded,      // clean deletes nothing below other: its source folder path is missing
+                      // (error ENOENT), cannot be read (error), or holds no file (error 0)
   kRunStarted,        // a run loop begins
   kCopied,            // a file was written where none was: path = read, other = written
   kReplaced,          // a file was written over an existing one: path = read, other = replaced
@@ -41,6 +43,7 @@ struct RunEvent {
   TDateTime time = 0;  // last-write time of path
   TDateTime other_time = 0;
   int32_t count = 0;
+  int error = 0;  // the system's error number of a failure, 0 when none
 };
 
 // The run-log line of `event`, time-stamped with `now` where the log's line carries a stamp;

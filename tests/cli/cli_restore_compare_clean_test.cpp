@@ -137,6 +137,18 @@ TEST_F(CliRunsTest, CleanDeletesOnlyFilesWhoseSourceIsGone) {
   EXPECT_TRUE(fs::exists(copy_of("src/sub/b.bin")));
 }
 
+TEST_F(CliRunsTest, CleanKeepsTheBackupOfASourceThatIsGone) {
+  fs::rename(dir_ / "src", dir_ / "unmounted");
+  const CliResult clean = Run("clean", {});
+  EXPECT_EQ(clean.status, 1);
+  EXPECT_NE(clean.out.find(": Nothing was deleted below " + copy_of("src/") +
+                           ": the source folder " + dir_ / "src is missing\n"),
+            std::string::npos)
+      << clean.out;
+  EXPECT_NE(clean.out.find(": Finish Delete/Clear Run 0 Files were deleted"), std::string::npos);
+  EXPECT_TRUE(fs::exists(copy_of("src/a.txt")));
+}
+
 TEST_F(CliRunsTest, RefusesABadMode) {
   const CliResult result = Run("restore", {"--mode", "5"});
   EXPECT_EQ(result.status, 2);

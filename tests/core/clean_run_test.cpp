@@ -4,12 +4,15 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "core/restore_scan.h"
+#include "support/fault_os.h"
 #include "support/recording_host.h"
 #include "support/temp_dir.h"
 
@@ -269,6 +272,59 @@ TEST_F(CleanRunTest, ProgressShowsTheCountThenTheFinishTextAndStopsTheTimer) {
   host_.Tick();
   EXPECT_FALSE(host_.timer);
   EXPECT_EQ(host_.captions.back(), "Cleaning finished 1 of 3 files deleted");
+}
+
+// A job row whose source looks gone keeps its whole backup; the other rows are cleaned.
+TEST_F(CleanRunTest, SourcesThatLookGoneKeepTheirBackup) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::string& folder)> make_source;
+    int error;  // kCleanGuarded's error
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"renamed away", [](const std::string&) {}, ENOENT, " is missing"},
+      {"an empty mount point", [](const std::string& folder) { MakeDirs(folder + "/empty"); }, 0,
+       " holds no file"},
+      {"unreadable", [](const std::string& folder) { WriteFile(folder + "/there.txt", "x"); },
+       EACCES, " cannot be read (Permission denied)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TempDir dir;
+    const std::string disk = dir / "disk";
+    const std::string home = dir / "home";
+    c.make_source(disk);
+    WriteFile(home + "/kept.txt", "x");
+    const std::string backup = dir / "backup";
+    WriteFile(backup + disk + "/gone.txt", "x");
+    WriteFile(backup + home + "/old.txt", "x");
+    JobList jobs;
+    jobs.SetRowCount(3);
+    jobs.SetCell(kFolderColumn, 1, disk);
+    jobs.SetCell(kFolderColumn, 2, home);
+    engine_.ResetFileList();
+    CollectRestoreFiles(engine_, backup, "/");
+    {
+      testing::FaultOs os;
+      const ScopedOs installed(os);
+      if (c.error == EACCES) os.FailNth(testing::OsCall::kOpen, 1, EACCES, disk);
+      GuardMissingSources(engine_, jobs, backup, "/", home);
+      EXPECT_EQ(os.Injected(testing::OsCall::kOpen), c.error == EACCES ? 1 : 0);
+    }
+    EXPECT_TRUE(RunClean(engine_, 0));
+    EXPECT_TRUE(Present(backup + disk + "/gone.txt"));
+    EXPECT_FALSE(Present(backup + home + "/old.txt"));
+    EXPECT_EQ(engine_.Tally.errors, 1);
+    const auto& lines = engine_.RunMessages.lines();
+    EXPECT_EQ(std::ranges::count_if(lines,
+                                    [&](const std::string& line) {
+                                      return line.ends_with(
+                                          ": Nothing was deleted below " + backup + disk +
+                                          "/: the source folder " + disk + c.reason);
+                                    }),
+              1);
+  }
 }
 
 }  // namespace

@@ -101,6 +101,14 @@ FileState ProbeFile(const std::string& path) {
   return errno == ENOENT || errno == ENOTDIR ? FileState::kNoFile : FileState::kUnknown;
 }
 
+int FolderOpenError(const std::string& path) {
+  Os& os = CurrentOs();
+  const int fd = os.OpenAt(AT_FDCWD, path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  if (fd < 0) return errno;
+  os.Close(fd);
+  return 0;
+}
+
 bool FileExists(const std::string& path) { return ProbeFile(path) == FileState::kFile; }
 
 bool DirectoryExists(const std::string& path) {

@@ -61,6 +61,10 @@ enum class FileState {
 };
 FileState ProbeFile(const std::string& path);
 
+// Why the folder `path` (links followed) cannot be opened for listing: 0 when it can, else the
+// error number (ENOENT: it is not there; ENOTDIR: it is no folder; EACCES, EIO, ...).
+int FolderOpenError(const std::string& path);
+
 // Whether `path` is a regular file / a folder, links followed.
 bool FileExists(const std::string& path);
 bool DirectoryExists(const std::string& path);
