@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/config_schema.h"
 #include "core/path_utils.h"
 
 namespace korvisto {
@@ -29,7 +30,9 @@ void TidyJobList(JobList& jobs) {
 void BuildExcludedFolders(const JobList& jobs, std::vector<std::string>& excluded) {
   excluded.clear();
   for (int row = 1; row < jobs.RowCount(); ++row) {
-    if (jobs.Cell(kExcludeColumn, row) == "Yes") excluded.push_back(jobs.Cell(kFolderColumn, row));
+    if (jobs.Cell(kExcludeColumn, row) == schema::verzeichnisse::kAusschlussYes) {
+      excluded.push_back(jobs.Cell(kFolderColumn, row));
+    }
   }
 }
 

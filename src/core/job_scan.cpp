@@ -1,5 +1,6 @@
 #include "core/job_scan.h"
 
+#include "core/config_schema.h"
 #include "core/path_map.h"
 #include "core/path_utils.h"
 
@@ -43,7 +44,8 @@ bool ScanJobRows(Engine& engine, JobList& jobs, ExcludedRows excluded_rows) {
     const std::string& folder = jobs.Cell(kFolderColumn, row);
     const std::string& masks = jobs.Cell(kFilterColumn, row);
     if (Trim(folder).empty() || Trim(masks).empty()) continue;
-    if (excluded_rows == ExcludedRows::kSkip && Trim(jobs.Cell(kExcludeColumn, row)) == "Yes") {
+    if (excluded_rows == ExcludedRows::kSkip &&
+        Trim(jobs.Cell(kExcludeColumn, row)) == schema::verzeichnisse::kAusschlussYes) {
       continue;
     }
     CollectBackupFiles(engine, folder, jobs.Zielverzeichnis, masks);
