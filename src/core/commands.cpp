@@ -1,9 +1,9 @@
 #include "core/commands.h"
 
+#include "core/backup_date.h"
 #include "core/backup_run.h"
 #include "core/clean_run.h"
 #include "core/compare_run.h"
-#include "core/ini_document.h"
 #include "core/job_scan.h"
 #include "core/path_utils.h"
 #include "core/platform/clock.h"
@@ -72,17 +72,11 @@ CommandOutcome BackupCommand(Engine& engine, JobList& jobs, const std::string& c
     if (!ScanJobRows(engine, jobs, ExcludedRows::kSkip)) return CommandOutcome::kAborted;
     host.StartTimer(1000, [&engine] { CopyProgress(engine, CopyRun::kBackup); });
     RunBackup(engine, engine.settings().Sekunden);
-    WriteBackupDate(config_file_name);
+    WriteBackupDate(config_file_name, Now());
   }
   const CommandOutcome outcome = Outcome(engine);
   if (engine.settings().Closeafterbackup) host.CloseMainWindow();
   return outcome;
-}
-
-void WriteBackupDate(const std::string& file) {
-  IniDocument ini = IniDocument::Load(file);
-  ini.WriteDate("Backup", "Datum", Now());
-  ini.UpdateFile();
 }
 
 CommandOutcome RestoreCommand(Engine& engine, const JobList& jobs,
