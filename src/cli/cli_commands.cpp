@@ -8,11 +8,11 @@
 #include "cli/cli_context.h"
 #include "cli/cli_host.h"
 #include "core/automatic_mode.h"
+#include "core/backup_date.h"
 #include "core/backup_run.h"
 #include "core/clean_run.h"
 #include "core/commands.h"
 #include "core/engine.h"
-#include "core/ini_document.h"
 #include "core/job_scan.h"
 #include "core/path_map.h"
 #include "core/path_utils.h"
@@ -143,8 +143,7 @@ int BackupDryRun(Session& session) {
 // When no backup is due, prints the date of the next one and returns false.
 bool ReportUnlessDue(const Context& context) {
   const TDateTime now = Now();
-  const TDateTime last_backup = IniDocument::Load(context.paths.ConfigFileName)
-                                    .ReadDate("Backup", "Datum", now, context.locale);
+  const TDateTime last_backup = ReadBackupDate(context.paths.ConfigFileName, now, context.locale);
   const int32_t interval = context.settings.Tage;
   if (BackupDue(now, last_backup, interval)) return true;
   PrintLine("Next Backup at " + FormatDateTime(context.locale.short_date_format,

@@ -4,7 +4,6 @@
 
 #include "cli/cli_commands.h"
 #include "core/engine.h"
-#include "core/ini_document.h"
 #include "core/job_list_file.h"
 #include "core/message_file.h"
 #include "core/path_utils.h"
@@ -22,9 +21,9 @@ Context LoadContext(const CliOptions& options, FolderCreation creation) {
   }
 
   LoadJobList(context.jobs, context.config_file, nullptr);
-  ReadSettings(IniDocument::Load(context.paths.ConfigFileName), context.locale, context.settings);
+  ReadStoredSettings(context.paths.ConfigFileName, context.locale, context.settings);
   if (context.config_file != context.paths.ConfigFileName) {
-    ReadSettings(IniDocument::Load(context.config_file), context.locale, context.settings);
+    ReadStoredSettings(context.config_file, context.locale, context.settings);
   }
   if (options.pause) context.settings.Sekunden = *options.pause;
   if (options.prefix) context.settings.Prefix = *options.prefix;

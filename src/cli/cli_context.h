@@ -29,7 +29,8 @@ struct Context {
 
 // Reads the configuration: the job list from --config FILE or the default configuration file;
 // the settings from FILE where it has them, else from the default configuration file, else the
-// design values, then --pause, --prefix and --hash / --no-hash. `creation` says whether the
+// design values (each file as ReadStoredSettings reads it, as the window program's dialog would
+// load it), then --pause, --prefix and --hash / --no-hash. `creation` says whether the
 // per-user folder is created (commands that write the date or the message file need it).
 // Throws CannotRun (cli_commands.h) for a missing FILE, a list without job rows or a blank
 // target folder; FileError or ConfigError for a file that cannot be read or taken.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/config_schema.h"
 #include "core/dir_scan.h"
 #include "core/path_map.h"
 #include "core/path_utils.h"
@@ -40,7 +41,7 @@ void GuardMissingSources(Engine& engine, const JobList& jobs, const std::string&
                          const std::string& root, const std::string& home) {
   std::vector<std::string> guarded;
   for (int row = 1; row < jobs.RowCount(); ++row) {
-    if (Trim(jobs.Cell(kExcludeColumn, row)) == "Yes") continue;
+    if (Trim(jobs.Cell(kExcludeColumn, row)) == schema::verzeichnisse::kAusschlussYes) continue;
     const std::optional<std::string> folder = JobFolderPath(jobs.Cell(kFolderColumn, row), home);
     if (!folder) continue;
     const std::string source = BelowRoot(root, *folder);

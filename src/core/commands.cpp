@@ -2,10 +2,10 @@
 
 #include <cstring>
 
+#include "core/backup_date.h"
 #include "core/backup_run.h"
 #include "core/clean_run.h"
 #include "core/compare_run.h"
-#include "core/ini_document.h"
 #include "core/job_scan.h"
 #include "core/path_utils.h"
 #include "core/platform/clock.h"
@@ -97,7 +97,7 @@ CommandOutcome BackupCommand(Engine& engine, JobList& jobs, const std::string& c
     // A date for a backup that left folders out would let the automatic mode wait too long.
     if (RunBackup(engine, engine.settings().Sekunden) && scan == ScanOutcome::kComplete) {
       try {
-        WriteBackupDate(config_file_name);
+        WriteBackupDate(config_file_name, Now());
       } catch (const FileError& error) {
         host.ShowError("The date of the last backup could not be written into " + config_file_name +
                        ": " + std::strerror(error.error_number()));
@@ -107,12 +107,6 @@ CommandOutcome BackupCommand(Engine& engine, JobList& jobs, const std::string& c
   const CommandOutcome outcome = Outcome(engine);
   if (engine.settings().Closeafterbackup) host.CloseMainWindow();
   return outcome;
-}
-
-void WriteBackupDate(const std::string& file) {
-  IniDocument ini = IniDocument::Load(file);
-  ini.WriteDate("Backup", "Datum", Now());
-  ini.UpdateFile();
 }
 
 CommandOutcome RestoreCommand(Engine& engine, const JobList& jobs,

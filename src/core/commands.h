@@ -46,9 +46,6 @@ std::string MissingDriveQuestion(const std::string& folder);
 // Closes the main window when the settings say so.
 CommandOutcome BackupCommand(Engine& engine, JobList& jobs, const std::string& config_file_name);
 
-// Writes today's date as [Backup] Datum into the configuration file `file`. Throws FileError.
-void WriteBackupDate(const std::string& file);
-
 struct RestoreChoice {
   int32_t mode = 0;  // RestoreMode
   std::string root;  // root folder the source paths are re-created under ("/": where they were)

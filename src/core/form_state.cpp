@@ -1,23 +1,30 @@
 #include "core/form_state.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
-#include "core/ini_document.h"
+#include "core/config_schema.h"
 #include "core/platform/file_copy.h"
+#include "core/platform/file_io.h"
 
 namespace korvisto {
 namespace {
 
-constexpr std::string_view kPresentKey = "SektionVorhanden";
-constexpr std::string_view kCheckSection = "Check";
-constexpr std::string_view kMarkerKey = "WroteSuccesful";
+using schema::form_store::kBackupExtension;
+using schema::form_store::kCheckSection;
+using schema::form_store::kSektionVorhanden;
+using schema::form_store::kWroteSuccesful;
 
 std::string BackupPath(const std::string& file) {
   const size_t name_start = file.rfind('/') + 1;  // npos + 1 is 0
   const size_t dot = file.rfind('.');
   const size_t stem_end = dot != std::string::npos && dot >= name_start ? dot : file.size();
-  return file.substr(0, stem_end) + ".bak";
+  return file.substr(0, stem_end) + std::string(kBackupExtension);
+}
+
+bool HasWriteMarker(const IniDocument& ini) {
+  return ini.ReadInteger(kCheckSection, kWroteSuccesful, 0) != 0;
 }
 
 void SaveControl(IniDocument& ini, const std::string& section, const StoredControl& control,
@@ -104,8 +111,8 @@ void LoadControl(const IniDocument& ini, const std::string& section, StoredContr
 void SaveFormState(const std::string& form_name, const std::vector<StoredControl*>& controls,
                    const std::string& file, const Locale& locale) {
   IniDocument ini = IniDocument::Load(file);
-  ini.WriteString(form_name, kPresentKey, "1");
-  ini.WriteString(kCheckSection, kMarkerKey, "1");
+  ini.WriteString(form_name, kSektionVorhanden, "1");
+  ini.WriteString(kCheckSection, kWroteSuccesful, "1");
   for (const StoredControl* control : controls) SaveControl(ini, form_name, *control, locale);
   ini.UpdateFile();
 }
@@ -114,13 +121,30 @@ void LoadFormState(const std::string& form_name, const std::vector<StoredControl
                    const std::string& file, const Locale& locale) {
   IniDocument ini = IniDocument::Load(file);
   const std::string backup = BackupPath(file);
-  if (ini.ReadInteger(kCheckSection, kMarkerKey, 0) != 0) {
+  if (HasWriteMarker(ini)) {
     CopyFile(file, backup, ExistingTarget::kReplace);
   } else if (CopyFile(backup, file, ExistingTarget::kReplace)) {
     ini = IniDocument::Load(file);
   }
-  if (!ini.ReadBool(form_name, kPresentKey, false)) return;
+  if (!FormSectionPresent(ini, form_name)) return;
   for (StoredControl* control : controls) LoadControl(ini, form_name, *control, locale);
+}
+
+IniDocument ReadFormStateDocument(const std::string& file) {
+  IniDocument ini = IniDocument::Load(file);
+  if (HasWriteMarker(ini)) return ini;
+  try {
+    if (const std::optional<std::string> saved = ReadWholeFile(BackupPath(file))) {
+      return IniDocument::Parse(*saved, file);
+    }
+  } catch (const FileError&) {
+    // A copy that cannot be read is passed over, as LoadFormState passes over a failed restore.
+  }
+  return ini;
+}
+
+bool FormSectionPresent(const IniDocument& ini, std::string_view form_name) {
+  return ini.ReadBool(form_name, kSektionVorhanden, false);
 }
 
 }  // namespace korvisto

@@ -6,8 +6,10 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "core/ini_document.h"
 #include "core/platform/locale.h"
 
 namespace korvisto {
@@ -49,6 +51,8 @@ class StoredControl {
   virtual void SetItemChecked(int32_t, bool) {}
 };
 
+// The names these functions write and read: config_schema.h (schema::form_store).
+
 // Writes [form_name] SektionVorhanden=1, [Check] WroteSuccesful=1 and every control's values,
 // in the order of `controls` (the order in which the dialog created them), into `file`, which
 // is replaced atomically. Existing keys keep their place. Throws FileError.
@@ -62,5 +66,15 @@ void SaveFormState(const std::string& form_name, const std::vector<StoredControl
 // Throws FileError when the file exists but cannot be read.
 void LoadFormState(const std::string& form_name, const std::vector<StoredControl*>& controls,
                    const std::string& file, const Locale& locale);
+
+// The contents whose dialog sections LoadFormState would apply, read without changing any file:
+// `file` itself when it holds the marker; otherwise its ".bak" copy when that exists and can be
+// read, else `file` as it is. For readers that must not write, such as the command-line program.
+// Throws FileError when `file` exists but cannot be read.
+IniDocument ReadFormStateDocument(const std::string& file);
+
+// Whether [form_name] SektionVorhanden is set in `ini`: only then are the dialog's stored values
+// taken; without it every control keeps its current value.
+bool FormSectionPresent(const IniDocument& ini, std::string_view form_name);
 
 }  // namespace korvisto

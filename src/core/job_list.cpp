@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/config_schema.h"
 #include "core/path_utils.h"
 
 namespace korvisto {
@@ -36,7 +37,7 @@ void BuildExcludedFolders(const JobList& jobs, const std::string& home,
                           std::vector<std::string>& excluded) {
   excluded.clear();
   for (int row = 1; row < jobs.RowCount(); ++row) {
-    if (jobs.Cell(kExcludeColumn, row) != "Yes") continue;
+    if (jobs.Cell(kExcludeColumn, row) != schema::verzeichnisse::kAusschlussYes) continue;
     const std::string& cell = jobs.Cell(kFolderColumn, row);
     excluded.push_back(JobFolderPath(cell, home).value_or(cell));
   }

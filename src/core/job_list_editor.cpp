@@ -1,13 +1,21 @@
 #include "core/job_list_editor.h"
 
+#include "core/config_schema.h"
+
 namespace korvisto {
+namespace {
+
+using schema::verzeichnisse::kAusschlussNo;
+using schema::verzeichnisse::kAusschlussYes;
+
+}  // namespace
 
 void JobListEditor::GridClick(int top_row, const std::function<bool()>& write_back) {
   if (Modified && write_back()) AendernbutClick();
   if (top_row < 1 || top_row >= jobs_.RowCount()) return;
   fields.Verzeichnis = jobs_.Cell(kFolderColumn, top_row);
   fields.Filter = jobs_.Cell(kFilterColumn, top_row);
-  fields.Ausschliessen = jobs_.Cell(kExcludeColumn, top_row) == "Yes";
+  fields.Ausschliessen = jobs_.Cell(kExcludeColumn, top_row) == kAusschlussYes;
   Reihe = top_row;
   Modified = false;
 }
@@ -15,7 +23,8 @@ void JobListEditor::GridClick(int top_row, const std::function<bool()>& write_ba
 void JobListEditor::WriteRow(int row) {
   jobs_.SetCell(kFolderColumn, row, fields.Verzeichnis);
   jobs_.SetCell(kFilterColumn, row, fields.Ausschliessen ? "" : fields.Filter);
-  jobs_.SetCell(kExcludeColumn, row, fields.Ausschliessen ? "Yes" : "No");
+  jobs_.SetCell(kExcludeColumn, row,
+                std::string(fields.Ausschliessen ? kAusschlussYes : kAusschlussNo));
 }
 
 void JobListEditor::AnfuegenbutClick() {

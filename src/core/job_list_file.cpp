@@ -1,17 +1,26 @@
 #include "core/job_list_file.h"
 
+#include "core/config_schema.h"
 #include "core/ini_document.h"
 
 namespace korvisto {
+
 namespace {
 
-constexpr std::string_view kSection = "Verzeichnisse";
+using schema::verzeichnisse::kAnzahl;
+using schema::verzeichnisse::kAusschluss;
+using schema::verzeichnisse::kAusschlussNo;
+using schema::verzeichnisse::kFilter;
+using schema::verzeichnisse::kSection;
+using schema::verzeichnisse::kVerzeichnis;
+using schema::verzeichnisse::kZielverzeichnis;
+using schema::verzeichnisse::RowKey;
 
 }  // namespace
 
 void LoadJobList(JobList& jobs, const std::string& file, SettingsFormSteps* settings) {
   const IniDocument ini = IniDocument::Load(file);
-  const int32_t count = ini.ReadInteger(kSection, "Anzahl", 0);
+  const int32_t count = ini.ReadInteger(kSection, kAnzahl, 0);
   if (count > kMaxJobRows) {
     throw ConfigError("The configuration file " + file + " lists " + std::to_string(count) +
                       " folders; at most " + std::to_string(kMaxJobRows) + " are possible.");
@@ -19,16 +28,16 @@ void LoadJobList(JobList& jobs, const std::string& file, SettingsFormSteps* sett
   JobList loaded;
   loaded.SetRowCount(count + 1);
   for (int row = 1; row < loaded.RowCount(); ++row) {
-    const std::string n = std::to_string(row);
-    loaded.SetCell(kFolderColumn, row, ini.ReadString(kSection, "Verzeichnis" + n, ""));
-    loaded.SetCell(kFilterColumn, row, ini.ReadString(kSection, "Filter" + n, ""));
-    loaded.SetCell(kExcludeColumn, row, ini.ReadString(kSection, "Ausschluss" + n, "No"));
+    loaded.SetCell(kFolderColumn, row, ini.ReadString(kSection, RowKey(kVerzeichnis, row), ""));
+    loaded.SetCell(kFilterColumn, row, ini.ReadString(kSection, RowKey(kFilter, row), ""));
+    loaded.SetCell(kExcludeColumn, row,
+                   ini.ReadString(kSection, RowKey(kAusschluss, row), kAusschlussNo));
   }
   // The title row belongs to the window, not to the file.
   for (int column = 0; column < JobList::kColumns; ++column) {
     loaded.SetCell(column, 0, jobs.Cell(column, 0));
   }
-  loaded.Zielverzeichnis = ini.ReadString(kSection, "Zielverzeichnis", "");
+  loaded.Zielverzeichnis = ini.ReadString(kSection, kZielverzeichnis, "");
   jobs = std::move(loaded);
   if (settings != nullptr) settings->LoadFromDefaultFile();
 }
@@ -37,14 +46,13 @@ void SaveJobList(JobList& jobs, const std::string& file, SettingsFormSteps* sett
   TidyJobList(jobs);
   IniDocument ini = IniDocument::Load(file);
   ini.EraseSection(kSection);
-  ini.WriteInteger(kSection, "Anzahl", jobs.RowCount() - 1);
+  ini.WriteInteger(kSection, kAnzahl, jobs.RowCount() - 1);
   for (int row = 1; row < jobs.RowCount(); ++row) {
-    const std::string n = std::to_string(row);
-    ini.WriteString(kSection, "Verzeichnis" + n, jobs.Cell(kFolderColumn, row));
-    ini.WriteString(kSection, "Filter" + n, jobs.Cell(kFilterColumn, row));
-    ini.WriteString(kSection, "Ausschluss" + n, jobs.Cell(kExcludeColumn, row));
+    ini.WriteString(kSection, RowKey(kVerzeichnis, row), jobs.Cell(kFolderColumn, row));
+    ini.WriteString(kSection, RowKey(kFilter, row), jobs.Cell(kFilterColumn, row));
+    ini.WriteString(kSection, RowKey(kAusschluss, row), jobs.Cell(kExcludeColumn, row));
   }
-  ini.WriteString(kSection, "Zielverzeichnis", jobs.Zielverzeichnis);
+  ini.WriteString(kSection, kZielverzeichnis, jobs.Zielverzeichnis);
   ini.UpdateFile();
   if (settings != nullptr) settings->SaveToDefaultFile();
 }

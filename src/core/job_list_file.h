@@ -1,6 +1,5 @@
 // Loading and saving the job list and target folder in a configuration file, section
-// [Verzeichnisse]: "Anzahl", then per row "Verzeichnis<n>", "Filter<n>", "Ausschluss<n>", then
-// "Zielverzeichnis".
+// [Verzeichnisse] (its layout: config_schema.h).
 #pragma once
 
 #include <stdexcept>

@@ -1,5 +1,6 @@
 #include "core/job_scan.h"
 
+#include "core/config_schema.h"
 #include "core/path_map.h"
 #include "core/path_utils.h"
 #include "core/platform/user_folders.h"
@@ -45,7 +46,8 @@ ScanOutcome ScanJobRows(Engine& engine, JobList& jobs, ExcludedRows excluded_row
     const std::string& cell = jobs.Cell(kFolderColumn, row);
     const std::string& masks = jobs.Cell(kFilterColumn, row);
     if (Trim(cell).empty() || Trim(masks).empty()) continue;
-    if (excluded_rows == ExcludedRows::kSkip && Trim(jobs.Cell(kExcludeColumn, row)) == "Yes") {
+    if (excluded_rows == ExcludedRows::kSkip &&
+        Trim(jobs.Cell(kExcludeColumn, row)) == schema::verzeichnisse::kAusschlussYes) {
       continue;
     }
     if (const std::optional<std::string> folder = JobFolderPath(cell, home)) {

@@ -4,10 +4,18 @@
 #include <cmath>
 #include <limits>
 
+#include "core/form_state.h"
 #include "core/path_utils.h"
 
 namespace korvisto {
 namespace {
+
+using schema::einstellungen::kCloseafterbackup;
+using schema::einstellungen::kHash;
+using schema::einstellungen::kPrefix;
+using schema::einstellungen::kSection;
+using schema::einstellungen::kSekunden;
+using schema::einstellungen::kTage;
 
 // The whole part of a numeric field's value, kept within 32 bits.
 int32_t ValueInt(double value) {
@@ -20,13 +28,16 @@ int32_t ValueInt(double value) {
 }  // namespace
 
 void ReadSettings(const IniDocument& ini, const Locale& locale, Settings& settings) {
-  settings.Sekunden =
-      ValueInt(ini.ReadFloat(kSettingsSection, "Sekunden", settings.Sekunden, locale));
-  settings.Hash = ini.ReadBool(kSettingsSection, "Hash", settings.Hash);
-  settings.Closeafterbackup =
-      ini.ReadBool(kSettingsSection, "closeafterbackup", settings.Closeafterbackup);
-  settings.Prefix = ini.ReadString(kSettingsSection, "prefix", settings.Prefix);
-  settings.Tage = ValueInt(ini.ReadFloat(kSettingsSection, "tage", settings.Tage, locale));
+  if (!FormSectionPresent(ini, kSection)) return;
+  settings.Sekunden = ValueInt(ini.ReadFloat(kSection, kSekunden, settings.Sekunden, locale));
+  settings.Hash = ini.ReadBool(kSection, kHash, settings.Hash);
+  settings.Closeafterbackup = ini.ReadBool(kSection, kCloseafterbackup, settings.Closeafterbackup);
+  settings.Prefix = ini.ReadString(kSection, kPrefix, settings.Prefix);
+  settings.Tage = ValueInt(ini.ReadFloat(kSection, kTage, settings.Tage, locale));
+}
+
+void ReadStoredSettings(const std::string& file, const Locale& locale, Settings& settings) {
+  ReadSettings(ReadFormStateDocument(file), locale, settings);
 }
 
 std::string IgnorePrefixFrom(std::string_view prefix) {

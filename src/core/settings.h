@@ -1,30 +1,41 @@
-// The values of the settings dialog that scans and runs read when a command starts.
+// The values of the settings dialog that scans and runs read when a command starts, and how
+// korvisto-cli reads them from a configuration file the way the window program's dialog loads
+// them. Key names and defaults: config_schema.h (schema::einstellungen).
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "core/config_schema.h"
 #include "core/ini_document.h"
 #include "core/platform/locale.h"
 
 namespace korvisto {
 
-// The INI section in which the settings dialog keeps its values.
-inline constexpr std::string_view kSettingsSection = "Einstellungenformular";
-
 struct Settings {
-  int32_t Sekunden = 10;          // pause in milliseconds after each copied file and per folder
-  bool Hash = false;              // content check by digest
-  bool Closeafterbackup = false;  // close the program when a backup has finished
-  std::string Prefix;             // leading folder part left out of target paths, as typed
-  int32_t Tage = 7;               // days between two backups of the automatic mode
+  // pause in milliseconds after each copied file and per folder
+  int32_t Sekunden = schema::einstellungen::kSekundenDefault;
+  // content check by digest
+  bool Hash = schema::einstellungen::kHashDefault;
+  // close the program when a backup has finished
+  bool Closeafterbackup = schema::einstellungen::kCloseafterbackupDefault;
+  // leading folder part left out of target paths, as typed
+  std::string Prefix{schema::einstellungen::kPrefixDefault};
+  // days between two backups of the automatic mode
+  int32_t Tage = schema::einstellungen::kTageDefault;
 };
 
-// Takes over each value that the settings section of `ini` holds ("Sekunden", "Hash",
-// "closeafterbackup", "prefix", "tage"; a number stored with a fraction is cut to its whole part);
-// values the section lacks, or cannot be read, stay as they are.
+// When the settings section of `ini` says the dialog wrote it (SektionVorhanden, see
+// FormSectionPresent), takes over each value that the section holds, a number stored with a
+// fraction cut to its whole part; values the section lacks, or cannot be read, stay as they
+// are. Without that mark nothing changes, as in the window program's dialog.
 void ReadSettings(const IniDocument& ini, const Locale& locale, Settings& settings);
+
+// ReadSettings of what the window program's dialog would load from `file`
+// (ReadFormStateDocument: a file without the write marker is read from its ".bak" copy); no file
+// is changed. Throws FileError when `file` exists but cannot be read.
+void ReadStoredSettings(const std::string& file, const Locale& locale, Settings& settings);
 
 // `prefix` without surrounding blanks and control characters, with a trailing delimiter
 // appended; "" when nothing is left.

@@ -20,6 +20,7 @@
 #include <string_view>
 #include <utility>
 
+#include "core/config_schema.h"
 #include "core/date_time.h"
 #include "core/ini_document.h"
 #include "core/platform/file_io.h"
@@ -142,12 +143,12 @@ using ReplyPtr = std::unique_ptr<QNetworkReply, DeleteLater>;
 AboutSettings AboutSettings::FromConfig(const std::string& config_file) {
   const IniDocument ini = IniDocument::Load(config_file);
   AboutSettings settings;
-  const auto read = [&ini](const char* key, QString& value) {
-    value = FromStd(ini.ReadString("Info", key, ToStd(value)));
+  const auto read = [&ini](std::string_view key, QString& value) {
+    value = FromStd(ini.ReadString(schema::info::kSection, key, ToStd(value)));
   };
-  read("DownloadFolderUrl", settings.download_folder_url);
-  read("Homepage", settings.homepage);
-  read("Mailadresse", settings.mail);
+  read(schema::info::kDownloadFolderUrl, settings.download_folder_url);
+  read(schema::info::kHomepage, settings.homepage);
+  read(schema::info::kMailadresse, settings.mail);
   return settings;
 }
 

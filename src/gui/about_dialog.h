@@ -21,7 +21,9 @@
 #include <optional>
 #include <string>
 
+#include "core/config_schema.h"
 #include "core/version.h"
+#include "gui/text.h"
 
 class QLabel;
 class QNetworkAccessManager;
@@ -36,13 +38,12 @@ struct AboutTexts;
 
 // The addresses of the makers.
 struct AboutSettings {
-  QString download_folder_url = QStringLiteral("https://korvisto.example.org/download/");
-  QString homepage = QStringLiteral("https://korvisto.example.org/en/");
-  QString mail = QStringLiteral("korvisto@example.org");
+  QString download_folder_url = FromStd(schema::info::kDownloadFolderUrlDefault);
+  QString homepage = FromStd(schema::info::kHomepageDefault);
+  QString mail = FromStd(schema::info::kMailadresseDefault);
 
-  // The keys "DownloadFolderUrl", "Homepage" and "Mailadresse" of the section [Info] of
-  // `config_file`; a missing key keeps its default. Throws FileError when the file exists but
-  // cannot be read.
+  // The keys of the section [Info] of `config_file` (schema::info); a missing key keeps its
+  // default. Throws FileError when the file exists but cannot be read.
   static AboutSettings FromConfig(const std::string& config_file);
 };
 

@@ -21,6 +21,8 @@
 #include <QVBoxLayout>
 
 #include "core/automatic_mode.h"
+#include "core/backup_date.h"
+#include "core/config_schema.h"
 #include "core/ini_document.h"
 #include "core/job_list_file.h"
 #include "core/platform/clock.h"
@@ -345,7 +347,7 @@ void KorvistoMainForm::FormCreate() {
   try {
     // The settings dialog does not exist yet: its values are loaded when it is created.
     LoadJobList(jobs_, paths_.ConfigFileName, nullptr);
-    Datum = IniDocument::Load(paths_.ConfigFileName).ReadDate("Backup", "Datum", Now(), locale_);
+    Datum = ReadBackupDate(paths_.ConfigFileName, Now(), locale_);
   } catch (const std::exception& error) {
     prompter_.ShowError(this, QString::fromStdString(error.what()));
   }
@@ -406,7 +408,8 @@ void KorvistoMainForm::closeEvent(QCloseEvent* event) {
 }
 
 void KorvistoMainForm::FormClose() {
-  if (IniDocument::Load(paths_.ConfigFileName).ReadInteger("Verzeichnisse", "Anzahl", 0) != 0) {
+  const IniDocument config = IniDocument::Load(paths_.ConfigFileName);
+  if (config.ReadInteger(schema::verzeichnisse::kSection, schema::verzeichnisse::kAnzahl, 0) != 0) {
     return;
   }
   if (prompter_.AskYesNo(this,

@@ -6,6 +6,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "core/config_schema.h"
 #include "core/path_map.h"
 #include "core/path_utils.h"
 #include "core/platform/file_system.h"
@@ -52,10 +53,12 @@ QHBoxLayout* DialogButtons(QDialog& dialog, const QString& help_text, int help_c
   return row;
 }
 
+// Named and preset as the selective-restore dialog stores it; the restore dialog, which stores
+// nothing, takes the same group.
 RadioGroup* ModeGroup(QWidget& parent) {
   auto* group = new RadioGroup(QObject::tr("Options"), RestoreModeItems(), &parent);
-  group->setObjectName(QStringLiteral("Optionen"));
-  group->SetItemIndex(0);
+  group->setObjectName(FromStd(schema::selective_restore::kOptionen));
+  group->SetItemIndex(schema::selective_restore::kOptionenDefault);
   group->setToolTip(HintToolTip(QObject::tr("Options|Options for Restore of the Files")));
   return group;
 }
@@ -101,13 +104,14 @@ SelectiveRestoreForm::SelectiveRestoreForm(Prompter& prompter,
       ignore_prefix_(std::move(ignore_prefix)),
       config_file_(std::move(config_file)),
       locale_(std::move(locale)) {
-  setObjectName(QStringLiteral("SelectiveRestoreForm"));
+  // The form state store keeps the dialog in the section named after it.
+  setObjectName(FromStd(schema::selective_restore::kSection));
   setWindowTitle(tr("Selective Restore"));
   Optionen = ModeGroup(*this);
   auto* label = new QLabel(tr("Folder which should be restored:"), this);
   label->setObjectName(QStringLiteral("Label1"));
   Restorepath = new PathEdit(prompter_, this);
-  Restorepath->setObjectName(QStringLiteral("restorepath"));
+  Restorepath->setObjectName(FromStd(schema::selective_restore::kRestorepath));
   Restorepath->setToolTip(HintToolTip(
       tr("Restore Path|Select a folder from the Backup or Source which should be restored")));
   auto* layout = new QVBoxLayout(this);

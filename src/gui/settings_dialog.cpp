@@ -9,6 +9,7 @@
 #include <QStyle>
 
 #include "core/autostart.h"
+#include "core/config_schema.h"
 #include "gui/controls.h"
 #include "gui/form_state_adapter.h"
 #include "gui/hint.h"
@@ -16,6 +17,11 @@
 #include "gui/text.h"
 
 namespace korvisto::gui {
+namespace {
+
+namespace stored = schema::einstellungen;
+
+}  // namespace
 
 Einstellungenformular::Einstellungenformular(Prompter& prompter, std::string config_file,
                                              Locale locale, QWidget* parent)
@@ -23,26 +29,33 @@ Einstellungenformular::Einstellungenformular(Prompter& prompter, std::string con
       prompter_(prompter),
       config_file_(std::move(config_file)),
       locale_(std::move(locale)) {
-  setObjectName(QStringLiteral("Einstellungenformular"));
+  // The form state store keeps the dialog in the section named after it, and each control under
+  // its name.
+  setObjectName(FromStd(stored::kSection));
   setWindowTitle(tr("Settings"));
 
   // Created in the order in which the store writes them; laid out top to bottom below.
   Startminuten = new NumericEdit(this);
-  Startminuten->setObjectName(QStringLiteral("startminuten"));
+  Startminuten->setObjectName(FromStd(stored::kStartminuten));
+  Startminuten->SetValue(stored::kStartminutenDefault);
   Sekunden = new NumericEdit(this);
-  Sekunden->setObjectName(QStringLiteral("Sekunden"));
-  Sekunden->SetValue(10);
+  Sekunden->setObjectName(FromStd(stored::kSekunden));
+  Sekunden->SetValue(stored::kSekundenDefault);
   Tage = new NumericEdit(this);
-  Tage->setObjectName(QStringLiteral("tage"));
-  Tage->SetValue(7);
+  Tage->setObjectName(FromStd(stored::kTage));
+  Tage->SetValue(stored::kTageDefault);
   Ausfuehrlich = new QCheckBox(tr("Include copied Files in the Protokoll"), this);
-  Ausfuehrlich->setObjectName(QStringLiteral("ausfuehrlich"));
+  Ausfuehrlich->setObjectName(FromStd(stored::kAusfuehrlich));
+  Ausfuehrlich->setChecked(stored::kAusfuehrlichDefault);
   Closeafterbackup = new QCheckBox(tr("Close Korvisto after automatic Backup"), this);
-  Closeafterbackup->setObjectName(QStringLiteral("closeafterbackup"));
+  Closeafterbackup->setObjectName(FromStd(stored::kCloseafterbackup));
+  Closeafterbackup->setChecked(stored::kCloseafterbackupDefault);
   Prefix = new LabeledEdit(tr("Prefix for ignored Folders"), this);
-  Prefix->setObjectName(QStringLiteral("prefix"));
+  Prefix->setObjectName(FromStd(stored::kPrefix));
+  Prefix->setText(FromStd(stored::kPrefixDefault));
   Hash = new QCheckBox(tr("Check Content with 32-Bit Hash"), this);
-  Hash->setObjectName(QStringLiteral("Hash"));
+  Hash->setObjectName(FromStd(stored::kHash));
+  Hash->setChecked(stored::kHashDefault);
 
   auto* startbut = new QPushButton(tr("Install"), this);
   startbut->setObjectName(QStringLiteral("Startbut"));

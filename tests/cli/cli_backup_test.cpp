@@ -168,8 +168,9 @@ TEST_F(CliBackupTest, IfDueTakesTheDateOfTheDefaultAndTheIntervalOfTheJobFile) {
     MakeDirs(target());
     fs::remove(app_data() + "Korvisto-Meldungen.txt");
     const std::string stored_date = "Datum=" + DateToIsoText(c.last_backup);
-    const std::string default_config =
-        "[Backup]\n" + stored_date + "\n[Einstellungenformular]\n" + c.default_settings;
+    const std::string default_config = "[Backup]\n" + stored_date +
+                                       "\n[Einstellungenformular]\nSektionVorhanden=1\n" +
+                                       c.default_settings;
     WriteFile(app_data() + "korvisto.ini", default_config);
     std::string job = job_file;
     job.insert(job.find("Sekunden="), c.job_settings);

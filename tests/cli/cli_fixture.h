@@ -24,7 +24,7 @@ class CliTreeTest : public ::testing::Test {
     WriteFile(dir_ / "src/caf\xE9.txt", "latin-1 name");
     chmod((dir_ / "src/sub/b.bin").c_str(), 0640);
     WriteFile(config(),
-              "[Einstellungenformular]\nSekunden=0\n[Verzeichnisse]\nAnzahl=1\n"
+              "[Einstellungenformular]\nSektionVorhanden=1\nSekunden=0\n[Verzeichnisse]\nAnzahl=1\n"
               "Verzeichnis1=" +
                   dir_ / "src" +
                   "\nFilter1=*.*\nAusschluss1=No\n"

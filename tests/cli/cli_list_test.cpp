@@ -76,17 +76,23 @@ TEST_F(CliListTest, PrintsTheCatalogueInScanOrder) {
 TEST_F(CliListTest, SettingsComeFromTheFileThenTheDefaultConfigurationThenTheCommandLine) {
   WriteFile(dir_ / "home/anna/a.txt", "a");
   const std::string job = Config({{dir_ / "home/anna", "*.*", "No"}}, "/backup");
-  const std::string anna = "[Einstellungenformular]\nprefix=" + dir_ / "home/anna" + "\n";
-  const std::string home_prefix = "[Einstellungenformular]\nprefix=" + dir_ / "home" + "\n";
+  const std::string stored = "[Einstellungenformular]\nSektionVorhanden=1\n";
+  const std::string anna = stored + "prefix=" + dir_ / "home/anna" + "\n";
+  const std::string home_prefix = stored + "prefix=" + dir_ / "home" + "\n";
+  // Values that the window program's dialog would not take: the section was not written by it.
+  const std::string unmarked = "[Einstellungenformular]\nprefix=" + dir_ / "home/anna" + "\n";
   WriteFile(default_config(), home_prefix);
   WriteFile(dir_ / "with.ini", Config({{dir_ / "home/anna", "*.*", "No"}}, "/backup", anna));
   WriteFile(dir_ / "without.ini", job);
+  WriteFile(dir_ / "unmarked.ini",
+            Config({{dir_ / "home/anna", "*.*", "No"}}, "/backup", unmarked));
   struct Case {
     std::vector<std::string> args;
     std::string expected;
   } cases[] = {
       {{"list", "--config", dir_ / "with.ini"}, "/backup/a.txt"},
       {{"list", "--config", dir_ / "without.ini"}, "/backup/anna/a.txt"},
+      {{"list", "--config", dir_ / "unmarked.ini"}, "/backup/anna/a.txt"},
       {{"list", "--config", dir_ / "with.ini", "--prefix", " "},
        "/backup" + dir_ / "home/anna/a.txt"},
       {{"--prefix", dir_ / "home/anna/", "list", "--config", dir_ / "without.ini"},

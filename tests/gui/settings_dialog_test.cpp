@@ -131,6 +131,65 @@ TEST_F(SettingsDialogTest, TheWindowTakesOverTheValuesWhenTheDialogCloses) {
   }
 }
 
+// korvisto-cli reads the settings without the dialog; both must take the same values from the
+// same file, also where the dialog's store passes the section over or restores the file first.
+TEST_F(SettingsDialogTest, TheDialogAndTheCommandLineTakeTheSameValuesFromOneFile) {
+  const std::string marker = "[Check]\nWroteSuccesful=1\n";
+  struct Case {
+    const char* name;
+    std::string file;
+    std::string bak;  // empty: no ".bak" copy
+    Settings expected;
+  };
+  const Case cases[] = {
+      {"stored",
+       "[Einstellungenformular]\nSektionVorhanden=1\nSekunden=25\ntage=3\nprefix=/home/anna\n"
+       "Hash=1\ncloseafterbackup=1\n" +
+           marker,
+       "",
+       {25, true, true, "/home/anna", 3}},
+      {"names in other case, fractions",
+       "[einstellungenformular]\nsektionvorhanden=1\nSEKUNDEN=12.7\nTAGE=2.5\nHASH=1\n" + marker,
+       "",
+       {12, true, false, "", 2}},
+      {"values missing", "[Einstellungenformular]\nSektionVorhanden=1\n" + marker, "", Settings{}},
+      {"values unreadable",
+       "[Einstellungenformular]\nSektionVorhanden=1\nSekunden=ten\ntage=x\nHash=yes\n" + marker, "",
+       Settings{}},
+      {"without SektionVorhanden",
+       "[Einstellungenformular]\nSekunden=25\ntage=3\nprefix=/p\nHash=1\n" + marker, "",
+       Settings{}},
+      {"without the write marker: the copy",
+       "[Einstellungenformular]\nSektionVorhanden=1\nSekunden=25\n",
+       "[Einstellungenformular]\nSektionVorhanden=1\nSekunden=40\nprefix=/srv\n" + marker,
+       {40, false, false, "/srv", 7}},
+      {"without the write marker and a copy: the file",
+       "[Einstellungenformular]\nSektionVorhanden=1\nSekunden=25\n",
+       "",
+       {25, false, false, "", 7}},
+  };
+  const std::string file = paths_.AppDataFolder + "job.ini";
+  const std::string bak = paths_.AppDataFolder + "job.bak";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(bak);
+    testing::WriteFile(file, c.file);
+    if (!c.bak.empty()) testing::WriteFile(bak, c.bak);
+    Settings command_line;  // the design values, as the dialog starts with
+    ReadStoredSettings(file, Locale{}, command_line);
+    const Einstellungenformular dialog(prompter_, file, Locale{});
+    Settings window = dialog.Values();
+    for (const Settings* values : {&command_line, &window}) {
+      SCOPED_TRACE(values == &window ? "window" : "command line");
+      EXPECT_EQ(values->Sekunden, c.expected.Sekunden);
+      EXPECT_EQ(values->Tage, c.expected.Tage);
+      EXPECT_EQ(values->Hash, c.expected.Hash);
+      EXPECT_EQ(values->Closeafterbackup, c.expected.Closeafterbackup);
+      EXPECT_EQ(values->Prefix, c.expected.Prefix);
+    }
+  }
+}
+
 class SettingsDialogAutomaticModeTest : public testing::WindowTest {
  protected:
   // A configuration with the settings' start delay and an interval of 7 days, and the last

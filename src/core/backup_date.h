@@ -1,0 +1,21 @@
+// The date of the last backup, [Backup] Datum of the default configuration file: written by the
+// Backup command, read at start by the window program and by korvisto-cli's --if-due.
+#pragma once
+
+#include <string>
+
+#include "core/date_time.h"
+#include "core/platform/locale.h"
+
+namespace korvisto {
+
+// The date of the last backup stored in `file`, read in ISO form, as dd.mm.yyyy or in the
+// locale's short date. `now` when the file has none or the value is not a date. Throws FileError
+// when the file exists but cannot be read.
+TDateTime ReadBackupDate(const std::string& file, TDateTime now, const Locale& locale);
+
+// Stores the date part of `date` as the date of the last backup in `file`, which keeps its other
+// sections and keys. Throws FileError.
+void WriteBackupDate(const std::string& file, TDateTime date);
+
+}  // namespace korvisto
