@@ -139,11 +139,12 @@ int BackupDryRun(Session& session) {
 }
 
 // The rule of the automatic mode: the date of the last backup from the default configuration
-// (today when it has none, as the window program takes it at start) and the settings' interval.
-// When no backup is due, prints the date of the next one and returns false.
+// (due when it has none) and the settings' interval. When no backup is due, prints the date of
+// the next one and returns false.
 bool ReportUnlessDue(const Context& context) {
   const TDateTime now = Now();
-  const TDateTime last_backup = ReadBackupDate(context.paths.ConfigFileName, now, context.locale);
+  const TDateTime last_backup =
+      ReadBackupDate(context.paths.ConfigFileName, context.locale).value_or(kNoBackupYet);
   const int32_t interval = context.settings.Tage;
   if (BackupDue(now, last_backup, interval)) return true;
   PrintLine("Next Backup at " + FormatDateTime(context.locale.short_date_format,

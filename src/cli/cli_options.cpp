@@ -167,7 +167,7 @@ Options:
   --if-due        back up only when the last backup is older than the
                   interval of the settings (default 7 days); else print the
                   date of the next backup and change nothing (backup). With
-                  no backup recorded yet, the interval counts from today
+                  no backup recorded yet, a backup is due
   --yes           go on when the target folder is missing (a backup
                   creates it)
   --mode N        restore mode (restore, restore-folder), default 0:

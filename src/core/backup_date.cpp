@@ -1,13 +1,19 @@
 #include "core/backup_date.h"
 
+#include <cmath>
+#include <limits>
+
 #include "core/config_schema.h"
 #include "core/ini_document.h"
 
 namespace korvisto {
 
-TDateTime ReadBackupDate(const std::string& file, TDateTime now, const Locale& locale) {
-  return IniDocument::Load(file).ReadDate(schema::backup::kSection, schema::backup::kDatum, now,
-                                          locale);
+std::optional<TDateTime> ReadBackupDate(const std::string& file, const Locale& locale) {
+  constexpr TDateTime kNone = std::numeric_limits<TDateTime>::quiet_NaN();
+  const TDateTime date = IniDocument::Load(file).ReadDate(schema::backup::kSection,
+                                                          schema::backup::kDatum, kNone, locale);
+  if (std::isnan(date)) return std::nullopt;
+  return date;
 }
 
 void WriteBackupDate(const std::string& file, TDateTime date) {

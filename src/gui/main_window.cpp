@@ -343,11 +343,11 @@ void KorvistoMainForm::FormCreate() {
   Grid->setColumnWidth(1, width / 3);
   editor_.Reihe = -1;
   TidyJobList(jobs_);
-  Datum = Now();
+  Datum = kNoBackupYet;
   try {
     // The settings dialog does not exist yet: its values are loaded when it is created.
     LoadJobList(jobs_, paths_.ConfigFileName, nullptr);
-    Datum = ReadBackupDate(paths_.ConfigFileName, Now(), locale_);
+    Datum = ReadBackupDate(paths_.ConfigFileName, locale_).value_or(kNoBackupYet);
   } catch (const std::exception& error) {
     prompter_.ShowError(this, QString::fromStdString(error.what()));
   }

@@ -132,16 +132,12 @@ TEST_F(CliBackupTest, TerminationStopsAfterTheCurrentFileKeepsTheLogAndWritesNoD
 // The short date of the C locale, which the tests run korvisto-cli in.
 std::string CDate(TDateTime value) { return FormatDateTime("%m/%d/%y", value, Locale{}); }
 
-TEST_F(CliBackupTest, IfDueWithoutARecordedBackupCountsTheIntervalFromToday) {
+TEST_F(CliBackupTest, IfDueWithoutARecordedBackupBacksUp) {
   MakeDirs(target());
-  const std::string before = "Next Backup at " + CDate(Now() + 7) + "\n";
   const CliResult result = Run({"--if-due"});
-  const std::string after = "Next Backup at " + CDate(Now() + 7) + "\n";
   EXPECT_EQ(result.status, 0) << result.err;
-  EXPECT_TRUE(result.out == before || result.out == after) << result.out;
-  EXPECT_FALSE(fs::exists(copy_of("src/a.txt")));
-  EXPECT_FALSE(fs::exists(app_data() + "Korvisto-Meldungen.txt"));
-  EXPECT_FALSE(fs::exists(app_data() + "korvisto.ini"));
+  ExpectMirrored("src/a.txt");
+  EXPECT_NE(ReadFile(app_data() + "korvisto.ini").find("Datum="), std::string::npos);
 }
 
 TEST_F(CliBackupTest, IfDueTakesTheDateOfTheDefaultAndTheIntervalOfTheJobFile) {

@@ -13,22 +13,22 @@ using testing::ReadFile;
 using testing::TempDir;
 using testing::WriteFile;
 
-TEST(BackupDate, ReadTakesTheStoredDateOrNow) {
-  const TDateTime now = EncodeDateTime({.year = 2027, .month = 3, .day = 4, .hour = 12});
+TEST(BackupDate, ReadTakesTheStoredDateOrNone) {
   const TDateTime stored = EncodeDateTime({.year = 2026, .month = 12, .day = 15});
+  const std::optional<TDateTime> none;
   struct Case {
     const char* name;
     const char* file;  // nullptr: no file
-    TDateTime expected;
+    std::optional<TDateTime> expected;
   } cases[] = {
       {"ISO", "[Backup]\nDatum=2026-12-15\n", stored},
       {"dd.mm.yyyy", "[Backup]\nDatum=15.12.2026\n", stored},
       {"the locale's short date", "[Backup]\nDatum=12/15/26\n", stored},
       {"names in other case, blanks", "[BACKUP]\ndatum = 2026-12-15 \n", stored},
-      {"not a date", "[Backup]\nDatum=soon\n", now},
-      {"empty", "[Backup]\nDatum=\n", now},
-      {"no key", "[Backup]\n[Verzeichnisse]\nDatum=2026-12-15\n", now},
-      {"no file", nullptr, now},
+      {"not a date", "[Backup]\nDatum=soon\n", none},
+      {"empty", "[Backup]\nDatum=\n", none},
+      {"no key", "[Backup]\n[Verzeichnisse]\nDatum=2026-12-15\n", none},
+      {"no file", nullptr, none},
   };
   Locale locale;
   locale.short_date_format = "%m/%d/%y";
@@ -37,7 +37,7 @@ TEST(BackupDate, ReadTakesTheStoredDateOrNow) {
     TempDir dir;
     const std::string file = dir / "korvisto.ini";
     if (c.file != nullptr) WriteFile(file, c.file);
-    EXPECT_EQ(ReadBackupDate(file, now, locale), c.expected);
+    EXPECT_EQ(ReadBackupDate(file, locale), c.expected);
   }
 }
 
@@ -51,8 +51,7 @@ TEST(BackupDate, WriteStoresTheDateAsIsoAndKeepsTheRestOfTheFile) {
   WriteBackupDate(file, date);
   EXPECT_EQ(ReadFile(file),
             "[Verzeichnisse]\r\nAnzahl=0\r\n\r\n[Backup]\r\nDatum=2026-12-15\r\nOther=x\r\n\r\n");
-  EXPECT_EQ(ReadBackupDate(file, 0, Locale{}),
-            EncodeDateTime({.year = 2026, .month = 12, .day = 15}));
+  EXPECT_EQ(ReadBackupDate(file, Locale{}), EncodeDateTime({.year = 2026, .month = 12, .day = 15}));
 
   const std::string fresh = dir / "new.ini";
   WriteBackupDate(fresh, date);
