@@ -2,21 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "support/recording_host.h"
+#include "support/engine_fixture.h"
 
 namespace korvisto {
 namespace {
 
-using testing::RecordingHost;
-
-class EngineTest : public ::testing::Test {
- protected:
-  EngineTest() : engine_(host_, settings_, Locale{}) {}
-
-  RecordingHost host_;
-  Settings settings_;
-  Engine engine_;
-};
+using EngineTest = testing::EngineFixture;
 
 TEST_F(EngineTest, ResetEmptiesTheCatalogueAndTakesTheHashSetting) {
   engine_.FileList.resize(1000);
