@@ -11,13 +11,12 @@
 #include "core/rtf.h"
 #include "core/run_log.h"
 #include "core/text_encoding.h"
+#include "gui/help_contexts.h"
 #include "gui/prompter.h"
 #include "gui/text.h"
 
 namespace korvisto::gui {
 namespace {
-
-constexpr int kHelpContext = 400;
 
 // The lines of a message file; its line ends are CR LF (or LF), the last one is optional.
 std::vector<std::string> SplitLines(const std::string& text) {
@@ -134,9 +133,9 @@ void Meldungsformular::ClearTextClick() { Erg->clear(); }
 void Meldungsformular::IndieZwischenablagekopieren1Click() {
   // Without a selection copy() leaves the clipboard as it was.
   Erg->copy();
-  prompter_.ShowInformation(this, tr("Marked Text was copied into the Clipboard"), kHelpContext);
+  prompter_.ShowInformation(this, tr("Marked Text was copied into the Clipboard"), help::kMessages);
 }
 
-void Meldungsformular::Hilfe1Click() { emit helpRequested(kHelpContext); }
+void Meldungsformular::Hilfe1Click() { emit helpRequested(help::kMessages); }
 
 }  // namespace korvisto::gui
