@@ -25,6 +25,7 @@
 #include "core/job_list_file.h"
 #include "core/platform/clock.h"
 #include "gui/about_dialog.h"
+#include "gui/application.h"
 #include "gui/controls.h"
 #include "gui/help_contexts.h"
 #include "gui/help_window.h"
@@ -249,12 +250,8 @@ QAction* KorvistoMainForm::AddAction(QMenu* menu, const QString& name, const QSt
     action->setShortcutContext(Qt::WindowShortcut);
     shortcuts_.push_back(shortcut);
   }
-  if (handler != nullptr) {
-    connect(action, &QAction::triggered, this, handler);
-  } else {
-    // Its window comes with a later part of the program.
-    action->setEnabled(false);
-  }
+  connect(action, &QAction::triggered, this,
+          [this, handler] { RunSlot([&] { (this->*handler)(); }); });
   menu->addAction(action);
   return action;
 }
