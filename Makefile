@@ -3,11 +3,18 @@
 #   make test     installs what is missing, builds, checks the formatting and runs every test,
 #                 the Debian package's too
 #   make package  builds the Debian package $(BUILD)/korvisto_VERSION_ARCH.deb
+#   make test-sanitize  builds the tests with AddressSanitizer and UndefinedBehaviorSanitizer in
+#                 $(SANITIZE_BUILD) and runs them (CI runs it after make test)
 BUILD ?= build
+SANITIZE_BUILD ?= build-asan
 JOBS ?= $(shell nproc)
 CMAKE_OPTIONS = -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVISTO_WERROR=ON
+SANITIZE_FLAGS = -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined
+SANITIZE_ENV = ASAN_OPTIONS=detect_stack_use_after_return=1:strict_string_checks=1 \
+  UBSAN_OPTIONS=print_stacktrace=1
 
-.PHONY: deps configure build run test package format format-check bench clean
+.PHONY: deps configure build run test test-sanitize package format format-check core-check \
+  bench clean
 
 deps:
 	scripts/install-deps
@@ -27,9 +34,20 @@ format-check:
 format:
 	scripts/check-format --fix
 
-test: build format-check
+# The core links no Qt: none of its files may include a Qt header.
+core-check:
+	@! grep -rnE '^\s*#\s*include\s*[<"]Q' src/core || { echo "src/core includes Qt"; exit 1; }
+
+test: build format-check core-check
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	scripts/package-test $(BUILD)
+
+# Only the test programs and what they run; a Debug build, so that reports name every line.
+test-sanitize: deps
+	cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVISTO_WERROR=ON \
+	  -DCMAKE_CXX_FLAGS="$(SANITIZE_FLAGS)"
+	cmake --build $(SANITIZE_BUILD) -j $(JOBS) --target core_tests cli_tests gui_tests
+	cd $(SANITIZE_BUILD) && $(SANITIZE_ENV) ctest --output-on-failure -j $(JOBS)
 
 # The package has its own build folder, configured for /usr: the window program looks for its
 # help pages below the prefix it was built for. Only the two programs are built there.

@@ -1,6 +1,5 @@
 #include "cli/cli_options.h"
 
-#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <map>

@@ -1,6 +1,7 @@
 #include "core/rtf.h"
 
 #include <cstdint>
+#include <string_view>
 
 #include "core/text_encoding.h"
 

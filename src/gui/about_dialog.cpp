@@ -26,6 +26,7 @@
 #include "core/platform/file_io.h"
 #include "core/platform/file_primitives.h"
 #include "core/platform/locale.h"
+#include "gui/help_contexts.h"
 #include "gui/hint.h"
 #include "gui/prompter.h"
 #include "gui/text.h"
@@ -260,11 +261,11 @@ void Tinfodialog::CheckForUpdate() {
           : 1.0;
   const double installed = installed_version;
   if (installed == server) {
-    prompter_.ShowInformation(this, texts_.same_version, 0);
+    prompter_.ShowInformation(this, texts_.same_version, help::kNone);
     return;
   }
   if (!prompter_.AskYesNo(this, Message(texts_.question.arg(Number(installed), Number(server))),
-                          0)) {
+                          help::kNone)) {
     return;
   }
   DownloadUpdate(installed, server);
@@ -273,7 +274,7 @@ void Tinfodialog::CheckForUpdate() {
 void Tinfodialog::DownloadUpdate(double installed, double server) {
   const std::optional<QByteArray> archive = Fetch(QUrl(download_folder_url_ + Zipname));
   if (!archive) {
-    prompter_.ShowInformation(this, texts_.download_failed, 0);
+    prompter_.ShowInformation(this, texts_.download_failed, help::kNone);
     return;
   }
   const QString proposed =
@@ -285,12 +286,12 @@ void Tinfodialog::DownloadUpdate(double installed, double server) {
   try {
     WriteFileAtomically(ToStd(path), std::string_view(archive->constData(), archive->size()));
   } catch (const FileError&) {
-    prompter_.ShowInformation(this, texts_.download_failed, 0);
+    prompter_.ShowInformation(this, texts_.download_failed, help::kNone);
     return;
   }
-  if (!open_file(path)) prompter_.ShowInformation(this, texts_.cannot_open, 0);
+  if (!open_file(path)) prompter_.ShowInformation(this, texts_.cannot_open, help::kNone);
   prompter_.ShowInformation(
-      this, Message(texts_.final_instructions.arg(Number(installed), Number(server))), 0);
+      this, Message(texts_.final_instructions.arg(Number(installed), Number(server))), help::kNone);
 }
 
 std::optional<QByteArray> Tinfodialog::Fetch(const QUrl& url) {

@@ -20,15 +20,28 @@ bool KorvistoApplication::notify(QObject* receiver, QEvent* event) {
   try {
     return QApplication::notify(receiver, event);
   } catch (const std::exception& error) {
-    // The error box runs its own event loop; a second error from inside it is reported by the
-    // outer one.
-    if (!reporting_) {
-      reporting_ = true;
-      prompter_.ShowError(activeWindow(), QString::fromLocal8Bit(error.what()));
-      reporting_ = false;
-    }
+    ReportError(error);
   }
   return false;
+}
+
+void KorvistoApplication::ReportError(const std::exception& error) {
+  // The error box runs its own event loop; a second error from inside it is reported by the
+  // outer one.
+  if (reporting_) return;
+  reporting_ = true;
+  prompter_.ShowError(activeWindow(), QString::fromLocal8Bit(error.what()));
+  reporting_ = false;
+}
+
+void RunSlot(const std::function<void()>& slot_body) {
+  try {
+    slot_body();
+  } catch (const std::exception& error) {
+    auto* application = dynamic_cast<KorvistoApplication*>(QCoreApplication::instance());
+    if (application == nullptr) throw;
+    application->ReportError(error);
+  }
 }
 
 }  // namespace korvisto::gui

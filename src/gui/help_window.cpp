@@ -8,7 +8,14 @@
 #include <QToolBar>
 #include <QUrl>
 
+#include "gui/help_contexts.h"
+
 namespace korvisto::gui {
+namespace {
+
+QString PageName(int context) { return QString::number(context) + QStringLiteral(".html"); }
+
+}  // namespace
 
 HelpWindow::HelpWindow(QWidget* parent) : QMainWindow(parent), browser_(new QTextBrowser(this)) {
   setObjectName(QStringLiteral("HelpWindow"));
@@ -41,12 +48,12 @@ HelpWindow::HelpWindow(QWidget* parent) : QMainWindow(parent), browser_(new QTex
 
 QString HelpWindow::HelpFolder() {
   const QString installed = QStringLiteral(KORVISTO_INSTALLED_HELP_DIR);
-  if (QFileInfo::exists(installed + QStringLiteral("/100.html"))) return installed;
+  if (QFileInfo::exists(QDir(installed).filePath(PageName(help::kMainWindow)))) return installed;
   return QStringLiteral(KORVISTO_SOURCE_HELP_DIR);
 }
 
 void HelpWindow::ShowContext(int context) {
-  const QString page = QString::number(context) + QStringLiteral(".html");
+  const QString page = PageName(context);
   ShowPage(QFileInfo::exists(QDir(HelpFolder()).filePath(page)) ? page
                                                                 : QStringLiteral("index.html"));
   setWindowState(windowState() & ~Qt::WindowMinimized);

@@ -27,7 +27,9 @@
 #include "core/job_list_file.h"
 #include "core/platform/clock.h"
 #include "gui/about_dialog.h"
+#include "gui/application.h"
 #include "gui/controls.h"
+#include "gui/help_contexts.h"
 #include "gui/help_window.h"
 #include "gui/hint.h"
 #include "gui/messages_window.h"
@@ -105,7 +107,7 @@ void KorvistoMainForm::CreateDialogs() {
 
 void KorvistoMainForm::ShowHelp(int context) { help_->ShowContext(context); }
 
-void KorvistoMainForm::HelpbutClick() { ShowHelp(100); }
+void KorvistoMainForm::HelpbutClick() { ShowHelp(help::kMainWindow); }
 
 void KorvistoMainForm::InfoClick() {
   // A new dialog each time; it frees itself when it closes.
@@ -113,8 +115,8 @@ void KorvistoMainForm::InfoClick() {
   auto* info = new Tinfodialog(prompter_, settings, this);
   info->Zipname = QStringLiteral("korvisto-en.zip");
   info->Mailadresse = settings.mail;
-  auto* help = new QShortcut(QKeySequence(Qt::Key_F1), info);
-  connect(help, &QShortcut::activated, this, [this] { ShowHelp(2000); });
+  auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), info);
+  connect(f1, &QShortcut::activated, this, [this] { ShowHelp(help::kInfo); });
   info->show();
 }
 
@@ -250,12 +252,8 @@ QAction* KorvistoMainForm::AddAction(QMenu* menu, const QString& name, const QSt
     action->setShortcutContext(Qt::WindowShortcut);
     shortcuts_.push_back(shortcut);
   }
-  if (handler != nullptr) {
-    connect(action, &QAction::triggered, this, handler);
-  } else {
-    // Its window comes with a later part of the program.
-    action->setEnabled(false);
-  }
+  connect(action, &QAction::triggered, this,
+          [this, handler] { RunSlot([&] { (this->*handler)(); }); });
   menu->addAction(action);
   return action;
 }
@@ -415,7 +413,7 @@ void KorvistoMainForm::FormClose() {
   if (prompter_.AskYesNo(this,
                          tr("No Default Configuration exists\nShould the actual Settings saved as "
                             "Defaults?"),
-                         900)) {
+                         help::kNoDefaultConfiguration)) {
     SaveJobList(jobs_, paths_.ConfigFileName, settings_steps_.get());
   }
 }

@@ -10,6 +10,7 @@
 #include "core/path_utils.h"
 #include "core/text_encoding.h"
 #include "gui/controls.h"
+#include "gui/help_contexts.h"
 #include "gui/main_window.h"
 #include "gui/messages_window.h"
 #include "gui/path_edit.h"
@@ -142,11 +143,12 @@ void KorvistoMainForm::Defaultconfig() {
   if (editor_.Modified) {
     if (editor_.Reihe < 1) {
       if (prompter_.AskYesNo(this, tr("Should the Values of the Editfields append to the List?"),
-                             0)) {
+                             help::kNone)) {
         AnfuegenbutClick();
       }
-    } else if (prompter_.AskYesNo(
-                   this, tr("Should the Values of the Editfields write back to the List?"), 0)) {
+    } else if (prompter_.AskYesNo(this,
+                                  tr("Should the Values of the Editfields write back to the List?"),
+                                  help::kNone)) {
       AendernbutClick();
     }
   }
@@ -170,7 +172,7 @@ void KorvistoMainForm::BeendenbutClick() {
 
 void KorvistoMainForm::SearchReplaceClick() {
   const int result = prompter_.Exec(*search_replace_);
-  if (result == SuchenErsetzenForm::kHelpResult) ShowHelp(1500);
+  if (result == SuchenErsetzenForm::kHelpResult) ShowHelp(help::kSearchReplace);
   if (result == QDialog::Accepted) {
     ReplaceInJobList(
         jobs_, ToStd(search_replace_->Suchen->text()), ToStd(search_replace_->Ersetzen->text()),
@@ -190,7 +192,7 @@ void KorvistoMainForm::GridClick() {
   editor_.GridClick(TopSelectedRow(), [this] {
     return prompter_.AskYesNo(
         this, tr("You have changed the Edit-Fields.\nShould this Change write back in the Table?"),
-        0);
+        help::kNone);
   });
   ShowJobList();
   ShowFields();

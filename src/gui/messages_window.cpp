@@ -5,19 +5,20 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QTextBlock>
+#include <functional>
 
 #include "core/message_file.h"
 #include "core/platform/file_io.h"
 #include "core/rtf.h"
 #include "core/run_log.h"
 #include "core/text_encoding.h"
+#include "gui/application.h"
+#include "gui/help_contexts.h"
 #include "gui/prompter.h"
 #include "gui/text.h"
 
 namespace korvisto::gui {
 namespace {
-
-constexpr int kHelpContext = 400;
 
 // The lines of a message file; its line ends are CR LF (or LF), the last one is optional.
 std::vector<std::string> SplitLines(const std::string& text) {
@@ -34,14 +35,14 @@ std::vector<std::string> SplitLines(const std::string& text) {
   return lines;
 }
 
-QAction* AddAction(QMenu* menu, const QString& name, const QString& text,
-                   const QKeySequence& shortcut) {
+void AddAction(QMenu* menu, const QString& name, const QString& text, const QKeySequence& shortcut,
+               std::function<void()> handler) {
   auto* action = new QAction(text, menu);
   action->setObjectName(name);
   action->setShortcut(shortcut);
   action->setShortcutContext(Qt::WindowShortcut);
+  QObject::connect(action, &QAction::triggered, menu, [handler] { RunSlot(handler); });
   menu->addAction(action);
-  return action;
 }
 
 }  // namespace
@@ -68,25 +69,21 @@ Meldungsformular::Meldungsformular(Prompter& prompter, const std::string& app_da
 }
 
 void Meldungsformular::BuildMenus() {
-  using W = Meldungsformular;
   QMenu* file = menuBar()->addMenu(tr("&File"));
-  connect(AddAction(file, QStringLiteral("Speichernunter1"), tr("&Save Messages"),
-                    QKeySequence(Qt::CTRL | Qt::Key_S)),
-          &QAction::triggered, this, &W::Speichernunter1Click);
-  connect(AddAction(file, QStringLiteral("CloseWindow1"), tr("&Close"),
-                    QKeySequence(Qt::CTRL | Qt::Key_F4)),
-          &QAction::triggered, this, &W::CloseWindow);
+  AddAction(file, QStringLiteral("Speichernunter1"), tr("&Save Messages"),
+            QKeySequence(Qt::CTRL | Qt::Key_S), [this] { Speichernunter1Click(); });
+  AddAction(file, QStringLiteral("CloseWindow1"), tr("&Close"), QKeySequence(Qt::CTRL | Qt::Key_F4),
+            [this] { CloseWindow(); });
 
   QMenu* action = menuBar()->addMenu(tr("&Action"));
-  connect(AddAction(action, QStringLiteral("ClearText1"), tr("&Clear Text"), {}),
-          &QAction::triggered, this, &W::ClearTextClick);
-  connect(AddAction(action, QStringLiteral("IndieZwischenablagekopieren1"),
-                    tr("&Copy to Clipboard"), QKeySequence(Qt::CTRL | Qt::Key_V)),
-          &QAction::triggered, this, &W::IndieZwischenablagekopieren1Click);
+  AddAction(action, QStringLiteral("ClearText1"), tr("&Clear Text"), {},
+            [this] { ClearTextClick(); });
+  AddAction(action, QStringLiteral("IndieZwischenablagekopieren1"), tr("&Copy to Clipboard"),
+            QKeySequence(Qt::CTRL | Qt::Key_V), [this] { IndieZwischenablagekopieren1Click(); });
 
   QMenu* help = menuBar()->addMenu(tr("&Help"));
-  connect(AddAction(help, QStringLiteral("Hilfe1"), tr("&Help"), QKeySequence(Qt::Key_F1)),
-          &QAction::triggered, this, &W::Hilfe1Click);
+  AddAction(help, QStringLiteral("Hilfe1"), tr("&Help"), QKeySequence(Qt::Key_F1),
+            [this] { Hilfe1Click(); });
 }
 
 void Meldungsformular::ShowMessages(const RunLog& log) {
@@ -134,9 +131,9 @@ void Meldungsformular::ClearTextClick() { Erg->clear(); }
 void Meldungsformular::IndieZwischenablagekopieren1Click() {
   // Without a selection copy() leaves the clipboard as it was.
   Erg->copy();
-  prompter_.ShowInformation(this, tr("Marked Text was copied into the Clipboard"), kHelpContext);
+  prompter_.ShowInformation(this, tr("Marked Text was copied into the Clipboard"), help::kMessages);
 }
 
-void Meldungsformular::Hilfe1Click() { emit helpRequested(kHelpContext); }
+void Meldungsformular::Hilfe1Click() { emit helpRequested(help::kMessages); }
 
 }  // namespace korvisto::gui

@@ -12,6 +12,7 @@
 #include "core/platform/file_system.h"
 #include "gui/controls.h"
 #include "gui/form_state_adapter.h"
+#include "gui/help_contexts.h"
 #include "gui/hint.h"
 #include "gui/path_edit.h"
 #include "gui/prompter.h"
@@ -85,7 +86,7 @@ RestoreForm::RestoreForm(QWidget* parent) : QDialog(parent) {
   layout->addWidget(Optionen);
   layout->addWidget(Ziel);
   layout->addLayout(DialogButtons(
-      *this, tr("Hilfe"), 300,
+      *this, tr("Hilfe"), help::kRestore,
       [this] {
         if (Ziel->text().trimmed().isEmpty()) Ziel->setText(QStringLiteral("/"));
       },
@@ -119,7 +120,7 @@ SelectiveRestoreForm::SelectiveRestoreForm(Prompter& prompter,
   layout->addWidget(label);
   layout->addWidget(Restorepath);
   layout->addLayout(DialogButtons(
-      *this, tr("&Help"), 1000, [this] { OkbutClick(); },
+      *this, tr("&Help"), help::kSelectiveRestore, [this] { OkbutClick(); },
       tr("Okay|Close Dialog and start with the restore run"),
       tr("Cancel|Close Dialog and do nothing"), tr("Help|Calls contextsensitiv Help")));
   resize(sizeHint().expandedTo(QSize(456, 0)));
@@ -155,7 +156,7 @@ BereinigenForm::BereinigenForm(QWidget* parent) : QDialog(parent) {
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(Ziel);
   layout->addLayout(DialogButtons(
-      *this, tr("Help"), 700, nullptr, tr("Ok|Close Dialog ans Start Restore / Delete."),
+      *this, tr("Help"), help::kClean, nullptr, tr("Ok|Close Dialog ans Start Restore / Delete."),
       tr("Cancel|Cancel and close Dialog."), tr("Help|Calls contextsensitive Help")));
   setFixedSize(sizeHint().expandedTo(QSize(290, 0)));
 }

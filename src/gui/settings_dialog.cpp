@@ -12,6 +12,7 @@
 #include "core/config_schema.h"
 #include "gui/controls.h"
 #include "gui/form_state_adapter.h"
+#include "gui/help_contexts.h"
 #include "gui/hint.h"
 #include "gui/prompter.h"
 #include "gui/text.h"
@@ -122,7 +123,7 @@ Einstellungenformular::Einstellungenformular(Prompter& prompter, std::string con
   connect(Startminuten, &NumericEdit::exited, this, &Einstellungenformular::StartminutenExit);
   connect(startbut, &QPushButton::clicked, this, &Einstellungenformular::StartbutClick);
   connect(okbut, &QPushButton::clicked, this, &QDialog::accept);
-  connect(helpbut, &QPushButton::clicked, this, [this] { emit helpRequested(200); });
+  connect(helpbut, &QPushButton::clicked, this, [this] { emit helpRequested(help::kSettings); });
 
   LoadFrom(config_file_);
 }

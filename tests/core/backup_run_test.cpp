@@ -5,39 +5,18 @@
 
 #include <filesystem>
 
-#include "core/job_scan.h"
-#include "support/recording_host.h"
-#include "support/temp_dir.h"
+#include "support/engine_fixture.h"
 
 namespace korvisto {
 namespace {
 
 using testing::ReadFile;
-using testing::RecordingHost;
 using testing::SetMtime;
-using testing::TempDir;
 using testing::WriteFile;
 
 constexpr std::time_t kSourceTime = 1700000000;
 
-class BackupRunTest : public ::testing::Test {
- protected:
-  BackupRunTest() : engine_(host_, settings_, Locale{}) { settings_.Sekunden = 0; }
-
-  std::string src(const std::string& name) const { return dir_ / "src/" + name; }
-  std::string dst(const std::string& name) const { return dir_ / "backup" + src(name); }
-
-  // Scans the source folder into the catalogue, as a backup does.
-  void Scan() {
-    engine_.ResetFileList();
-    CollectBackupFiles(engine_, dir_ / "src", dir_ / "backup", "*.*");
-  }
-
-  TempDir dir_;
-  RecordingHost host_;
-  Settings settings_;
-  Engine engine_;
-};
+using BackupRunTest = testing::EngineFixture;
 
 TEST_F(BackupRunTest, DecisionTable) {
   enum class Copy { kMissing, kSame, kOlderByAMillisecond, kNewerOtherLength, kSameTimeOtherBytes };
@@ -59,40 +38,40 @@ TEST_F(BackupRunTest, DecisionTable) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::filesystem::remove_all(dir_ / "backup");
+    std::filesystem::remove_all(target());
     WriteFile(src("f.txt"), "source content");
     SetMtime(src("f.txt"), kSourceTime, 5000000);
     switch (c.copy) {
       case Copy::kMissing:
         break;
       case Copy::kSame:
-        WriteFile(dst("f.txt"), "source content");
-        SetMtime(dst("f.txt"), kSourceTime, 5000000);
+        WriteFile(copy_of("f.txt"), "source content");
+        SetMtime(copy_of("f.txt"), kSourceTime, 5000000);
         break;
       case Copy::kOlderByAMillisecond:
-        WriteFile(dst("f.txt"), "source content");
-        SetMtime(dst("f.txt"), kSourceTime, 4000000);
+        WriteFile(copy_of("f.txt"), "source content");
+        SetMtime(copy_of("f.txt"), kSourceTime, 4000000);
         break;
       case Copy::kNewerOtherLength:
-        WriteFile(dst("f.txt"), "old");
-        SetMtime(dst("f.txt"), kSourceTime + 3600);
+        WriteFile(copy_of("f.txt"), "old");
+        SetMtime(copy_of("f.txt"), kSourceTime + 3600);
         break;
       case Copy::kSameTimeOtherBytes:
-        WriteFile(dst("f.txt"), "SOURCE CONTENT");
-        SetMtime(dst("f.txt"), kSourceTime, 5000000);
+        WriteFile(copy_of("f.txt"), "SOURCE CONTENT");
+        SetMtime(copy_of("f.txt"), kSourceTime, 5000000);
         break;
     }
     settings_.Hash = c.hash;
-    Scan();
+    ScanSources();
     const int lines_before = engine_.RunMessages.Count();
     EXPECT_EQ(BackupEntry(engine_, 0), c.copies > 0);
     EXPECT_EQ(engine_.ResultCount, c.copies);
     EXPECT_EQ(engine_.RunMessages.Count() - lines_before, c.copies);
     if (c.copies > 0) {
-      EXPECT_EQ(engine_.RunMessages.lines().back(), src("f.txt") + " → " + dst("f.txt"));
-      EXPECT_EQ(ReadFile(dst("f.txt")), "source content");
+      EXPECT_EQ(engine_.RunMessages.lines().back(), src("f.txt") + " → " + copy_of("f.txt"));
+      EXPECT_EQ(ReadFile(copy_of("f.txt")), "source content");
       struct stat st;
-      ASSERT_EQ(stat(dst("f.txt").c_str(), &st), 0);
+      ASSERT_EQ(stat(copy_of("f.txt").c_str(), &st), 0);
       EXPECT_EQ(st.st_mtim.tv_sec, kSourceTime);
       EXPECT_EQ(st.st_mtim.tv_nsec, 5000000);
     }
@@ -102,15 +81,15 @@ TEST_F(BackupRunTest, DecisionTable) {
 TEST_F(BackupRunTest, ReadOnlyCopyIsReplacedAndSourceKeepsItsMode) {
   WriteFile(src("f.txt"), "new content");
   chmod(src("f.txt").c_str(), 0444);
-  WriteFile(dst("f.txt"), "old");
-  chmod(dst("f.txt").c_str(), 0444);
-  Scan();
+  WriteFile(copy_of("f.txt"), "old");
+  chmod(copy_of("f.txt").c_str(), 0444);
+  ScanSources();
   EXPECT_TRUE(BackupEntry(engine_, 0));
-  EXPECT_EQ(ReadFile(dst("f.txt")), "new content");
+  EXPECT_EQ(ReadFile(copy_of("f.txt")), "new content");
   struct stat st;
   ASSERT_EQ(stat(src("f.txt").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0444u);
-  ASSERT_EQ(stat(dst("f.txt").c_str(), &st), 0);
+  ASSERT_EQ(stat(copy_of("f.txt").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0444u);
 }
 
@@ -118,10 +97,10 @@ TEST_F(BackupRunTest, FailuresAreLoggedOnceAndNotCounted) {
   WriteFile(src("gone-with-copy.txt"), "12345678");
   WriteFile(src("gone.txt"), "x");
   WriteFile(src("blocked.txt"), "y");
-  WriteFile(dst("gone-with-copy.txt"), "12345678");
-  testing::MakeDirs(dst("blocked.txt") + "/inside");  // a folder stands at the copy's place
+  WriteFile(copy_of("gone-with-copy.txt"), "12345678");
+  testing::MakeDirs(copy_of("blocked.txt") + "/inside");  // a folder stands at the copy's place
   settings_.Hash = true;
-  Scan();
+  ScanSources();
   std::filesystem::remove(src("gone-with-copy.txt"));
   std::filesystem::remove(src("gone.txt"));
   for (int i = 0; i < engine_.FileCount; ++i) {
@@ -134,19 +113,19 @@ TEST_F(BackupRunTest, FailuresAreLoggedOnceAndNotCounted) {
               "Error at: " + entry.FileName + " → " + entry.Destname);
   }
   EXPECT_EQ(engine_.ResultCount, 0);
-  EXPECT_EQ(ReadFile(dst("gone-with-copy.txt")), "12345678");
+  EXPECT_EQ(ReadFile(copy_of("gone-with-copy.txt")), "12345678");
 }
 
 TEST_F(BackupRunTest, SymlinkInTheBackupIsReplacedNotWrittenThrough) {
   WriteFile(src("f.txt"), "source");
   WriteFile(dir_ / "elsewhere.txt", "outside");
   chmod((dir_ / "elsewhere.txt").c_str(), 0444);
-  testing::MakeDirs(std::filesystem::path(dst("f.txt")).parent_path().string());
-  std::filesystem::create_symlink(dir_ / "elsewhere.txt", dst("f.txt"));
-  Scan();
+  testing::MakeDirs(std::filesystem::path(copy_of("f.txt")).parent_path().string());
+  std::filesystem::create_symlink(dir_ / "elsewhere.txt", copy_of("f.txt"));
+  ScanSources();
   EXPECT_TRUE(BackupEntry(engine_, 0));
-  EXPECT_FALSE(std::filesystem::is_symlink(dst("f.txt")));
-  EXPECT_EQ(ReadFile(dst("f.txt")), "source");
+  EXPECT_FALSE(std::filesystem::is_symlink(copy_of("f.txt")));
+  EXPECT_EQ(ReadFile(copy_of("f.txt")), "source");
   EXPECT_EQ(ReadFile(dir_ / "elsewhere.txt"), "outside");
   struct stat st;
   ASSERT_EQ(stat((dir_ / "elsewhere.txt").c_str(), &st), 0);
@@ -155,7 +134,7 @@ TEST_F(BackupRunTest, SymlinkInTheBackupIsReplacedNotWrittenThrough) {
 
 TEST_F(BackupRunTest, RunProcessesMessagesEveryHundredEntriesAndLogsItsEnds) {
   for (int i = 0; i < 250; ++i) WriteFile(src("f" + std::to_string(i)), "x");
-  Scan();
+  ScanSources();
   host_.messages_processed = 0;
   RunBackup(engine_, 0);
   EXPECT_EQ(host_.messages_processed, 2);
@@ -169,7 +148,7 @@ TEST_F(BackupRunTest, RunProcessesMessagesEveryHundredEntriesAndLogsItsEnds) {
 
 TEST_F(BackupRunTest, AbortStopsTheRunWithAStopLine) {
   for (int i = 0; i < 250; ++i) WriteFile(src("f" + std::to_string(i)), "x");
-  Scan();
+  ScanSources();
   host_.on_process_messages = [this] { engine_.AbortRun = true; };
   EXPECT_FALSE(RunBackup(engine_, 0));
   EXPECT_EQ(engine_.FileIndex, 100);

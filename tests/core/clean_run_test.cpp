@@ -7,14 +7,12 @@
 #include <cerrno>
 #include <filesystem>
 #include <functional>
-#include <regex>
 #include <string>
 #include <vector>
 
 #include "core/restore_scan.h"
+#include "support/engine_fixture.h"
 #include "support/fault_os.h"
-#include "support/recording_host.h"
-#include "support/temp_dir.h"
 
 namespace korvisto {
 namespace {
@@ -22,38 +20,14 @@ namespace {
 namespace fs = std::filesystem;
 using testing::MakeDirs;
 using testing::ReadFile;
-using testing::RecordingHost;
 using testing::TempDir;
 using testing::WriteFile;
-
-// Whether `line` is a time stamp in the default locale followed by `text`.
-bool IsStamped(const std::string& line, const std::string& text) {
-  static const std::regex stamp(R"(\d{2}\.\d{2}\.\d{4}( \d{2}:\d{2}:\d{2})?)");
-  return line.ends_with(text) && std::regex_match(line.substr(0, line.size() - text.size()), stamp);
-}
 
 // Whether anything, a dangling link too, is at `path`.
 bool Present(const std::string& path) { return fs::exists(fs::symlink_status(path)); }
 
-class CleanRunTest : public ::testing::Test {
+class CleanRunTest : public testing::EngineFixture {
  protected:
-  CleanRunTest() : engine_(host_, settings_, Locale{}) { settings_.Sekunden = 0; }
-
-  std::string src(const std::string& name) const { return dir_ / "src/" + name; }
-  std::string bak(const std::string& name) const { return dir_ / "backup/" + name; }
-
-  // Scans the backup into the catalogue, pairing backup/<name> with src/<name>.
-  void Scan() {
-    engine_.ResetFileList();
-    CollectRestoreFiles(engine_, dir_ / "backup", dir_ / "src");
-  }
-
-  // The lines logged after the first `count`.
-  std::vector<std::string> LinesAfter(int count) const {
-    const auto& lines = engine_.RunMessages.lines();
-    return {lines.begin() + count, lines.end()};
-  }
-
   // `count` entries: those at `orphans` pair the backup file Orphan(index) with a missing
   // source, all others pair the backup file "kept" with a present source.
   void FillCatalogue(int count, const std::vector<int>& orphans) {
@@ -70,11 +44,6 @@ class CleanRunTest : public ::testing::Test {
     }
   }
   std::string Orphan(int index) const { return bak("sub/" + std::to_string(index)); }
-
-  TempDir dir_;
-  RecordingHost host_;
-  Settings settings_;
-  Engine engine_;
 };
 
 TEST_F(CleanRunTest, RootProblemTable) {
@@ -127,7 +96,7 @@ TEST_F(CleanRunTest, DecisionTable) {
   const std::string source = src("sub/f.txt");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    fs::remove_all(dir_ / "backup");
+    fs::remove_all(target());
     fs::remove_all(dir_ / "src");
     MakeDirs(bak("sub"));
     MakeDirs(src("sub"));
@@ -159,7 +128,7 @@ TEST_F(CleanRunTest, DecisionTable) {
         fs::create_symlink(dir_ / "nowhere", source);
         break;
     }
-    Scan();
+    ScanBackup();
     ASSERT_EQ(engine_.FileCount, 1);
     ASSERT_EQ(engine_.FileList[0].Destname, source);
     const int lines_before = engine_.RunMessages.Count();
@@ -185,10 +154,10 @@ TEST_F(CleanRunTest, FailedDeletionIsLoggedAndNotCounted) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    fs::remove_all(dir_ / "backup");
+    fs::remove_all(target());
     MakeDirs(dir_ / "src");
     WriteFile(bak("f.txt"), "backup");
-    Scan();
+    ScanBackup();
     fs::remove(bak("f.txt"));
     if (c.folder_content != nullptr) {
       MakeDirs(bak("f.txt"));

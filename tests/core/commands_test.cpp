@@ -9,50 +9,35 @@
 #include "core/message_file.h"
 #include "core/platform/clock.h"
 #include "core/restore_run.h"
-#include "support/recording_host.h"
-#include "support/temp_dir.h"
+#include "support/engine_fixture.h"
 
 namespace korvisto {
 namespace {
 
 using testing::ReadFile;
-using testing::RecordingHost;
-using testing::TempDir;
 using testing::WriteFile;
 
-class CommandsTest : public ::testing::Test {
+class CommandsTest : public testing::EngineFixture {
  protected:
-  CommandsTest() : engine_(host_, settings_, Locale{}) {
-    settings_.Sekunden = 0;
-    jobs_.Zielverzeichnis = dir_ / "backup";
-    jobs_.SetRowCount(2);
-    jobs_.SetCell(kFolderColumn, 1, dir_ / "src");
-    jobs_.SetCell(kFilterColumn, 1, "*.doc;*.txt");
-    jobs_.SetCell(kExcludeColumn, 1, "No");
-    WriteFile(dir_ / "src/a.doc", "a");
-    WriteFile(dir_ / "src/b.txt", "b");
+  CommandsTest() {
+    AddJobRow(dir_ / "src", "*.doc;*.txt", "No");
+    WriteFile(src("a.doc"), "a");
+    WriteFile(src("b.txt"), "b");
   }
 
   std::string config() const { return dir_ / "korvisto.ini"; }
-  std::string copy_of(const std::string& name) const { return dir_ / "backup" + dir_ / name; }
   bool DateWritten() const { return IniDocument::Load(config()).ValueExists("Backup", "Datum"); }
-
-  TempDir dir_;
-  RecordingHost host_;
-  Settings settings_;
-  Engine engine_;
-  JobList jobs_;
 };
 
 TEST_F(CommandsTest, BacksUpWritesTheDateAndLogsInOrder) {
   WriteFile(config(), "[Backup]\r\nDatum=2014-12-14\r\n\r\n[Other]\r\nkey=1\r\n\r\n");
   host_.drive_answer = false;
-  testing::MakeDirs(dir_ / "backup");
+  testing::MakeDirs(target());
   EXPECT_EQ(BackupCommand(engine_, jobs_, config()), CommandOutcome::kCompleted);
 
   EXPECT_TRUE(host_.drive_questions.empty());
-  EXPECT_EQ(ReadFile(copy_of("src/a.doc")), "a");
-  EXPECT_EQ(ReadFile(copy_of("src/b.txt")), "b");
+  EXPECT_EQ(ReadFile(copy_of("a.doc")), "a");
+  EXPECT_EQ(ReadFile(copy_of("b.txt")), "b");
   const IniDocument ini = IniDocument::Load(config());
   EXPECT_EQ(ini.ReadString("Backup", "Datum", ""), DateToIsoText(Now()));
   EXPECT_EQ(ini.ReadString("Other", "key", ""), "1");
@@ -69,8 +54,8 @@ TEST_F(CommandsTest, BacksUpWritesTheDateAndLogsInOrder) {
   EXPECT_EQ(lines[1], "1 files found.");
   EXPECT_EQ(lines[2], "2 files found.");
   EXPECT_NE(lines[3].find(": Start Backup"), std::string::npos);
-  EXPECT_EQ(lines[4], dir_ / "src/a.doc" + " → " + copy_of("src/a.doc"));
-  EXPECT_EQ(lines[5], dir_ / "src/b.txt" + " → " + copy_of("src/b.txt"));
+  EXPECT_EQ(lines[4], src("a.doc") + " → " + copy_of("a.doc"));
+  EXPECT_EQ(lines[5], src("b.txt") + " → " + copy_of("b.txt"));
   EXPECT_NE(lines[6].find(": Backup finished 2 Files copied"), std::string::npos);
 
   host_.Tick();
@@ -89,13 +74,13 @@ TEST_F(CommandsTest, BlankTargetIsRefusedBeforeAnything) {
 TEST_F(CommandsTest, MissingTargetAsksAndAbortChangesNothing) {
   host_.drive_answer = false;
   EXPECT_EQ(BackupCommand(engine_, jobs_, config()), CommandOutcome::kTargetMissing);
-  EXPECT_EQ(host_.drive_questions, std::vector<std::string>{dir_ / "backup"});
-  EXPECT_FALSE(std::filesystem::exists(dir_ / "backup"));
+  EXPECT_EQ(host_.drive_questions, std::vector<std::string>{target()});
+  EXPECT_FALSE(std::filesystem::exists(target()));
   EXPECT_FALSE(std::filesystem::exists(config()));
 
   host_.drive_answer = true;
   EXPECT_EQ(BackupCommand(engine_, jobs_, config()), CommandOutcome::kCompleted);
-  EXPECT_EQ(ReadFile(copy_of("src/a.doc")), "a");
+  EXPECT_EQ(ReadFile(copy_of("a.doc")), "a");
   EXPECT_EQ(MissingDriveQuestion("/mnt/usb"),
             "Drive /mnt/usb is not connected.\rConnect and Press Ok to Continue or Abort to Stop");
 }
@@ -104,14 +89,14 @@ TEST_F(CommandsTest, AbortInTheScanEndsWithoutRunOrDate) {
   host_.on_process_messages = [this] { engine_.AbortRun = true; };
   settings_.Closeafterbackup = true;
   EXPECT_EQ(BackupCommand(engine_, jobs_, config()), CommandOutcome::kAborted);
-  EXPECT_FALSE(std::filesystem::exists(dir_ / "backup"));
+  EXPECT_FALSE(std::filesystem::exists(target()));
   EXPECT_FALSE(std::filesystem::exists(config()));
   EXPECT_EQ(host_.closes, 0);
   EXPECT_FALSE(host_.busy);
 }
 
 TEST_F(CommandsTest, AbortInTheRunWritesNoDateAndCloses) {
-  for (int i = 0; i < 150; ++i) WriteFile(dir_ / "src/f" + std::to_string(i) + ".txt", "x");
+  for (int i = 0; i < 150; ++i) WriteFile(src("f" + std::to_string(i) + ".txt"), "x");
   settings_.Closeafterbackup = true;
   int runs = 0;
   // The scan processes messages once per mask and once after the row; the run after 100 files.
@@ -132,9 +117,9 @@ TEST_F(CommandsTest, MessageFileHoldsEveryLineOfTheProgramRun) {
   EXPECT_FALSE(WriteMessageFile(engine_, dir_ / ""));  // no scan ran: TargetBase is empty
   EXPECT_FALSE(std::filesystem::exists(dir_ / kMessageFileName));
 
-  testing::MakeDirs(dir_ / "backup");
+  testing::MakeDirs(target());
   BackupCommand(engine_, jobs_, config());
-  WriteFile(dir_ / "src/c.txt", "c");
+  WriteFile(src("c.txt"), "c");
   BackupCommand(engine_, jobs_, config());
   EXPECT_TRUE(WriteMessageFile(engine_, dir_ / ""));
   std::string expected;
@@ -168,7 +153,7 @@ TEST_F(CommandsTest, EveryCommandRefusesABlankTarget) {
 }
 
 TEST_F(CommandsTest, RestorePutsTheBackupUnderTheChosenRoot) {
-  testing::MakeDirs(dir_ / "backup");
+  testing::MakeDirs(target());
   BackupCommand(engine_, jobs_, config());
   EXPECT_EQ(RestoreCommand(engine_, jobs_, [] { return std::optional<RestoreChoice>(); }),
             CommandOutcome::kRefused);
@@ -178,36 +163,33 @@ TEST_F(CommandsTest, RestorePutsTheBackupUnderTheChosenRoot) {
     return std::optional<RestoreChoice>({kOnlyMissing, " " + root + " "});
   };
   EXPECT_EQ(RestoreCommand(engine_, jobs_, choose), CommandOutcome::kCompleted);
-  EXPECT_EQ(ReadFile(root + dir_ / "src/a.doc"), "a");
-  EXPECT_EQ(ReadFile(root + dir_ / "src/b.txt"), "b");
+  EXPECT_EQ(ReadFile(root + src("a.doc")), "a");
+  EXPECT_EQ(ReadFile(root + src("b.txt")), "b");
   EXPECT_EQ(host_.captions.back(), "Restore finished 2 Files write back");
   EXPECT_FALSE(host_.timer);
   EXPECT_FALSE(host_.busy);
 }
 
 TEST_F(CommandsTest, SelectiveRestoreBringsBackOneFolder) {
-  testing::MakeDirs(dir_ / "backup");
-  WriteFile(dir_ / "src/sub/c.txt", "c");
+  testing::MakeDirs(target());
+  WriteFile(src("sub/c.txt"), "c");
   BackupCommand(engine_, jobs_, config());
-  std::filesystem::remove_all(dir_ / "src/sub");
-  std::filesystem::remove(dir_ / "src/a.doc");
+  std::filesystem::remove_all(src("sub"));
+  std::filesystem::remove(src("a.doc"));
   const auto choose = [&] {
-    return std::optional<SelectiveRestoreChoice>({kOnlyMissing, dir_ / "src/sub"});
+    return std::optional<SelectiveRestoreChoice>({kOnlyMissing, src("sub")});
   };
   EXPECT_EQ(SelectiveRestoreCommand(engine_, jobs_, choose), CommandOutcome::kCompleted);
-  EXPECT_EQ(ReadFile(dir_ / "src/sub/c.txt"), "c");
-  EXPECT_FALSE(std::filesystem::exists(dir_ / "src/a.doc"));
+  EXPECT_EQ(ReadFile(src("sub/c.txt")), "c");
+  EXPECT_FALSE(std::filesystem::exists(src("a.doc")));
   EXPECT_EQ(host_.captions.back(), "Restore finished 1 Files write back");
 }
 
 TEST_F(CommandsTest, CompareReportsDifferencesAndScansExcludedRows) {
-  testing::MakeDirs(dir_ / "backup");
+  testing::MakeDirs(target());
   BackupCommand(engine_, jobs_, config());
-  WriteFile(copy_of("src/a.doc"), "changed");
-  jobs_.SetRowCount(3);
-  jobs_.SetCell(kFolderColumn, 2, dir_ / "src/sub");
-  jobs_.SetCell(kFilterColumn, 2, "*.*");
-  jobs_.SetCell(kExcludeColumn, 2, "Yes");
+  WriteFile(copy_of("a.doc"), "changed");
+  AddJobRow(src("sub"), "*.*", "Yes");
   EXPECT_EQ(CompareCommand(engine_, jobs_), CommandOutcome::kCompleted);
   EXPECT_EQ(engine_.ResultCount, 1);
   EXPECT_EQ(host_.captions.back(), "1 Files gave Errors");
@@ -222,9 +204,9 @@ TEST_F(CommandsTest, CompareReportsDifferencesAndScansExcludedRows) {
 }
 
 TEST_F(CommandsTest, CleanDeletesOrphansAndRefusesABadRoot) {
-  testing::MakeDirs(dir_ / "backup");
+  testing::MakeDirs(target());
   BackupCommand(engine_, jobs_, config());
-  std::filesystem::remove(dir_ / "src/b.txt");
+  std::filesystem::remove(src("b.txt"));
   for (const std::string& root : std::vector<std::string>{"", "relative", dir_ / "no-such-root"}) {
     SCOPED_TRACE(root);
     host_.errors.clear();
@@ -232,12 +214,12 @@ TEST_F(CommandsTest, CleanDeletesOrphansAndRefusesABadRoot) {
               CommandOutcome::kRefused);
     ASSERT_EQ(host_.errors.size(), 1u);
     EXPECT_TRUE(host_.errors[0].ends_with(" Nothing was deleted.")) << host_.errors[0];
-    EXPECT_TRUE(std::filesystem::exists(copy_of("src/b.txt")));
+    EXPECT_TRUE(std::filesystem::exists(copy_of("b.txt")));
   }
   EXPECT_EQ(CleanCommand(engine_, jobs_, [] { return std::optional<std::string>("/"); }),
             CommandOutcome::kCompleted);
-  EXPECT_FALSE(std::filesystem::exists(copy_of("src/b.txt")));
-  EXPECT_TRUE(std::filesystem::exists(copy_of("src/a.doc")));
+  EXPECT_FALSE(std::filesystem::exists(copy_of("b.txt")));
+  EXPECT_TRUE(std::filesystem::exists(copy_of("a.doc")));
   EXPECT_TRUE(engine_.RunMessages.lines().back().ends_with(
       ": Finish Delete/Clear Run 1 Files were deleted"));
   host_.Tick();

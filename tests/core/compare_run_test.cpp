@@ -4,62 +4,26 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <vector>
 
 #include "core/date_time.h"
-#include "core/job_scan.h"
 #include "core/platform/clock.h"
-#include "support/recording_host.h"
-#include "support/temp_dir.h"
+#include "support/engine_fixture.h"
 
 namespace korvisto {
 namespace {
 
 using testing::ReadFile;
-using testing::RecordingHost;
 using testing::SetMtime;
-using testing::TempDir;
 using testing::WriteFile;
 
 constexpr std::time_t kSourceTime = 1700000000;
 
-// Formats unlike the defaults, so that text formatted with any other locale shows.
-Locale TestLocale() {
-  Locale locale;
-  locale.short_date_format = "%Y-%m-%d";
-  locale.long_time_format = "%H.%M.%S";
-  return locale;
-}
-
-// Whether `line` is a time stamp in TestLocale() followed by `text`.
-bool IsStamped(const std::string& line, const std::string& text) {
-  static const std::regex stamp(R"(\d{4}-\d{2}-\d{2}( \d{2}\.\d{2}\.\d{2})?)");
-  return line.ends_with(text) && std::regex_match(line.substr(0, line.size() - text.size()), stamp);
-}
-
-class CompareRunTest : public ::testing::Test {
+class CompareRunTest : public testing::EngineFixture {
  protected:
-  CompareRunTest() : engine_(host_, settings_, TestLocale()) { settings_.Sekunden = 0; }
-
-  std::string src(const std::string& name) const { return dir_ / "src/" + name; }
-  std::string dst(const std::string& name) const { return dir_ / "backup" + src(name); }
-
-  // Scans the source folder into the catalogue, as a compare does.
-  void Scan() {
-    engine_.ResetFileList();
-    CollectBackupFiles(engine_, dir_ / "src", dir_ / "backup", "*.*");
-  }
-
   std::string TimeText(std::time_t seconds, long nanoseconds) const {
     return DateTimeToStr(TimespecToDateTime({seconds, nanoseconds}), engine_.locale());
-  }
-
-  // The lines logged after the first `count`.
-  std::vector<std::string> LinesAfter(int count) const {
-    const auto& lines = engine_.RunMessages.lines();
-    return {lines.begin() + count, lines.end()};
   }
 
   // `count` entries whose copies are all one 3-byte file: those at `other_length` claim a
@@ -79,11 +43,6 @@ class CompareRunTest : public ::testing::Test {
     return "Different filelength at: " + src("f" + std::to_string(index)) + " (5 Bytes) and " +
            copy() + " (3 Bytes)";
   }
-
-  TempDir dir_;
-  RecordingHost host_;
-  Settings settings_;
-  Engine engine_;
 };
 
 TEST_F(CompareRunTest, DecisionTable) {
@@ -114,7 +73,7 @@ TEST_F(CompareRunTest, DecisionTable) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::filesystem::remove_all(dir_ / "backup");
+    std::filesystem::remove_all(target());
     WriteFile(src("f.txt"), "source content");
     SetMtime(src("f.txt"), kSourceTime, 5000000);
     std::string content = "source content";
@@ -139,11 +98,11 @@ TEST_F(CompareRunTest, DecisionTable) {
         break;
     }
     if (c.copy != Copy::kMissing) {
-      WriteFile(dst("f.txt"), content);
-      SetMtime(dst("f.txt"), seconds, nanoseconds);
+      WriteFile(copy_of("f.txt"), content);
+      SetMtime(copy_of("f.txt"), seconds, nanoseconds);
     }
     settings_.Hash = c.hash;
-    Scan();
+    ScanSources();
     const int lines_before = engine_.RunMessages.Count();
     EXPECT_EQ(CompareEntry(engine_, 0), c.line == Line::kHash);
     std::vector<std::string> expected;
@@ -151,39 +110,39 @@ TEST_F(CompareRunTest, DecisionTable) {
       case Line::kNone:
         break;
       case Line::kLength:
-        expected = {"Different filelength at: " + src("f.txt") + " (14 Bytes) and " + dst("f.txt") +
-                    " (3 Bytes)"};
+        expected = {"Different filelength at: " + src("f.txt") + " (14 Bytes) and " +
+                    copy_of("f.txt") + " (3 Bytes)"};
         break;
       case Line::kDate:
         expected = {"Different Filedate at: " + src("f.txt") + " (" +
-                    TimeText(kSourceTime, 5000000) + ") and " + dst("f.txt") + " (" +
+                    TimeText(kSourceTime, 5000000) + ") and " + copy_of("f.txt") + " (" +
                     TimeText(seconds, nanoseconds) + ")"};
         break;
       case Line::kHash:
-        expected = {"Different Hash-Code at: " + src("f.txt") + " und " + dst("f.txt")};
+        expected = {"Different Hash-Code at: " + src("f.txt") + " und " + copy_of("f.txt")};
         break;
     }
     EXPECT_EQ(LinesAfter(lines_before), expected);
     EXPECT_EQ(engine_.ResultCount, static_cast<int>(expected.size()));
     if (c.copy != Copy::kMissing) {
-      EXPECT_EQ(ReadFile(dst("f.txt")), content);
+      EXPECT_EQ(ReadFile(copy_of("f.txt")), content);
     }
   }
 }
 
 TEST_F(CompareRunTest, SourceGoneSinceTheScanGivesTheHashFailureLine) {
   WriteFile(src("f.txt"), "12345678");
-  WriteFile(dst("f.txt"), "12345678");
+  WriteFile(copy_of("f.txt"), "12345678");
   SetMtime(src("f.txt"), kSourceTime);
-  SetMtime(dst("f.txt"), kSourceTime);
+  SetMtime(copy_of("f.txt"), kSourceTime);
   settings_.Hash = true;
-  Scan();
+  ScanSources();
   std::filesystem::remove(src("f.txt"));
   const int lines_before = engine_.RunMessages.Count();
   EXPECT_FALSE(CompareEntry(engine_, 0));
-  EXPECT_EQ(
-      LinesAfter(lines_before),
-      std::vector<std::string>{"Could not Create Hash on: " + src("f.txt") + " → " + dst("f.txt")});
+  EXPECT_EQ(LinesAfter(lines_before),
+            std::vector<std::string>{"Could not Create Hash on: " + src("f.txt") + " → " +
+                                     copy_of("f.txt")});
   EXPECT_EQ(engine_.ResultCount, 1);
 }
 

@@ -10,22 +10,19 @@
 #include <vector>
 
 #include "core/platform/clock.h"
-#include "support/recording_host.h"
-#include "support/temp_dir.h"
+#include "support/engine_fixture.h"
 
 namespace korvisto {
 namespace {
 
 using testing::MakeDirs;
-using testing::RecordingHost;
-using testing::TempDir;
 using testing::WriteFile;
 
 void Symlink(const std::string& target, const std::string& link) {
   ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0) << link;
 }
 
-class DirScanTest : public ::testing::Test {
+class DirScanTest : public testing::EngineFixture {
  protected:
   // Paths below the temporary folder of every file the walk reports, in walk order.
   std::vector<std::string> Scan(const std::string& mask, int32_t pause_ms = 0) {
@@ -44,9 +41,6 @@ class DirScanTest : public ::testing::Test {
     std::sort(paths.begin(), paths.end());
     return paths;
   }
-
-  TempDir dir_;
-  RecordingHost host_;
 };
 
 TEST_F(DirScanTest, EachMaskFindsItsFilesInTheWholeTree) {

@@ -1,22 +1,25 @@
 #include "core/engine.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
-#include "support/recording_host.h"
+#include <set>
+#include <string>
+
+#include "support/engine_fixture.h"
 
 namespace korvisto {
 namespace {
 
-using testing::RecordingHost;
+using EngineTest = testing::EngineFixture;
 
-class EngineTest : public ::testing::Test {
- protected:
-  EngineTest() : engine_(host_, settings_, Locale{}) {}
-
-  RecordingHost host_;
-  Settings settings_;
-  Engine engine_;
-};
+// Voluntary context switches of the calling thread. A sleep gives up the processor and adds
+// one; a loop that only computes adds none. So the pauses of a run show without measuring time.
+long VoluntarySwitches() {
+  rusage usage{};
+  getrusage(RUSAGE_THREAD, &usage);
+  return usage.ru_nvcsw;
+}
 
 TEST_F(EngineTest, ResetEmptiesTheCatalogueAndTakesTheHashSetting) {
   engine_.FileList.resize(1000);
@@ -47,6 +50,68 @@ TEST_F(EngineTest, CatalogueGrowsByAThousandEntries) {
   EXPECT_EQ(engine_.FileList.size(), 2000u);
   EXPECT_EQ(engine_.FileCount, 1001);
   EXPECT_EQ(engine_.FileList[1000].FileName, "last");
+}
+
+TEST_F(EngineTest, RunCatalogueTable) {
+  // The trace of a run: "a<i>" for a step that acted on entry i, "M<FileIndex>" for each time
+  // the host processed messages, "P" where a pause was slept since the previous event.
+  struct Case {
+    const char* name;
+    int32_t count;
+    std::set<int32_t> acted;
+    int32_t pause_ms;
+    int32_t abort_in_step;  // the entry whose step sets AbortRun without acting on it; -1: none
+    int abort_in_messages;  // the message processing (1 for the first) that sets AbortRun; 0: none
+    const char* trace;
+    bool completed;
+    int32_t file_index;
+  } cases[] = {
+      {"empty catalogue", 0, {}, 1, -1, 0, "", true, 0},
+      {"no entry acted on", 5, {}, 1, -1, 0, "", true, 5},
+      {"a pause after each entry acted on", 5, {1, 3}, 1, -1, 0, "a1 P a3 P", true, 5},
+      {"no pause of 0 ms", 3, {0, 1, 2}, 0, -1, 0, "a0 a1 a2", true, 3},
+      {"messages every 100th entry", 250, {99, 100}, 1, -1, 0, "a99 P M100 a100 P M200", true, 250},
+      {"messages after the last entry at 200", 200, {}, 1, -1, 0, "M100 M200", true, 200},
+      {"abort by the step", 250, {0}, 1, 150, 0, "a0 P M100", false, 151},
+      {"abort by the first message processing", 250, {}, 1, -1, 1, "M100", false, 100},
+      {"abort by the second message processing", 350, {5}, 1, -1, 2, "a5 P M100 M200", false, 200},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine_.ResetFileList();
+    engine_.AbortRun = false;
+    for (int32_t i = 0; i < c.count; ++i) engine_.AppendEntry({std::to_string(i), "", 0, 0});
+    engine_.FileIndex = 7;  // left over from an earlier run
+
+    std::string trace;
+    long switches = VoluntarySwitches();
+    const auto record = [&](const std::string& event) {
+      if (VoluntarySwitches() != switches) trace += "P ";
+      if (!event.empty()) trace += event + " ";
+      switches = VoluntarySwitches();
+    };
+    int messages = 0;
+    host_.on_process_messages = [&] {
+      record("M" + std::to_string(engine_.FileIndex));
+      if (++messages == c.abort_in_messages) engine_.AbortRun = true;
+    };
+    int32_t steps = 0;
+    const bool completed = RunCatalogue(engine_, RunKind::kBackup, c.pause_ms, [&](int32_t index) {
+      EXPECT_EQ(index, steps++);
+      EXPECT_EQ(engine_.FileIndex, index);
+      const bool acted = c.acted.contains(index);
+      record(acted ? "a" + std::to_string(index) : "");
+      if (index == c.abort_in_step) engine_.AbortRun = true;
+      return acted;
+    });
+    record("");
+    if (!trace.empty()) trace.pop_back();
+
+    EXPECT_EQ(trace, c.trace);
+    EXPECT_EQ(completed, c.completed);
+    EXPECT_EQ(engine_.FileIndex, c.file_index);
+    EXPECT_EQ(steps, c.file_index);
+  }
 }
 
 }  // namespace

@@ -2,53 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
-
-#include "support/recording_host.h"
-#include "support/temp_dir.h"
+#include "support/engine_fixture.h"
 
 namespace korvisto {
 namespace {
 
-using testing::RecordingHost;
 using testing::ScopedEnv;
-using testing::TempDir;
 using testing::WriteFile;
 
-class BackupScanTest : public ::testing::Test {
- protected:
-  BackupScanTest() : engine_(host_, settings_, IsoLocale()) { settings_.Sekunden = 0; }
-
-  static Locale IsoLocale() {
-    Locale locale;
-    locale.short_date_format = "%Y-%m-%d";
-    locale.long_time_format = "%H:%M:%S";
-    return locale;
-  }
-
-  std::vector<std::string> FileNames() const {
-    std::vector<std::string> names;
-    for (int i = 0; i < engine_.FileCount; ++i) {
-      names.push_back(engine_.FileList[static_cast<size_t>(i)].FileName);
-    }
-    return names;
-  }
-
-  // The run log without the time stamps, which hold the moment of the test.
-  std::vector<std::string> LogWithoutTimeStamps() const {
-    static const std::regex time_stamp(R"(^\d{4}-\d{2}-\d{2}( \d{2}:\d{2}:\d{2})?(: ))");
-    std::vector<std::string> lines;
-    for (const std::string& line : engine_.RunMessages.lines()) {
-      lines.push_back(std::regex_replace(line, time_stamp, "TS$2"));
-    }
-    return lines;
-  }
-
-  RecordingHost host_;
-  Settings settings_;
-  Engine engine_;
-  TempDir dir_;
-};
+using BackupScanTest = testing::EngineFixture;
 
 TEST_F(BackupScanTest, ExclusionIsAPlainCaseSensitiveTextPrefix) {
   struct Case {
@@ -87,16 +49,15 @@ TEST_F(BackupScanTest, AddBackupEntryFillsTheEntryAndReportsAbort) {
 }
 
 TEST_F(BackupScanTest, CollectBackupFilesScansMaskByMask) {
-  WriteFile(dir_ / "src/a.doc", "a");
-  WriteFile(dir_ / "src/b.txt", "bb");
-  WriteFile(dir_ / "src/c.pdf", "ccc");
-  WriteFile(dir_ / "src/sub/d.doc", "dddd");
+  WriteFile(src("a.doc"), "a");
+  WriteFile(src("b.txt"), "bb");
+  WriteFile(src("c.pdf"), "ccc");
+  WriteFile(src("sub/d.doc"), "dddd");
   settings_.Sekunden = 1;
   CollectBackupFiles(engine_, dir_ / "src", dir_ / "backup", "*.doc;*.txt");
 
-  EXPECT_EQ(FileNames(), (std::vector<std::string>{dir_ / "src/a.doc", dir_ / "src/sub/d.doc",
-                                                   dir_ / "src/b.txt"}));
-  EXPECT_EQ(engine_.FileList[1].Destname, dir_ / "backup" + dir_ / "src/sub/d.doc");
+  EXPECT_EQ(FileNames(), (std::vector<std::string>{src("a.doc"), src("sub/d.doc"), src("b.txt")}));
+  EXPECT_EQ(engine_.FileList[1].Destname, copy_of("sub/d.doc"));
   EXPECT_EQ(engine_.FileList[1].Filelen, 4);
   EXPECT_EQ(engine_.FilePause, 1);
   EXPECT_EQ(engine_.TargetBase, dir_ / "backup/");
@@ -108,11 +69,11 @@ TEST_F(BackupScanTest, CollectBackupFilesScansMaskByMask) {
 }
 
 TEST_F(BackupScanTest, OverlappingAndEmptyMasks) {
-  WriteFile(dir_ / "src/a.doc", "a");
-  WriteFile(dir_ / "src/b.txt", "b");
+  WriteFile(src("a.doc"), "a");
+  WriteFile(src("b.txt"), "b");
   CollectBackupFiles(engine_, dir_ / "src/", dir_ / "backup/", "*.*;*.DOC;");
   EXPECT_EQ(engine_.FileCount, 3);
-  EXPECT_EQ(engine_.FileList[2].FileName, dir_ / "src/a.doc");
+  EXPECT_EQ(engine_.FileList[2].FileName, src("a.doc"));
   EXPECT_EQ(LogWithoutTimeStamps().back(), "3 files found.");
   EXPECT_EQ(engine_.RunMessages.Count(), 4);
 }
@@ -126,46 +87,18 @@ TEST_F(BackupScanTest, EmptyFolderLogsTheSearchAndScansNothing) {
   EXPECT_TRUE(host_.captions.empty());
 }
 
-class JobScanTest : public ::testing::Test {
- protected:
-  JobScanTest() : engine_(host_, settings_, Locale{}) {
-    settings_.Sekunden = 0;
-    jobs_.Zielverzeichnis = dir_ / "backup";
-  }
-
-  void AddRow(const std::string& folder, const std::string& masks, const std::string& flag) {
-    const int row = jobs_.RowCount();
-    jobs_.SetRowCount(row + 1);
-    jobs_.SetCell(kFolderColumn, row, folder);
-    jobs_.SetCell(kFilterColumn, row, masks);
-    jobs_.SetCell(kExcludeColumn, row, flag);
-  }
-
-  std::vector<std::string> FileNames() const {
-    std::vector<std::string> names;
-    for (int i = 0; i < engine_.FileCount; ++i) {
-      names.push_back(engine_.FileList[static_cast<size_t>(i)].FileName);
-    }
-    return names;
-  }
-
-  TempDir dir_;
-  RecordingHost host_;
-  Settings settings_;
-  Engine engine_;
-  JobList jobs_;
-};
+using JobScanTest = testing::EngineFixture;
 
 TEST_F(JobScanTest, ScansIncludedRowsAndDropsExcludedFolders) {
   WriteFile(dir_ / "data/a.txt", "a");
   WriteFile(dir_ / "data/temp/t.txt", "t");
   WriteFile(dir_ / "data/keep/k.txt", "k");
   WriteFile(dir_ / "other/o.txt", "o");
-  AddRow(dir_ / "data", "*.txt", "No");
-  AddRow(dir_ / "data/temp", "*.*", "Yes");
-  AddRow(dir_ / "data/keep", "*.*", " Yes ");  // skipped as a row, yet not an exclusion
-  AddRow("  ", "*.*", "No");
-  AddRow(dir_ / "other", "", "No");  // tidied to *.*
+  AddJobRow(dir_ / "data", "*.txt", "No");
+  AddJobRow(dir_ / "data/temp", "*.*", "Yes");
+  AddJobRow(dir_ / "data/keep", "*.*", " Yes ");  // skipped as a row, yet not an exclusion
+  AddJobRow("  ", "*.*", "No");
+  AddJobRow(dir_ / "other", "", "No");  // tidied to *.*
 
   EXPECT_EQ(ScanJobRows(engine_, jobs_, ExcludedRows::kSkip), ScanOutcome::kComplete);
   EXPECT_EQ(FileNames(), (std::vector<std::string>{dir_ / "data/a.txt", dir_ / "data/keep/k.txt",
@@ -179,9 +112,9 @@ TEST_F(JobScanTest, FoldersThatAreNoAbsolutePathAreRefused) {
   WriteFile(dir_ / "home/letters/l.txt", "l");
   WriteFile(dir_ / "data/a.txt", "a");
   const ScopedEnv home("HOME", dir_ / "home");
-  AddRow("data", "*.*", "No");  // would depend on the working folder
-  AddRow("~/letters", "*.*", "No");
-  AddRow(dir_ / "data", "*.*", "No");
+  AddJobRow("data", "*.*", "No");  // would depend on the working folder
+  AddJobRow("~/letters", "*.*", "No");
+  AddJobRow(dir_ / "data", "*.*", "No");
   EXPECT_EQ(ScanJobRows(engine_, jobs_, ExcludedRows::kSkip), ScanOutcome::kFoldersMissing);
   EXPECT_EQ(FileNames(),
             (std::vector<std::string>{dir_ / "home/letters/l.txt", dir_ / "data/a.txt"}));
@@ -192,8 +125,8 @@ TEST_F(JobScanTest, FoldersThatAreNoAbsolutePathAreRefused) {
 TEST_F(JobScanTest, AbortStopsAfterTheCurrentRow) {
   WriteFile(dir_ / "one/a.txt", "a");
   WriteFile(dir_ / "two/b.txt", "b");
-  AddRow(dir_ / "one", "*.*", "No");
-  AddRow(dir_ / "two", "*.*", "No");
+  AddJobRow(dir_ / "one", "*.*", "No");
+  AddJobRow(dir_ / "two", "*.*", "No");
   host_.on_process_messages = [this] { engine_.AbortRun = true; };
   EXPECT_EQ(ScanJobRows(engine_, jobs_, ExcludedRows::kSkip), ScanOutcome::kAborted);
   EXPECT_EQ(FileNames(), (std::vector<std::string>{dir_ / "one/a.txt"}));
@@ -203,8 +136,8 @@ TEST_F(JobScanTest, AbortStopsAfterTheCurrentRow) {
 TEST_F(JobScanTest, CompareScansExcludedRowsButDropsTheirFiles) {
   WriteFile(dir_ / "data/a.txt", "a");
   WriteFile(dir_ / "data/temp/t.txt", "t");
-  AddRow(dir_ / "data", "*.txt", "No");
-  AddRow(dir_ / "data/temp", "*.*", "Yes");
+  AddJobRow(dir_ / "data", "*.txt", "No");
+  AddJobRow(dir_ / "data/temp", "*.*", "Yes");
   EXPECT_EQ(ScanJobRows(engine_, jobs_, ExcludedRows::kScan), ScanOutcome::kComplete);
   EXPECT_EQ(FileNames(), (std::vector<std::string>{dir_ / "data/a.txt"}));
   EXPECT_NE(engine_.RunMessages[2].find(": Search files with Mask: *.* to Backup in " +

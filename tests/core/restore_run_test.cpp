@@ -6,16 +6,13 @@
 #include <filesystem>
 
 #include "core/platform/file_primitives.h"
-#include "support/recording_host.h"
-#include "support/temp_dir.h"
+#include "support/engine_fixture.h"
 
 namespace korvisto {
 namespace {
 
 using testing::ReadFile;
-using testing::RecordingHost;
 using testing::SetMtime;
-using testing::TempDir;
 using testing::WriteFile;
 
 constexpr std::time_t kBackupTime = 1700000000;
@@ -33,11 +30,9 @@ constexpr Place kPlaces[] = {Place::kMissing,          Place::kSame,
                              Place::kOlderSameLength,  Place::kOlderOtherLength,
                              Place::kNewerOtherLength, Place::kSameTimeOtherBytes};
 
-class RestoreRunTest : public ::testing::Test {
+class RestoreRunTest : public testing::EngineFixture {
  protected:
-  RestoreRunTest() : engine_(host_, settings_, Locale{}) { settings_.Sekunden = 0; }
-
-  std::string backup_file() const { return dir_ / "backup/work/a.txt"; }
+  std::string backup_file() const { return bak("work/a.txt"); }
   std::string place() const { return dir_ / "root/work/deep/a.txt"; }
 
   // The catalogue holds one entry: the backup file and its place, in the given state.
@@ -65,11 +60,6 @@ class RestoreRunTest : public ::testing::Test {
     engine_.ResetFileList();
     engine_.AppendEntry({backup_file(), place(), GetFileDate(backup_file()), 14});
   }
-
-  TempDir dir_;
-  RecordingHost host_;
-  Settings settings_;
-  Engine engine_;
 };
 
 TEST_F(RestoreRunTest, ModesByContentCheckAndPlace) {
@@ -129,19 +119,19 @@ TEST_F(RestoreRunTest, FailuresAreLoggedAndTheEntryCountsAsActedUpon) {
   Prepare(Place::kSameTimeOtherBytes);
   settings_.Hash = true;
   engine_.ResetFileList();
-  engine_.AppendEntry({dir_ / "backup/missing.txt", place(), GetFileDate(backup_file()), 14});
+  engine_.AppendEntry({bak("missing.txt"), place(), GetFileDate(backup_file()), 14});
   EXPECT_FALSE(RestoreEntry(engine_, 0, kMissingAndChanged));  // the content check raised
   EXPECT_EQ(engine_.RunMessages.lines().back(),
-            "Error at: " + dir_ / "backup/missing.txt" + " → " + place());
+            "Error at: " + bak("missing.txt") + " → " + place());
 }
 
 TEST_F(RestoreRunTest, RunLogsItsEndsAndStopsOnAbort) {
-  for (int i = 0; i < 150; ++i) WriteFile(dir_ / "backup/f" + std::to_string(i), "x");
+  for (int i = 0; i < 150; ++i) WriteFile(bak("f" + std::to_string(i)), "x");
   auto fill = [&] {
     engine_.ResetFileList();
     for (int i = 0; i < 150; ++i) {
       const std::string name = "f" + std::to_string(i);
-      engine_.AppendEntry({dir_ / "backup/" + name, dir_ / "root/" + name, 0, 1});
+      engine_.AppendEntry({bak(name), dir_ / "root/" + name, 0, 1});
     }
   };
   fill();

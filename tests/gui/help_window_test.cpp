@@ -13,6 +13,8 @@
 #include <QUrl>
 #include <string>
 
+#include "gui/help_contexts.h"
+
 namespace korvisto {
 namespace {
 
@@ -25,15 +27,15 @@ struct Context {
   const char* caption;
 };
 constexpr Context kContexts[] = {
-    {100, "Target Folder"},
-    {200, "Settings"},
-    {300, "Restore"},
-    {400, "Messages"},
-    {700, "Clean from deleted Files"},
-    {900, "No Default Configuration exists"},
-    {1000, "Selective Restore"},
-    {1500, "Search and Replace Foldernames"},
-    {2000, "Info"},
+    {gui::help::kMainWindow, "Target Folder"},
+    {gui::help::kSettings, "Settings"},
+    {gui::help::kRestore, "Restore"},
+    {gui::help::kMessages, "Messages"},
+    {gui::help::kClean, "Clean from deleted Files"},
+    {gui::help::kNoDefaultConfiguration, "No Default Configuration exists"},
+    {gui::help::kSelectiveRestore, "Selective Restore"},
+    {gui::help::kSearchReplace, "Search and Replace Foldernames"},
+    {gui::help::kInfo, "Info"},
 };
 
 QString PageName(int context) { return QString::number(context) + QStringLiteral(".html"); }
@@ -52,6 +54,21 @@ QStringList Links(const QString& html) {
   QStringList links;
   for (const QRegularExpressionMatch& match : href.globalMatch(html)) links << match.captured(1);
   return links;
+}
+
+TEST(HelpWindowPages, EveryContextConstantHasItsPageAndEveryPageItsConstant) {
+  QStringList expected = {QStringLiteral("index.html")};
+  for (const int context : gui::help::kAll) expected << PageName(context);
+  expected.sort();
+  QStringList pages =
+      QDir(HelpWindow::HelpFolder()).entryList({QStringLiteral("*.html")}, QDir::Files);
+  pages.sort();
+  EXPECT_EQ(pages, expected);
+
+  QList<int> described;
+  for (const Context& context : kContexts) described << context.number;
+  QList<int> all(std::begin(gui::help::kAll), std::end(gui::help::kAll));
+  EXPECT_EQ(described, all) << "each context needs its caption in kContexts";
 }
 
 TEST(HelpWindowPages, EveryContextHasAPageAboutItsWindow) {

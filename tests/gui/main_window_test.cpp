@@ -13,7 +13,6 @@
 #include <QTextBrowser>
 #include <filesystem>
 
-#include "core/ini_document.h"
 #include "gui/about_dialog.h"
 #include "gui/help_window.h"
 #include "gui/path_edit.h"
