@@ -1,7 +1,7 @@
 #include "core/clean_run.h"
 
 #include "core/path_utils.h"
-#include "core/platform/file_primitives.h"
+#include "core/platform/file_copy.h"
 #include "core/platform/file_system.h"
 
 namespace korvisto {
@@ -15,36 +15,37 @@ std::optional<std::string> CleanRootProblem(const std::string& root) {
   return std::nullopt;
 }
 
-bool CleanEntry(Engine& engine, int32_t index) {
-  const std::string& backup_file = engine.FileList[static_cast<size_t>(index)].FileName;
-  switch (ProbeFile(engine.FileList[static_cast<size_t>(index)].Destname)) {
-    case FileState::kFile:
-      return false;
-    case FileState::kUnknown:
-      // A source that cannot be looked at may well be there: its backup file is kept.
-      engine.Report({.kind = RunEventKind::kError, .run = RunKind::kClean, .path = backup_file});
-      return false;
-    case FileState::kNoFile:
-      break;
-  }
-  try {
-    ClearReadOnly(backup_file);
-    if (!DeleteFile(backup_file)) {
-      engine.Report({.kind = RunEventKind::kError, .run = RunKind::kClean, .path = backup_file});
-    } else {
-      ++engine.ResultCount;
-      engine.Report({.kind = RunEventKind::kDeleted, .run = RunKind::kClean, .path = backup_file});
+bool IsCopyLeftover(const Dateirec& entry) {
+  return IsCopyTempName(entry.FileName.substr(ExtractFilePath(entry.FileName).size()));
+}
+
+bool CleanEntry(Engine& engine, int32_t index, RunTarget& target) {
+  const Dateirec& entry = engine.FileList[static_cast<size_t>(index)];
+  if (!IsCopyLeftover(entry)) {
+    const FileProbe source = ProbeFile(entry.Destname);
+    switch (source.state) {
+      case FileState::kFile:
+        return false;
+      case FileState::kUnknown:
+        // A source that cannot be looked at may well be there: its backup file is kept.
+        engine.Report({.kind = RunEventKind::kError,
+                       .run = RunKind::kClean,
+                       .path = entry.FileName,
+                       .reason = Failure::System(source.error)});
+        return false;
+      case FileState::kNoFile:
+        break;
     }
-  } catch (...) {
-    engine.Report({.kind = RunEventKind::kError, .run = RunKind::kClean, .path = backup_file});
   }
+  target.Delete(entry.FileName);
   return true;
 }
 
 std::vector<int32_t> FilesToClean(const Engine& engine) {
   std::vector<int32_t> indices;
   for (int32_t i = 0; i < engine.FileCount; ++i) {
-    if (ProbeFile(engine.FileList[static_cast<size_t>(i)].Destname) == FileState::kNoFile) {
+    const Dateirec& entry = engine.FileList[static_cast<size_t>(i)];
+    if (IsCopyLeftover(entry) || ProbeFile(entry.Destname).state == FileState::kNoFile) {
       indices.push_back(i);
     }
   }
@@ -53,8 +54,9 @@ std::vector<int32_t> FilesToClean(const Engine& engine) {
 
 bool RunClean(Engine& engine, int32_t pause_ms) {
   engine.ResultCount = 0;
+  RunTarget target(engine, RunKind::kClean, engine.SourceBase);
   return RunCatalogue(engine, RunKind::kClean, pause_ms,
-                      [&engine](int32_t index) { return CleanEntry(engine, index); });
+                      [&](int32_t index) { return CleanEntry(engine, index, target); });
 }
 
 void CleanProgress(Engine& engine) {

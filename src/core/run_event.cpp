@@ -1,5 +1,7 @@
 #include "core/run_event.h"
 
+#include <cstring>
+
 #include "core/text_encoding.h"
 
 namespace korvisto {
@@ -55,11 +57,17 @@ std::string StartLine(RunKind run) {
   return {};
 }
 
+// " (reason)", or "" for an event without one.
+std::string Because(const RunEvent& event) {
+  return event.reason ? " (" + ReasonText(*event.reason) + ")" : std::string();
+}
+
 std::string ErrorLine(const RunEvent& event) {
-  if (event.run == RunKind::kCompare)
-    return "Could not Create Hash on: " + event.path + kArrow + event.other;
-  if (event.other.empty()) return "Error at: " + event.path;
-  return "Error at: " + event.path + kArrow + event.other;
+  if (event.run == RunKind::kCompare) {
+    return "Could not Create Hash on: " + event.path + kArrow + event.other + Because(event);
+  }
+  if (event.other.empty()) return "Error at: " + event.path + Because(event);
+  return "Error at: " + event.path + kArrow + event.other + Because(event);
 }
 
 }  // namespace
@@ -79,6 +87,23 @@ std::string FormatLogLine(const RunEvent& raw, TDateTime now, const Locale& loca
       return std::to_string(event.count) + " files found.";
     case RunEventKind::kFolderRefused:
       return Stamped(now, locale, "Folder is not an absolute path: " + event.path);
+    case RunEventKind::kFolderNotFound:
+      return "Folder not found: " + event.path;
+    case RunEventKind::kFolderUnreadable:
+      return "Cannot read folder: " + event.path + Because(event);
+    case RunEventKind::kLinkPassedOver:
+      return "Link in the backup passed over: " + event.path;
+    case RunEventKind::kTargetPassedOver:
+      return "Target folder passed over: " + event.path;
+    case RunEventKind::kReservedName:
+      return "Passed over, the name is reserved for temporary copies: " + event.path;
+    case RunEventKind::kOwnerNotKept:
+      return "Owners could not be kept on this target: " + event.path + Because(event) +
+             "; set-ID bits were left off";
+    case RunEventKind::kModeNotKept:
+      return "Permissions could not be kept on this target: " + event.path + Because(event);
+    case RunEventKind::kTimesNotKept:
+      return "Modification times could not be kept on this target: " + event.path + Because(event);
     case RunEventKind::kRunStarted:
       return Stamped(now, locale, StartLine(event.run));
     case RunEventKind::kCopied:
@@ -114,8 +139,21 @@ std::string ErrorsNote(const RunTally& tally) {
   return ", " + std::to_string(tally.errors) + " errors (see the messages)";
 }
 
+std::string ReasonText(const Failure& reason) {
+  switch (reason.kind) {
+    case Failure::Kind::kSystem:
+      return std::strerror(reason.error);
+    case Failure::Kind::kChangedWhileCopied:
+      return "changed while copied";
+    case Failure::Kind::kLinkOnTheWay:
+      return "a link stands in place of a folder";
+  }
+  return {};
+}
+
 bool IsFailure(RunEventKind kind) {
-  return kind == RunEventKind::kError || kind == RunEventKind::kFolderRefused;
+  return kind == RunEventKind::kError || kind == RunEventKind::kFolderRefused ||
+         kind == RunEventKind::kFolderNotFound || kind == RunEventKind::kFolderUnreadable;
 }
 
 void RunTally::Count(const RunEvent& event) {

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstring>
 #include <filesystem>
+#include <map>
 
 #include "core/job_scan.h"
 #include "support/recording_host.h"
@@ -31,6 +33,12 @@ class BackupRunTest : public ::testing::Test {
   void Scan() {
     engine_.ResetFileList();
     CollectBackupFiles(engine_, dir_ / "src", dir_ / "backup", "*.*");
+  }
+
+  // The step for entry `index`, as the first of a run into the backup folder.
+  bool Entry(int32_t index) {
+    RunTarget target(engine_, RunKind::kBackup, engine_.TargetBase);
+    return BackupEntry(engine_, index, target);
   }
 
   TempDir dir_;
@@ -85,7 +93,7 @@ TEST_F(BackupRunTest, DecisionTable) {
     settings_.Hash = c.hash;
     Scan();
     const int lines_before = engine_.RunMessages.Count();
-    EXPECT_EQ(BackupEntry(engine_, 0), c.copies > 0);
+    EXPECT_EQ(Entry(0), c.copies > 0);
     EXPECT_EQ(engine_.ResultCount, c.copies);
     EXPECT_EQ(engine_.RunMessages.Count() - lines_before, c.copies);
     if (c.copies > 0) {
@@ -105,7 +113,7 @@ TEST_F(BackupRunTest, ReadOnlyCopyIsReplacedAndSourceKeepsItsMode) {
   WriteFile(dst("f.txt"), "old");
   chmod(dst("f.txt").c_str(), 0444);
   Scan();
-  EXPECT_TRUE(BackupEntry(engine_, 0));
+  EXPECT_TRUE(Entry(0));
   EXPECT_EQ(ReadFile(dst("f.txt")), "new content");
   struct stat st;
   ASSERT_EQ(stat(src("f.txt").c_str(), &st), 0);
@@ -114,7 +122,7 @@ TEST_F(BackupRunTest, ReadOnlyCopyIsReplacedAndSourceKeepsItsMode) {
   EXPECT_EQ(st.st_mode & 07777, 0444u);
 }
 
-TEST_F(BackupRunTest, FailuresAreLoggedOnceAndNotCounted) {
+TEST_F(BackupRunTest, FailuresAreLoggedOnceWithTheirReasonAndNotCounted) {
   WriteFile(src("gone-with-copy.txt"), "12345678");
   WriteFile(src("gone.txt"), "x");
   WriteFile(src("blocked.txt"), "y");
@@ -124,16 +132,21 @@ TEST_F(BackupRunTest, FailuresAreLoggedOnceAndNotCounted) {
   Scan();
   std::filesystem::remove(src("gone-with-copy.txt"));
   std::filesystem::remove(src("gone.txt"));
+  const std::map<std::string, int> kReasons = {
+      {src("gone-with-copy.txt"), ENOENT}, {src("gone.txt"), ENOENT}, {src("blocked.txt"), EISDIR}};
+  ASSERT_EQ(engine_.FileCount, 3);
   for (int i = 0; i < engine_.FileCount; ++i) {
-    SCOPED_TRACE(engine_.FileList[static_cast<size_t>(i)].FileName);
-    const int lines_before = engine_.RunMessages.Count();
-    EXPECT_TRUE(BackupEntry(engine_, i));
-    ASSERT_EQ(engine_.RunMessages.Count(), lines_before + 1);
     const Dateirec& entry = engine_.FileList[static_cast<size_t>(i)];
+    SCOPED_TRACE(entry.FileName);
+    const int lines_before = engine_.RunMessages.Count();
+    EXPECT_TRUE(Entry(i));
+    ASSERT_EQ(engine_.RunMessages.Count(), lines_before + 1);
     EXPECT_EQ(engine_.RunMessages.lines().back(),
-              "Error at: " + entry.FileName + " → " + entry.Destname);
+              "Error at: " + entry.FileName + " → " + entry.Destname + " (" +
+                  std::strerror(kReasons.at(entry.FileName)) + ")");
   }
   EXPECT_EQ(engine_.ResultCount, 0);
+  EXPECT_EQ(engine_.Tally.errors, 3);
   EXPECT_EQ(ReadFile(dst("gone-with-copy.txt")), "12345678");
 }
 
@@ -144,7 +157,7 @@ TEST_F(BackupRunTest, SymlinkInTheBackupIsReplacedNotWrittenThrough) {
   testing::MakeDirs(std::filesystem::path(dst("f.txt")).parent_path().string());
   std::filesystem::create_symlink(dir_ / "elsewhere.txt", dst("f.txt"));
   Scan();
-  EXPECT_TRUE(BackupEntry(engine_, 0));
+  EXPECT_TRUE(Entry(0));
   EXPECT_FALSE(std::filesystem::is_symlink(dst("f.txt")));
   EXPECT_EQ(ReadFile(dst("f.txt")), "source");
   EXPECT_EQ(ReadFile(dir_ / "elsewhere.txt"), "outside");

@@ -204,6 +204,7 @@ TEST_F(CommandsTest, CompareReportsDifferencesAndScansExcludedRows) {
   testing::MakeDirs(dir_ / "backup");
   BackupCommand(engine_, jobs_, config());
   WriteFile(copy_of("src/a.doc"), "changed");
+  testing::MakeDirs(dir_ / "src/sub");
   jobs_.SetRowCount(3);
   jobs_.SetCell(kFolderColumn, 2, dir_ / "src/sub");
   jobs_.SetCell(kFilterColumn, 2, "*.*");
