@@ -17,9 +17,11 @@
 #include "core/path_map.h"
 #include "core/path_utils.h"
 #include "core/platform/clock.h"
+#include "core/platform/failure.h"
 #include "core/platform/file_system.h"
 #include "core/restore_run.h"
 #include "core/restore_scan.h"
+#include "core/run_target.h"
 #include "core/text_encoding.h"
 
 namespace korvisto::cli {
@@ -56,7 +58,8 @@ class Session {
 
   // Runs `command` shown as `output`, SIGINT / SIGTERM stopping it; a run writes the message
   // file also when the command throws. Returns the exit status (see ExitStatus): 2 when the
-  // command refused to run, 3 when the target folder is missing, 128 + the signal that stopped
+  // command refused to run or another run works on its target folder, 3 when the target folder
+  // is missing, 128 + the signal that stopped
   // it, 1 when something failed (an error event, a difference, an error shown, the message file)
   // or a run's confirmation declined, else 0.
   template <typename Command>
@@ -74,7 +77,9 @@ class Session {
       }
     }
     const bool messages_written = Finish(output);
-    if (outcome == CommandOutcome::kRefused) return kExitCannotRun;
+    if (outcome == CommandOutcome::kRefused || outcome == CommandOutcome::kBusy) {
+      return kExitCannotRun;
+    }
     if (outcome == CommandOutcome::kTargetMissing) return kExitTargetMissing;
     if (AbortOnSignals::ExitStatus() != 0) return AbortOnSignals::ExitStatus();
     const RunTally& tally = engine_.Tally;
@@ -118,24 +123,28 @@ int List(const CliOptions& options) {
   return engine.Tally.errors > 0 ? kExitErrors : kExitOk;
 }
 
-// The entries that a backup would copy, one line each; nothing is written anywhere.
+// The entries that a backup would copy, one line each; nothing is written anywhere but the
+// target's time probe, which is removed at once. Errors go to standard error.
 int BackupDryRun(Session& session) {
   Engine& engine = session.engine();
   AbortOnSignals signals(engine.AbortRun);
   ScanJobRows(engine, session.context().jobs, ExcludedRows::kSkip);
   session.host().FinishStatusLine();
-  int errors = 0;
+  RunTarget target(engine, RunKind::kBackup, engine.TargetBase);
   for (int i = 0; i < engine.FileCount && !engine.AbortRun; ++i) {
     const Dateirec& entry = engine.FileList[static_cast<size_t>(i)];
     try {
-      if (NeedsBackup(engine, i)) PrintLine(Arrow(entry));
+      if (NeedsBackup(engine, i, target)) PrintLine(Arrow(entry));
     } catch (...) {
-      PrintLine("Error at: " + Arrow(entry));
-      ++errors;
+      engine.Report({.kind = RunEventKind::kError,
+                     .run = RunKind::kBackup,
+                     .path = entry.FileName,
+                     .other = entry.Destname,
+                     .reason = CurrentExceptionFailure()});
     }
   }
   if (AbortOnSignals::ExitStatus() != 0) return AbortOnSignals::ExitStatus();
-  return errors > 0 || engine.Tally.errors > 0 ? kExitErrors : kExitOk;
+  return engine.Tally.errors > 0 ? kExitErrors : kExitOk;
 }
 
 // The rule of the automatic mode: the date of the last backup from the default configuration

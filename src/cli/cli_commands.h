@@ -11,7 +11,8 @@ enum ExitStatus : int {
   kExitOk = 0,             // done without errors
   kExitErrors = 1,         // done, but steps failed, a compare found differences, job folders
                            // could not be scanned, or the date or message file was not written
-  kExitCannotRun = 2,      // could not run: command line, configuration, refused root
+  kExitCannotRun = 2,      // could not run: command line, configuration, refused root, or
+                           // another run works on the same target folder
   kExitTargetMissing = 3,  // the target folder is not there and the question was not answered OK
   // A run stopped by a signal exits with 128 + the signal's number, as shells do.
 };

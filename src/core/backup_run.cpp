@@ -1,93 +1,80 @@
 #include "core/backup_run.h"
 
-#include <optional>
-#include <stdexcept>
+#include <sys/stat.h>
 
 #include "core/content_hash.h"
-#include "core/path_utils.h"
-#include "core/platform/clock.h"
-#include "core/platform/file_copy.h"
-#include "core/platform/file_primitives.h"
-#include "core/platform/file_system.h"
+#include "core/platform/failure.h"
 
 namespace korvisto {
 namespace {
 
-// Raised by the copy step so that the entry's guard logs the failure.
-class CopyFailed : public std::runtime_error {
- public:
-  CopyFailed() : std::runtime_error("copy failed") {}
-};
-
-// The copy in the backup as the decision sees it: nullopt when no file is there.
-std::optional<FileStat> ExistingCopy(const std::string& path) {
-  std::optional<FileStat> copy = StatEntry(path);
-  if (copy && copy->kind != EntryKind::kFile &&
-      !(copy->kind == EntryKind::kLink && FileExists(path))) {
-    return std::nullopt;
-  }
-  return copy;
+bool SetIdOfAnother(const FileStat& copy, const FileStat& source) {
+  return ((copy.mode & S_ISUID) != 0 && copy.owner != source.owner) ||
+         ((copy.mode & S_ISGID) != 0 && copy.group != source.group);
 }
 
-// Whether an existing copy differs from the entry by length, time or the source's attributes.
-bool CopyIsStale(const Dateirec& entry, const FileStat& copy) {
-  return copy.size != entry.Filelen || TimespecToDateTime(copy.mtime) < entry.Filedate ||
-         HasArchiveAttr(entry.FileName);
-}
-
-void Copy(Engine& engine, const Dateirec& entry, RunEventKind done) {
-  if (!CopyFile(entry.FileName, entry.Destname, ExistingTarget::kReplace)) throw CopyFailed();
-  ++engine.ResultCount;
-  engine.Report({.kind = done,
-                 .run = RunKind::kBackup,
-                 .path = entry.FileName,
-                 .other = entry.Destname,
-                 .size = entry.Filelen});
+// DecideBackup for the entry as it is now; the target's granularity is probed only when a copy
+// is there to be compared.
+BackupAction Decide(const Dateirec& entry, RunTarget& target) {
+  const std::optional<FileStat> copy = target.Look(entry.Destname);
+  const bool compared = copy && copy->kind == EntryKind::kFile;
+  return DecideBackup(StatEntry(entry.FileName, Links::kFollow), copy,
+                      compared ? target.Granularity() : TimeGranularity{});
 }
 
 }  // namespace
 
-bool BackupEntry(Engine& engine, int32_t index) {
+BackupAction DecideBackup(const std::optional<FileStat>& source,
+                          const std::optional<FileStat>& copy, TimeGranularity granularity) {
+  if (!copy || copy->kind != EntryKind::kFile) return BackupAction::kCopy;
+  if (!source || copy->size != source->size ||
+      Earlier(copy->mtime, AsStored(source->mtime, granularity)) ||
+      SetIdOfAnother(*copy, *source)) {
+    return BackupAction::kReplace;
+  }
+  return BackupAction::kNone;
+}
+
+bool BackupEntry(Engine& engine, int32_t index, RunTarget& target) {
   const Dateirec& entry = engine.FileList[static_cast<size_t>(index)];
   bool tried = false;
   try {
-    const std::optional<FileStat> copy = ExistingCopy(entry.Destname);
-    if (!copy) {
-      const std::string folder = ExtractFilePath(entry.Destname);
-      if (!DirectoryExists(folder)) ForceDirectories(folder);
+    const BackupAction action = Decide(entry, target);
+    if (action != BackupAction::kNone) {
       tried = true;
-      Copy(engine, entry, RunEventKind::kCopied);
-      return tried;
-    }
-    if (CopyIsStale(entry, *copy)) {
-      ClearReadOnly(entry.Destname);
-      tried = true;
-      Copy(engine, entry, RunEventKind::kReplaced);
+      const RunEventKind done =
+          action == BackupAction::kCopy ? RunEventKind::kCopied : RunEventKind::kReplaced;
+      if (!target.Copy(entry, ExistingTarget::kReplace, done) || action == BackupAction::kCopy) {
+        return tried;
+      }
     }
     if (engine.HashCheck && !SameContent(entry.FileName, entry.Destname)) {
-      ClearReadOnly(entry.Destname);
       tried = true;
-      Copy(engine, entry, RunEventKind::kReplaced);
+      target.Copy(entry, ExistingTarget::kReplace, RunEventKind::kReplaced);
     }
   } catch (...) {
     engine.Report({.kind = RunEventKind::kError,
                    .run = RunKind::kBackup,
                    .path = entry.FileName,
-                   .other = entry.Destname});
+                   .other = entry.Destname,
+                   .reason = CurrentExceptionFailure()});
   }
   return tried;
 }
 
-bool NeedsBackup(const Engine& engine, int32_t index) {
+bool NeedsBackup(const Engine& engine, int32_t index, RunTarget& target) {
   const Dateirec& entry = engine.FileList[static_cast<size_t>(index)];
-  const std::optional<FileStat> copy = ExistingCopy(entry.Destname);
-  return !copy || CopyIsStale(entry, *copy) ||
+  const BackupAction action = Decide(entry, target);
+  return action != BackupAction::kNone ||
          (engine.HashCheck && !SameContent(entry.FileName, entry.Destname));
 }
 
 bool RunBackup(Engine& engine, int32_t pause_ms) {
-  return RunCatalogue(engine, RunKind::kBackup, pause_ms,
-                      [&engine](int32_t index) { return BackupEntry(engine, index); });
+  RunTarget target(engine, RunKind::kBackup, engine.TargetBase);
+  return RunCatalogue(
+      engine, RunKind::kBackup, pause_ms,
+      [&](int32_t index) { return BackupEntry(engine, index, target); },
+      [&] { return target.Conclude(); });
 }
 
 void CopyProgress(Engine& engine, CopyRun run) {

@@ -3,27 +3,49 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "core/engine.h"
+#include "core/platform/file_system.h"
+#include "core/platform/time_granularity.h"
+#include "core/run_target.h"
 
 namespace korvisto {
 
-// The per-file step for catalogue entry `index` (FileName the source, Destname its copy):
-// - a missing copy (no file there, links followed) is made, with its folders; no digest;
-// - an existing copy is made again when its length differs from Filelen, or, with equal
-//   lengths, when it is older than Filedate or the source cannot be looked at;
-// - then, with HashCheck on, once more when SameContent(source, copy) is false.
-// A successful copy adds 1 to ResultCount and logs "source → copy". A copy that fails, or any
-// other failure, logs "Error at: source → copy" once and ends the step. Returns whether a copy
-// was tried.
-bool BackupEntry(Engine& engine, int32_t index);
+enum class BackupAction {
+  kNone,     // the copy is up to date
+  kCopy,     // no copy is there: one is made
+  kReplace,  // the copy is replaced
+};
 
-// Whether BackupEntry would copy entry `index`: the same tests, without copying. Throws what
+// What the backup does with a source and its copy, from what was looked up: `source` (links
+// followed; nullopt when it cannot be looked at), `copy` (the entry at the copy's place itself;
+// nullopt when there is none) and the target's time `granularity`.
+// - kCopy when no regular file is at the copy's place: a link there is never taken for the copy.
+// - kReplace when the source cannot be looked at (the copy is tried, and its failure says why);
+//   when the lengths differ; when the copy's modification time is earlier than the source's as
+//   the target stores it (both compared as moments, not as local times); or when the copy is a
+//   set-user-ID or set-group-ID file whose owner or group is not the source's.
+// - kNone otherwise.
+BackupAction DecideBackup(const std::optional<FileStat>& source,
+                          const std::optional<FileStat>& copy, TimeGranularity granularity);
+
+// The per-file step for catalogue entry `index` (FileName the source, Destname its copy below the
+// target folder of `target`), as DecideBackup says for the source and the copy as they are now:
+// a missing copy is made, with its folders, and no digest is computed; a copy that DecideBackup
+// finds stale is replaced; then, with HashCheck on, it is replaced once more when
+// SameContent(source, copy) is false. A copy made adds 1 to ResultCount and logs
+// "source → copy"; a failure logs "Error at: source → copy (reason)" once and ends the step.
+// Returns whether a copy was tried.
+bool BackupEntry(Engine& engine, int32_t index, RunTarget& target);
+
+// Whether BackupEntry would copy entry `index` now: the same tests, without copying. Throws what
 // SameContent throws.
-bool NeedsBackup(const Engine& engine, int32_t index);
+bool NeedsBackup(const Engine& engine, int32_t index, RunTarget& target);
 
-// The backup run: RunCatalogue (engine.h) with BackupEntry, pausing after each tried copy.
-// Returns whether it reached the end.
+// The backup run: RunCatalogue (engine.h) with BackupEntry into the target folder TargetBase,
+// pausing after each tried copy, concluded by RunTarget::Conclude before the finish line.
+// Returns whether it reached the end with everything on disk.
 bool RunBackup(Engine& engine, int32_t pause_ms);
 
 enum class CopyRun { kBackup, kRestore };

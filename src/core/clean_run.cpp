@@ -6,7 +6,7 @@
 #include "core/dir_scan.h"
 #include "core/path_map.h"
 #include "core/path_utils.h"
-#include "core/platform/file_primitives.h"
+#include "core/platform/file_copy.h"
 #include "core/platform/file_system.h"
 
 namespace korvisto {
@@ -22,17 +22,19 @@ std::optional<std::string> CleanRootProblem(const std::string& root) {
 
 namespace {
 
-// Why the source folder `folder` may not be trusted to tell which backup files are gone: 0 when
-// it holds a file, else the error that opening it gives (0 for a folder without any file).
-std::optional<int> UntrustedSource(Engine& engine, const std::string& folder) {
-  if (const int error = FolderOpenError(folder); error != 0) return error;
+// Whether the source folder `folder` cannot be trusted to tell which backup files are gone:
+// it cannot be opened (`why` gets the failure) or holds no file at all (`why` stays empty).
+bool Untrusted(Engine& engine, const std::string& folder, std::optional<Failure>& why) {
+  if (const int error = FolderOpenError(folder); error != 0) {
+    why = Failure::System(error);
+    return true;
+  }
   bool has_file = false;
   ScanTree(folder, "*.*", 0, engine.host(), [&](const std::string&, const SearchRec&) {
     has_file = true;
     return false;
   });
-  if (has_file) return std::nullopt;
-  return 0;
+  return !has_file;
 }
 
 }  // namespace
@@ -45,15 +47,15 @@ void GuardMissingSources(Engine& engine, const JobList& jobs, const std::string&
     const std::optional<std::string> folder = JobFolderPath(jobs.Cell(kFolderColumn, row), home);
     if (!folder) continue;
     const std::string source = BelowRoot(root, *folder);
-    const std::optional<int> error = UntrustedSource(engine, source);
-    if (!error) continue;
+    std::optional<Failure> why;
+    if (!Untrusted(engine, source, why)) continue;
     guarded.push_back(MapToBackupPath(IncludeTrailingPathDelimiter(*folder),
                                       IncludeTrailingPathDelimiter(backup), engine.IgnorePrefix));
     engine.Report({.kind = RunEventKind::kCleanGuarded,
                    .run = RunKind::kClean,
                    .path = source,
                    .other = guarded.back(),
-                   .error = *error});
+                   .reason = why});
   }
   if (guarded.empty()) return;
   const auto is_guarded = [&](const Dateirec& entry) {
@@ -65,36 +67,37 @@ void GuardMissingSources(Engine& engine, const JobList& jobs, const std::string&
   engine.FileCount = static_cast<int32_t>(end - engine.FileList.begin());
 }
 
-bool CleanEntry(Engine& engine, int32_t index) {
-  const std::string& backup_file = engine.FileList[static_cast<size_t>(index)].FileName;
-  switch (ProbeFile(engine.FileList[static_cast<size_t>(index)].Destname)) {
-    case FileState::kFile:
-      return false;
-    case FileState::kUnknown:
-      // A source that cannot be looked at may well be there: its backup file is kept.
-      engine.Report({.kind = RunEventKind::kError, .run = RunKind::kClean, .path = backup_file});
-      return false;
-    case FileState::kNoFile:
-      break;
-  }
-  try {
-    ClearReadOnly(backup_file);
-    if (!DeleteFile(backup_file)) {
-      engine.Report({.kind = RunEventKind::kError, .run = RunKind::kClean, .path = backup_file});
-    } else {
-      ++engine.ResultCount;
-      engine.Report({.kind = RunEventKind::kDeleted, .run = RunKind::kClean, .path = backup_file});
+bool IsCopyLeftover(const Dateirec& entry) {
+  return IsCopyTempName(entry.FileName.substr(ExtractFilePath(entry.FileName).size()));
+}
+
+bool CleanEntry(Engine& engine, int32_t index, RunTarget& target) {
+  const Dateirec& entry = engine.FileList[static_cast<size_t>(index)];
+  if (!IsCopyLeftover(entry)) {
+    const FileProbe source = ProbeFile(entry.Destname);
+    switch (source.state) {
+      case FileState::kFile:
+        return false;
+      case FileState::kUnknown:
+        // A source that cannot be looked at may well be there: its backup file is kept.
+        engine.Report({.kind = RunEventKind::kError,
+                       .run = RunKind::kClean,
+                       .path = entry.FileName,
+                       .reason = Failure::System(source.error)});
+        return false;
+      case FileState::kNoFile:
+        break;
     }
-  } catch (...) {
-    engine.Report({.kind = RunEventKind::kError, .run = RunKind::kClean, .path = backup_file});
   }
+  target.Delete(entry.FileName);
   return true;
 }
 
 std::vector<int32_t> FilesToClean(const Engine& engine) {
   std::vector<int32_t> indices;
   for (int32_t i = 0; i < engine.FileCount; ++i) {
-    if (ProbeFile(engine.FileList[static_cast<size_t>(i)].Destname) == FileState::kNoFile) {
+    const Dateirec& entry = engine.FileList[static_cast<size_t>(i)];
+    if (IsCopyLeftover(entry) || ProbeFile(entry.Destname).state == FileState::kNoFile) {
       indices.push_back(i);
     }
   }
@@ -103,8 +106,9 @@ std::vector<int32_t> FilesToClean(const Engine& engine) {
 
 bool RunClean(Engine& engine, int32_t pause_ms) {
   engine.ResultCount = 0;
+  RunTarget target(engine, RunKind::kClean, engine.SourceBase);
   return RunCatalogue(engine, RunKind::kClean, pause_ms,
-                      [&engine](int32_t index) { return CleanEntry(engine, index); });
+                      [&](int32_t index) { return CleanEntry(engine, index, target); });
 }
 
 void CleanProgress(Engine& engine) {

@@ -1,4 +1,5 @@
-// The clean run: deletes from the backup every file whose source place holds no file.
+// The clean run: deletes from the backup every file whose source place holds no file, and the
+// leftovers of copies that were cut off.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +9,7 @@
 
 #include "core/engine.h"
 #include "core/job_list.h"
+#include "core/run_target.h"
 
 namespace korvisto {
 
@@ -25,19 +27,25 @@ std::optional<std::string> CleanRootProblem(const std::string& root);
 void GuardMissingSources(Engine& engine, const JobList& jobs, const std::string& backup,
                          const std::string& root, const std::string& home);
 
-// The per-file step for entry `index` (FileName the backup file, Destname its source place):
-// when no file is at the source place (links followed), the backup file is deleted (a link
-// itself, never what it points to) and "Deleted: <file>" logged; a deletion that fails logs
-// "Error at: <file>". A source place that cannot be looked at (FileState::kUnknown) keeps the
-// backup file and logs "Error at: <file>". Folders are never deleted. Returns whether the
-// source place was missing.
-bool CleanEntry(Engine& engine, int32_t index);
+// Whether the clean deletes the backup file of `entry` whatever its source place holds: a file
+// with a temporary copy's name (IsCopyTempName) is what an interrupted copy left.
+bool IsCopyLeftover(const Dateirec& entry);
+
+// The per-file step for entry `index` (FileName the backup file below the backup folder of
+// `target`, Destname its source place): when it is a copy's leftover, or no file is at the source
+// place (links followed), the backup file is deleted in its folder, opened without following
+// links (a link itself, never what it points to), and "Deleted: <file>" logged; a deletion that
+// fails logs "Error at: <file> (reason)". A source place that cannot be looked at
+// (FileState::kUnknown) keeps the backup file and logs "Error at: <file> (reason)". Folders are
+// never deleted. Returns whether the backup file was to be deleted.
+bool CleanEntry(Engine& engine, int32_t index, RunTarget& target);
 
 // The catalogue indices, in order, of the backup files that CleanEntry would delete now.
 std::vector<int32_t> FilesToClean(const Engine& engine);
 
-// The clean run: clears ResultCount, then RunCatalogue (engine.h) with CleanEntry, pausing after
-// each missing source. Returns whether it reached the end.
+// The clean run over the backup folder SourceBase: clears ResultCount, then RunCatalogue
+// (engine.h) with CleanEntry, pausing after each file to be deleted. Returns whether it reached
+// the end.
 bool RunClean(Engine& engine, int32_t pause_ms);
 
 // Timer1's handler during a clean run.

@@ -1,5 +1,6 @@
 #include "core/commands.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "core/backup_date.h"
@@ -10,10 +11,12 @@
 #include "core/path_utils.h"
 #include "core/platform/clock.h"
 #include "core/platform/file_error.h"
+#include "core/platform/file_lock.h"
 #include "core/platform/file_primitives.h"
 #include "core/platform/user_folders.h"
 #include "core/restore_run.h"
 #include "core/restore_scan.h"
+#include "core/run_lock.h"
 
 namespace korvisto {
 namespace {
@@ -41,6 +44,26 @@ std::optional<CommandOutcome> TargetFolderProblem(Host& host, const std::string&
   return CommandOutcome::kTargetMissing;
 }
 
+// Takes the run lock of `target` into `lock` (empty on entry). Returns why the command cannot go
+// on, or nullopt when it holds the lock.
+std::optional<CommandOutcome> LockProblem(Host& host, const std::string& target,
+                                          std::optional<FileLock>& lock) {
+  const std::optional<std::string> file = RunLockFile(target);
+  if (!file) {
+    host.ShowError("No folder for the run lock of " + target + " can be made.");
+    return CommandOutcome::kRefused;
+  }
+  lock.emplace(*file);
+  const int error = lock->TryLock();
+  if (error == 0) return std::nullopt;
+  if (error == EWOULDBLOCK) {
+    host.ShowError(TargetBusyText(target));
+    return CommandOutcome::kBusy;
+  }
+  host.ShowError("The run lock " + *file + " cannot be taken: " + std::strerror(error));
+  return CommandOutcome::kRefused;
+}
+
 CommandOutcome Outcome(const Engine& engine) {
   return engine.AbortRun ? CommandOutcome::kAborted : CommandOutcome::kCompleted;
 }
@@ -57,11 +80,14 @@ bool RestoreConfirmed(const Engine& engine, int32_t mode, const ConfirmRestore& 
   return confirm(plan);
 }
 
-// The steps that Restore and Selective restore share after their dialog.
+// The steps that Restore and Selective restore share after their dialog, below the root folder
+// `root`.
 template <typename Scan>
-CommandOutcome Restore(Engine& engine, int32_t mode, const Scan& scan,
-                       const ConfirmRestore& confirm) {
+CommandOutcome Restore(Engine& engine, const JobList& jobs, int32_t mode, const std::string& root,
+                       const Scan& scan, const ConfirmRestore& confirm) {
   Host& host = engine.host();
+  std::optional<FileLock> lock;
+  if (const auto problem = LockProblem(host, jobs.Zielverzeichnis, lock)) return *problem;
   BusyScope busy(host);
   host.SetCaption("Search for Files for Restore");
   engine.ResetFileList();
@@ -69,7 +95,7 @@ CommandOutcome Restore(Engine& engine, int32_t mode, const Scan& scan,
   if (engine.AbortRun) return CommandOutcome::kAborted;
   if (!RestoreConfirmed(engine, mode, confirm)) return CommandOutcome::kDeclined;
   host.StartTimer(1000, [&engine] { CopyProgress(engine, CopyRun::kRestore); });
-  RunRestore(engine, mode, engine.settings().Sekunden);
+  RunRestore(engine, mode, engine.settings().Sekunden, root);
   host.StopTimer();
   host.SetCaption("Restore finished " + std::to_string(engine.ResultCount) + " Files write back" +
                   ErrorsNote(engine.Tally));
@@ -83,9 +109,16 @@ std::string MissingDriveQuestion(const std::string& folder) {
          " is not connected.\rConnect and Press Ok to Continue or Abort to Stop";
 }
 
+std::string TargetBusyText(const std::string& folder) {
+  return "Another run is working on the target folder " + folder +
+         ". Try again when it has finished.";
+}
+
 CommandOutcome BackupCommand(Engine& engine, JobList& jobs, const std::string& config_file_name) {
   Host& host = engine.host();
   if (const auto problem = TargetFolderProblem(host, jobs.Zielverzeichnis)) return *problem;
+  std::optional<FileLock> lock;
+  if (const auto problem = LockProblem(host, jobs.Zielverzeichnis, lock)) return *problem;
   engine.AbortRun = false;
   {
     BusyScope busy(host);
@@ -118,9 +151,11 @@ CommandOutcome RestoreCommand(Engine& engine, const JobList& jobs,
   engine.AbortRun = false;
   const std::optional<RestoreChoice> choice = choose();
   if (!choice) return CommandOutcome::kRefused;
+  const std::string root = Trim(choice->root);
   return Restore(
-      engine, choice->mode,
-      [&] { CollectRestoreFiles(engine, jobs.Zielverzeichnis, Trim(choice->root)); }, confirm);
+      engine, jobs, choice->mode, root,
+      [&] { CollectRestoreFiles(engine, jobs.Zielverzeichnis, root, CopyLeftovers::kPassOver); },
+      confirm);
 }
 
 CommandOutcome SelectiveRestoreCommand(
@@ -138,7 +173,7 @@ CommandOutcome SelectiveRestoreCommand(
     return CommandOutcome::kRefused;
   }
   return Restore(
-      engine, choice->mode,
+      engine, jobs, choice->mode, choice->root,
       [&] {
         CollectFolderRestoreFiles(engine, jobs.Zielverzeichnis, choice->folder, choice->root);
       },
@@ -148,6 +183,8 @@ CommandOutcome SelectiveRestoreCommand(
 CommandOutcome CompareCommand(Engine& engine, JobList& jobs) {
   Host& host = engine.host();
   if (const auto problem = TargetFolderProblem(host, jobs.Zielverzeichnis)) return *problem;
+  std::optional<FileLock> lock;
+  if (const auto problem = LockProblem(host, jobs.Zielverzeichnis, lock)) return *problem;
   host.SetCaption("Search for Files for Compare");
   engine.AbortRun = false;
   host.StopTimer();
@@ -157,7 +194,8 @@ CommandOutcome CompareCommand(Engine& engine, JobList& jobs) {
   }
   host.StartTimer(1000, [&engine] { CompareProgress(engine); });
   RunCompare(engine, engine.settings().Sekunden);
-  host.SetCaption(std::to_string(engine.ResultCount) + " Files gave Errors");
+  host.SetCaption(std::to_string(engine.ResultCount) + " Files gave Errors" +
+                  ErrorsNote(engine.Tally));
   return Outcome(engine);
 }
 
@@ -172,11 +210,13 @@ CommandOutcome CleanCommand(Engine& engine, JobList& jobs,
     host.ShowError(*problem + " Nothing was deleted.");
     return CommandOutcome::kRefused;
   }
+  std::optional<FileLock> lock;
+  if (const auto problem = LockProblem(host, jobs.Zielverzeichnis, lock)) return *problem;
   host.SetCaption("Search for Files for Clean/Delete");
   host.StopTimer();
   TidyJobList(jobs);
   engine.ResetFileList();
-  CollectRestoreFiles(engine, jobs.Zielverzeichnis, *root);
+  CollectRestoreFiles(engine, jobs.Zielverzeichnis, *root, CopyLeftovers::kInclude);
   GuardMissingSources(engine, jobs, jobs.Zielverzeichnis, *root, HomeFolder());
   host.SetCaption(std::to_string(engine.FileCount) + " Files found");
   host.ProcessMessages();

@@ -18,6 +18,7 @@ namespace korvisto {
 enum class CommandOutcome {
   kRefused,        // nothing was done: no target folder, Cancel, or a refused root
   kTargetMissing,  // nothing was done: the target folder is not there and the user chose Abort
+  kBusy,           // nothing was done: another run works on the same target folder
   kDeclined,       // nothing was written: the confirmation declined what the scan found
   kAborted,        // AbortRun stopped the scan or the run
   kCompleted,      // the run reached the end of the catalogue
@@ -34,9 +35,15 @@ inline constexpr const char* kNoRestoreFolderText =
 // "Drive %s is not connected.\rConnect and Press Ok to Continue or Abort to Stop".
 std::string MissingDriveQuestion(const std::string& folder);
 
+// The text with which a command refuses a target folder that another run is working on.
+std::string TargetBusyText(const std::string& folder);
+
 // Every command first refuses a blank target folder (host.ShowError, kRefused) and asks the host
 // when the target folder is missing (Abort ends the command with nothing changed,
-// kTargetMissing).
+// kTargetMissing). Once it knows what to do (after its dialog, if it has one), it takes the run
+// lock of the target folder (RunLockFile) for the rest of the command: when another run holds
+// it, the command shows TargetBusyText (host.ShowError) and ends with kBusy; when the lock file
+// cannot be made, it shows why and ends with kRefused.
 
 // Backup: clears AbortRun, busy, "Search for File to Backup", stops the timer, scans the rows
 // (ScanJobRows, excluded rows skipped; an abort ends the command), arms the timer with

@@ -1,6 +1,8 @@
 #include "core/dir_scan.h"
 
-#include <algorithm>
+#include <cerrno>
+#include <optional>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -22,51 +24,110 @@ void DelayWithMessages(int32_t milliseconds, Host& host) {
   } while (now - start < static_cast<uint32_t>(milliseconds));
 }
 
-void ScanTree(const std::string& folder, const std::string& mask, int32_t pause_ms, Host& host,
-              const EntryCallback& entry) {
-  if (folder.empty()) return;
-  // One frame per folder on the current descent path, with the subfolders still to walk.
+namespace {
+
+using FolderId = std::pair<dev_t, ino_t>;
+
+// `path` without its trailing delimiter, as reports name a folder; "/" stays.
+std::string FolderName(const std::string& path) {
+  return path.size() > 1 && path.ends_with('/') ? path.substr(0, path.size() - 1) : path;
+}
+
+// One walk: the folders on the current descent path with the subfolders still to walk, and
+// every real folder met so far.
+class Walk {
+ public:
+  Walk(const std::string& mask, int32_t pause_ms, Host& host, const EntryCallback& entry,
+       const WalkRules& rules)
+      : mask_(mask), pause_ms_(pause_ms), host_(host), entry_(entry), rules_(rules) {
+    if (!rules.passed_over.empty()) target_ = FolderIdentity(rules.passed_over);
+  }
+
+  void Run(const std::string& folder) {
+    if (!Enter(IncludeTrailingPathDelimiter(folder), Level::kStart)) return;
+    while (!stack_.empty()) {
+      Frame& top = stack_.back();
+      if (top.next == top.folders.size()) {
+        stack_.pop_back();
+        continue;
+      }
+      const FolderContents::Folder& sub = top.folders[top.next++];
+      std::string path = top.path + sub.name;
+      if (rules_.links == Links::kFollow && !FirstVisit({sub.device, sub.inode}, path)) continue;
+      // Enter() grows the stack, which `top` and `sub` point into.
+      if (!Enter(std::move(path) + "/", Level::kBelow)) return;
+    }
+  }
+
+ private:
+  enum class Level { kStart, kBelow };
   struct Frame {
     std::string path;
-    dev_t device;
-    ino_t inode;
     std::vector<FolderContents::Folder> folders;
     size_t next = 0;
   };
-  std::vector<Frame> stack;
-  const auto wanted = [&](std::string_view name) { return MatchesMask(name, mask); };
+
+  void Report(RunEventKind kind, const std::string& path, std::optional<Failure> reason = {}) {
+    if (rules_.report) rules_.report({.kind = kind, .path = FolderName(path), .reason = reason});
+  }
+
+  // Whether the folder `id`, met at `path`, is to be walked: not met before, and not the target
+  // (which is reported the first time only).
+  bool FirstVisit(const FolderId& id, const std::string& path) {
+    if (!visited_.insert(id).second) return false;
+    if (target_ && id == *target_) {
+      Report(RunEventKind::kTargetPassedOver, path);
+      return false;
+    }
+    return true;
+  }
+
   // Lists `path`, reports its files and pushes its frame; false once `entry` stops the walk.
-  const auto enter = [&](std::string path, dev_t device, ino_t inode) {
-    DelayWithMessages(pause_ms, host);
-    auto contents = ReadFolder(path, wanted);
-    if (!contents) return true;
-    for (const auto& file : contents->files) {
-      if (!entry(path, SearchRec{file.name, file.stat.size, TimespecToDateTime(file.stat.mtime)})) {
+  bool Enter(std::string path, Level level) {
+    DelayWithMessages(pause_ms_, host_);
+    FolderContents contents = ReadFolder(
+        path, [this](std::string_view name) { return MatchesMask(name, mask_); }, rules_.links);
+    if (contents.error == ENOENT) {
+      // Below the start, a folder removed since its parent was listed: nothing to walk.
+      if (level == Level::kStart) Report(RunEventKind::kFolderNotFound, path);
+      return true;
+    }
+    if (contents.error != 0) {
+      Report(RunEventKind::kFolderUnreadable, path, Failure::System(contents.error));
+      return true;
+    }
+    if (level == Level::kStart && rules_.links == Links::kFollow &&
+        !FirstVisit({contents.device, contents.inode}, path)) {
+      return true;
+    }
+    for (const std::string& link : contents.links)
+      Report(RunEventKind::kLinkPassedOver, path + link);
+    for (const auto& file : contents.files) {
+      if (!entry_(path,
+                  SearchRec{file.name, file.stat.size, TimespecToDateTime(file.stat.mtime)})) {
         return false;
       }
     }
-    stack.push_back({std::move(path), device, inode, std::move(contents->folders)});
+    stack_.push_back({std::move(path), std::move(contents.folders)});
     return true;
-  };
-
-  const std::string root = IncludeTrailingPathDelimiter(folder);
-  // A root that is no folder cannot be listed either, so its stand-in identity is never compared.
-  const auto [root_device, root_inode] = FolderIdentity(root).value_or(std::pair<dev_t, ino_t>{});
-  if (!enter(root, root_device, root_inode)) return;
-  while (!stack.empty()) {
-    Frame& top = stack.back();
-    if (top.next == top.folders.size()) {
-      stack.pop_back();
-      continue;
-    }
-    const FolderContents::Folder& sub = top.folders[top.next++];
-    const bool on_path = std::any_of(stack.begin(), stack.end(), [&](const Frame& frame) {
-      return frame.device == sub.device && frame.inode == sub.inode;
-    });
-    if (on_path) continue;
-    // enter() takes copies: `top` and `sub` point into the stack, which it grows.
-    if (!enter(top.path + sub.name + "/", sub.device, sub.inode)) return;
   }
+
+  const std::string& mask_;
+  int32_t pause_ms_;
+  Host& host_;
+  const EntryCallback& entry_;
+  const WalkRules& rules_;
+  std::optional<FolderId> target_;
+  std::set<FolderId> visited_;
+  std::vector<Frame> stack_;
+};
+
+}  // namespace
+
+void ScanTree(const std::string& folder, const std::string& mask, int32_t pause_ms, Host& host,
+              const EntryCallback& entry, const WalkRules& rules) {
+  if (folder.empty()) return;
+  Walk(mask, pause_ms, host, entry, rules).Run(folder);
 }
 
 }  // namespace korvisto

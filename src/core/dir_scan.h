@@ -7,6 +7,8 @@
 
 #include "core/date_time.h"
 #include "core/host.h"
+#include "core/platform/file_system.h"
+#include "core/run_event.h"
 
 namespace korvisto {
 
@@ -25,14 +27,31 @@ using EntryCallback = std::function<bool(const std::string& path, const SearchRe
 // least one pass runs. Below 1 it returns at once without running the message loop.
 void DelayWithMessages(int32_t milliseconds, Host& host);
 
+// How a walk treats links, and whom it tells what it passed over or could not read.
+struct WalkRules {
+  // kFollow (the source folders of a backup): links to files and folders are followed, each
+  // real folder (device and inode) is walked at most once, and dangling links are passed over.
+  // kNoFollow (scans of the backup): links are never followed; each is reported as
+  // kLinkPassedOver.
+  Links links = Links::kFollow;
+  // A folder that is never entered, by whatever path the walk meets it (links followed): the
+  // backup's target folder when it lies inside a source folder. Reported once as
+  // kTargetPassedOver. "" for none.
+  std::string passed_over;
+  // Hears kFolderNotFound when `folder` itself does not exist, kFolderUnreadable (with the
+  // reason) for any folder that cannot be listed, kLinkPassedOver and kTargetPassedOver. A
+  // folder below `folder` that vanishes before it is listed is passed over silently. May be
+  // empty.
+  std::function<void(const RunEvent& event)> report;
+};
+
 // Walks `folder` and every folder below it, depth first. In each folder: DelayWithMessages of
 // `pause_ms` on entering it, then `entry` for each of its files whose name matches `mask`
-// (wildcard.h), in listing order, then each subfolder in listing order, whatever its name.
-// Links to folders are followed, but a folder already on the current descent path is not
-// entered again; a missing or unreadable folder contributes nothing. Stops as soon as `entry`
+// (wildcard.h), in listing order, then each subfolder in listing order, whatever its name, as
+// `rules` say. A folder that cannot be read contributes nothing. Stops as soon as `entry`
 // returns false. An empty `folder` walks nothing. The walk keeps its own stack, so depth is not
 // bounded by the call stack.
 void ScanTree(const std::string& folder, const std::string& mask, int32_t pause_ms, Host& host,
-              const EntryCallback& entry);
+              const EntryCallback& entry, const WalkRules& rules = {});
 
 }  // namespace korvisto

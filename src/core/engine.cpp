@@ -16,9 +16,9 @@ void Engine::ResetFileList() {
   HashCheck = settings_.Hash;
 }
 
-void Engine::ScanTree(const std::string& folder, const std::string& mask,
+void Engine::ScanTree(const std::string& folder, const std::string& mask, const WalkRules& rules,
                       const EntryCallback& entry) {
-  korvisto::ScanTree(folder, mask, FilePause, host_, entry);
+  korvisto::ScanTree(folder, mask, FilePause, host_, entry, rules);
 }
 
 void Engine::AppendEntry(Dateirec entry) {
@@ -37,20 +37,21 @@ void Engine::Report(const RunEvent& event) {
 void Engine::AddListener(RunEventListener listener) { listeners_.push_back(std::move(listener)); }
 
 bool RunCatalogue(Engine& engine, RunKind run, int32_t pause_ms,
-                  const std::function<bool(int32_t)>& step) {
+                  const std::function<bool(int32_t)>& step, const std::function<bool()>& conclude) {
   engine.Report({.kind = RunEventKind::kRunStarted, .run = run});
   engine.FileIndex = 0;
-  while (engine.FileIndex < engine.FileCount) {
+  bool stopped = false;
+  while (engine.FileIndex < engine.FileCount && !stopped) {
     if (step(engine.FileIndex) && pause_ms > 0) SleepMs(pause_ms);
     ++engine.FileIndex;
     if (engine.FileIndex % 100 == 0) engine.host().ProcessMessages();
-    if (engine.AbortRun) {
-      engine.Report({.kind = RunEventKind::kRunStopped, .run = run, .count = engine.ResultCount});
-      return false;
-    }
+    stopped = engine.AbortRun;
   }
-  engine.Report({.kind = RunEventKind::kRunFinished, .run = run, .count = engine.ResultCount});
-  return true;
+  const bool concluded = !conclude || conclude();
+  engine.Report({.kind = stopped ? RunEventKind::kRunStopped : RunEventKind::kRunFinished,
+                 .run = run,
+                 .count = engine.ResultCount});
+  return !stopped && concluded;
 }
 
 }  // namespace korvisto

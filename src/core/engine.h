@@ -60,8 +60,9 @@ class Engine {
   // settings.
   void ResetFileList();
 
-  // Walks `folder` for files matching `mask` with the engine's FilePause.
-  void ScanTree(const std::string& folder, const std::string& mask, const EntryCallback& entry);
+  // Walks `folder` for files matching `mask` with the engine's FilePause, as `rules` say.
+  void ScanTree(const std::string& folder, const std::string& mask, const WalkRules& rules,
+                const EntryCallback& entry);
 
   // Reports what a scan or run did: counts the event in Tally, adds its log line (FormatLogLine,
   // stamped now) to RunMessages, then hands the event and its line to every listener, in the
@@ -84,10 +85,13 @@ class Engine {
 
 // The loop of every run of kind `run`: reports kRunStarted, takes the entries from FileIndex 0 to
 // FileCount - 1 with `step`, sleeps `pause_ms` after each entry for which `step` returns true
-// (acted upon), and lets the host process messages after every 100th entry. Reports
-// kRunFinished with ResultCount and returns true when it reached the end; reports kRunStopped
-// and returns false when it stopped on AbortRun (after the current entry).
+// (acted upon), and lets the host process messages after every 100th entry. Then, whether it
+// reached the end or stopped on AbortRun (after the current entry), it calls `conclude` (when
+// given), which finishes what the run wrote and returns whether that succeeded. Reports
+// kRunFinished with ResultCount when it reached the end, kRunStopped when it stopped. Returns
+// whether it reached the end and `conclude` succeeded.
 bool RunCatalogue(Engine& engine, RunKind run, int32_t pause_ms,
-                  const std::function<bool(int32_t)>& step);
+                  const std::function<bool(int32_t)>& step,
+                  const std::function<bool()>& conclude = {});
 
 }  // namespace korvisto

@@ -1,8 +1,12 @@
 #include "core/job_scan.h"
 
+#include <set>
+#include <utility>
+
 #include "core/config_schema.h"
 #include "core/path_map.h"
 #include "core/path_utils.h"
+#include "core/platform/file_copy.h"
 #include "core/platform/user_folders.h"
 
 namespace korvisto {
@@ -11,6 +15,10 @@ bool AddBackupEntry(Engine& engine, const std::string& path, const SearchRec& re
   const bool go_on = !engine.AbortRun;
   for (const std::string& excluded : engine.ExcludedFolders) {
     if (StartsWith(path, excluded)) return go_on;
+  }
+  if (IsCopyTempName(rec.Name)) {
+    engine.Report({.kind = RunEventKind::kReservedName, .path = path + rec.Name});
+    return go_on;
   }
   std::string file_name = path + rec.Name;
   std::string dest_name = MapToBackupPath(file_name, engine.TargetBase, engine.IgnorePrefix);
@@ -26,8 +34,17 @@ void CollectBackupFiles(Engine& engine, const std::string& folder, const std::st
   if (folder.empty()) return;
   const std::string start = IncludeTrailingPathDelimiter(folder);
   engine.TargetBase = IncludeTrailingPathDelimiter(engine.TargetBase);
+  std::set<std::pair<RunEventKind, std::string>> reported;
+  const WalkRules rules{
+      .links = Links::kFollow,
+      .passed_over = engine.TargetBase,
+      .report =
+          [&](const RunEvent& event) {
+            if (reported.emplace(event.kind, event.path).second) engine.Report(event);
+          },
+  };
   for (const std::string& mask : SplitAtSemicolons(masks)) {
-    engine.ScanTree(start, mask, [&engine](const std::string& path, const SearchRec& rec) {
+    engine.ScanTree(start, mask, rules, [&engine](const std::string& path, const SearchRec& rec) {
       return AddBackupEntry(engine, path, rec);
     });
     engine.host().SetCaption(std::to_string(engine.FileCount) + " files found.");
@@ -41,7 +58,6 @@ ScanOutcome ScanJobRows(Engine& engine, JobList& jobs, ExcludedRows excluded_row
   engine.ResetFileList();
   const std::string home = HomeFolder();
   BuildExcludedFolders(jobs, home, engine.ExcludedFolders);
-  ScanOutcome outcome = ScanOutcome::kComplete;
   for (int row = 1; row < jobs.RowCount(); ++row) {
     const std::string& cell = jobs.Cell(kFolderColumn, row);
     const std::string& masks = jobs.Cell(kFilterColumn, row);
@@ -54,13 +70,13 @@ ScanOutcome ScanJobRows(Engine& engine, JobList& jobs, ExcludedRows excluded_row
       CollectBackupFiles(engine, *folder, jobs.Zielverzeichnis, masks);
     } else {
       engine.Report({.kind = RunEventKind::kFolderRefused, .path = cell});
-      outcome = ScanOutcome::kFoldersMissing;
     }
     engine.host().SetCaption(std::to_string(engine.FileCount) + " Files found");
     engine.host().ProcessMessages();
     if (engine.AbortRun) return ScanOutcome::kAborted;
   }
-  return outcome;
+  // Each failure a scan reports is a folder that it left out.
+  return engine.Tally.errors > 0 ? ScanOutcome::kFoldersMissing : ScanOutcome::kComplete;
 }
 
 }  // namespace korvisto

@@ -1,36 +1,18 @@
 #include "core/restore_run.h"
 
 #include "core/content_hash.h"
-#include "core/path_utils.h"
-#include "core/platform/file_copy.h"
+#include "core/platform/failure.h"
 #include "core/platform/file_primitives.h"
 #include "core/platform/file_system.h"
+#include "core/platform/time_granularity.h"
 
 namespace korvisto {
 namespace {
 
-void Report(Engine& engine, const Dateirec& entry, RunEventKind kind) {
-  engine.Report({.kind = kind,
-                 .run = RunKind::kRestore,
-                 .path = entry.FileName,
-                 .other = entry.Destname,
-                 .size = entry.Filelen});
-}
-
-void LogError(Engine& engine, const Dateirec& entry) {
-  Report(engine, entry, RunEventKind::kError);
-}
-
-// Copies the backup file to its place and reports the copy, or the failure.
-void Restore(Engine& engine, const Dateirec& entry, ExistingTarget existing) {
-  if (!CopyFile(entry.FileName, entry.Destname, existing)) return LogError(engine, entry);
-  ++engine.ResultCount;
-  Report(engine, entry,
-         existing == ExistingTarget::kKeep ? RunEventKind::kCopied : RunEventKind::kReplaced);
-}
-
 RestoreDecision IfOlder(const Dateirec& entry) {
-  if (!(GetFileDate(entry.Destname) < entry.Filedate)) return {};
+  const std::optional<FileStat> place = StatEntry(entry.Destname, Links::kFollow);
+  const std::optional<FileStat> backup = StatEntry(entry.FileName, Links::kNoFollow);
+  if (place && backup && !Earlier(place->mtime, backup->mtime)) return {};
   return {RestoreAction::kReplace, true};
 }
 
@@ -43,17 +25,13 @@ RestoreDecision IfChanged(const Engine& engine, const Dateirec& entry) {
 }
 
 // Carries out `decision` for `entry` and returns whether the entry was acted upon.
-bool Act(Engine& engine, const Dateirec& entry, RestoreDecision decision) {
+bool Act(const Dateirec& entry, RestoreDecision decision, RunTarget& target) {
   switch (decision.action) {
-    case RestoreAction::kNew: {
-      const std::string folder = ExtractFilePath(entry.Destname);
-      if (!DirectoryExists(folder)) ForceDirectories(folder);
-      Restore(engine, entry, ExistingTarget::kKeep);
+    case RestoreAction::kNew:
+      target.Copy(entry, ExistingTarget::kKeep, RunEventKind::kCopied);
       break;
-    }
     case RestoreAction::kReplace:
-      ClearReadOnly(entry.Destname);
-      Restore(engine, entry, ExistingTarget::kReplace);
+      target.Copy(entry, ExistingTarget::kReplace, RunEventKind::kReplaced);
       break;
     case RestoreAction::kNone:
       break;
@@ -63,12 +41,12 @@ bool Act(Engine& engine, const Dateirec& entry, RestoreDecision decision) {
 
 }  // namespace
 
-bool RestoreIfOlder(Engine& engine, const Dateirec& entry) {
-  return Act(engine, entry, IfOlder(entry));
+bool RestoreIfOlder(Engine&, const Dateirec& entry, RunTarget& target) {
+  return Act(entry, IfOlder(entry), target);
 }
 
-bool RestoreIfChanged(Engine& engine, const Dateirec& entry) {
-  return Act(engine, entry, IfChanged(engine, entry));
+bool RestoreIfChanged(Engine& engine, const Dateirec& entry, RunTarget& target) {
+  return Act(entry, IfChanged(engine, entry), target);
 }
 
 RestoreDecision DecideRestore(const Engine& engine, const Dateirec& entry, int32_t mode) {
@@ -90,19 +68,26 @@ RestoreDecision DecideRestore(const Engine& engine, const Dateirec& entry, int32
   }
 }
 
-bool RestoreEntry(Engine& engine, int32_t index, int32_t mode) {
+bool RestoreEntry(Engine& engine, int32_t index, int32_t mode, RunTarget& target) {
   const Dateirec& entry = engine.FileList[static_cast<size_t>(index)];
   try {
-    return Act(engine, entry, DecideRestore(engine, entry, mode));
+    return Act(entry, DecideRestore(engine, entry, mode), target);
   } catch (...) {
-    LogError(engine, entry);
+    engine.Report({.kind = RunEventKind::kError,
+                   .run = RunKind::kRestore,
+                   .path = entry.FileName,
+                   .other = entry.Destname,
+                   .reason = CurrentExceptionFailure()});
     return false;
   }
 }
 
-bool RunRestore(Engine& engine, int32_t mode, int32_t pause_ms) {
-  return RunCatalogue(engine, RunKind::kRestore, pause_ms,
-                      [&engine, mode](int32_t index) { return RestoreEntry(engine, index, mode); });
+bool RunRestore(Engine& engine, int32_t mode, int32_t pause_ms, const std::string& root) {
+  RunTarget target(engine, RunKind::kRestore, root);
+  return RunCatalogue(
+      engine, RunKind::kRestore, pause_ms,
+      [&](int32_t index) { return RestoreEntry(engine, index, mode, target); },
+      [&] { return target.Conclude(); });
 }
 
 }  // namespace korvisto

@@ -2,8 +2,10 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "core/engine.h"
+#include "core/run_target.h"
 
 namespace korvisto {
 
@@ -27,28 +29,30 @@ struct RestoreDecision {
   bool acted = false;  // whether the run pauses after the entry
 };
 
-// Restores the entry at the place if that place holds a file older than the backup file's time
-// from the scan (equal times do not copy). Returns whether it tried.
-bool RestoreIfOlder(Engine& engine, const Dateirec& entry);
+// Restores the entry at the place if that place holds a file whose modification time is
+// earlier than the backup file's (compared as moments, both as they are now; equal times do not
+// copy; a backup file that cannot be looked at is tried). Returns whether it tried.
+bool RestoreIfOlder(Engine& engine, const Dateirec& entry, RunTarget& target);
 
 // With HashCheck on and contents that differ, restores the entry and returns true; otherwise
 // copies nothing and returns whether the two lengths are equal.
-bool RestoreIfChanged(Engine& engine, const Dateirec& entry);
+bool RestoreIfChanged(Engine& engine, const Dateirec& entry, RunTarget& target);
 
 // What RestoreEntry does with `entry` in `mode`, without writing anything: kNew for a missing
 // place (no file there, links followed) in every mode; for an existing file, the tests of
 // RestoreIfOlder and RestoreIfChanged as `mode` combines them. Throws what SameContent throws.
 RestoreDecision DecideRestore(const Engine& engine, const Dateirec& entry, int32_t mode);
 
-// The per-file step for entry `index` (FileName in the backup, Destname its place), as
-// DecideRestore says: a missing place gets the file with its folders, never replacing what
-// appears meanwhile (kCopied); an existing file is overwritten (kReplaced). Each successful copy
-// adds 1 to ResultCount. A copy that fails, or any other failure, reports kError once. Returns
-// whether the entry was acted upon.
-bool RestoreEntry(Engine& engine, int32_t index, int32_t mode);
+// The per-file step for entry `index` (FileName in the backup, Destname its place below the root
+// folder of `target`), as DecideRestore says: a missing place gets the file with its folders,
+// never replacing what appears meanwhile (kCopied); an existing file is overwritten (kReplaced).
+// Each successful copy adds 1 to ResultCount. A copy that fails, or any other failure, reports
+// kError with its reason once. Returns whether the entry was acted upon.
+bool RestoreEntry(Engine& engine, int32_t index, int32_t mode, RunTarget& target);
 
-// The restore run: RunCatalogue (engine.h) with RestoreEntry, pausing after each entry acted
-// upon. Returns whether it reached the end.
-bool RunRestore(Engine& engine, int32_t mode, int32_t pause_ms);
+// The restore run below the root folder `root`: RunCatalogue (engine.h) with RestoreEntry,
+// pausing after each entry acted upon, concluded by RunTarget::Conclude before the finish line.
+// Returns whether it reached the end with everything on disk.
+bool RunRestore(Engine& engine, int32_t mode, int32_t pause_ms, const std::string& root);
 
 }  // namespace korvisto

@@ -6,10 +6,21 @@
 #include "core/platform/file_system.h"
 
 namespace korvisto {
+namespace {
 
-bool AddRestoreEntry(Engine& engine, const std::string& path, const SearchRec& rec) {
+// A walk of the backup: no link is followed, and what the walk reports goes to the log.
+WalkRules BackupWalk(Engine& engine) {
+  return {.links = Links::kNoFollow, .passed_over = {}, .report = [&engine](const RunEvent& event) {
+            engine.Report(event);
+          }};
+}
+
+}  // namespace
+
+bool AddRestoreEntry(Engine& engine, const std::string& path, const SearchRec& rec,
+                     CopyLeftovers leftovers) {
   const bool go_on = !engine.AbortRun;
-  if (IsCopyTempName(rec.Name)) return go_on;
+  if (leftovers == CopyLeftovers::kPassOver && IsCopyTempName(rec.Name)) return go_on;
   for (const std::string& excluded : engine.ExcludedFolders) {
     if (StartsWith(path, excluded)) return go_on;
   }
@@ -20,14 +31,16 @@ bool AddRestoreEntry(Engine& engine, const std::string& path, const SearchRec& r
   return go_on;
 }
 
-void CollectRestoreFiles(Engine& engine, const std::string& backup, const std::string& root) {
+void CollectRestoreFiles(Engine& engine, const std::string& backup, const std::string& root,
+                         CopyLeftovers leftovers) {
   if (backup.empty()) return;
   engine.Report({.kind = RunEventKind::kRestoreSearch, .path = backup});
   engine.TargetBase = IncludeTrailingPathDelimiter(root);
   engine.SourceBase = IncludeTrailingPathDelimiter(backup);
-  engine.ScanTree(backup, "*.*", [&engine](const std::string& path, const SearchRec& rec) {
-    return AddRestoreEntry(engine, path, rec);
-  });
+  engine.ScanTree(backup, "*.*", BackupWalk(engine),
+                  [&engine, leftovers](const std::string& path, const SearchRec& rec) {
+                    return AddRestoreEntry(engine, path, rec, leftovers);
+                  });
 }
 
 bool AddFolderRestoreEntry(Engine& engine, const std::string& path, const SearchRec& rec) {
@@ -46,7 +59,7 @@ void CollectFolderRestoreFiles(Engine& engine, const std::string& backup, const 
   engine.TargetBase = IncludeTrailingPathDelimiter(BelowRoot(root, folder));
   engine.SourceBase = MapToBackupPath(IncludeTrailingPathDelimiter(folder),
                                       IncludeTrailingPathDelimiter(backup), engine.IgnorePrefix);
-  engine.ScanTree(engine.SourceBase, "*.*",
+  engine.ScanTree(engine.SourceBase, "*.*", BackupWalk(engine),
                   [&engine](const std::string& path, const SearchRec& rec) {
                     return AddFolderRestoreEntry(engine, path, rec);
                   });

@@ -58,17 +58,23 @@ std::string StartLine(RunKind run) {
   return {};
 }
 
+// " (reason)", or "" for an event without one.
+std::string Because(const RunEvent& event) {
+  return event.reason ? " (" + ReasonText(*event.reason) + ")" : std::string();
+}
+
 std::string GuardReason(const RunEvent& event) {
-  if (event.error == 0) return " holds no file";
-  if (event.error == ENOENT) return " is missing";
-  return " cannot be read (" + std::string(std::strerror(event.error)) + ")";
+  if (!event.reason) return " holds no file";
+  if (*event.reason == Failure::System(ENOENT)) return " is missing";
+  return " cannot be read" + Because(event);
 }
 
 std::string ErrorLine(const RunEvent& event) {
-  if (event.run == RunKind::kCompare)
-    return "Could not Create Hash on: " + event.path + kArrow + event.other;
-  if (event.other.empty()) return "Error at: " + event.path;
-  return "Error at: " + event.path + kArrow + event.other;
+  if (event.run == RunKind::kCompare) {
+    return "Could not Create Hash on: " + event.path + kArrow + event.other + Because(event);
+  }
+  if (event.other.empty()) return "Error at: " + event.path + Because(event);
+  return "Error at: " + event.path + kArrow + event.other + Because(event);
 }
 
 }  // namespace
@@ -92,6 +98,23 @@ std::string FormatLogLine(const RunEvent& raw, TDateTime now, const Locale& loca
       return Stamped(now, locale,
                      "Nothing was deleted below " + event.other + ": the source folder " +
                          event.path + GuardReason(event));
+    case RunEventKind::kFolderNotFound:
+      return "Folder not found: " + event.path;
+    case RunEventKind::kFolderUnreadable:
+      return "Cannot read folder: " + event.path + Because(event);
+    case RunEventKind::kLinkPassedOver:
+      return "Link in the backup passed over: " + event.path;
+    case RunEventKind::kTargetPassedOver:
+      return "Target folder passed over: " + event.path;
+    case RunEventKind::kReservedName:
+      return "Passed over, the name is reserved for temporary copies: " + event.path;
+    case RunEventKind::kOwnerNotKept:
+      return "Owners could not be kept on this target: " + event.path + Because(event) +
+             "; set-ID bits were left off";
+    case RunEventKind::kModeNotKept:
+      return "Permissions could not be kept on this target: " + event.path + Because(event);
+    case RunEventKind::kTimesNotKept:
+      return "Modification times could not be kept on this target: " + event.path + Because(event);
     case RunEventKind::kRunStarted:
       return Stamped(now, locale, StartLine(event.run));
     case RunEventKind::kCopied:
@@ -127,8 +150,21 @@ std::string ErrorsNote(const RunTally& tally) {
   return ", " + std::to_string(tally.errors) + " errors (see the messages)";
 }
 
+std::string ReasonText(const Failure& reason) {
+  switch (reason.kind) {
+    case Failure::Kind::kSystem:
+      return std::strerror(reason.error);
+    case Failure::Kind::kChangedWhileCopied:
+      return "changed while copied";
+    case Failure::Kind::kLinkOnTheWay:
+      return "a link stands in place of a folder";
+  }
+  return {};
+}
+
 bool IsFailure(RunEventKind kind) {
   return kind == RunEventKind::kError || kind == RunEventKind::kFolderRefused ||
+         kind == RunEventKind::kFolderNotFound || kind == RunEventKind::kFolderUnreadable ||
          kind == RunEventKind::kCleanGuarded;
 }
 

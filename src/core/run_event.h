@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "core/date_time.h"
+#include "core/platform/failure.h"
 #include "core/platform/locale.h"
 
 namespace korvisto {
@@ -17,8 +19,13 @@ enum class RunEventKind {
   kRestoreSearch,     // a scan of the backup begins: path = the folder scanned
   kFilesFound,        // a mask was scanned: count = the catalogue's running count
   kFolderRefused,     // a job folder is no absolute path and was not scanned: path = the cell
+  kFolderNotFound,    // the folder a scan starts from does not exist: path
+  kFolderUnreadable,  // a folder could not be listed: path, reason
+  kLinkPassedOver,    // a scan of the backup passed over a link: path
+  kTargetPassedOver,  // a backup scan did not enter the target folder found inside it: path
+  kReservedName,      // a backup scan passed over a file with a temporary copy's name: path
   kCleanGuarded,      // clean deletes nothing below other: its source folder path is missing
-                      // (error ENOENT), cannot be read (error), or holds no file (error 0)
+                      // (reason ENOENT), cannot be read (reason), or holds no file (no reason)
   kRunStarted,        // a run loop begins
   kCopied,            // a file was written where none was: path = read, other = written
   kReplaced,          // a file was written over an existing one: path = read, other = replaced
@@ -26,7 +33,10 @@ enum class RunEventKind {
   kDifferentLength,   // compare: path (size) and other (other_size) differ in length
   kDifferentDate,     // compare: path (time) and other (other_time) differ in time
   kDifferentContent,  // compare: the digests of path and other differ
-  kError,             // the step for path (and other, where it has one) failed
+  kError,             // the step for path (and other, where it has one) failed: reason
+  kOwnerNotKept,      // once per run: the target refused owners: path = the folder, reason
+  kModeNotKept,       // once per run: the target refused permission bits: path, reason
+  kTimesNotKept,      // once per run: the target refused times: path, reason
   kRunFinished,       // the run loop reached the end: count = ResultCount
   kCompareSummary,    // after a compare's finish: count = files that gave errors
   kRunStopped,        // the run loop stopped on AbortRun: count = ResultCount
@@ -43,15 +53,16 @@ struct RunEvent {
   TDateTime time = 0;  // last-write time of path
   TDateTime other_time = 0;
   int32_t count = 0;
-  int error = 0;  // the system's error number of a failure, 0 when none
+  std::optional<Failure> reason{};  // why a step failed or a folder could not be read
 };
 
 // The run-log line of `event`, time-stamped with `now` where the log's line carries a stamp;
-// paths and masks appear escaped (EscapeName), so every event is one line of valid UTF-8.
+// paths and masks appear escaped (EscapeName), so every event is one line of valid UTF-8. A
+// reason follows in parentheses: the system's error text, or the program's own words.
 std::string FormatLogLine(const RunEvent& event, TDateTime now, const Locale& locale);
 
-// Whether an event of `kind` tells of a failure: a step that failed, or a job folder that could
-// not be scanned.
+// Whether an event of `kind` tells of a failure: a step that failed, or a folder that a scan
+// could not walk (refused, not found, unreadable).
 bool IsFailure(RunEventKind kind);
 
 // What a command did, counted from its events.
@@ -60,10 +71,13 @@ struct RunTally {
   int64_t bytes_copied = 0;
   int32_t deleted = 0;
   int32_t differences = 0;  // the three compare kinds
-  int32_t errors = 0;       // failed steps and job folders that could not be scanned
+  int32_t errors = 0;       // failed steps and folders that could not be scanned
 
   void Count(const RunEvent& event);
 };
+
+// The text of `reason`: strerror of a system error number, or the program's own words.
+std::string ReasonText(const Failure& reason);
 
 // What a finish caption adds when steps failed: "" without errors, else ", " + the count +
 // " errors (see the messages)".

@@ -33,19 +33,24 @@ class CliTreeTest : public ::testing::Test {
   }
 
   std::string home() const { return dir_ / "home"; }
+  std::string runtime() const { return dir_ / "runtime"; }
   std::string app_data() const { return home() + "/.config/Tandrel/korvisto/"; }
   std::string config() const { return dir_ / "job.ini"; }
   std::string target() const { return dir_ / "backup"; }
   std::string copy_of(const std::string& name) const { return target() + dir_ / name; }
 
   std::map<std::string, std::optional<std::string>> Env() const {
-    return {{"HOME", home()}, {"XDG_CONFIG_HOME", std::nullopt}, {"LC_ALL", "C"}};
+    return {{"HOME", home()},
+            {"XDG_CONFIG_HOME", std::nullopt},
+            {"XDG_RUNTIME_DIR", runtime()},
+            {"LC_ALL", "C"}};
   }
   // Runs `command` on the tree's configuration with `args`.
   CliResult Run(const std::string& command, std::vector<std::string> args,
-                const std::function<void(pid_t)>& while_running = nullptr) {
+                const std::function<void(pid_t)>& while_running = nullptr,
+                const std::vector<std::string>& launcher = {}) {
     args.insert(args.begin(), {command, "--config", config()});
-    return RunCli(args, Env(), while_running);
+    return RunCli(args, Env(), while_running, launcher);
   }
 
   // Copy and source agree in content, modification time and permission bits.

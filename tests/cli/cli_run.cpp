@@ -15,7 +15,8 @@ namespace korvisto::testing {
 
 CliResult RunCli(const std::vector<std::string>& args,
                  const std::map<std::string, std::optional<std::string>>& env,
-                 const std::function<void(pid_t)>& while_running) {
+                 const std::function<void(pid_t)>& while_running,
+                 const std::vector<std::string>& launcher) {
   std::vector<std::string> environment;
   for (char** e = environ; *e != nullptr; ++e) {
     const std::string entry = *e;
@@ -28,7 +29,8 @@ CliResult RunCli(const std::vector<std::string>& args,
   for (std::string& entry : environment) envp.push_back(entry.data());
   envp.push_back(nullptr);
 
-  std::vector<std::string> argv_text = {KORVISTO_CLI};
+  std::vector<std::string> argv_text = launcher;
+  argv_text.push_back(KORVISTO_CLI);
   argv_text.insert(argv_text.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& arg : argv_text) argv.push_back(arg.data());
@@ -44,7 +46,7 @@ CliResult RunCli(const std::vector<std::string>& args,
   posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT, 0600);
   pid_t pid = 0;
   CliResult result;
-  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+  const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) {
     result.err = std::string("cannot start korvisto-cli: ") + std::strerror(spawned);

@@ -2,10 +2,22 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <map>
 
+#include "core/job_scan.h"
+#include "core/platform/clock.h"
+#include "core/platform/file_copy.h"
+#include "core/platform/os.h"
 #include "support/engine_fixture.h"
+#include "support/fault_os.h"
 
 namespace korvisto {
 namespace {
@@ -16,7 +28,14 @@ using testing::WriteFile;
 
 constexpr std::time_t kSourceTime = 1700000000;
 
-using BackupRunTest = testing::EngineFixture;
+class BackupRunTest : public testing::EngineFixture {
+ protected:
+  // The step for entry `index`, as the first of a run into the backup folder.
+  bool Entry(int32_t index) {
+    RunTarget target(engine_, RunKind::kBackup, engine_.TargetBase);
+    return BackupEntry(engine_, index, target);
+  }
+};
 
 TEST_F(BackupRunTest, DecisionTable) {
   enum class Copy { kMissing, kSame, kOlderByAMillisecond, kNewerOtherLength, kSameTimeOtherBytes };
@@ -64,7 +83,7 @@ TEST_F(BackupRunTest, DecisionTable) {
     settings_.Hash = c.hash;
     ScanSources();
     const int lines_before = engine_.RunMessages.Count();
-    EXPECT_EQ(BackupEntry(engine_, 0), c.copies > 0);
+    EXPECT_EQ(Entry(0), c.copies > 0);
     EXPECT_EQ(engine_.ResultCount, c.copies);
     EXPECT_EQ(engine_.RunMessages.Count() - lines_before, c.copies);
     if (c.copies > 0) {
@@ -84,7 +103,7 @@ TEST_F(BackupRunTest, ReadOnlyCopyIsReplacedAndSourceKeepsItsMode) {
   WriteFile(copy_of("f.txt"), "old");
   chmod(copy_of("f.txt").c_str(), 0444);
   ScanSources();
-  EXPECT_TRUE(BackupEntry(engine_, 0));
+  EXPECT_TRUE(Entry(0));
   EXPECT_EQ(ReadFile(copy_of("f.txt")), "new content");
   struct stat st;
   ASSERT_EQ(stat(src("f.txt").c_str(), &st), 0);
@@ -93,7 +112,7 @@ TEST_F(BackupRunTest, ReadOnlyCopyIsReplacedAndSourceKeepsItsMode) {
   EXPECT_EQ(st.st_mode & 07777, 0444u);
 }
 
-TEST_F(BackupRunTest, FailuresAreLoggedOnceAndNotCounted) {
+TEST_F(BackupRunTest, FailuresAreLoggedOnceWithTheirReasonAndNotCounted) {
   WriteFile(src("gone-with-copy.txt"), "12345678");
   WriteFile(src("gone.txt"), "x");
   WriteFile(src("blocked.txt"), "y");
@@ -103,16 +122,21 @@ TEST_F(BackupRunTest, FailuresAreLoggedOnceAndNotCounted) {
   ScanSources();
   std::filesystem::remove(src("gone-with-copy.txt"));
   std::filesystem::remove(src("gone.txt"));
+  const std::map<std::string, int> kReasons = {
+      {src("gone-with-copy.txt"), ENOENT}, {src("gone.txt"), ENOENT}, {src("blocked.txt"), EISDIR}};
+  ASSERT_EQ(engine_.FileCount, 3);
   for (int i = 0; i < engine_.FileCount; ++i) {
-    SCOPED_TRACE(engine_.FileList[static_cast<size_t>(i)].FileName);
-    const int lines_before = engine_.RunMessages.Count();
-    EXPECT_TRUE(BackupEntry(engine_, i));
-    ASSERT_EQ(engine_.RunMessages.Count(), lines_before + 1);
     const Dateirec& entry = engine_.FileList[static_cast<size_t>(i)];
+    SCOPED_TRACE(entry.FileName);
+    const int lines_before = engine_.RunMessages.Count();
+    EXPECT_TRUE(Entry(i));
+    ASSERT_EQ(engine_.RunMessages.Count(), lines_before + 1);
     EXPECT_EQ(engine_.RunMessages.lines().back(),
-              "Error at: " + entry.FileName + " → " + entry.Destname);
+              "Error at: " + entry.FileName + " → " + entry.Destname + " (" +
+                  std::strerror(kReasons.at(entry.FileName)) + ")");
   }
   EXPECT_EQ(engine_.ResultCount, 0);
+  EXPECT_EQ(engine_.Tally.errors, 3);
   EXPECT_EQ(ReadFile(copy_of("gone-with-copy.txt")), "12345678");
 }
 
@@ -123,13 +147,266 @@ TEST_F(BackupRunTest, SymlinkInTheBackupIsReplacedNotWrittenThrough) {
   testing::MakeDirs(std::filesystem::path(copy_of("f.txt")).parent_path().string());
   std::filesystem::create_symlink(dir_ / "elsewhere.txt", copy_of("f.txt"));
   ScanSources();
-  EXPECT_TRUE(BackupEntry(engine_, 0));
+  EXPECT_TRUE(Entry(0));
   EXPECT_FALSE(std::filesystem::is_symlink(copy_of("f.txt")));
   EXPECT_EQ(ReadFile(copy_of("f.txt")), "source");
   EXPECT_EQ(ReadFile(dir_ / "elsewhere.txt"), "outside");
   struct stat st;
   ASSERT_EQ(stat((dir_ / "elsewhere.txt").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0444u);
+}
+
+TEST(BackupDecisionTest, DecidesFromSourceCopyAndGranularity) {
+  using Rounding = TimeGranularity::Rounding;
+  const FileStat source{EntryKind::kFile, 10, {1'700'000'001, 123'456'789}, 0644, 1000, 1000};
+  const auto with = [&](auto change) {
+    FileStat copy = source;
+    change(copy);
+    return std::optional<FileStat>(copy);
+  };
+  const TimeGranularity exact{};
+  const TimeGranularity seconds{1'000'000'000, Rounding::kDown};
+  const TimeGranularity fat{2'000'000'000, Rounding::kDown};
+  const struct {
+    const char* name;
+    std::optional<FileStat> source;
+    std::optional<FileStat> copy;
+    TimeGranularity granularity;
+    BackupAction action;
+  } kCases[] = {
+      {"no copy", source, std::nullopt, exact, BackupAction::kCopy},
+      {"same length and time", source, source, exact, BackupAction::kNone},
+      {"copy one nanosecond older", source, with([](FileStat& c) { --c.mtime.tv_nsec; }), exact,
+       BackupAction::kReplace},
+      {"copy newer", source, with([](FileStat& c) { ++c.mtime.tv_sec; }), exact,
+       BackupAction::kNone},
+      {"length differs", source, with([](FileStat& c) { c.size = 11; }), exact,
+       BackupAction::kReplace},
+      {"source cannot be looked at", std::nullopt, source, exact, BackupAction::kReplace},
+      {"a link of the same length stands at the copy's place", source,
+       with([](FileStat& c) { c.kind = EntryKind::kLink; }), exact, BackupAction::kCopy},
+      {"a folder stands there", source, with([](FileStat& c) { c.kind = EntryKind::kFolder; }),
+       exact, BackupAction::kCopy},
+      {"whole seconds kept by the target", source, with([](FileStat& c) {
+         c.mtime = {1'700'000'001, 0};
+       }),
+       seconds, BackupAction::kNone},
+      {"whole seconds kept, copy a second older", source, with([](FileStat& c) {
+         c.mtime = {1'700'000'000, 0};
+       }),
+       seconds, BackupAction::kReplace},
+      {"two seconds kept (FAT)", source, with([](FileStat& c) {
+         c.mtime = {1'700'000'000, 0};
+       }),
+       fat, BackupAction::kNone},
+      {"the same copy on a target that keeps nanoseconds", source, with([](FileStat& c) {
+         c.mtime = {1'700'000'001, 0};
+       }),
+       exact, BackupAction::kReplace},
+      {"set-user-ID copy of another owner", source, with([](FileStat& c) {
+         c.mode = 04755;
+         c.owner = 0;
+       }),
+       exact, BackupAction::kReplace},
+      {"set-group-ID copy of another group", source, with([](FileStat& c) {
+         c.mode = 02755;
+         c.group = 0;
+       }),
+       exact, BackupAction::kReplace},
+      {"set-user-ID copy of the source's owner", source, with([](FileStat& c) { c.mode = 04755; }),
+       exact, BackupAction::kNone},
+      {"another owner without set-ID bits", source, with([](FileStat& c) { c.owner = 0; }), exact,
+       BackupAction::kNone},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(DecideBackup(c.source, c.copy, c.granularity), c.action);
+  }
+}
+
+// TZ set for the object's lifetime, and the C library's time zone with it.
+class ScopedTimeZone {
+ public:
+  explicit ScopedTimeZone(const char* zone) : env_("TZ", zone) { tzset(); }
+
+ private:
+  struct Reload {
+    ~Reload() { tzset(); }  // after env_ has put TZ back
+  } reload_;
+  testing::ScopedEnv env_;
+};
+
+// In the hour that repeats when daylight saving time ends, two moments an hour apart have the
+// same local time: compared as moments, the changed file is backed up.
+TEST_F(BackupRunTest, ChangeInTheRepeatedHourIsBackedUp) {
+  const ScopedTimeZone berlin("Europe/Berlin");
+  const std::time_t first_0230 = 1698539400;   // 2023-10-29 02:30 CEST
+  const std::time_t second_0230 = 1698543000;  // 2023-10-29 02:30 CET, an hour later
+  ASSERT_EQ(TimespecToDateTime({first_0230, 0}), TimespecToDateTime({second_0230, 0}));
+  WriteFile(src("f.txt"), "new text");
+  SetMtime(src("f.txt"), second_0230);
+  WriteFile(copy_of("f.txt"), "old text");
+  SetMtime(copy_of("f.txt"), first_0230);
+  ScanSources();
+  EXPECT_TRUE(Entry(0));
+  EXPECT_EQ(ReadFile(copy_of("f.txt")), "new text");
+  EXPECT_EQ(engine_.ResultCount, 1);
+}
+
+// A link in the backup whose own length equals the source's is no copy: it is replaced.
+TEST_F(BackupRunTest, LinkOfTheSourcesLengthAtTheCopysPlaceIsReplaced) {
+  const std::string link_target = dir_ / "elsewhere/linked";
+  WriteFile(link_target, "outside");
+  WriteFile(src("f.txt"), std::string(link_target.size(), 'x'));
+  testing::MakeDirs(std::filesystem::path(copy_of("f.txt")).parent_path().string());
+  std::filesystem::create_symlink(link_target, copy_of("f.txt"));
+  struct stat st {};
+  ASSERT_EQ(lstat(copy_of("f.txt").c_str(), &st), 0);
+  SetMtime(src("f.txt"), st.st_mtim.tv_sec - 100);
+  ScanSources();
+  EXPECT_TRUE(Entry(0));
+  EXPECT_FALSE(std::filesystem::is_symlink(copy_of("f.txt")));
+  EXPECT_EQ(ReadFile(copy_of("f.txt")), std::string(link_target.size(), 'x'));
+  EXPECT_EQ(ReadFile(link_target), "outside");
+}
+
+// A link placed inside the backup, where a folder is expected, leads no copy outside it.
+TEST_F(BackupRunTest, LinkOnTheWayInTheBackupGivesAnErrorAndWritesNothingOutside) {
+  WriteFile(src("sub/f.txt"), "source");
+  testing::MakeDirs(dir_ / "outside");
+  const std::string copies = dir_ / "backup" + dir_ / "src";
+  testing::MakeDirs(copies);
+  std::filesystem::create_symlink(dir_ / "outside", copies + "/sub");
+  ScanSources();
+  EXPECT_TRUE(Entry(0));
+  EXPECT_EQ(engine_.RunMessages.lines().back(), "Error at: " + src("sub/f.txt") + " → " +
+                                                    copy_of("sub/f.txt") +
+                                                    " (a link stands in place of a folder)");
+  EXPECT_TRUE(std::filesystem::is_empty(dir_ / "outside"));
+  EXPECT_EQ(engine_.ResultCount, 0);
+}
+
+// Run as root, a copy keeps its source's owner and group, set-ID bits too; a set-ID copy of
+// another owner, left by an earlier version, is replaced.
+TEST_F(BackupRunTest, OwnerAndSetIdBitsAreKeptWhenRunAsRoot) {
+  if (geteuid() != 0) GTEST_SKIP() << "keeping another user's owner needs root";
+  WriteFile(src("tool"), "#!/bin/sh\n");
+  ASSERT_EQ(chown(src("tool").c_str(), 65534, 65534), 0);
+  ASSERT_EQ(chmod(src("tool").c_str(), 06755), 0);
+  WriteFile(copy_of("tool"), "#!/bin/sh\n");
+  ASSERT_EQ(chmod(copy_of("tool").c_str(), 06755), 0);  // root's, as earlier versions left it
+  struct stat source {};
+  ASSERT_EQ(stat(src("tool").c_str(), &source), 0);
+  SetMtime(copy_of("tool"), source.st_mtim.tv_sec, source.st_mtim.tv_nsec);
+  ScanSources();
+  EXPECT_TRUE(Entry(0));
+  struct stat copy {};
+  ASSERT_EQ(stat(copy_of("tool").c_str(), &copy), 0);
+  EXPECT_EQ(copy.st_uid, 65534u);
+  EXPECT_EQ(copy.st_gid, 65534u);
+  EXPECT_EQ(copy.st_mode & 07777, 06755u);
+}
+
+// A target that refuses owners gets the data without set-ID bits; the log says so once per run.
+TEST_F(BackupRunTest, RefusedOwnersLeaveSetIdBitsOffAndAreNotedOnce) {
+  for (const char* name : {"a", "b"}) {
+    WriteFile(src(name), name);
+    ASSERT_EQ(chmod(src(name).c_str(), 04755), 0);
+  }
+  ScanSources();
+  testing::FaultOs os;
+  os.FailNth(testing::OsCall::kChown, 1, EPERM);
+  {
+    const ScopedOs installed(os);
+    EXPECT_TRUE(RunBackup(engine_, 0));
+  }
+  // The first copy's owner was refused; a real target refuses every one.
+  ASSERT_EQ(engine_.FileCount, 2);
+  for (int i = 0; i < engine_.FileCount; ++i) {
+    const Dateirec& entry = engine_.FileList[static_cast<size_t>(i)];
+    struct stat copy {};
+    ASSERT_EQ(stat(entry.Destname.c_str(), &copy), 0);
+    EXPECT_EQ(copy.st_mode & 07777, i == 0 ? 0755u : 04755u) << entry.Destname;
+  }
+  const std::string note = "Owners could not be kept on this target: " + dir_ / "backup/" + " (" +
+                           std::strerror(EPERM) + "); set-ID bits were left off";
+  EXPECT_EQ(std::ranges::count(engine_.RunMessages.lines(), note), 1);
+  EXPECT_EQ(engine_.ResultCount, 2);
+  EXPECT_EQ(engine_.Tally.errors, 0);
+}
+
+// An Os that appends to the source when its copy begins: a file rewritten during its copy.
+class ChangingOs : public OsWrapper {
+ public:
+  explicit ChangingOs(std::string source) : OsWrapper(CurrentOs()), source_(std::move(source)) {}
+  int Ficlone(int dest_fd, int source_fd) override {
+    std::ofstream(source_, std::ios::app) << " and more";
+    return OsWrapper::Ficlone(dest_fd, source_fd);
+  }
+
+ private:
+  std::string source_;
+};
+
+TEST_F(BackupRunTest, FileChangedWhileCopiedIsAnErrorAndTheOldCopyStays) {
+  WriteFile(src("log.txt"), "growing");
+  WriteFile(copy_of("log.txt"), "old copy");
+  ScanSources();
+  ChangingOs os(src("log.txt"));
+  {
+    const ScopedOs installed(os);
+    EXPECT_TRUE(Entry(0));
+  }
+  EXPECT_EQ(engine_.RunMessages.lines().back(),
+            "Error at: " + src("log.txt") + " → " + copy_of("log.txt") + " (changed while copied)");
+  EXPECT_EQ(ReadFile(copy_of("log.txt")), "old copy");
+  EXPECT_EQ(engine_.ResultCount, 0);
+  EXPECT_EQ(engine_.Tally.errors, 1);
+  for (const auto& entry : std::filesystem::directory_iterator(dir_ / "backup" + dir_ / "src")) {
+    EXPECT_FALSE(IsCopyTempName(entry.path().filename())) << entry.path();
+  }
+}
+
+// What a run wrote reaches the disk before it says finished: one syncfs for the run, and a
+// failure of it is an error that keeps the run from counting as complete.
+TEST_F(BackupRunTest, RunSyncsOnceBeforeItsFinishLine) {
+  for (const char* name : {"a", "b", "c/d"}) WriteFile(src(name), name);
+  ScanSources();
+  testing::FaultOs os;
+  {
+    const ScopedOs installed(os);
+    EXPECT_TRUE(RunBackup(engine_, 0));
+  }
+  EXPECT_EQ(os.Calls(testing::OsCall::kSyncfs), 1);
+
+  std::filesystem::remove_all(dir_ / "backup");
+  ScanSources();
+  os.FailNth(testing::OsCall::kSyncfs, 1, EIO);
+  {
+    const ScopedOs installed(os);
+    EXPECT_FALSE(RunBackup(engine_, 0));
+  }
+  const std::vector<std::string>& lines = engine_.RunMessages.lines();
+  EXPECT_EQ(lines[lines.size() - 2], "Error at: " + dir_ / "backup/ (" + std::strerror(EIO) + ")");
+  EXPECT_TRUE(lines.back().ends_with(": Backup finished 3 Files copied")) << lines.back();
+}
+
+// Folders that the backup creates are as private as the folders they mirror.
+TEST_F(BackupRunTest, CreatedFoldersMirrorTheSourcesPermissions) {
+  WriteFile(src(".ssh/id_ed25519"), "key");
+  WriteFile(src("public/readme"), "hello");
+  ASSERT_EQ(chmod(src(".ssh").c_str(), 0700), 0);
+  ASSERT_EQ(chmod(src("public").c_str(), 0755), 0);
+  ScanSources();
+  EXPECT_TRUE(RunBackup(engine_, 0));
+  const auto mode = [](const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
+    return st.st_mode & 07777;
+  };
+  EXPECT_EQ(mode(copy_of(".ssh")), 0700u);
+  EXPECT_EQ(mode(copy_of("public")), 0755u);
+  EXPECT_EQ(mode(dir_ / "backup"), 0700u);  // created by the first backup
 }
 
 TEST_F(BackupRunTest, RunProcessesMessagesEveryHundredEntriesAndLogsItsEnds) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -28,12 +29,19 @@ bool Present(const std::string& path) { return fs::exists(fs::symlink_status(pat
 
 class CleanRunTest : public testing::EngineFixture {
  protected:
+  // The step for entry `index`, as the first of a run over the backup folder.
+  bool Entry(int32_t index) {
+    RunTarget target(engine_, RunKind::kClean, engine_.SourceBase);
+    return CleanEntry(engine_, index, target);
+  }
+
   // `count` entries: those at `orphans` pair the backup file Orphan(index) with a missing
   // source, all others pair the backup file "kept" with a present source.
   void FillCatalogue(int count, const std::vector<int>& orphans) {
     WriteFile(src("present"), "x");
     WriteFile(bak("kept"), "x");
     engine_.ResetFileList();
+    engine_.SourceBase = dir_ / "backup/";
     for (int i = 0; i < count; ++i) {
       if (std::ranges::find(orphans, i) != orphans.end()) {
         WriteFile(Orphan(i), "x");
@@ -73,7 +81,7 @@ TEST_F(CleanRunTest, RootProblemTable) {
 }
 
 TEST_F(CleanRunTest, DecisionTable) {
-  enum class Backup { kFile, kReadOnlyFile, kLink };
+  enum class Backup { kFile, kReadOnlyFile };
   enum class Source { kFile, kMissing, kFolder, kLinkToFile, kDanglingLink };
   struct Case {
     const char* name;
@@ -87,8 +95,6 @@ TEST_F(CleanRunTest, DecisionTable) {
       {"a folder at the source place", Backup::kFile, Source::kFolder, true},
       {"a dangling link at the source place", Backup::kFile, Source::kDanglingLink, true},
       {"read-only backup file, source gone", Backup::kReadOnlyFile, Source::kMissing, true},
-      {"link in the backup, source present", Backup::kLink, Source::kFile, false},
-      {"link in the backup, source gone", Backup::kLink, Source::kMissing, true},
   };
   const std::string elsewhere = dir_ / "elsewhere.txt";
   WriteFile(elsewhere, "outside");
@@ -107,9 +113,6 @@ TEST_F(CleanRunTest, DecisionTable) {
       case Backup::kReadOnlyFile:
         WriteFile(file, "backup");
         chmod(file.c_str(), 0444);
-        break;
-      case Backup::kLink:
-        fs::create_symlink(elsewhere, file);
         break;
     }
     switch (c.source) {
@@ -132,7 +135,7 @@ TEST_F(CleanRunTest, DecisionTable) {
     ASSERT_EQ(engine_.FileCount, 1);
     ASSERT_EQ(engine_.FileList[0].Destname, source);
     const int lines_before = engine_.RunMessages.Count();
-    EXPECT_EQ(CleanEntry(engine_, 0), c.deleted);
+    EXPECT_EQ(Entry(0), c.deleted);
     EXPECT_EQ(Present(file), !c.deleted);
     EXPECT_EQ(LinesAfter(lines_before), c.deleted ? std::vector<std::string>{"Deleted: " + file}
                                                   : std::vector<std::string>{});
@@ -143,14 +146,15 @@ TEST_F(CleanRunTest, DecisionTable) {
   }
 }
 
-TEST_F(CleanRunTest, FailedDeletionIsLoggedAndNotCounted) {
+TEST_F(CleanRunTest, FailedDeletionIsLoggedWithItsReasonAndNotCounted) {
   struct Case {
     const char* name;
     const char* folder_content;  // nullptr: no folder takes the file's place
+    int error;
   } cases[] = {
-      {"removed after the scan", nullptr},
-      {"replaced by an empty folder", ""},
-      {"replaced by a folder that holds a file", "inside"},
+      {"removed after the scan", nullptr, ENOENT},
+      {"replaced by an empty folder", "", EISDIR},
+      {"replaced by a folder that holds a file", "inside", EISDIR},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -164,11 +168,79 @@ TEST_F(CleanRunTest, FailedDeletionIsLoggedAndNotCounted) {
       if (*c.folder_content != '\0') WriteFile(bak("f.txt/") + c.folder_content, "kept");
     }
     const int lines_before = engine_.RunMessages.Count();
-    EXPECT_TRUE(CleanEntry(engine_, 0));
-    EXPECT_EQ(LinesAfter(lines_before), std::vector<std::string>{"Error at: " + bak("f.txt")});
+    EXPECT_TRUE(Entry(0));
+    EXPECT_EQ(LinesAfter(lines_before),
+              std::vector<std::string>{"Error at: " + bak("f.txt") + " (" + std::strerror(c.error) +
+                                       ")"});
     EXPECT_EQ(engine_.ResultCount, 0);
     EXPECT_EQ(fs::is_directory(bak("f.txt")), c.folder_content != nullptr);
   }
+}
+
+// A backup that the program made holds no links: the scan passes over each one with a line, so
+// nothing they lead to is ever taken for part of the backup, whatever the sources.
+TEST_F(CleanRunTest, LinksInTheBackupArePassedOverAndNothingOutsideIsDeleted) {
+  WriteFile(dir_ / "outside/file.txt", "outside");
+  WriteFile(dir_ / "outside/folder/inner.txt", "outside too");
+  WriteFile(bak("real.txt"), "backup");  // its source is gone
+  MakeDirs(bak("sub"));
+  fs::create_symlink(dir_ / "outside/file.txt", bak("sub/file.txt"));
+  fs::create_symlink(dir_ / "outside/folder", bak("folder"));
+  MakeDirs(dir_ / "src");
+  ScanBackup();
+  const std::vector<std::string> lines = LinesAfter(0);
+  for (const char* link : {"sub/file.txt", "folder"}) {
+    EXPECT_EQ(std::ranges::count(lines, "Link in the backup passed over: " + bak(link)), 1) << link;
+  }
+  ASSERT_EQ(engine_.FileCount, 1);
+  EXPECT_EQ(engine_.FileList[0].FileName, bak("real.txt"));
+
+  RunClean(engine_, 0);
+  EXPECT_FALSE(Present(bak("real.txt")));
+  EXPECT_TRUE(fs::is_symlink(bak("sub/file.txt")));
+  EXPECT_TRUE(fs::is_symlink(bak("folder")));
+  EXPECT_EQ(ReadFile(dir_ / "outside/file.txt"), "outside");
+  EXPECT_EQ(ReadFile(dir_ / "outside/folder/inner.txt"), "outside too");
+  EXPECT_EQ(engine_.Tally.errors, 0);
+}
+
+// A folder of the backup that a link replaces between the scan and the run leads no deletion
+// out of the backup: the file is looked for in the folder opened without following links.
+TEST_F(CleanRunTest, LinkPlacedAfterTheScanLeadsNoDeletionOutside) {
+  WriteFile(bak("sub/f.txt"), "backup");
+  MakeDirs(dir_ / "src");
+  ScanBackup();
+  ASSERT_EQ(engine_.FileCount, 1);
+  fs::remove_all(bak("sub"));
+  WriteFile(dir_ / "outside/f.txt", "outside");
+  fs::create_symlink(dir_ / "outside", bak("sub"));
+
+  RunClean(engine_, 0);
+  EXPECT_EQ(ReadFile(dir_ / "outside/f.txt"), "outside");
+  EXPECT_EQ(engine_.ResultCount, 0);
+  EXPECT_EQ(std::ranges::count(LinesAfter(0), "Error at: " + bak("sub/f.txt") +
+                                                  " (a link stands in place of a folder)"),
+            1);
+}
+
+// A temporary copy's leftover is deleted whatever stands at its source place: no user file can
+// have that name in the backup, as a backup passes such source files over.
+TEST_F(CleanRunTest, LeftoversOfInterruptedCopiesAreDeleted) {
+  const std::string leftover = bak("sub/.korvisto-Ab12Cd.tmp");
+  WriteFile(leftover, "half a copy");
+  WriteFile(src("sub/.korvisto-Ab12Cd.tmp"), "a source of that name");
+  WriteFile(bak("sub/kept.txt"), "backup");
+  WriteFile(src("sub/kept.txt"), "source");
+  ScanBackup();
+  ASSERT_EQ(engine_.FileCount, 2);
+  const std::vector<int32_t> to_clean = FilesToClean(engine_);
+  ASSERT_EQ(to_clean.size(), 1u);
+  EXPECT_EQ(engine_.FileList[static_cast<size_t>(to_clean[0])].FileName, leftover);
+
+  RunClean(engine_, 0);
+  EXPECT_FALSE(Present(leftover));
+  EXPECT_EQ(ReadFile(bak("sub/kept.txt")), "backup");
+  EXPECT_EQ(std::ranges::count(LinesAfter(0), "Deleted: " + leftover), 1);
 }
 
 TEST_F(CleanRunTest, RunLogsItsEndsAndProcessesMessagesEveryHundredEntries) {
@@ -273,7 +345,7 @@ TEST_F(CleanRunTest, SourcesThatLookGoneKeepTheirBackup) {
     jobs.SetCell(kFolderColumn, 1, disk);
     jobs.SetCell(kFolderColumn, 2, home);
     engine_.ResetFileList();
-    CollectRestoreFiles(engine_, backup, "/");
+    CollectRestoreFiles(engine_, backup, "/", CopyLeftovers::kInclude);
     {
       testing::FaultOs os;
       const ScopedOs installed(os);

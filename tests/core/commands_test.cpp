@@ -1,14 +1,20 @@
 #include "core/commands.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <optional>
 
 #include "core/date_time.h"
 #include "core/ini_document.h"
 #include "core/message_file.h"
 #include "core/platform/clock.h"
+#include "core/platform/file_lock.h"
 #include "core/restore_run.h"
+#include "core/run_lock.h"
 #include "support/engine_fixture.h"
 
 namespace korvisto {
@@ -27,6 +33,10 @@ class CommandsTest : public testing::EngineFixture {
 
   std::string config() const { return dir_ / "korvisto.ini"; }
   bool DateWritten() const { return IniDocument::Load(config()).ValueExists("Backup", "Datum"); }
+
+  // The run lock lives in the fake home's per-user folder.
+  testing::FakeHome home_;
+  testing::ScopedEnv runtime_{"XDG_RUNTIME_DIR", std::nullopt};
 };
 
 TEST_F(CommandsTest, BacksUpWritesTheDateAndLogsInOrder) {
@@ -185,10 +195,91 @@ TEST_F(CommandsTest, SelectiveRestoreBringsBackOneFolder) {
   EXPECT_EQ(host_.captions.back(), "Restore finished 1 Files write back");
 }
 
+// While another process runs on the same target folder, every command is refused before it
+// changes anything.
+TEST_F(CommandsTest, CommandsAreRefusedWhileAnotherRunHoldsTheTarget) {
+  testing::MakeDirs(dir_ / "backup");
+  const std::string lock_file = *RunLockFile(dir_ / "backup/");
+  int taken[2];
+  int release[2];
+  ASSERT_EQ(pipe(taken), 0);
+  ASSERT_EQ(pipe(release), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    FileLock lock(lock_file);
+    char byte = 0;
+    const bool ok =
+        lock.TryLock() == 0 && write(taken[1], "t", 1) == 1 && read(release[0], &byte, 1) == 1;
+    _exit(ok ? 0 : 1);
+  }
+  char byte = 0;
+  ASSERT_EQ(read(taken[0], &byte, 1), 1);
+
+  const std::string busy = TargetBusyText(dir_ / "backup");
+  EXPECT_EQ(BackupCommand(engine_, jobs_, config()), CommandOutcome::kBusy);
+  EXPECT_EQ(CompareCommand(engine_, jobs_), CommandOutcome::kBusy);
+  EXPECT_EQ(RestoreCommand(engine_, jobs_,
+                           [] {
+                             return std::optional<RestoreChoice>({0, "/"});
+                           }),
+            CommandOutcome::kBusy);
+  EXPECT_EQ(
+      CleanCommand(engine_, jobs_, [this] { return std::optional<std::string>(dir_.path()); }),
+      CommandOutcome::kBusy);
+  EXPECT_EQ(host_.errors, std::vector<std::string>(4, busy));
+  EXPECT_FALSE(std::filesystem::exists(copy_of("a.doc")));
+  EXPECT_FALSE(DateWritten());
+  EXPECT_EQ(engine_.RunMessages.Count(), 0);
+
+  ASSERT_EQ(write(release[1], "r", 1), 1);
+  int status = -1;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  for (int fd : {taken[0], taken[1], release[0], release[1]}) close(fd);
+  EXPECT_EQ(BackupCommand(engine_, jobs_, config()), CommandOutcome::kCompleted);
+  EXPECT_EQ(ReadFile(copy_of("a.doc")), "a");
+}
+
+// A job folder that is not there is an error: the other rows are backed up, no date is written,
+// and the finish caption says that errors occurred.
+TEST_F(CommandsTest, MissingJobFolderIsAnErrorAndWritesNoDate) {
+  testing::MakeDirs(dir_ / "backup");
+  jobs_.SetRowCount(3);
+  jobs_.SetCell(kFolderColumn, 2, dir_ / "gone");
+  jobs_.SetCell(kFilterColumn, 2, "*.*");
+  jobs_.SetCell(kExcludeColumn, 2, "No");
+  EXPECT_EQ(BackupCommand(engine_, jobs_, config()), CommandOutcome::kCompleted);
+  EXPECT_EQ(ReadFile(copy_of("a.doc")), "a");
+  EXPECT_FALSE(DateWritten());
+  EXPECT_EQ(engine_.Tally.errors, 1);
+  EXPECT_EQ(std::ranges::count(engine_.RunMessages.lines(), "Folder not found: " + dir_ / "gone"),
+            1);
+  host_.Tick();
+  EXPECT_EQ(host_.captions.back(), "Backup finished 2 files copied, 1 errors (see the messages)");
+
+  EXPECT_EQ(CompareCommand(engine_, jobs_), CommandOutcome::kCompleted);
+  EXPECT_EQ(host_.captions.back(), "0 Files gave Errors, 1 errors (see the messages)");
+}
+
+// A backup folder inside its own source: later backups copy nothing new.
+TEST_F(CommandsTest, BackupInsideItsSourceNeverCopiesItself) {
+  jobs_.Zielverzeichnis = dir_ / "src/backup";
+  testing::MakeDirs(jobs_.Zielverzeichnis);
+  for (int run = 0; run < 3; ++run) {
+    SCOPED_TRACE(run);
+    engine_.RunMessages = {};
+    EXPECT_EQ(BackupCommand(engine_, jobs_, config()), CommandOutcome::kCompleted);
+    EXPECT_EQ(engine_.ResultCount, run == 0 ? 2 : 0);
+    EXPECT_EQ(engine_.Tally.errors, 0);
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "src/backup" + dir_ / "src/backup"));
+}
+
 TEST_F(CommandsTest, CompareReportsDifferencesAndScansExcludedRows) {
   testing::MakeDirs(target());
   BackupCommand(engine_, jobs_, config());
   WriteFile(copy_of("a.doc"), "changed");
+  testing::MakeDirs(src("sub"));
   AddJobRow(src("sub"), "*.*", "Yes");
   EXPECT_EQ(CompareCommand(engine_, jobs_), CommandOutcome::kCompleted);
   EXPECT_EQ(engine_.ResultCount, 1);

@@ -6,11 +6,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <string>
 #include <vector>
 
 #include "core/platform/clock.h"
+#include "core/platform/os.h"
 #include "support/engine_fixture.h"
+#include "support/fault_os.h"
 
 namespace korvisto {
 namespace {
@@ -24,16 +27,20 @@ void Symlink(const std::string& target, const std::string& link) {
 
 class DirScanTest : public testing::EngineFixture {
  protected:
-  // Paths below the temporary folder of every file the walk reports, in walk order.
-  std::vector<std::string> Scan(const std::string& mask, int32_t pause_ms = 0) {
+  // Paths below the temporary folder of every file that a walk of `folder` (the temporary
+  // folder when empty) reports, in walk order.
+  std::vector<std::string> Scan(const std::string& mask, int32_t pause_ms = 0,
+                                const WalkRules& rules = {}, const std::string& folder = {}) {
     std::vector<std::string> found;
     const std::string root = dir_.path() + "/";
-    ScanTree(dir_.path(), mask, pause_ms, host_,
-             [&](const std::string& path, const SearchRec& rec) {
-               EXPECT_TRUE(path.starts_with(root)) << path;
-               found.push_back(path.substr(root.size()) + rec.Name);
-               return true;
-             });
+    ScanTree(
+        folder.empty() ? dir_.path() : folder, mask, pause_ms, host_,
+        [&](const std::string& path, const SearchRec& rec) {
+          EXPECT_TRUE(path.starts_with(root)) << path;
+          found.push_back(path.substr(root.size()) + rec.Name);
+          return true;
+        },
+        rules);
     return found;
   }
 
@@ -76,22 +83,103 @@ TEST_F(DirScanTest, HiddenFilesAndFoldersAreWalked) {
   EXPECT_EQ(Sorted(Scan("*")), (std::vector<std::string>{".config/settings.ini", ".hidden"}));
 }
 
-TEST_F(DirScanTest, FolderLinksAreFollowedButNeverBackIntoTheDescentPath) {
+// Each real folder is walked once, by whichever path the walk meets it first, however links
+// lead back to it.
+TEST_F(DirScanTest, EachRealFolderIsWalkedOnceWhateverLinksLeadToIt) {
   WriteFile(dir_ / "a/fa.txt", "");
   WriteFile(dir_ / "b/fb.txt", "");
   Symlink("..", dir_ / "a/up");     // the root, an ancestor of a
   Symlink(".", dir_ / "a/self");    // a itself
-  Symlink("../b", dir_ / "a/tob");  // a sibling: walked
+  Symlink("../b", dir_ / "a/tob");  // a sibling
   Symlink("../a", dir_ / "b/toa");
   Symlink("b", dir_ / "lb");
-  EXPECT_EQ(Sorted(Scan("*")), (std::vector<std::string>{
-                                   "a/fa.txt",
-                                   "a/tob/fb.txt",
-                                   "b/fb.txt",
-                                   "b/toa/fa.txt",
-                                   "lb/fb.txt",
-                                   "lb/toa/fa.txt",
-                               }));
+  const std::vector<std::string> found = Scan("*");
+  ASSERT_EQ(found.size(), 2u) << ::testing::PrintToString(found);
+  for (const char* name : {"/fa.txt", "/fb.txt"}) {
+    EXPECT_EQ(std::ranges::count_if(found, [&](const std::string& f) { return f.ends_with(name); }),
+              1)
+        << name;
+  }
+}
+
+// Folders that each link twice to the next: walked by every path, 30 levels would be 2^30
+// walks of the last one.
+TEST_F(DirScanTest, FoldersLinkingToEachOtherCostOneWalkEach) {
+  constexpr int kLevels = 30;
+  for (int i = 0; i < kLevels; ++i) {
+    const std::string folder = dir_ / ("d" + std::to_string(i));
+    WriteFile(folder + "/f" + std::to_string(i), "");
+    if (i + 1 < kLevels) {
+      Symlink("../d" + std::to_string(i + 1), folder + "/one");
+      Symlink("../d" + std::to_string(i + 1), folder + "/two");
+    }
+  }
+  EXPECT_EQ(Scan("*").size(), static_cast<size_t>(kLevels));
+}
+
+// The target folder inside the source, met directly or through a link, is never entered and is
+// named once.
+TEST_F(DirScanTest, TargetFolderIsPassedOverAndNamedOnce) {
+  WriteFile(dir_ / "data/a.txt", "");
+  WriteFile(dir_ / "data/backup/copy.txt", "");
+  Symlink("backup", dir_ / "data/to-backup");
+  std::vector<RunEvent> reports;
+  const WalkRules rules{.links = Links::kFollow,
+                        .passed_over = dir_ / "data/backup/",
+                        .report = [&](const RunEvent& event) { reports.push_back(event); }};
+  EXPECT_EQ(Scan("*", 0, rules), std::vector<std::string>{"data/a.txt"});
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0].kind, RunEventKind::kTargetPassedOver);
+  EXPECT_TRUE(reports[0].path == dir_ / "data/backup" || reports[0].path == dir_ / "data/to-backup")
+      << reports[0].path;
+}
+
+// A scan of the backup never goes through a link: each one is named, and what it leads to is
+// not read.
+TEST_F(DirScanTest, WithoutFollowingLinksEachLinkIsReported) {
+  WriteFile(dir_ / "outside/secret.txt", "");
+  WriteFile(dir_ / "data/a.txt", "");
+  Symlink(dir_ / "outside", dir_ / "data/folder-link");
+  Symlink(dir_ / "outside/secret.txt", dir_ / "data/file-link.txt");
+  std::vector<std::string> reported;
+  const WalkRules rules{
+      .links = Links::kNoFollow, .passed_over = {}, .report = [&](const RunEvent& event) {
+        EXPECT_EQ(event.kind, RunEventKind::kLinkPassedOver);
+        reported.push_back(event.path);
+      }};
+  EXPECT_EQ(Scan("*", 0, rules, dir_ / "data"), std::vector<std::string>{"data/a.txt"});
+  EXPECT_EQ(Sorted(reported),
+            (std::vector<std::string>{dir_ / "data/file-link.txt", dir_ / "data/folder-link"}));
+}
+
+// A start folder that is not there, and any folder that cannot be listed, are reported with the
+// reason; the walk goes on with the rest.
+TEST_F(DirScanTest, FoldersNotFoundOrUnreadableAreReported) {
+  WriteFile(dir_ / "open/a.txt", "");
+  WriteFile(dir_ / "closed/b.txt", "");
+  std::vector<RunEvent> reports;
+  const WalkRules rules{.links = Links::kFollow,
+                        .passed_over = {},
+                        .report = [&](const RunEvent& event) { reports.push_back(event); }};
+  EXPECT_TRUE(Scan("*", 0, rules, dir_ / "missing").empty());
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0].kind, RunEventKind::kFolderNotFound);
+  EXPECT_EQ(reports[0].path, dir_ / "missing");
+
+  reports.clear();
+  std::vector<std::string> found;
+  {
+    testing::FaultOs os;
+    os.FailNth(testing::OsCall::kOpen, 1, EACCES, "/closed");
+    const ScopedOs installed(os);
+    found = Scan("*", 0, rules);
+    EXPECT_EQ(os.Injected(testing::OsCall::kOpen), 1);
+  }
+  EXPECT_EQ(found, std::vector<std::string>{"open/a.txt"});
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0].kind, RunEventKind::kFolderUnreadable);
+  EXPECT_EQ(reports[0].path, dir_ / "closed");
+  EXPECT_EQ(reports[0].reason, Failure::System(EACCES));
 }
 
 TEST_F(DirScanTest, DanglingLinksAndPipesArePassedOver) {

@@ -1,6 +1,7 @@
 // System calls that fail where no root trick can make them fail (a full disk, a failing fsync,
 // close or rename, a refused unlink): no failure may pass as success, and no file may be lost
 // or torn.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -19,6 +20,7 @@
 #include "core/job_list_file.h"
 #include "core/job_scan.h"
 #include "core/message_file.h"
+#include "core/platform/descriptor.h"
 #include "core/platform/file_copy.h"
 #include "core/platform/file_error.h"
 #include "core/platform/os.h"
@@ -266,12 +268,20 @@ std::vector<CopyCase> CopyCases() {
        {{OsCall::kOpen, 1, ENOSPC, ".korvisto-"}},
        ExistingTarget::kReplace,
        false},
+      {"owner cannot be set",
+       {{OsCall::kChown, 1, EIO, ".korvisto-"}},
+       ExistingTarget::kReplace,
+       false},
       {"mode cannot be set",
-       {{OsCall::kChmod, 1, EPERM, ".korvisto-"}},
+       {{OsCall::kChmod, 1, EIO, ".korvisto-"}},
        ExistingTarget::kReplace,
        false},
       {"times cannot be set",
-       {{OsCall::kUtimens, 1, EPERM, ".korvisto-"}},
+       {{OsCall::kUtimens, 1, EIO, ".korvisto-"}},
+       ExistingTarget::kReplace,
+       false},
+      {"source stat after the copy fails",
+       {{OsCall::kStat, 2, EIO, "source"}},
        ExistingTarget::kReplace,
        false},
       {"close reports a deferred write error",
@@ -330,6 +340,50 @@ TEST(FaultInjectionTest, CopyFailureReturnsFalseAndKeepsTheOldTarget) {
   }
 }
 
+// A target that refuses an attribute (FAT, exFAT, SMB, sshfs, or a user who may not give files
+// away) gets the data all the same; the refusal is reported, and with the owner refused, a
+// set-ID bit never reaches the copy.
+TEST(FaultInjectionTest, RefusedAttributesAreNoFailure) {
+  const struct {
+    const char* name;
+    OsCall kind;
+    int error;
+    int RefusedAttributes::*refused;
+    mode_t mode;  // of the copy
+    bool times_kept;
+  } kCases[] = {
+      {"owner refused", OsCall::kChown, EPERM, &RefusedAttributes::owner, 0755, true},
+      {"owner unsupported", OsCall::kChown, ENOSYS, &RefusedAttributes::owner, 0755, true},
+      {"mode refused", OsCall::kChmod, EPERM, &RefusedAttributes::permissions, 0600, true},
+      {"mode unsupported", OsCall::kChmod, EOPNOTSUPP, &RefusedAttributes::permissions, 0600, true},
+      {"times refused", OsCall::kUtimens, EPERM, &RefusedAttributes::times, 06755, false},
+  };
+  const timespec kMtime{1'600'000'000, 123'456'789};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    WriteFile(dir / "source", "content");
+    ASSERT_EQ(chmod((dir / "source").c_str(), 06755), 0);
+    SetMtime(dir / "source", kMtime.tv_sec, kMtime.tv_nsec);
+    const UniqueFd folder(open(dir.path().c_str(), O_RDONLY | O_DIRECTORY));
+    CopyResult result;
+    {
+      InjectedFaults faults({{c.kind, 1, c.error, ".korvisto-"}});
+      result = CopyFileAt(dir / "source", folder.get(), "target", ExistingTarget::kKeep);
+      faults.ExpectAllInjected();
+    }
+    EXPECT_FALSE(result.failure);
+    EXPECT_EQ(result.refused.*c.refused, c.error);
+    EXPECT_EQ(ReadFile(dir / "target"), "content");
+    struct stat st {};
+    ASSERT_EQ(stat((dir / "target").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.mode);
+    EXPECT_EQ(st.st_mtim.tv_sec == kMtime.tv_sec && st.st_mtim.tv_nsec == kMtime.tv_nsec,
+              c.times_kept);
+    EXPECT_EQ(CopyLeftovers(dir.path()), std::vector<std::string>{});
+  }
+}
+
 // ---- Runs over the catalogue ----
 
 class FaultInjectionRunTest : public ::testing::Test {
@@ -348,6 +402,7 @@ class FaultInjectionRunTest : public ::testing::Test {
 TEST_F(FaultInjectionRunTest, CleanLogsAFailedDeletionAndKeepsTheFile) {
   const std::vector<std::string> names = {"a.txt", "b.txt", "c.txt"};
   engine_.ResetFileList();
+  engine_.SourceBase = dir_ / "backup/";
   for (const std::string& name : names) {
     WriteFile(dir_ / "backup/" + name, "backup of " + name);
     engine_.AppendEntry({dir_ / "backup/" + name, src(name), 0, 1});
@@ -361,7 +416,8 @@ TEST_F(FaultInjectionRunTest, CleanLogsAFailedDeletionAndKeepsTheFile) {
 
   const auto& lines = engine_.RunMessages.lines();
   EXPECT_EQ(engine_.ResultCount, 2);
-  EXPECT_EQ(std::ranges::count(lines, "Error at: " + blocked), 1);
+  EXPECT_EQ(std::ranges::count(lines, "Error at: " + blocked + " (" + std::strerror(EBUSY) + ")"),
+            1);
   EXPECT_EQ(std::ranges::count(lines, "Deleted: " + blocked), 0);
   EXPECT_EQ(std::ranges::count(lines, "Deleted: " + dir_ / "backup/a.txt"), 1);
   EXPECT_EQ(std::ranges::count(lines, "Deleted: " + dir_ / "backup/c.txt"), 1);
@@ -392,6 +448,7 @@ TEST_F(FaultInjectionRunTest, CleanDeletesOnlyWhenTheSourceIsKnownToBeGone) {
     WriteFile(src("f.txt"), "source");
     WriteFile(file, "backup");
     engine_.ResetFileList();
+    engine_.SourceBase = dir_ / "backup/";
     engine_.AppendEntry({file, src("f.txt"), 0, 1});
     const int lines_before = engine_.RunMessages.Count();
     {
@@ -404,22 +461,25 @@ TEST_F(FaultInjectionRunTest, CleanDeletesOnlyWhenTheSourceIsKnownToBeGone) {
                                          engine_.RunMessages.lines().end());
     EXPECT_EQ(engine_.ResultCount, c.deleted ? 1 : 0);
     EXPECT_EQ(std::ranges::count(lines, "Deleted: " + file), c.deleted ? 1 : 0);
-    EXPECT_EQ(std::ranges::count(lines, "Error at: " + file), c.deleted ? 0 : 1);
+    EXPECT_EQ(std::ranges::count(lines, "Error at: " + file + " (" + std::strerror(c.error) + ")"),
+              c.deleted ? 0 : 1);
     EXPECT_EQ(fs::exists(file), !c.deleted);
   }
 }
 
-// A copy that fails, at whichever step, is logged once as an error and not counted; the old
-// copy stays whole and the other files are copied.
+// A copy that fails, at whichever step, is logged once as an error with the system's reason and
+// not counted; the old copy stays whole and the other files are copied.
 TEST_F(FaultInjectionRunTest, BackupLogsAFailedCopyAndKeepsTheOldCopy) {
   const struct {
     const char* name;
     std::vector<Fault> faults;  // on the paths of b.txt
+    int error;                  // the one the line names
   } kCases[] = {
-      {"source cannot be opened", {{OsCall::kOpen, 1, EACCES, "/src/b.txt"}}},
+      {"source cannot be opened", {{OsCall::kOpen, 1, EACCES, "/src/b.txt"}}, EACCES},
       {"in-kernel copy fails",
-       {{OsCall::kClone, 1, EOPNOTSUPP, "/src/b.txt"}, {OsCall::kCopyRange, 1, EIO, "/src/b.txt"}}},
-      {"rename fails", {{OsCall::kRename, 1, ENOSPC, "/src/b.txt"}}},
+       {{OsCall::kClone, 1, EOPNOTSUPP, "/src/b.txt"}, {OsCall::kCopyRange, 1, EIO, "/src/b.txt"}},
+       EIO},
+      {"rename fails", {{OsCall::kRename, 1, ENOSPC, "/src/b.txt"}}, ENOSPC},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -443,7 +503,9 @@ TEST_F(FaultInjectionRunTest, BackupLogsAFailedCopyAndKeepsTheOldCopy) {
     const std::vector<std::string> lines(engine_.RunMessages.lines().begin() + lines_before,
                                          engine_.RunMessages.lines().end());
     EXPECT_EQ(engine_.ResultCount, 2);
-    EXPECT_EQ(std::ranges::count(lines, "Error at: " + src("b.txt") + " → " + old_copy), 1);
+    EXPECT_EQ(std::ranges::count(lines, "Error at: " + src("b.txt") + " → " + old_copy + " (" +
+                                            std::strerror(c.error) + ")"),
+              1);
     EXPECT_EQ(std::ranges::count(lines, src("b.txt") + " → " + old_copy), 0);
     EXPECT_TRUE(lines.back().ends_with(": Backup finished 2 Files copied")) << lines.back();
     EXPECT_EQ(ReadFile(old_copy), "old copy");

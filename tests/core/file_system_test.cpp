@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <string>
 
 #include "support/temp_dir.h"
@@ -29,12 +30,15 @@ TEST(FileSystemTest, ReadFolderReportsKindsThroughLinks) {
   Symlink("sub", dir / "linkdir");
   Symlink("missing.txt", dir / "dangling.txt");
 
-  const auto contents =
-      ReadFolder(dir.path() + "/", [](std::string_view name) { return name.ends_with(".txt"); });
-  ASSERT_TRUE(contents);
+  const FolderContents contents = ReadFolder(
+      dir.path() + "/", [](std::string_view name) { return name.ends_with(".txt"); },
+      Links::kFollow);
+  ASSERT_EQ(contents.error, 0);
+  EXPECT_EQ(std::pair(contents.device, contents.inode), *FolderIdentity(dir.path()));
+  EXPECT_TRUE(contents.links.empty());
 
   std::vector<std::pair<std::string, int64_t>> files;
-  for (const auto& file : contents->files) files.emplace_back(file.name, file.stat.size);
+  for (const auto& file : contents.files) files.emplace_back(file.name, file.stat.size);
   std::sort(files.begin(), files.end());
   const std::vector<std::pair<std::string, int64_t>> expected_files = {{"file.txt", 5},
                                                                        {"link.txt", 5}};
@@ -43,7 +47,7 @@ TEST(FileSystemTest, ReadFolderReportsKindsThroughLinks) {
   const auto sub = FolderIdentity(dir / "sub");
   ASSERT_TRUE(sub);
   std::vector<std::string> folders;
-  for (const auto& folder : contents->folders) {
+  for (const auto& folder : contents.folders) {
     folders.push_back(folder.name);
     EXPECT_EQ(std::pair(folder.device, folder.inode), *sub) << folder.name;
   }
@@ -51,9 +55,48 @@ TEST(FileSystemTest, ReadFolderReportsKindsThroughLinks) {
   EXPECT_EQ(folders, (std::vector<std::string>{"linkdir", "sub"}));
 }
 
-TEST(FileSystemTest, ReadFolderOfMissingFolderIsNothing) {
+TEST(FileSystemTest, ReadFolderWithoutFollowingListsLinksApart) {
   TempDir dir;
-  EXPECT_FALSE(ReadFolder(dir / "missing/", [](std::string_view) { return true; }));
+  WriteFile(dir / "file.txt", "12345");
+  WriteFile(dir / "skipped.log", "x");
+  MakeDirs(dir / "sub");
+  Symlink("file.txt", dir / "link.txt");
+  Symlink("sub", dir / "linkdir");
+  Symlink("missing.txt", dir / "dangling.txt");
+
+  const FolderContents contents = ReadFolder(
+      dir.path() + "/", [](std::string_view name) { return name.ends_with(".txt"); },
+      Links::kNoFollow);
+  ASSERT_EQ(contents.error, 0);
+  ASSERT_EQ(contents.files.size(), 1u);
+  EXPECT_EQ(contents.files[0].name, "file.txt");
+  EXPECT_EQ(contents.files[0].stat.size, 5);
+  ASSERT_EQ(contents.folders.size(), 1u);
+  EXPECT_EQ(contents.folders[0].name, "sub");
+  std::vector<std::string> links = contents.links;
+  std::sort(links.begin(), links.end());
+  EXPECT_EQ(links, (std::vector<std::string>{"dangling.txt", "link.txt", "linkdir"}));
+}
+
+TEST(FileSystemTest, ReadFolderSaysWhyItCannotList) {
+  TempDir dir;
+  WriteFile(dir / "file", "x");
+  const struct {
+    std::string folder;
+    int error;
+  } kCases[] = {
+      {dir / "missing/", ENOENT},
+      {dir / "file/", ENOTDIR},
+      {"/" + std::string(5000, 'x') + "/", ENAMETOOLONG},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.folder.substr(0, 80));
+    const FolderContents contents = ReadFolder(
+        c.folder, [](std::string_view) { return true; }, Links::kFollow);
+    EXPECT_EQ(contents.error, c.error);
+    EXPECT_TRUE(contents.files.empty());
+    EXPECT_TRUE(contents.folders.empty());
+  }
 }
 
 TEST(FileSystemTest, ForceDirectoriesCreatesAllParents) {
@@ -68,19 +111,42 @@ TEST(FileSystemTest, ForceDirectoriesCreatesAllParents) {
   EXPECT_FALSE(ForceDirectories(dir / "file/sub"));
 }
 
-TEST(FileSystemTest, StatEntryDoesNotFollowLinks) {
+TEST(FileSystemTest, StatEntryFollowsLinksOnlyWhenAsked) {
   TempDir dir;
   WriteFile(dir / "target.txt", "a longer content than the link");
+  ASSERT_EQ(chmod((dir / "target.txt").c_str(), 04750), 0);
   Symlink("target.txt", dir / "link");
   testing::SetMtime(dir / "target.txt", 1'600'000'000);
   testing::SetMtime(dir / "link", 1'700'000'000, 250);
 
-  const auto link = StatEntry(dir / "link");
+  const auto link = StatEntry(dir / "link", Links::kNoFollow);
   ASSERT_TRUE(link);
+  EXPECT_EQ(link->kind, EntryKind::kLink);
   EXPECT_EQ(link->size, static_cast<int64_t>(std::string("target.txt").size()));
   EXPECT_EQ(link->mtime.tv_sec, 1'700'000'000);
   EXPECT_EQ(link->mtime.tv_nsec, 250);
-  EXPECT_FALSE(StatEntry(dir / "missing"));
+
+  const auto target = StatEntry(dir / "link", Links::kFollow);
+  ASSERT_TRUE(target);
+  EXPECT_EQ(target->kind, EntryKind::kFile);
+  EXPECT_EQ(target->size, 30);
+  EXPECT_EQ(target->mtime.tv_sec, 1'600'000'000);
+  EXPECT_EQ(target->mode, 04750u);
+  EXPECT_EQ(target->owner, getuid());
+  EXPECT_EQ(target->group, getgid());
+  for (const Links links : {Links::kFollow, Links::kNoFollow}) {
+    EXPECT_FALSE(StatEntry(dir / "missing", links));
+  }
+}
+
+TEST(FileSystemTest, RealPathResolvesLinksAndDots) {
+  TempDir dir;
+  MakeDirs(dir / "real/sub");
+  Symlink("real", dir / "link");
+  const std::string real = *RealPath(dir / "real");
+  EXPECT_EQ(RealPath(dir / "link/sub/../"), real);
+  EXPECT_EQ(RealPath(dir / "link/sub"), real + "/sub");
+  EXPECT_FALSE(RealPath(dir / "missing"));
 }
 
 TEST(FileSystemTest, ExistenceFollowsLinks) {

@@ -2,7 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "core/platform/os.h"
 #include "support/engine_fixture.h"
+#include "support/fault_os.h"
 
 namespace korvisto {
 namespace {
@@ -120,6 +127,62 @@ TEST_F(JobScanTest, FoldersThatAreNoAbsolutePathAreRefused) {
             (std::vector<std::string>{dir_ / "home/letters/l.txt", dir_ / "data/a.txt"}));
   EXPECT_TRUE(engine_.RunMessages[0].ends_with(": Folder is not an absolute path: data"));
   EXPECT_EQ(engine_.Tally.errors, 1);
+}
+
+// A job folder that is not there, or a folder that cannot be listed, is an error: named once
+// per row, however many masks walk it, and the scan is not complete.
+TEST_F(JobScanTest, FoldersNotFoundOrUnreadableAreErrorsNamedOncePerRow) {
+  WriteFile(dir_ / "data/a.txt", "a");
+  WriteFile(dir_ / "data/locked/b.txt", "b");
+  AddJobRow(dir_ / "gone", "*.txt;*.doc", "No");
+  AddJobRow(dir_ / "data", "*.txt;*.doc", "No");
+  testing::FaultOs os;
+  os.FailNth(testing::OsCall::kOpen, 1, EACCES, "/locked");
+  ScanOutcome outcome;
+  {
+    const ScopedOs installed(os);
+    outcome = ScanJobRows(engine_, jobs_, ExcludedRows::kSkip);
+  }
+  EXPECT_EQ(outcome, ScanOutcome::kFoldersMissing);
+  EXPECT_EQ(FileNames(), std::vector<std::string>{dir_ / "data/a.txt"});
+  const std::vector<std::string>& lines = engine_.RunMessages.lines();
+  EXPECT_EQ(std::ranges::count(lines, "Folder not found: " + dir_ / "gone"), 1);
+  // The first mask's walk could not list the folder; the second one could, and found no .doc.
+  EXPECT_EQ(std::ranges::count(lines, "Cannot read folder: " + dir_ / "data/locked" + " (" +
+                                          std::strerror(EACCES) + ")"),
+            1);
+  EXPECT_EQ(engine_.Tally.errors, 2);
+}
+
+// The target folder inside a job folder is passed over, named once per row; the backup's copies
+// never become sources.
+TEST_F(JobScanTest, TargetInsideAJobFolderIsPassedOver) {
+  jobs_.Zielverzeichnis = dir_ / "data/backup";
+  WriteFile(dir_ / "data/a.txt", "a");
+  WriteFile(dir_ / "data/backup" + dir_ / "data/a.txt", "a");
+  std::filesystem::create_symlink(dir_ / "data/backup", dir_ / "data/also-backup");
+  AddJobRow(dir_ / "data", "*.txt;*.*", "No");
+  EXPECT_EQ(ScanJobRows(engine_, jobs_, ExcludedRows::kSkip), ScanOutcome::kComplete);
+  EXPECT_EQ(FileNames(), (std::vector<std::string>{dir_ / "data/a.txt", dir_ / "data/a.txt"}));
+  const auto passed_over = std::ranges::count_if(engine_.RunMessages.lines(), [](const auto& l) {
+    return l.starts_with("Target folder passed over: ");
+  });
+  EXPECT_EQ(passed_over, 1);
+  EXPECT_EQ(engine_.Tally.errors, 0);
+}
+
+// A source file with a temporary copy's name could not be told from a leftover of the backup's
+// own: it is passed over with a line.
+TEST_F(JobScanTest, SourceFileWithTheReservedNameIsPassedOver) {
+  WriteFile(dir_ / "data/.korvisto-Ab12Cd.tmp", "x");
+  WriteFile(dir_ / "data/.korvisto-Ab12Cd.tmp.keep", "y");
+  AddJobRow(dir_ / "data", "*.*", "No");
+  EXPECT_EQ(ScanJobRows(engine_, jobs_, ExcludedRows::kSkip), ScanOutcome::kComplete);
+  EXPECT_EQ(FileNames(), std::vector<std::string>{dir_ / "data/.korvisto-Ab12Cd.tmp.keep"});
+  EXPECT_EQ(std::ranges::count(engine_.RunMessages.lines(),
+                               "Passed over, the name is reserved for temporary copies: " +
+                                   dir_ / "data/.korvisto-Ab12Cd.tmp"),
+            1);
 }
 
 TEST_F(JobScanTest, AbortStopsAfterTheCurrentRow) {

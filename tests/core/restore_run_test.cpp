@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include "core/platform/file_primitives.h"
@@ -60,6 +62,12 @@ class RestoreRunTest : public testing::EngineFixture {
     engine_.ResetFileList();
     engine_.AppendEntry({backup_file(), place(), GetFileDate(backup_file()), 14});
   }
+
+  // The step for entry `index`, as the first of a run below the root folder.
+  bool Entry(int32_t index, int32_t mode) {
+    RunTarget target(engine_, RunKind::kRestore, dir_ / "root");
+    return RestoreEntry(engine_, index, mode, target);
+  }
 };
 
 TEST_F(RestoreRunTest, ModesByContentCheckAndPlace) {
@@ -83,7 +91,7 @@ TEST_F(RestoreRunTest, ModesByContentCheckAndPlace) {
       Prepare(kPlaces[p]);
       const std::string before = std::filesystem::exists(place()) ? ReadFile(place()) : "";
       const int lines_before = engine_.RunMessages.Count();
-      const bool acted = RestoreEntry(engine_, 0, c.mode);
+      const bool acted = Entry(0, c.mode);
       const char expected = c.expected[p];
       EXPECT_EQ(acted, expected != '-');
       EXPECT_EQ(engine_.ResultCount, expected == 'C' ? 1 : 0);
@@ -104,25 +112,26 @@ TEST_F(RestoreRunTest, ModesByContentCheckAndPlace) {
 TEST_F(RestoreRunTest, OverwriteReplacesAReadOnlyPlace) {
   Prepare(Place::kNewerOtherLength);
   chmod(place().c_str(), 0444);
-  EXPECT_TRUE(RestoreEntry(engine_, 0, kOverwriteAll));
+  EXPECT_TRUE(Entry(0, kOverwriteAll));
   EXPECT_EQ(ReadFile(place()), "backup content");
 }
 
 TEST_F(RestoreRunTest, FailuresAreLoggedAndTheEntryCountsAsActedUpon) {
   Prepare(Place::kMissing);
   std::filesystem::remove(backup_file());  // gone since the scan
-  EXPECT_TRUE(RestoreEntry(engine_, 0, kOnlyMissing));
+  EXPECT_TRUE(Entry(0, kOnlyMissing));
   EXPECT_EQ(engine_.ResultCount, 0);
   EXPECT_EQ(engine_.RunMessages.lines(),
-            std::vector<std::string>{"Error at: " + backup_file() + " → " + place()});
+            std::vector<std::string>{"Error at: " + backup_file() + " → " + place() + " (" +
+                                     std::strerror(ENOENT) + ")"});
 
   Prepare(Place::kSameTimeOtherBytes);
   settings_.Hash = true;
   engine_.ResetFileList();
   engine_.AppendEntry({bak("missing.txt"), place(), GetFileDate(backup_file()), 14});
-  EXPECT_FALSE(RestoreEntry(engine_, 0, kMissingAndChanged));  // the content check raised
-  EXPECT_EQ(engine_.RunMessages.lines().back(),
-            "Error at: " + bak("missing.txt") + " → " + place());
+  EXPECT_FALSE(Entry(0, kMissingAndChanged));  // the content check raised
+  EXPECT_EQ(engine_.RunMessages.lines().back(), "Error at: " + bak("missing.txt") + " → " +
+                                                    place() + " (" + std::strerror(ENOENT) + ")");
 }
 
 TEST_F(RestoreRunTest, RunLogsItsEndsAndStopsOnAbort) {
@@ -135,7 +144,7 @@ TEST_F(RestoreRunTest, RunLogsItsEndsAndStopsOnAbort) {
     }
   };
   fill();
-  RunRestore(engine_, kOnlyMissing, 0);
+  RunRestore(engine_, kOnlyMissing, 0, dir_ / "root");
   EXPECT_EQ(engine_.ResultCount, 150);
   EXPECT_EQ(host_.messages_processed, 1);
   EXPECT_NE(engine_.RunMessages[0].find(": Start Restore"), std::string::npos);
@@ -146,7 +155,7 @@ TEST_F(RestoreRunTest, RunLogsItsEndsAndStopsOnAbort) {
   fill();
   host_.on_process_messages = [&] { engine_.AbortRun = true; };
   const int lines_before = engine_.RunMessages.Count();
-  EXPECT_FALSE(RunRestore(engine_, kOnlyMissing, 0));
+  EXPECT_FALSE(RunRestore(engine_, kOnlyMissing, 0, dir_ / "root"));
   EXPECT_EQ(engine_.FileIndex, 100);
   // The start line, 100 copies and the stop line.
   EXPECT_EQ(engine_.RunMessages.Count() - lines_before, 102);
@@ -155,7 +164,7 @@ TEST_F(RestoreRunTest, RunLogsItsEndsAndStopsOnAbort) {
 
   engine_.ResetFileList();
   engine_.AbortRun = false;
-  RunRestore(engine_, kOnlyMissing, 0);
+  RunRestore(engine_, kOnlyMissing, 0, dir_ / "root");
   EXPECT_NE(engine_.RunMessages.lines().back().find(": Restore finished 0 Files copied"),
             std::string::npos);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "support/engine_fixture.h"
 
@@ -29,7 +30,7 @@ class RestoreScanTest : public testing::EngineFixture {
 };
 
 TEST_F(RestoreScanTest, WholeBackupMapsOntoTheRootAndSkipsTemporaryFiles) {
-  CollectRestoreFiles(engine_, target(), dir_ / "root");
+  CollectRestoreFiles(engine_, target(), dir_ / "root", CopyLeftovers::kPassOver);
   EXPECT_EQ(engine_.TargetBase, dir_ / "root/");
   EXPECT_EQ(engine_.SourceBase, target() + "/");
   EXPECT_NE(engine_.RunMessages[0].find(": Search Files for Restore in " + target()),
@@ -41,10 +42,42 @@ TEST_F(RestoreScanTest, WholeBackupMapsOntoTheRootAndSkipsTemporaryFiles) {
                              }));
 }
 
+TEST_F(RestoreScanTest, CleanScanIncludesLeftovers) {
+  CollectRestoreFiles(engine_, target(), dir_ / "root", CopyLeftovers::kInclude);
+  EXPECT_EQ(engine_.FileCount, 4);
+  EXPECT_EQ(SortedEntries()[1].first, target() + "/work/docs/.korvisto-Ab12Cd.tmp");
+}
+
+// Nothing a link inside the backup leads to is read as part of it: each link is passed over
+// with one line, and a folder link is not entered.
+TEST_F(RestoreScanTest, LinksInsideTheBackupArePassedOverWithALine) {
+  WriteFile(dir_ / "outside/secret.txt", "not part of the backup");
+  std::filesystem::create_symlink(dir_ / "outside", target() + "/work/folder-link");
+  std::filesystem::create_symlink(dir_ / "outside/secret.txt", target() + "/other/file-link");
+  CollectRestoreFiles(engine_, target(), dir_ / "root", CopyLeftovers::kPassOver);
+  EXPECT_EQ(engine_.FileCount, 3);
+  for (int i = 0; i < engine_.FileCount; ++i) {
+    EXPECT_EQ(engine_.FileList[static_cast<size_t>(i)].FileName.find("outside"), std::string::npos);
+  }
+  const std::vector<std::string>& lines = engine_.RunMessages.lines();
+  for (const std::string link : {"/work/folder-link", "/other/file-link"}) {
+    EXPECT_EQ(std::ranges::count(lines, "Link in the backup passed over: " + target() + link), 1)
+        << link;
+  }
+  EXPECT_EQ(engine_.Tally.errors, 0);
+}
+
+// The backup folder itself may be a link: the user chose it.
+TEST_F(RestoreScanTest, BackupFolderItselfMayBeALink) {
+  std::filesystem::create_symlink(target(), dir_ / "backup-link");
+  CollectRestoreFiles(engine_, dir_ / "backup-link", dir_ / "root", CopyLeftovers::kPassOver);
+  EXPECT_EQ(engine_.FileCount, 3);
+}
+
 TEST_F(RestoreScanTest, PrefixPlaceIsTakenWhereItsFolderExists) {
   testing::MakeDirs(dir_ / "home/anna/work/docs");
   engine_.IgnorePrefix = dir_ / "home/anna/";
-  CollectRestoreFiles(engine_, target(), "/");
+  CollectRestoreFiles(engine_, target(), "/", CopyLeftovers::kPassOver);
   const auto entries = SortedEntries();
   ASSERT_EQ(entries.size(), 3u);
   EXPECT_EQ(entries[0].second, "/other/c.txt");
@@ -54,12 +87,12 @@ TEST_F(RestoreScanTest, PrefixPlaceIsTakenWhereItsFolderExists) {
 
 TEST_F(RestoreScanTest, ExcludedFoldersMatchBackupPathsByText) {
   engine_.ExcludedFolders = {dir_ / "back"};  // a source folder that prefixes the backup path
-  CollectRestoreFiles(engine_, target(), "/");
+  CollectRestoreFiles(engine_, target(), "/", CopyLeftovers::kPassOver);
   EXPECT_EQ(engine_.FileCount, 0);
 }
 
 TEST_F(RestoreScanTest, EmptyBackupFolderScansAndLogsNothing) {
-  CollectRestoreFiles(engine_, "", "/");
+  CollectRestoreFiles(engine_, "", "/", CopyLeftovers::kPassOver);
   EXPECT_EQ(engine_.RunMessages.Count(), 0);
   EXPECT_EQ(engine_.TargetBase, "");
 }
@@ -77,6 +110,13 @@ TEST_F(RestoreScanTest, FolderRestoreKeepsSubfoldersAndIgnoresExclusions) {
                              }));
   EXPECT_NE(engine_.RunMessages[0].find(": Search Files for Restore in /work/docs"),
             std::string::npos);
+}
+
+TEST_F(RestoreScanTest, FolderThatTheBackupDoesNotHoldIsAnError) {
+  CollectFolderRestoreFiles(engine_, target(), "/not/backed/up", "/");
+  EXPECT_EQ(engine_.FileCount, 0);
+  EXPECT_EQ(engine_.RunMessages.lines().back(), "Folder not found: " + target() + "/not/backed/up");
+  EXPECT_EQ(engine_.Tally.errors, 1);
 }
 
 TEST_F(RestoreScanTest, EmptyFolderToRestoreIsLoggedAndFindsNothing) {

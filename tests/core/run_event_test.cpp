@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,67 @@ TEST(RunEventTest, EveryKindHasItsLogLine) {
       {{.kind = RunEventKind::kError, .run = RunKind::kCompare, .path = "/s", .other = "/c"},
        "Could not Create Hash on: /s → /c"},
       {{.kind = RunEventKind::kError, .run = RunKind::kClean, .path = "/b/x"}, "Error at: /b/x"},
+      {{.kind = RunEventKind::kError,
+        .run = RunKind::kBackup,
+        .path = "/s",
+        .other = "/c",
+        .reason = Failure::System(ENOSPC)},
+       "Error at: /s → /c (No space left on device)"},
+      {{.kind = RunEventKind::kError,
+        .run = RunKind::kRestore,
+        .path = "/b",
+        .other = "/p",
+        .reason = Failure::System(EACCES)},
+       "Error at: /b → /p (Permission denied)"},
+      {{.kind = RunEventKind::kError,
+        .run = RunKind::kBackup,
+        .path = "/s",
+        .other = "/c",
+        .reason = Failure::Own(Failure::Kind::kChangedWhileCopied)},
+       "Error at: /s → /c (changed while copied)"},
+      {{.kind = RunEventKind::kError,
+        .run = RunKind::kBackup,
+        .path = "/s",
+        .other = "/c",
+        .reason = Failure::Own(Failure::Kind::kLinkOnTheWay)},
+       "Error at: /s → /c (a link stands in place of a folder)"},
+      {{.kind = RunEventKind::kError,
+        .run = RunKind::kClean,
+        .path = "/b/x",
+        .reason = Failure::System(EIO)},
+       "Error at: /b/x (Input/output error)"},
+      {{.kind = RunEventKind::kError,
+        .run = RunKind::kCompare,
+        .path = "/s",
+        .other = "/c",
+        .reason = Failure::System(EIO)},
+       "Could not Create Hash on: /s → /c (Input/output error)"},
+      {{.kind = RunEventKind::kFolderNotFound, .path = "/home/anna/gone"},
+       "Folder not found: /home/anna/gone"},
+      {{.kind = RunEventKind::kFolderUnreadable,
+        .path = "/home/anna/locked",
+        .reason = Failure::System(EACCES)},
+       "Cannot read folder: /home/anna/locked (Permission denied)"},
+      {{.kind = RunEventKind::kLinkPassedOver, .path = "/backup/home/link"},
+       "Link in the backup passed over: /backup/home/link"},
+      {{.kind = RunEventKind::kTargetPassedOver, .path = "/home/anna/backup"},
+       "Target folder passed over: /home/anna/backup"},
+      {{.kind = RunEventKind::kReservedName, .path = "/home/anna/.korvisto-Ab12Cd.tmp"},
+       "Passed over, the name is reserved for temporary copies: /home/anna/.korvisto-Ab12Cd.tmp"},
+      {{.kind = RunEventKind::kOwnerNotKept,
+        .path = "/media/stick/",
+        .reason = Failure::System(EPERM)},
+       "Owners could not be kept on this target: /media/stick/ (Operation not permitted); set-ID "
+       "bits were left off"},
+      {{.kind = RunEventKind::kModeNotKept,
+        .path = "/media/stick/",
+        .reason = Failure::System(ENOSYS)},
+       "Permissions could not be kept on this target: /media/stick/ (Function not implemented)"},
+      {{.kind = RunEventKind::kTimesNotKept,
+        .path = "/media/stick/",
+        .reason = Failure::System(EOPNOTSUPP)},
+       "Modification times could not be kept on this target: /media/stick/ (Operation not "
+       "supported)"},
       {{.kind = RunEventKind::kRunFinished, .run = RunKind::kBackup, .count = 3},
        "2023-11-14 10.30.00: Backup finished 3 Files copied"},
       {{.kind = RunEventKind::kRunFinished, .run = RunKind::kRestore, .count = 2},
@@ -112,6 +174,12 @@ TEST(RunEventTest, TallyCountsWhatTheRunsDid) {
            {.kind = RunEventKind::kDifferentDate},
            {.kind = RunEventKind::kDifferentContent},
            {.kind = RunEventKind::kError, .size = 50},
+           {.kind = RunEventKind::kFolderNotFound},
+           {.kind = RunEventKind::kFolderUnreadable},
+           {.kind = RunEventKind::kLinkPassedOver},
+           {.kind = RunEventKind::kTargetPassedOver},
+           {.kind = RunEventKind::kReservedName},
+           {.kind = RunEventKind::kOwnerNotKept},
            {.kind = RunEventKind::kRunFinished, .count = 2},
        }) {
     tally.Count(event);
@@ -120,7 +188,7 @@ TEST(RunEventTest, TallyCountsWhatTheRunsDid) {
   EXPECT_EQ(tally.bytes_copied, 120);
   EXPECT_EQ(tally.deleted, 1);
   EXPECT_EQ(tally.differences, 3);
-  EXPECT_EQ(tally.errors, 1);
+  EXPECT_EQ(tally.errors, 3);
 }
 
 TEST(RunEventTest, EngineLogsTheLineAndTellsEveryListenerInOrder) {

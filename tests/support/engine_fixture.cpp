@@ -53,7 +53,7 @@ void EngineFixture::ScanSources(const std::string& masks) {
 
 void EngineFixture::ScanBackup() {
   engine_.ResetFileList();
-  CollectRestoreFiles(engine_, target(), dir_ / "src");
+  CollectRestoreFiles(engine_, target(), dir_ / "src", CopyLeftovers::kInclude);
 }
 
 std::vector<std::string> EngineFixture::LinesAfter(int count) const {

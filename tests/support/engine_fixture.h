@@ -44,8 +44,8 @@ class EngineFixture : public ::testing::Test {
   // Empties the catalogue and fills it as a backup or a compare does: the files of <dir>/src
   // that match `masks`, each paired with its copy_of place.
   void ScanSources(const std::string& masks = "*.*");
-  // Empties the catalogue and fills it as a restore or a clean does: every file below target(),
-  // bak(name) paired with src(name).
+  // Empties the catalogue and fills it as a clean does: every file below target(), bak(name)
+  // paired with src(name), leftovers of cut-off copies included.
   void ScanBackup();
 
   // The lines of the run log after the first `count`.

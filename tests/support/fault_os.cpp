@@ -169,11 +169,15 @@ int FaultOs::UtimensAt(int dir_fd, const char* path, const timespec times[2], in
   return OsWrapper::UtimensAt(dir_fd, path, times, flags);
 }
 
-DIR* FaultOs::OpenDir(const char* path) {
-  if (Fails(OsCall::kListFolder, {path})) return nullptr;
-  DIR* dir = OsWrapper::OpenDir(path);
-  if (dir != nullptr) Remember(dirfd(dir), path);
-  return dir;
+int FaultOs::Flock(int fd, int operation) {
+  if (Fails(OsCall::kLock, {PathOf(fd)})) return -1;
+  return OsWrapper::Flock(fd, operation);
+}
+
+DIR* FaultOs::FdOpenDir(int fd) {
+  // The stream reads through `fd`, whose path is remembered from its OpenAt.
+  if (Fails(OsCall::kListFolder, {PathOf(fd)})) return nullptr;
+  return OsWrapper::FdOpenDir(fd);
 }
 
 dirent* FaultOs::ReadDir(DIR* dir) {

@@ -33,7 +33,8 @@ enum class OsCall {
   kChmod,       // Fchmod, FchmodAt
   kChown,       // FchownAt
   kUtimens,     // Futimens, UtimensAt
-  kListFolder,  // OpenDir
+  kLock,        // Flock
+  kListFolder,  // FdOpenDir
   kReadFolder,  // ReadDir
 };
 inline constexpr size_t kOsCallKinds = static_cast<size_t>(OsCall::kReadFolder) + 1;
@@ -84,7 +85,8 @@ class FaultOs : public OsWrapper {
   int FchownAt(int dir_fd, const char* path, uid_t owner, gid_t group, int flags) override;
   int Futimens(int fd, const timespec times[2]) override;
   int UtimensAt(int dir_fd, const char* path, const timespec times[2], int flags) override;
-  DIR* OpenDir(const char* path) override;
+  int Flock(int fd, int operation) override;
+  DIR* FdOpenDir(int fd) override;
   dirent* ReadDir(DIR* dir) override;
   int CloseDir(DIR* dir) override;
 

@@ -6,14 +6,12 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <exception>
 #include <memory>
+#include <random>
 #include <string_view>
 
 #include "core/path_utils.h"
-#include "core/platform/descriptor.h"
 #include "core/platform/os.h"
 
 namespace korvisto {
@@ -22,57 +20,22 @@ namespace {
 
 constexpr std::string_view kTempPrefix = ".korvisto-";
 constexpr std::string_view kTempSuffix = ".tmp";
-constexpr size_t kTempRandomLength = 6;  // what mkostemps puts in place of "XXXXXX"
+constexpr size_t kTempRandomLength = 6;
+constexpr std::string_view kTempAlphabet =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+constexpr int kTempAttempts = 100;
 
 constexpr size_t kRangeChunk = size_t{1} << 30;
 constexpr size_t kBufferSize = size_t{1} << 20;
 
-std::string TempPathTemplate(const std::string& target) {
-  std::string path = ExtractFilePath(target);
-  path.append(kTempPrefix).append(kTempRandomLength, 'X').append(kTempSuffix);
-  return path;
+std::string RandomTempName() {
+  thread_local std::mt19937_64 random(std::random_device{}());
+  std::uniform_int_distribution<size_t> pick(0, kTempAlphabet.size() - 1);
+  std::string name(kTempPrefix);
+  for (size_t i = 0; i < kTempRandomLength; ++i) name += kTempAlphabet[pick(random)];
+  name += kTempSuffix;
+  return name;
 }
-
-// The copy in progress next to the target; removed when it goes out of scope unless it has
-// been moved to the target's name.
-class TempFile {
- public:
-  explicit TempFile(const std::string& target)
-      : path_(TempPathTemplate(target)),
-        fd_(CurrentOs().Mkostemps(path_.data(), static_cast<int>(kTempSuffix.size()), O_CLOEXEC)),
-        present_(fd_.get() >= 0) {}
-  ~TempFile() {
-    if (present_) CurrentOs().UnlinkAt(AT_FDCWD, path_.c_str(), 0);
-  }
-  TempFile(const TempFile&) = delete;
-  TempFile& operator=(const TempFile&) = delete;
-
-  bool created() const { return present_; }
-  int fd() const { return fd_.get(); }
-  bool Close() { return fd_.Close() == 0; }
-
-  bool MoveTo(const std::string& target, ExistingTarget existing) {
-    if (!Move(target, existing)) return false;
-    present_ = false;
-    return true;
-  }
-
- private:
-  bool Move(const std::string& target, ExistingTarget existing) const {
-    Os& os = CurrentOs();
-    const unsigned flags = existing == ExistingTarget::kReplace ? 0 : RENAME_NOREPLACE;
-    if (os.RenameAt2(AT_FDCWD, path_.c_str(), AT_FDCWD, target.c_str(), flags) == 0) return true;
-    if (flags == 0 || (errno != EINVAL && errno != ENOSYS)) return false;
-    // Without RENAME_NOREPLACE, link() is what refuses an existing target atomically.
-    if (os.LinkAt(AT_FDCWD, path_.c_str(), AT_FDCWD, target.c_str(), 0) != 0) return false;
-    os.UnlinkAt(AT_FDCWD, path_.c_str(), 0);
-    return true;
-  }
-
-  std::string path_;
-  UniqueFd fd_;
-  bool present_;  // a file stands under path_
-};
 
 bool CopyByReadWrite(int source, int target) {
   // One buffer per thread: the fallback serves every file of a backup to another file system.
@@ -84,7 +47,10 @@ bool CopyByReadWrite(int source, int target) {
       if (errno == EINTR) continue;
       return false;
     }
-    if (WriteAll(target, {buffer.get(), static_cast<size_t>(got)}) != 0) return false;
+    if (const int error = WriteAll(target, {buffer.get(), static_cast<size_t>(got)}); error != 0) {
+      errno = error;
+      return false;
+    }
   }
 }
 
@@ -96,6 +62,7 @@ bool CopyRangeUnsupported(int error) {
 }
 
 // Copies from the current offsets until the source's end, however long the source is by then.
+// On failure errno tells why.
 bool CopyContent(int source, int target) {
   Os& os = CurrentOs();
   if (os.Ficlone(target, source) == 0) return true;
@@ -113,32 +80,120 @@ bool CopyContent(int source, int target) {
   }
 }
 
-bool CopyFileOrFail(const std::string& source, const std::string& target, ExistingTarget existing) {
+// Errors with which a file system declines an attribute it cannot store, or the system one that
+// the caller may not set; the data is copied all the same.
+bool IsRefusal(int error) { return error == EPERM || error == ENOSYS || error == EOPNOTSUPP; }
+
+// Runs `call` (a system call returning 0 or -1); a refusal is noted in `refused_error`. Returns
+// 0, or the error number of a failure that is no refusal.
+template <typename Call>
+int Attribute(int& refused_error, const Call& call) {
+  if (call() == 0) return 0;
+  if (!IsRefusal(errno)) return errno;
+  refused_error = errno;
+  return 0;
+}
+
+// Gives the temporary copy the source's owner and group, then its mode, then its times.
+int CarryAttributes(int fd, const struct stat& source, RefusedAttributes& refused) {
+  Os& os = CurrentOs();
+  // The owner first: a change of owner clears set-ID bits, and a set-ID copy must never belong
+  // to anyone but the source's owner.
+  if (const int error = Attribute(refused.owner, [&] {
+        return os.FchownAt(fd, "", source.st_uid, source.st_gid, AT_EMPTY_PATH);
+      })) {
+    return error;
+  }
+  mode_t mode = source.st_mode & 07777;
+  if (refused.owner != 0) mode &= ~mode_t{S_ISUID | S_ISGID};
+  if (const int error = Attribute(refused.permissions, [&] { return os.Fchmod(fd, mode); })) {
+    return error;
+  }
+  const timespec times[2] = {source.st_atim, source.st_mtim};
+  return Attribute(refused.times, [&] { return os.Futimens(fd, times); });
+}
+
+bool SameLengthAndTime(const struct stat& a, const struct stat& b) {
+  return a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec &&
+         a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
+
+CopyResult CopyOrFail(const std::string& source, int folder_fd, const std::string& name,
+                      ExistingTarget existing) {
+  const auto failed = [](int error) { return CopyResult{Failure::System(error), {}}; };
+  Os& os = CurrentOs();
   // O_NONBLOCK keeps a FIFO at the source's place from blocking the open; regular files
   // ignore it.
-  Os& os = CurrentOs();
   const UniqueFd in(os.OpenAt(AT_FDCWD, source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK, 0));
-  if (in.get() < 0) return false;
-  struct stat st;
-  if (os.FstatAt(in.get(), "", &st, AT_EMPTY_PATH) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (in.get() < 0) return failed(errno);
+  struct stat before;
+  if (os.FstatAt(in.get(), "", &before, AT_EMPTY_PATH) != 0) return failed(errno);
+  if (!S_ISREG(before.st_mode)) return failed(S_ISDIR(before.st_mode) ? EISDIR : EINVAL);
 
-  TempFile temp(target);
-  if (!temp.created()) return false;
-  // No fsync: the rename alone keeps a torn file from ever carrying the target's name, and
-  // syncing each of many small files would cost more than the whole copy.
-  const timespec times[2] = {st.st_atim, st.st_mtim};
-  return CopyContent(in.get(), temp.fd()) && os.Fchmod(temp.fd(), st.st_mode & 07777) == 0 &&
-         os.Futimens(temp.fd(), times) == 0 && temp.Close() && temp.MoveTo(target, existing);
+  TempFile temp(folder_fd);
+  if (temp.error() != 0) return failed(temp.error());
+  // No fsync: the rename alone keeps a torn file from ever carrying the target's name, and the
+  // run ends with one syncfs of the target instead of one sync per file.
+  if (!CopyContent(in.get(), temp.fd())) return failed(errno);
+  struct stat after;
+  if (os.FstatAt(in.get(), "", &after, AT_EMPTY_PATH) != 0) return failed(errno);
+  if (!SameLengthAndTime(before, after)) {
+    return {Failure::Own(Failure::Kind::kChangedWhileCopied), {}};
+  }
+  CopyResult result;
+  if (const int error = CarryAttributes(temp.fd(), before, result.refused)) return failed(error);
+  if (const int error = temp.Close()) return failed(error);
+  if (const int error = temp.MoveTo(name, existing)) return failed(error);
+  return result;
 }
 
 }  // namespace
 
-bool CopyFile(const std::string& source, const std::string& target, ExistingTarget existing) {
-  try {
-    return CopyFileOrFail(source, target, existing);
-  } catch (const std::exception&) {  // std::bad_alloc for the path or the buffer
-    return false;
+TempFile::TempFile(int folder_fd) : folder_fd_(folder_fd) {
+  Os& os = CurrentOs();
+  for (int attempt = 0; attempt < kTempAttempts; ++attempt) {
+    name_ = RandomTempName();
+    fd_ = UniqueFd(os.OpenAt(folder_fd, name_.c_str(),
+                             O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (fd_.get() >= 0) return;
+    if (errno != EEXIST) break;
   }
+  error_ = errno;
+  name_.clear();
+}
+
+TempFile::~TempFile() {
+  if (!name_.empty()) CurrentOs().UnlinkAt(folder_fd_, name_.c_str(), 0);
+}
+
+int TempFile::MoveTo(const std::string& name, ExistingTarget existing) {
+  Os& os = CurrentOs();
+  const unsigned flags = existing == ExistingTarget::kReplace ? 0 : RENAME_NOREPLACE;
+  if (os.RenameAt2(folder_fd_, name_.c_str(), folder_fd_, name.c_str(), flags) != 0) {
+    if (flags == 0 || (errno != EINVAL && errno != ENOSYS)) return errno;
+    // Without RENAME_NOREPLACE, link() is what refuses an existing target atomically.
+    if (os.LinkAt(folder_fd_, name_.c_str(), folder_fd_, name.c_str(), 0) != 0) return errno;
+    os.UnlinkAt(folder_fd_, name_.c_str(), 0);
+  }
+  name_.clear();
+  return 0;
+}
+
+CopyResult CopyFileAt(const std::string& source, int folder_fd, const std::string& name,
+                      ExistingTarget existing) {
+  try {
+    return CopyOrFail(source, folder_fd, name, existing);
+  } catch (const std::exception&) {  // std::bad_alloc for a name or the buffer
+    return {Failure::System(ENOMEM), {}};
+  }
+}
+
+bool CopyFile(const std::string& source, const std::string& target, ExistingTarget existing) {
+  const std::string folder = ExtractFilePath(target);
+  const UniqueFd folder_fd(CurrentOs().OpenAt(AT_FDCWD, folder.empty() ? "." : folder.c_str(),
+                                              O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
+  if (folder_fd.get() < 0) return false;
+  return !CopyFileAt(source, folder_fd.get(), target.substr(folder.size()), existing).failure;
 }
 
 bool IsCopyTempName(const std::string& name) {
@@ -147,9 +202,8 @@ bool IsCopyTempName(const std::string& name) {
     return false;
   }
   const auto random_begin = name.begin() + static_cast<std::ptrdiff_t>(kTempPrefix.size());
-  return std::all_of(random_begin, random_begin + kTempRandomLength, [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-  });
+  return std::all_of(random_begin, random_begin + kTempRandomLength,
+                     [](char c) { return kTempAlphabet.find(c) != std::string_view::npos; });
 }
 
 }  // namespace korvisto

@@ -1,7 +1,11 @@
-// Copying one file: content, permission bits and times carried over, never half written.
+// Copying one file: content, owner, permission bits and times carried over, never half written.
 #pragma once
 
+#include <optional>
 #include <string>
+
+#include "core/platform/descriptor.h"
+#include "core/platform/failure.h"
 
 namespace korvisto {
 
@@ -10,19 +14,72 @@ enum class ExistingTarget {
   kKeep,     // an existing target is left alone and the copy fails
 };
 
-// Copies the regular file `source` (a link is followed) to `target`: the content goes into a
-// temporary file in the target's folder (see IsCopyTempName), which gets the source's
-// permission bits and access and modification times (nanoseconds) and is then renamed to
-// `target`. So no file under the target's name is ever half written, and a link standing at
-// the target's place is replaced, not written through. The kernel's cloning or in-kernel copy
-// is used where the file systems offer it. The source's own attributes are not touched.
-// Returns false when the copy could not be made (the temporary file is then removed); never
-// throws.
+// Attributes that the target's file system refused to take (with EPERM, ENOSYS or EOPNOTSUPP,
+// as FAT, exFAT, SMB and sshfs targets do, or a user who may not give files away): the copy was
+// made without them. Each is 0 or the error number of the refusal.
+struct RefusedAttributes {
+  int owner = 0;        // owner and group; the set-user-ID and set-group-ID bits were left off
+  int permissions = 0;  // permission bits
+  int times = 0;        // access and modification times
+
+  bool any() const { return owner != 0 || permissions != 0 || times != 0; }
+};
+
+struct CopyResult {
+  std::optional<Failure> failure;  // nullopt: the copy was made
+  RefusedAttributes refused;
+};
+
+// Copies the regular file `source` (a link is followed) to `name` in the folder open at
+// `folder_fd`. The content goes into a temporary file in that folder (TempFile), which gets the
+// source's owner and group, then its permission bits, then its access and modification times
+// (nanoseconds), and is then renamed to `name`. So no file under the target's name is ever half
+// written, and a link standing at the target's place is replaced, not written through. When the
+// owner and group cannot be kept, the set-user-ID and set-group-ID bits are left off: no copy is
+// ever a set-ID file of anyone but the source's owner. The kernel's cloning or in-kernel copy is
+// used where the file systems offer it. The source's own attributes are not touched.
+//
+// Fails (the temporary file is then removed, an old target stays) when the copy cannot be made,
+// with the system's error number, or with kChangedWhileCopied when the source's length or
+// modification time on its open descriptor differ after the copy from before it. Attributes that
+// the target refuses are no failure (CopyResult::refused). Never throws.
+CopyResult CopyFileAt(const std::string& source, int folder_fd, const std::string& name,
+                      ExistingTarget existing);
+
+// CopyFileAt into the folder part of `target` (links followed; the working folder when it has
+// none), for the program's own files. Returns whether the copy was made.
 bool CopyFile(const std::string& source, const std::string& target, ExistingTarget existing);
 
-// Whether `name` (a file name without folder) is the temporary name that CopyFile gives a copy
-// in progress: ".korvisto-" followed by six characters and ".tmp". A copy that was cut off
-// (the program killed, the machine down) leaves such a file behind, never a torn target.
+// Whether `name` (a file name without folder) is the temporary name that TempFile gives a file:
+// ".korvisto-" followed by six letters or digits and ".tmp". A copy that was cut off (the program
+// killed, the machine down) leaves such a file behind, never a torn target. The name is reserved:
+// runs never take a file of this name for one of the user's.
 bool IsCopyTempName(const std::string& name);
+
+// A new, empty file with a temporary name (IsCopyTempName) in the folder open at `folder_fd`,
+// which must outlive it, open for reading and writing with mode 0600. It is removed when the
+// object goes out of scope unless MoveTo gave it its final name.
+class TempFile {
+ public:
+  explicit TempFile(int folder_fd);
+  ~TempFile();
+  TempFile(const TempFile&) = delete;
+  TempFile& operator=(const TempFile&) = delete;
+
+  // 0 when the file was created, else the error number of the failure.
+  int error() const { return error_; }
+  int fd() const { return fd_.get(); }
+  // Closes the descriptor; 0 or the error number that the close reports.
+  int Close() { return fd_.Close(); }
+  // Renames the file to `name` in its folder: replacing what is there (kReplace), or failing
+  // when something is (kKeep). Returns 0 or the error number.
+  int MoveTo(const std::string& name, ExistingTarget existing);
+
+ private:
+  int folder_fd_;
+  std::string name_;
+  UniqueFd fd_;
+  int error_ = 0;
+};
 
 }  // namespace korvisto

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <memory>
 
 #include "core/platform/os.h"
@@ -21,7 +22,8 @@ EntryKind KindOf(mode_t mode) {
 }
 
 FileStat ToFileStat(const struct stat& st) {
-  return FileStat{KindOf(st.st_mode), st.st_size, st.st_mtim};
+  return FileStat{KindOf(st.st_mode), st.st_size, st.st_mtim,
+                  st.st_mode & 07777, st.st_uid,  st.st_gid};
 }
 
 std::optional<struct stat> StatFollowing(const std::string& path) {
@@ -36,47 +38,86 @@ struct FolderCloser {
   Os& os;
 };
 
+// Whether the entry `name` of type `type` (from readdir) must be looked at to be listed. Plain
+// files whose name is not wanted make up most of a large tree, and with links not followed a
+// folder's type is all that is needed.
+bool NeedsStat(unsigned char type, std::string_view name,
+               const std::function<bool(std::string_view)>& wanted, Links links) {
+  switch (type) {
+    case DT_REG:
+      return wanted(name);
+    case DT_DIR:
+      return links == Links::kFollow;
+    case DT_LNK:
+      return links == Links::kFollow;
+    case DT_UNKNOWN:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Adds the entry `name` of `folder_fd` to `contents`.
+void AddEntry(int folder_fd, const dirent& entry,
+              const std::function<bool(std::string_view)>& wanted, Links links,
+              FolderContents& contents) {
+  const std::string_view name = entry.d_name;
+  if (!NeedsStat(entry.d_type, name, wanted, links)) {
+    if (entry.d_type == DT_DIR) contents.folders.push_back({std::string(name)});
+    if (entry.d_type == DT_LNK) contents.links.emplace_back(name);
+    return;
+  }
+  struct stat st;
+  const int flags = links == Links::kFollow ? 0 : AT_SYMLINK_NOFOLLOW;
+  // Fails for a dangling link and for an entry removed since readdir.
+  if (CurrentOs().FstatAt(folder_fd, entry.d_name, &st, flags) != 0) return;
+  if (S_ISDIR(st.st_mode)) {
+    if (links == Links::kFollow) {
+      contents.folders.push_back({std::string(name), st.st_dev, st.st_ino});
+    } else {
+      contents.folders.push_back({std::string(name)});
+    }
+  } else if (S_ISLNK(st.st_mode)) {
+    contents.links.emplace_back(name);
+  } else if (S_ISREG(st.st_mode) && (entry.d_type == DT_REG || wanted(name))) {
+    contents.files.push_back({std::string(name), ToFileStat(st)});
+  }
+}
+
 }  // namespace
 
-std::optional<FolderContents> ReadFolder(const std::string& folder,
-                                         const std::function<bool(std::string_view)>& wanted) {
+FolderContents ReadFolder(const std::string& folder,
+                          const std::function<bool(std::string_view)>& wanted, Links links) {
   Os& os = CurrentOs();
-  const std::unique_ptr<DIR, FolderCloser> dir(os.OpenDir(folder.c_str()), FolderCloser{os});
-  if (!dir) return std::nullopt;
-  const int fd = dirfd(dir.get());
   FolderContents contents;
+  const int fd = os.OpenAt(AT_FDCWD, folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  if (fd < 0) {
+    contents.error = errno;
+    return contents;
+  }
+  const std::unique_ptr<DIR, FolderCloser> dir(os.FdOpenDir(fd), FolderCloser{os});
+  if (!dir) {
+    contents.error = errno;
+    os.Close(fd);
+    return contents;
+  }
+  struct stat st;
+  if (os.FstatAt(fd, "", &st, AT_EMPTY_PATH) != 0) {
+    contents.error = errno;
+    return contents;
+  }
+  contents.device = st.st_dev;
+  contents.inode = st.st_ino;
   for (;;) {
     errno = 0;
     const dirent* entry = os.ReadDir(dir.get());
     if (entry == nullptr) {
-      if (errno != 0) return std::nullopt;
-      break;
+      contents.error = errno;
+      return contents;
     }
     const std::string_view name = entry->d_name;
-    if (name == "." || name == "..") continue;
-    // Only what may be a folder or a wanted file is stat'ed: plain files whose name is not
-    // wanted make up most of a large tree.
-    switch (entry->d_type) {
-      case DT_REG:
-        if (!wanted(name)) continue;
-        break;
-      case DT_DIR:
-      case DT_LNK:
-      case DT_UNKNOWN:
-        break;
-      default:
-        continue;
-    }
-    struct stat st;
-    // Fails for a dangling link and for an entry removed since readdir.
-    if (os.FstatAt(fd, entry->d_name, &st, 0) != 0) continue;
-    if (S_ISDIR(st.st_mode)) {
-      contents.folders.push_back({std::string(name), st.st_dev, st.st_ino});
-    } else if (S_ISREG(st.st_mode) && (entry->d_type == DT_REG || wanted(name))) {
-      contents.files.push_back({std::string(name), ToFileStat(st)});
-    }
+    if (name != "." && name != "..") AddEntry(fd, *entry, wanted, links, contents);
   }
-  return contents;
 }
 
 std::optional<std::pair<dev_t, ino_t>> FolderIdentity(const std::string& path) {
@@ -85,20 +126,19 @@ std::optional<std::pair<dev_t, ino_t>> FolderIdentity(const std::string& path) {
   return std::pair{st->st_dev, st->st_ino};
 }
 
-std::optional<FileStat> StatEntry(const std::string& path) {
+std::optional<FileStat> StatEntry(const std::string& path, Links links) {
   struct stat st;
-  if (CurrentOs().FstatAt(AT_FDCWD, path.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-    return std::nullopt;
-  }
+  const int flags = links == Links::kFollow ? 0 : AT_SYMLINK_NOFOLLOW;
+  if (CurrentOs().FstatAt(AT_FDCWD, path.c_str(), &st, flags) != 0) return std::nullopt;
   return ToFileStat(st);
 }
 
-FileState ProbeFile(const std::string& path) {
-  struct stat st;
-  if (CurrentOs().FstatAt(AT_FDCWD, path.c_str(), &st, 0) == 0) {
-    return S_ISREG(st.st_mode) ? FileState::kFile : FileState::kNoFile;
-  }
-  return errno == ENOENT || errno == ENOTDIR ? FileState::kNoFile : FileState::kUnknown;
+std::optional<std::string> RealPath(const std::string& path) {
+  char* resolved = CurrentOs().Realpath(path.c_str(), nullptr);
+  if (resolved == nullptr) return std::nullopt;
+  std::string result(resolved);
+  std::free(resolved);
+  return result;
 }
 
 int FolderOpenError(const std::string& path) {
@@ -109,30 +149,36 @@ int FolderOpenError(const std::string& path) {
   return 0;
 }
 
-bool FileExists(const std::string& path) { return ProbeFile(path) == FileState::kFile; }
+FileProbe ProbeFile(const std::string& path) {
+  struct stat st;
+  if (CurrentOs().FstatAt(AT_FDCWD, path.c_str(), &st, 0) == 0) {
+    return {S_ISREG(st.st_mode) ? FileState::kFile : FileState::kNoFile};
+  }
+  if (errno == ENOENT || errno == ENOTDIR) return {FileState::kNoFile};
+  return {FileState::kUnknown, errno};
+}
+
+bool FileExists(const std::string& path) { return ProbeFile(path).state == FileState::kFile; }
 
 bool DirectoryExists(const std::string& path) {
   const auto st = StatFollowing(path);
   return st && S_ISDIR(st->st_mode);
 }
 
-bool ForceDirectories(const std::string& path) {
+bool ForceDirectories(const std::string& path, mode_t mode) {
   // Most new folders have an existing parent: try the folder itself first, and walk up only
   // while a parent is missing.
   std::string folder = path;
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
   Os& os = CurrentOs();
-  if (os.MkdirAt(AT_FDCWD, folder.c_str(), 0777) != 0 && errno == ENOENT) {
+  if (os.MkdirAt(AT_FDCWD, folder.c_str(), mode) != 0 && errno == ENOENT) {
     const size_t slash = folder.rfind('/');
-    if (slash != std::string::npos && slash > 0 && ForceDirectories(folder.substr(0, slash))) {
-      os.MkdirAt(AT_FDCWD, folder.c_str(), 0777);
+    if (slash != std::string::npos && slash > 0 &&
+        ForceDirectories(folder.substr(0, slash), mode)) {
+      os.MkdirAt(AT_FDCWD, folder.c_str(), mode);
     }
   }
   return DirectoryExists(path);
-}
-
-bool DeleteFile(const std::string& path) {
-  return CurrentOs().UnlinkAt(AT_FDCWD, path.c_str(), 0) == 0;
 }
 
 }  // namespace korvisto

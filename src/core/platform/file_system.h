@@ -22,35 +22,54 @@ struct FileStat {
   EntryKind kind = EntryKind::kFile;
   int64_t size = 0;
   timespec mtime{};
+  mode_t mode = 0;  // permission bits with the set-ID and sticky bits (07777)
+  uid_t owner = 0;
+  gid_t group = 0;
+};
+
+// Whether a look at an entry goes through a symbolic link to what it points to.
+enum class Links {
+  kFollow,    // a link counts as what it points to
+  kNoFollow,  // a link counts as a link
 };
 
 // What ReadFolder found in one folder, each list in the order the system returned it.
 struct FolderContents {
   struct File {
     std::string name;
-    FileStat stat;  // of the file a link points to
+    FileStat stat;
   };
   struct Folder {
     std::string name;
-    dev_t device = 0;
+    dev_t device = 0;  // with Links::kFollow only; 0 otherwise
     ino_t inode = 0;
   };
-  std::vector<File> files;      // regular files (also through links) whose name `wanted` accepts
-  std::vector<Folder> folders;  // folders (also through links), without "." and ".."
+  int error = 0;     // 0, or the error number with which the folder could not be opened or read
+  dev_t device = 0;  // of the folder itself
+  ino_t inode = 0;
+  std::vector<File> files;         // regular files whose name `wanted` accepts
+  std::vector<Folder> folders;     // folders, without "." and ".."
+  std::vector<std::string> links;  // with Links::kNoFollow: the names of symbolic links
 };
 
-// Lists `folder` (which ends in "/"). Links are followed; dangling links and entries that are
-// neither regular files nor folders (devices, pipes, sockets) are passed over. Returns nullopt
-// when the folder is missing or cannot be read.
-std::optional<FolderContents> ReadFolder(const std::string& folder,
-                                         const std::function<bool(std::string_view)>& wanted);
+// Lists `folder` (which ends in "/"; it may be a link itself). With kFollow, links are followed:
+// a link to a file or folder is listed as that, dangling links are passed over. With kNoFollow,
+// links are listed in `links` only. Entries that are neither regular files nor folders
+// (devices, pipes, sockets) are passed over. A folder that cannot be opened or read gives
+// `error`, with what was read until then.
+FolderContents ReadFolder(const std::string& folder,
+                          const std::function<bool(std::string_view)>& wanted, Links links);
 
 // Device and inode of the folder at `path` (links followed); nullopt when it is no folder.
 std::optional<std::pair<dev_t, ino_t>> FolderIdentity(const std::string& path);
 
-// Length and modification time of the entry at `path` itself (a link is not followed);
-// nullopt when there is none.
-std::optional<FileStat> StatEntry(const std::string& path);
+// What the entry at `path` is, going through a link or not; nullopt when there is none (or it
+// cannot be looked at).
+std::optional<FileStat> StatEntry(const std::string& path, Links links);
+
+// The absolute path of `path` with every link, "." and ".." resolved; nullopt when it does not
+// exist.
+std::optional<std::string> RealPath(const std::string& path);
 
 // What a look at `path` (links followed) tells about a regular file there.
 enum class FileState {
@@ -59,7 +78,11 @@ enum class FileState {
              // another kind
   kUnknown,  // the system could not tell: an I/O error, a folder on the way not searchable, ...
 };
-FileState ProbeFile(const std::string& path);
+struct FileProbe {
+  FileState state = FileState::kNoFile;
+  int error = 0;  // with kUnknown: the system's error number
+};
+FileProbe ProbeFile(const std::string& path);
 
 // Why the folder `path` (links followed) cannot be opened for listing: 0 when it can, else the
 // error number (ENOENT: it is not there; ENOTDIR: it is no folder; EACCES, EIO, ...).
@@ -69,11 +92,8 @@ int FolderOpenError(const std::string& path);
 bool FileExists(const std::string& path);
 bool DirectoryExists(const std::string& path);
 
-// Creates the folder `path` with all missing parents (mode 0777 less the umask). Returns whether
-// the folder exists afterwards.
-bool ForceDirectories(const std::string& path);
-
-// Removes the file at `path` (a link itself, never what it points to). Returns whether it did.
-bool DeleteFile(const std::string& path);
+// Creates the folder `path` with all missing parents, each with `mode` less the umask. Returns
+// whether the folder exists afterwards.
+bool ForceDirectories(const std::string& path, mode_t mode = 0777);
 
 }  // namespace korvisto

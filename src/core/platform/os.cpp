@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -83,7 +84,9 @@ int PosixOs::UtimensAt(int dir_fd, const char* path, const timespec times[2], in
   return utimensat(dir_fd, path, times, flags);
 }
 
-DIR* PosixOs::OpenDir(const char* path) { return opendir(path); }
+int PosixOs::Flock(int fd, int operation) { return flock(fd, operation); }
+
+DIR* PosixOs::FdOpenDir(int fd) { return fdopendir(fd); }
 
 dirent* PosixOs::ReadDir(DIR* dir) { return readdir(dir); }
 
@@ -174,7 +177,9 @@ int OsWrapper::UtimensAt(int dir_fd, const char* path, const timespec times[2], 
   return target_.UtimensAt(dir_fd, path, times, flags);
 }
 
-DIR* OsWrapper::OpenDir(const char* path) { return target_.OpenDir(path); }
+int OsWrapper::Flock(int fd, int operation) { return target_.Flock(fd, operation); }
+
+DIR* OsWrapper::FdOpenDir(int fd) { return target_.FdOpenDir(fd); }
 
 dirent* OsWrapper::ReadDir(DIR* dir) { return target_.ReadDir(dir); }
 

@@ -59,9 +59,13 @@ class Os {
   virtual int Futimens(int fd, const timespec times[2]) = 0;
   virtual int UtimensAt(int dir_fd, const char* path, const timespec times[2], int flags) = 0;
 
-  // Folder listing. ReadDir returns nullptr at the end with errno unchanged, and nullptr with
-  // errno set on failure. Distinct streams may be read on distinct threads.
-  virtual DIR* OpenDir(const char* path) = 0;
+  // flock(2): an advisory lock on the open file, released when its last descriptor is closed.
+  virtual int Flock(int fd, int operation) = 0;
+
+  // Folder listing. FdOpenDir takes over `fd` (a folder opened with OpenAt): CloseDir closes it.
+  // ReadDir returns nullptr at the end with errno unchanged, and nullptr with errno set on
+  // failure. Distinct streams may be read on distinct threads.
+  virtual DIR* FdOpenDir(int fd) = 0;
   virtual dirent* ReadDir(DIR* dir) = 0;
   virtual int CloseDir(DIR* dir) = 0;
 
@@ -98,7 +102,8 @@ class PosixOs : public Os {
   int FchownAt(int dir_fd, const char* path, uid_t owner, gid_t group, int flags) override;
   int Futimens(int fd, const timespec times[2]) override;
   int UtimensAt(int dir_fd, const char* path, const timespec times[2], int flags) override;
-  DIR* OpenDir(const char* path) override;
+  int Flock(int fd, int operation) override;
+  DIR* FdOpenDir(int fd) override;
   dirent* ReadDir(DIR* dir) override;
   int CloseDir(DIR* dir) override;
   int ClockGettime(clockid_t clock, timespec* now) override;
@@ -136,7 +141,8 @@ class OsWrapper : public Os {
   int FchownAt(int dir_fd, const char* path, uid_t owner, gid_t group, int flags) override;
   int Futimens(int fd, const timespec times[2]) override;
   int UtimensAt(int dir_fd, const char* path, const timespec times[2], int flags) override;
-  DIR* OpenDir(const char* path) override;
+  int Flock(int fd, int operation) override;
+  DIR* FdOpenDir(int fd) override;
   dirent* ReadDir(DIR* dir) override;
   int CloseDir(DIR* dir) override;
   int ClockGettime(clockid_t clock, timespec* now) override;

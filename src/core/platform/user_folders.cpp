@@ -87,6 +87,9 @@ std::string SpecialFolderPath(SpecialFolder folder) {
     case SpecialFolder::kStartup:
       path = Below(ConfigHome(home), "autostart");
       break;
+    case SpecialFolder::kRuntime:
+      path = AbsoluteEnv("XDG_RUNTIME_DIR");
+      break;
   }
   return path.empty() ? path : IncludeTrailingPathDelimiter(path);
 }

@@ -11,6 +11,7 @@ enum class SpecialFolder {
   kDesktop,    // XDG_DESKTOP_DIR of user-dirs.dirs, else ~/Desktop
   kStartMenu,  // $XDG_DATA_HOME/applications, else ~/.local/share/applications
   kStartup,    // $XDG_CONFIG_HOME/autostart, else ~/.config/autostart
+  kRuntime,    // $XDG_RUNTIME_DIR, else unknown: it has no stand-in
 };
 
 // The folder's path with a trailing "/", or "" when it cannot be determined (no home folder).

@@ -1,0 +1,227 @@
+#include "core/platform/target_folder.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "core/platform/os.h"
+
+namespace korvisto {
+namespace {
+
+// Levels down to this depth stay open; deeper ones only while they are the last, so that a tree
+// of any depth needs no more descriptors than this.
+constexpr size_t kKeptLevels = 64;
+
+constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+std::vector<std::string> SplitNames(std::string_view path) {
+  std::vector<std::string> names;
+  size_t start = 0;
+  while (start <= path.size()) {
+    const size_t slash = std::min(path.find('/', start), path.size());
+    if (slash > start) names.emplace_back(path.substr(start, slash - start));
+    start = slash + 1;
+  }
+  return names;
+}
+
+std::string_view WithoutTrailingSlashes(std::string_view path) {
+  while (path.size() > 1 && path.ends_with('/')) path.remove_suffix(1);
+  return path;
+}
+
+// Why `name` in `parent` could not be opened as a folder, after an open that failed with `error`.
+Failure OpenFailure(int parent, const std::string& name, int error) {
+  struct stat st;
+  if (error == ENOTDIR &&
+      CurrentOs().FstatAt(parent, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+      S_ISLNK(st.st_mode)) {
+    return Failure::Own(Failure::Kind::kLinkOnTheWay);
+  }
+  return Failure::System(error);
+}
+
+bool IsRefusal(int error) { return error == EPERM || error == ENOSYS || error == EOPNOTSUPP; }
+
+}  // namespace
+
+std::optional<std::vector<std::string>> NamesBelow(std::string_view base, std::string_view path) {
+  base = WithoutTrailingSlashes(base);
+  if (!path.starts_with(base)) return std::nullopt;
+  std::string_view rest = path.substr(base.size());
+  if (base != "/" && !rest.starts_with('/')) return std::nullopt;
+  std::vector<std::string> names = SplitNames(rest);
+  if (names.empty() || std::ranges::any_of(names, [](const std::string& name) {
+        return name == "." || name == "..";
+      })) {
+    return std::nullopt;
+  }
+  return names;
+}
+
+std::vector<std::string> MirrorFolders(const std::vector<std::string>& folders,
+                                       std::string_view mirror) {
+  const std::vector<std::string> mirror_names = SplitNames(mirror);
+  std::vector<std::string> result(folders.size());
+  if (mirror_names.empty()) return result;
+  // Folder i - 1 and folder j - 1 of `mirror` stand for each other while the names match,
+  // counted back from the file names.
+  size_t i = folders.size();
+  size_t j = mirror_names.size() - 1;
+  while (i > 0 && j > 0 && folders[i - 1] == mirror_names[j - 1]) {
+    --i;
+    --j;
+    std::string folder;
+    for (size_t k = 0; k <= j; ++k) folder += "/" + mirror_names[k];
+    result[i] = folder;
+  }
+  return result;
+}
+
+TargetFolder::TargetFolder(std::string base) : base_(WithoutTrailingSlashes(base)) {}
+
+std::optional<Failure> TargetFolder::OpenBase(MissingFolders missing) {
+  if (base_fd_.get() >= 0) return std::nullopt;
+  Os& os = CurrentOs();
+  base_fd_ = UniqueFd(os.OpenAt(AT_FDCWD, base_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
+  if (base_fd_.get() < 0 && errno == ENOENT && missing == MissingFolders::kCreate) {
+    // A backup's first run into a folder that the user agreed to create: private until told
+    // otherwise.
+    ForceDirectories(base_, 0700);
+    base_fd_ = UniqueFd(os.OpenAt(AT_FDCWD, base_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
+  }
+  if (base_fd_.get() < 0) return Failure::System(errno);
+  return std::nullopt;
+}
+
+std::pair<int, std::optional<Failure>> TargetFolder::OpenLevel(
+    int parent, const std::vector<std::string>& names, size_t index, MissingFolders missing,
+    const std::string& mirror) {
+  Os& os = CurrentOs();
+  const std::string& name = names[index];
+  int fd = os.OpenAt(parent, name.c_str(), kFolderFlags, 0);
+  if (fd >= 0) return {fd, std::nullopt};
+  if (errno != ENOENT || missing == MissingFolders::kLeave) {
+    return {-1, OpenFailure(parent, name, errno)};
+  }
+  // Owner-only until ApplyFolderModes: what it will hold must not be readable by others before
+  // the folder it mirrors says so.
+  if (os.MkdirAt(parent, name.c_str(), 0700) == 0) {
+    const std::string mirror_folder = MirrorFolders(names, mirror)[index];
+    created_.push_back(
+        {std::vector<std::string>(names.begin(), names.begin() + static_cast<ptrdiff_t>(index) + 1),
+         mirror_folder.empty() ? std::nullopt : StatEntry(mirror_folder, Links::kFollow)});
+  } else if (errno != EEXIST) {
+    return {-1, Failure::System(errno)};
+  }
+  fd = os.OpenAt(parent, name.c_str(), kFolderFlags, 0);
+  if (fd < 0) return {-1, OpenFailure(parent, name, errno)};
+  return {fd, std::nullopt};
+}
+
+std::pair<int, std::optional<Failure>> TargetFolder::OpenLevels(
+    const std::vector<std::string>& names, MissingFolders missing, const std::string& mirror) {
+  if (const auto failure = OpenBase(missing)) return {-1, failure};
+  size_t common = 0;
+  while (common < levels_.size() && common < names.size() &&
+         levels_[common].name == names[common]) {
+    ++common;
+  }
+  // Start below the deepest level of the common part that is still open.
+  size_t start = common;
+  while (start > 0 && levels_[start - 1].fd.get() < 0) --start;
+  levels_.resize(start);
+  for (size_t i = start; i < names.size(); ++i) {
+    const int parent = i == 0 ? base_fd_.get() : levels_[i - 1].fd.get();
+    const auto [fd, failure] = OpenLevel(parent, names, i, missing, mirror);
+    if (failure) return {-1, failure};
+    if (i > kKeptLevels) levels_[i - 1].fd = UniqueFd();
+    levels_.push_back({names[i], UniqueFd(fd)});
+  }
+  return {levels_.empty() || names.empty() ? base_fd_.get() : levels_.back().fd.get(),
+          std::nullopt};
+}
+
+TargetFolder::Opened TargetFolder::OpenFolderOf(const std::string& path, MissingFolders missing,
+                                                const std::string& mirror) {
+  std::optional<std::vector<std::string>> names = NamesBelow(base_, path);
+  if (!names) return {-1, {}, Failure::System(EINVAL)};
+  std::string name = std::move(names->back());
+  names->pop_back();
+  const auto [fd, failure] = OpenLevels(*names, missing, mirror);
+  if (failure) return {-1, std::move(name), failure};
+  if (missing == MissingFolders::kCreate) NoteWritten(fd);
+  return {fd, std::move(name), std::nullopt};
+}
+
+void TargetFolder::NoteWritten(int fd) {
+  Os& os = CurrentOs();
+  struct stat st;
+  if (os.FstatAt(fd, "", &st, AT_EMPTY_PATH) != 0) return;
+  if (std::ranges::any_of(written_, [&](const auto& fs) { return fs.first == st.st_dev; })) return;
+  UniqueFd own(os.OpenAt(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
+  if (own.get() >= 0) written_.emplace_back(st.st_dev, std::move(own));
+}
+
+std::optional<FileStat> TargetFolder::Look(const std::string& path) {
+  const Opened folder = OpenFolderOf(path, MissingFolders::kLeave);
+  struct stat st;
+  if (folder.failure ||
+      CurrentOs().FstatAt(folder.fd, folder.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    return std::nullopt;
+  }
+  return FileStat{S_ISREG(st.st_mode)   ? EntryKind::kFile
+                  : S_ISDIR(st.st_mode) ? EntryKind::kFolder
+                  : S_ISLNK(st.st_mode) ? EntryKind::kLink
+                                        : EntryKind::kOther,
+                  st.st_size,
+                  st.st_mtim,
+                  st.st_mode & 07777,
+                  st.st_uid,
+                  st.st_gid};
+}
+
+std::optional<Failure> TargetFolder::Remove(const std::string& path) {
+  const Opened folder = OpenFolderOf(path, MissingFolders::kLeave);
+  if (folder.failure) return folder.failure;
+  if (CurrentOs().UnlinkAt(folder.fd, folder.name.c_str(), 0) != 0) return Failure::System(errno);
+  return std::nullopt;
+}
+
+TimeGranularity TargetFolder::ProbeGranularity() {
+  if (OpenBase(MissingFolders::kLeave)) return {};
+  return ProbeTimeGranularity(base_fd_.get());
+}
+
+RefusedAttributes TargetFolder::ApplyFolderModes() {
+  Os& os = CurrentOs();
+  RefusedAttributes refused;
+  std::vector<CreatedFolder> created = std::move(created_);
+  created_.clear();
+  for (auto folder = created.rbegin(); folder != created.rend(); ++folder) {
+    if (!folder->mirror) continue;
+    const auto [fd, failure] = OpenLevels(folder->names, MissingFolders::kLeave, {});
+    if (failure) continue;
+    const FileStat& mirror = *folder->mirror;
+    mode_t mode = mirror.mode & ~mode_t{S_ISUID};
+    if (os.FchownAt(fd, "", mirror.owner, mirror.group, AT_EMPTY_PATH) != 0) {
+      if (IsRefusal(errno)) refused.owner = errno;
+      mode &= ~mode_t{S_ISGID};
+    }
+    if (os.Fchmod(fd, mode) != 0 && IsRefusal(errno)) refused.permissions = errno;
+  }
+  return refused;
+}
+
+std::optional<Failure> TargetFolder::SyncWritten() {
+  std::optional<Failure> first;
+  for (const auto& [device, fd] : written_) {
+    if (CurrentOs().Syncfs(fd.get()) != 0 && !first) first = Failure::System(errno);
+  }
+  return first;
+}
+
+}  // namespace korvisto

@@ -1,0 +1,121 @@
+// The folders below a folder that a run writes into: the backup's target folder, the root folder
+// below which a restore re-creates source paths, or the backup that a clean deletes from.
+//
+// That folder itself is the user's choice and may be a link. Every folder level below it is
+// opened relative to the level above without following links (openat with O_NOFOLLOW |
+// O_DIRECTORY) and created with mkdirat, so a link placed inside the backup, or below a restore's
+// root, can never lead a write or a deletion elsewhere. The folders of the last path opened stay
+// open: the files of one folder, which runs take one after the other, cost no new lookups.
+#pragma once
+
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "core/platform/descriptor.h"
+#include "core/platform/failure.h"
+#include "core/platform/file_copy.h"
+#include "core/platform/file_system.h"
+#include "core/platform/time_granularity.h"
+
+namespace korvisto {
+
+enum class MissingFolders {
+  kLeave,   // a missing folder fails with ENOENT
+  kCreate,  // missing folders are created: the folder is about to be written to
+};
+
+class TargetFolder {
+ public:
+  // `base`: the folder (with or without a trailing "/"); it need not exist yet.
+  explicit TargetFolder(std::string base);
+  TargetFolder(const TargetFolder&) = delete;
+  TargetFolder& operator=(const TargetFolder&) = delete;
+
+  struct Opened {
+    int fd = -1;                     // the folder, held by this object until its next call
+    std::string name;                // the last part of the path: the entry's name in the folder
+    std::optional<Failure> failure;  // set when the folder could not be opened; fd is then -1
+  };
+
+  // Opens the folder of the entry at `path`, which lies below the base (the base followed by
+  // names separated by "/"; empty names are skipped, "." and ".." fail with EINVAL). A link at a
+  // level below the base fails with kLinkOnTheWay.
+  //
+  // With kCreate, missing folders are created owner-only (0700), the base with its missing
+  // parents too (links followed above the base), and the file system of the folder is noted for
+  // SyncWritten. Each level created below the base is remembered with the folder of `mirror`
+  // that it stands for: `mirror` is the path of the file that the entry copies, and the two
+  // paths are matched name by name from their ends (/backup/home/anna/a.txt and
+  // /home/anna/a.txt: the level home mirrors /home, home/anna mirrors /home/anna).
+  Opened OpenFolderOf(const std::string& path, MissingFolders missing,
+                      const std::string& mirror = {});
+
+  // The entry at `path` itself (a link is not followed) in its folder, opened as OpenFolderOf
+  // with kLeave; nullopt when there is none or its folder cannot be opened.
+  std::optional<FileStat> Look(const std::string& path);
+
+  // Removes the entry at `path` (a link itself, never what it points to) from its folder, opened
+  // as OpenFolderOf with kLeave. Returns the failure, or nullopt when it was removed.
+  std::optional<Failure> Remove(const std::string& path);
+
+  // The time granularity of the base's file system (ProbeTimeGranularity in the base); 1 ns
+  // when the base cannot be opened.
+  TimeGranularity ProbeGranularity();
+
+  // Gives every level created since the last call the permission bits of the folder it mirrors
+  // and, where allowed, its owner and group (the set-group-ID bit only when the group was kept);
+  // deepest first, as a folder without search permission would keep its subfolders from being
+  // reached. A level without a mirror keeps its 0700. Refusals (EPERM, ENOSYS, EOPNOTSUPP) are
+  // returned; other failures leave the level owner-only.
+  RefusedAttributes ApplyFolderModes();
+
+  // Writes to disk everything in the file systems noted by OpenFolderOf with kCreate: one syncfs
+  // each. Returns the first failure, or nullopt.
+  std::optional<Failure> SyncWritten();
+
+ private:
+  struct Level {
+    std::string name;
+    UniqueFd fd;  // -1 for a level deeper than kKeptLevels that is not the last one
+  };
+  struct CreatedFolder {
+    std::vector<std::string> names;  // the levels from the base down to the folder
+    std::optional<FileStat> mirror;  // what the folder it stands for is, if found
+  };
+
+  // Opens the levels `names` below the base; returns the deepest one's descriptor.
+  std::pair<int, std::optional<Failure>> OpenLevels(const std::vector<std::string>& names,
+                                                    MissingFolders missing,
+                                                    const std::string& mirror);
+  std::optional<Failure> OpenBase(MissingFolders missing);
+  // Opens level `index` of `names` below `parent`, creating it with kCreate.
+  std::pair<int, std::optional<Failure>> OpenLevel(int parent,
+                                                   const std::vector<std::string>& names,
+                                                   size_t index, MissingFolders missing,
+                                                   const std::string& mirror);
+  void NoteWritten(int fd);
+
+  std::string base_;
+  UniqueFd base_fd_;
+  std::vector<Level> levels_;
+  std::vector<CreatedFolder> created_;
+  std::vector<std::pair<dev_t, UniqueFd>> written_;  // one descriptor per file system
+};
+
+// The names of `path` below `base`, the entry's own name last (see TargetFolder::OpenFolderOf);
+// nullopt when `path` does not lie below `base`, names nothing below it, or holds "." or "..".
+std::optional<std::vector<std::string>> NamesBelow(std::string_view base, std::string_view path);
+
+// For each of `folders` (the folder levels of an entry's path below a base), the folder of the
+// file path `mirror` that it stands for, matched name by name from the folders of the two file
+// names up; "" for a level that matches nothing. {"home", "anna"} and /home/anna/a.txt give
+// {"/home", "/home/anna"}; {"docs"} and /home/anna/docs/a.txt give {"/home/anna/docs"}.
+std::vector<std::string> MirrorFolders(const std::vector<std::string>& folders,
+                                       std::string_view mirror);
+
+}  // namespace korvisto

@@ -1,0 +1,58 @@
+// What a run that writes below one folder keeps from its first file to its end: the folders
+// below it (TargetFolder: never through a link, created owner-only and given the modes of the
+// folders they mirror at the end), the target's time granularity, and which notes the run log
+// has had.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "core/engine.h"
+#include "core/platform/file_copy.h"
+#include "core/platform/target_folder.h"
+#include "core/platform/time_granularity.h"
+
+namespace korvisto {
+
+class RunTarget {
+ public:
+  // `base`: the backup's target folder, a restore's root folder, or the backup that a clean
+  // deletes from. Events go to `engine` as events of `run`.
+  RunTarget(Engine& engine, RunKind run, std::string base);
+
+  // The entry at `path` itself (a link is not followed), looked at in its folder below the base;
+  // nullopt when nothing is there or its folder cannot be opened.
+  std::optional<FileStat> Look(const std::string& path) { return folders_.Look(path); }
+
+  // How finely the base's file system stores times; probed once, at the first call.
+  TimeGranularity Granularity();
+
+  // Copies entry.FileName to entry.Destname below the base (CopyFileAt), creating missing
+  // folders that mirror those of FileName. A copy made adds 1 to ResultCount and is reported as
+  // `done`; a failure is reported as kError with its reason. Attributes that the target refuses
+  // are reported once per run and kind (kOwnerNotKept, kModeNotKept, kTimesNotKept). Returns
+  // whether the copy was made.
+  bool Copy(const Dateirec& entry, ExistingTarget existing, RunEventKind done);
+
+  // Deletes the entry at `path` below the base (a link itself): reported as kDeleted and counted
+  // in ResultCount, or reported as kError with its reason. Returns whether it was deleted.
+  bool Delete(const std::string& path);
+
+  // The run's end: gives the folders it created their modes, then writes everything it wrote to
+  // disk, one syncfs per file system, so that a finish line is only ever written over data that
+  // a power cut cannot take back. A failure to sync is reported as kError naming the base.
+  // Returns whether all reached the disk.
+  bool Conclude();
+
+ private:
+  void NoteRefused(const RefusedAttributes& refused);
+
+  Engine& engine_;
+  RunKind run_;
+  std::string base_;
+  TargetFolder folders_;
+  std::optional<TimeGranularity> granularity_;
+  RefusedAttributes noted_;  // what the log has been told of
+};
+
+}  // namespace korvisto
