@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -132,6 +133,38 @@ TEST_F(RestoreRunTest, FailuresAreLoggedAndTheEntryCountsAsActedUpon) {
   EXPECT_FALSE(Entry(0, kMissingAndChanged));  // the content check raised
   EXPECT_EQ(engine_.RunMessages.lines().back(), "Error at: " + bak("missing.txt") + " → " +
                                                     place() + " (" + std::strerror(ENOENT) + ")");
+}
+
+// Folders that a restore creates below its root are as private as their folders in the backup;
+// a link below the root leads nothing outside it.
+TEST_F(RestoreRunTest, CreatedFoldersMirrorTheBackupAndLinksBelowTheRootAreRefused) {
+  WriteFile(dir_ / "backup/work/private/key", "key");
+  WriteFile(dir_ / "backup/other/note", "note");
+  ASSERT_EQ(chmod((dir_ / "backup/work").c_str(), 0750), 0);
+  ASSERT_EQ(chmod((dir_ / "backup/work/private").c_str(), 0700), 0);
+  testing::MakeDirs(dir_ / "root");
+  testing::MakeDirs(dir_ / "outside");
+  std::filesystem::create_symlink(dir_ / "outside", dir_ / "root/other");
+  engine_.ResetFileList();
+  for (const char* name : {"work/private/key", "other/note"}) {
+    engine_.AppendEntry({dir_ / "backup/" + name, dir_ / "root/" + name, 0, 3});
+  }
+  EXPECT_TRUE(RunRestore(engine_, kOnlyMissing, 0, dir_ / "root"));
+  EXPECT_EQ(ReadFile(dir_ / "root/work/private/key"), "key");
+  const auto mode = [](const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
+    return st.st_mode & 07777;
+  };
+  EXPECT_EQ(mode(dir_ / "root/work"), 0750u);
+  EXPECT_EQ(mode(dir_ / "root/work/private"), 0700u);
+  EXPECT_TRUE(std::filesystem::is_empty(dir_ / "outside"));
+  EXPECT_EQ(
+      std::ranges::count(engine_.RunMessages.lines(), "Error at: " + dir_ / "backup/other/note" +
+                                                          " → " + dir_ / "root/other/note" +
+                                                          " (a link stands in place of a folder)"),
+      1);
+  EXPECT_EQ(engine_.ResultCount, 1);
 }
 
 TEST_F(RestoreRunTest, RunLogsItsEndsAndStopsOnAbort) {
