@@ -84,7 +84,8 @@ ScopedEnv::~ScopedEnv() {
 FakeHome::FakeHome()
     : home_("HOME", dir_ / "home"),
       config_("XDG_CONFIG_HOME", std::nullopt),
-      data_("XDG_DATA_HOME", std::nullopt) {
+      data_("XDG_DATA_HOME", std::nullopt),
+      runtime_("XDG_RUNTIME_DIR", std::nullopt) {
   MakeDirs(home());
 }
 

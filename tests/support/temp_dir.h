@@ -48,8 +48,8 @@ class ScopedEnv {
   std::optional<std::string> old_;
 };
 
-// HOME = <temp>/home, XDG_CONFIG_HOME unset, XDG_DATA_HOME unset, for one test: nothing that a
-// test does can reach the real home folder.
+// HOME = <temp>/home, XDG_CONFIG_HOME, XDG_DATA_HOME and XDG_RUNTIME_DIR unset, for one test:
+// nothing that a test does can reach the real home or runtime folder.
 class FakeHome {
  public:
   FakeHome();
@@ -60,6 +60,7 @@ class FakeHome {
   ScopedEnv home_;
   ScopedEnv config_;
   ScopedEnv data_;
+  ScopedEnv runtime_;
 };
 
 }  // namespace korvisto::testing
