@@ -1,7 +1,7 @@
 # Set-up commands of the README:
 #   make run      installs what is missing, builds, and starts Korvisto (the main window)
 #   make test     installs what is missing, builds, checks the formatting and runs every test,
-#                 the Debian package's too
+#                 the Debian packages' too
 #   make package  builds the Debian packages $(BUILD)/korvisto-cli_VERSION_ARCH.deb (the
 #                 command-line program, without Qt) and $(BUILD)/korvisto_VERSION_ARCH.deb
 #   make test-sanitize  builds the tests with AddressSanitizer and UndefinedBehaviorSanitizer in

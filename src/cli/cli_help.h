@@ -12,8 +12,9 @@ inline constexpr const char* kProgram =
 
 inline constexpr const char* kFooter =
     R"(A first backup:
-  korvisto-cli init --target /mnt/backup
+  korvisto-cli init
   korvisto-cli add ~/Documents
+  korvisto-cli target /mnt/backup
   korvisto-cli backup
   korvisto-cli show
 
