@@ -1,8 +1,9 @@
 # Set-up commands of the README:
 #   make run      installs what is missing, builds, and starts Korvisto (the main window)
 #   make test     installs what is missing, builds, checks the formatting and runs every test,
-#                 the Debian package's too
-#   make package  builds the Debian package $(BUILD)/korvisto_VERSION_ARCH.deb
+#                 the Debian packages' too
+#   make package  builds the Debian packages $(BUILD)/korvisto-cli_VERSION_ARCH.deb (the
+#                 command-line program, without Qt) and $(BUILD)/korvisto_VERSION_ARCH.deb
 #   make test-sanitize  builds the tests with AddressSanitizer and UndefinedBehaviorSanitizer in
 #                 $(SANITIZE_BUILD) and runs them (CI runs it after make test)
 BUILD ?= build
@@ -49,13 +50,18 @@ test-sanitize: deps
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS) --target core_tests cli_tests gui_tests
 	cd $(SANITIZE_BUILD) && $(SANITIZE_ENV) ctest --output-on-failure -j $(JOBS)
 
-# The package has its own build folder, configured for /usr: the window program looks for its
-# help pages below the prefix it was built for. Only the two programs are built there.
+# The packages have their own build folder, configured for /usr: the window program looks for its
+# help pages below the prefix it was built for. Only the two programs and the compressed manual
+# pages are built there, with the flags of dpkg-buildflags and all its hardening (bind-now too),
+# as a Debian build would.
+DEB_FLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
 package: deps
-	cmake -S . -B $(BUILD)/deb $(CMAKE_OPTIONS) -DCMAKE_INSTALL_PREFIX=/usr \
-	  -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON
-	cmake --build $(BUILD)/deb -j $(JOBS) --target korvisto korvisto-cli
-	rm -f $(BUILD)/korvisto_*.deb
+	cmake -S . -B $(BUILD)/deb -G Ninja -DCMAKE_BUILD_TYPE=None -DKORVISTO_WERROR=ON \
+	  -DCMAKE_CXX_FLAGS="$$($(DEB_FLAGS) CXXFLAGS) $$($(DEB_FLAGS) CPPFLAGS)" \
+	  -DCMAKE_EXE_LINKER_FLAGS="$$($(DEB_FLAGS) LDFLAGS)" -DCMAKE_STRIP=$(CURDIR)/scripts/deb-strip \
+	  -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON
+	cmake --build $(BUILD)/deb -j $(JOBS) --target korvisto korvisto-cli korvisto_data
+	rm -f $(BUILD)/korvisto_*.deb $(BUILD)/korvisto-cli_*.deb
 	cpack -G DEB --config $(BUILD)/deb/CPackConfig.cmake -B $(BUILD)
 
 bench: build

@@ -1,12 +1,12 @@
 #include "cli/cli_commands.h"
 
-#include <unistd.h>
-
+#include <chrono>
 #include <cstdio>
 #include <string>
 
 #include "cli/cli_context.h"
 #include "cli/cli_host.h"
+#include "cli/cli_setup_commands.h"
 #include "core/automatic_mode.h"
 #include "core/backup_date.h"
 #include "core/backup_run.h"
@@ -27,56 +27,63 @@
 namespace korvisto::cli {
 namespace {
 
-// How a command shows itself: a run prints its whole log on standard output and writes the
-// message file at its end, as the window program does at program end; a preview (list, the dry
-// runs) prints only its error lines, on standard error, and writes nothing.
-enum class Output { kRun, kPreview };
-
-// A command over the engine, in the configuration's context.
+// A command over the engine, in the configuration's context, shown as `output`.
 class Session {
  public:
-  Session(const CliOptions& options, FolderCreation creation)
-      : context_(LoadContext(options, creation)),
-        host_(options.yes ? DriveAnswer::kYes : DriveAnswer::kAsk),
+  Session(const CliOptions& options, FolderCreation creation, Output output,
+          CommandSummary& summary)
+      : options_(options),
+        output_(output),
+        summary_(summary),
+        context_(LoadContext(options, creation)),
+        host_(options.yes ? DriveAnswer::kYes : DriveAnswer::kAsk,
+              options.verbosity == Verbosity::kQuiet ? StatusDisplay::kNone
+                                                     : StatusDisplay::kOnTerminal),
         engine_(host_, context_.settings, context_.locale) {
     engine_.IgnorePrefix = IgnorePrefixFrom(context_.settings.Prefix);
+    host_.Watch(&engine_);
     engine_.AddListener([this](const RunEvent& event, const std::string& line) {
       host_.Hear(event);
-      if (!whole_log_ && !IsFailure(event.kind)) return;
-      host_.FinishStatusLine();
-      if (whole_log_) {
-        PrintLine(line);
-      } else {
-        std::fprintf(stderr, "%s\n", line.c_str());
+      if (ShowsLine(output_, options_.verbosity, event.kind)) {
+        host_.Print(LogStream(output_, options_.json), line + "\n");
       }
     });
   }
 
+  // The summary gets what the engine counted, however the command ended.
+  ~Session() { summary_.tally = engine_.Tally; }
+
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  const CliOptions& options() const { return options_; }
   Context& context() { return context_; }
   CliHost& host() { return host_; }
   Engine& engine() { return engine_; }
 
-  // Runs `command` shown as `output`, SIGINT / SIGTERM stopping it; a run writes the message
-  // file also when the command throws. Returns the exit status (see ExitStatus): 2 when the
-  // command refused to run or another run works on its target folder, 3 when the target folder
-  // is missing, 128 + the signal that stopped
-  // it, 1 when something failed (an error event, a difference, an error shown, the message file)
-  // or a run's confirmation declined, else 0.
+  // One entry of the command's listing on standard output (ListingEntry).
+  void List(const std::string& name, const std::string& line) {
+    host_.Print(stdout, ListingEntry(name, line, options_.null));
+  }
+
+  // Runs `command`, SIGINT / SIGTERM stopping it; a run writes the message file also when the
+  // command throws. Returns the exit status (see ExitStatus): 2 when the command refused to
+  // run or another run works on its target folder, 3 when the target folder is missing, 128 +
+  // the signal that stopped it, 1 when something failed (an error event, a difference, an error
+  // shown, the message file) or a run's confirmation declined, else 0.
   template <typename Command>
-  int Run(const Command& command, Output output = Output::kRun) {
-    whole_log_ = output == Output::kRun;
-    host_.Watch(&engine_);
+  int Run(const Command& command) {
     CommandOutcome outcome;
     {
       AbortOnSignals signals(engine_.AbortRun);
       try {
         outcome = command();
       } catch (...) {
-        Finish(output);
+        Finish();
         throw;
       }
     }
-    const bool messages_written = Finish(output);
+    const bool messages_written = Finish();
     if (outcome == CommandOutcome::kRefused || outcome == CommandOutcome::kBusy) {
       return kExitCannotRun;
     }
@@ -84,24 +91,30 @@ class Session {
     if (AbortOnSignals::ExitStatus() != 0) return AbortOnSignals::ExitStatus();
     const RunTally& tally = engine_.Tally;
     const bool failed = tally.errors > 0 || tally.differences > 0 || host_.errors_shown() > 0 ||
-                        (outcome == CommandOutcome::kDeclined && output == Output::kRun);
+                        (outcome == CommandOutcome::kDeclined && output_ == Output::kRun);
     return failed || !messages_written ? kExitErrors : kExitOk;
   }
 
  private:
   // Returns whether the message file was written (or had nothing to hold, or is not written).
-  bool Finish(Output output) {
+  bool Finish() {
     host_.FinishStatusLine();
-    const bool written = output == Output::kPreview || WriteMessages(engine_, context_.paths);
+    const bool written = output_ == Output::kPreview || WriteMessages(engine_, context_.paths);
     std::fflush(stdout);
     return written;
   }
 
+  const CliOptions& options_;
+  const Output output_;
+  CommandSummary& summary_;
   Context context_;
   CliHost host_;
   Engine engine_;
-  bool whole_log_ = false;
 };
+
+Output OutputFor(const CliOptions& options) {
+  return options.dry_run ? Output::kPreview : Output::kRun;
+}
 
 FolderCreation CreationFor(const CliOptions& options) {
   return options.dry_run ? FolderCreation::kLeaveMissing : FolderCreation::kCreateMissing;
@@ -112,19 +125,20 @@ std::string Arrow(const Dateirec& entry) {
   return EscapeName(entry.FileName) + " → " + EscapeName(entry.Destname);
 }
 
-int List(const CliOptions& options) {
-  Session session(options, FolderCreation::kLeaveMissing);
+int List(const CliOptions& options, CommandSummary& summary) {
+  Session session(options, FolderCreation::kLeaveMissing, Output::kPreview, summary);
   ScanJobRows(session.engine(), session.context().jobs, ExcludedRows::kSkip);
   session.host().FinishStatusLine();
   const Engine& engine = session.engine();
   for (int i = 0; i < engine.FileCount; ++i) {
-    PrintLine(Arrow(engine.FileList[static_cast<size_t>(i)]));
+    const Dateirec& entry = engine.FileList[static_cast<size_t>(i)];
+    session.List(entry.FileName, Arrow(entry));
   }
   return engine.Tally.errors > 0 ? kExitErrors : kExitOk;
 }
 
-// The entries that a backup would copy, one line each; nothing is written anywhere but the
-// target's time probe, which is removed at once. Errors go to standard error.
+// The entries that a backup would copy, one each; nothing is written anywhere but the target's
+// time probe, which is removed at once. Errors go to standard error.
 int BackupDryRun(Session& session) {
   Engine& engine = session.engine();
   AbortOnSignals signals(engine.AbortRun);
@@ -134,7 +148,7 @@ int BackupDryRun(Session& session) {
   for (int i = 0; i < engine.FileCount && !engine.AbortRun; ++i) {
     const Dateirec& entry = engine.FileList[static_cast<size_t>(i)];
     try {
-      if (NeedsBackup(engine, i, target)) PrintLine(Arrow(entry));
+      if (NeedsBackup(engine, i, target)) session.List(entry.FileName, Arrow(entry));
     } catch (...) {
       engine.Report({.kind = RunEventKind::kError,
                      .run = RunKind::kBackup,
@@ -149,128 +163,147 @@ int BackupDryRun(Session& session) {
 
 // The rule of the automatic mode: the date of the last backup from the default configuration
 // (due when it has none) and the settings' interval. When no backup is due, prints the date of
-// the next one and returns false.
-bool ReportUnlessDue(const Context& context) {
+// the next one, keeps it as the summary's message and returns false.
+bool ReportUnlessDue(Session& session, CommandSummary& summary) {
+  const Context& context = session.context();
   const TDateTime now = Now();
   const TDateTime last_backup =
       ReadBackupDate(context.paths.ConfigFileName, context.locale).value_or(kNoBackupYet);
   const int32_t interval = context.settings.Tage;
   if (BackupDue(now, last_backup, interval)) return true;
-  PrintLine("Next Backup at " + FormatDateTime(context.locale.short_date_format,
-                                               last_backup + interval, context.locale));
+  summary.message = "Next Backup at " + FormatDateTime(context.locale.short_date_format,
+                                                       last_backup + interval, context.locale);
+  session.host().Print(LogStream(Output::kRun, session.options().json), summary.message + "\n");
   return false;
 }
 
-int Backup(const CliOptions& options) {
-  Session session(options, CreationFor(options));
+int Backup(const CliOptions& options, CommandSummary& summary) {
+  Session session(options, CreationFor(options), OutputFor(options), summary);
   if (options.dry_run) return BackupDryRun(session);
-  if (options.if_due && !ReportUnlessDue(session.context())) return kExitOk;
+  if (options.if_due && !ReportUnlessDue(session, summary)) return kExitOk;
   return session.Run([&] {
     return BackupCommand(session.engine(), session.context().jobs,
                          session.context().paths.ConfigFileName);
   });
 }
 
-// The confirmation of a restore's dry run: prints each file it would write and declines.
-ConfirmRestore PrintRestorePlan(const Engine& engine) {
-  return [&engine](const std::vector<PlannedRestore>& plan) {
+// The confirmation of a restore's dry run: lists each file it would write and declines.
+ConfirmRestore PrintRestorePlan(Session& session) {
+  return [&session](const std::vector<PlannedRestore>& plan) {
+    session.host().FinishStatusLine();
     for (const PlannedRestore& file : plan) {
-      PrintLine(Arrow(engine.FileList[static_cast<size_t>(file.index)]) +
-                (file.action == RestoreAction::kNew ? " (new)" : " (replace)"));
+      const Dateirec& entry = session.engine().FileList[static_cast<size_t>(file.index)];
+      session.List(entry.Destname,
+                   Arrow(entry) + (file.action == RestoreAction::kNew ? " (new)" : " (replace)"));
     }
     return false;
   };
 }
 
-int Restore(const CliOptions& options) {
-  Session session(options, CreationFor(options));
+int Restore(const CliOptions& options, CommandSummary& summary) {
+  Session session(options, CreationFor(options), OutputFor(options), summary);
   const RestoreChoice choice{options.mode.value_or(kOnlyMissing), options.to.value_or("/")};
-  const ConfirmRestore confirm = options.dry_run ? PrintRestorePlan(session.engine()) : nullptr;
-  return session.Run(
-      [&] {
-        return RestoreCommand(
-            session.engine(), session.context().jobs, [&] { return std::optional(choice); },
-            confirm);
-      },
-      options.dry_run ? Output::kPreview : Output::kRun);
+  const ConfirmRestore confirm = options.dry_run ? PrintRestorePlan(session) : nullptr;
+  return session.Run([&] {
+    return RestoreCommand(
+        session.engine(), session.context().jobs, [&] { return std::optional(choice); }, confirm);
+  });
 }
 
-// A relative folder on the command line is taken from the working folder.
-std::string Absolute(const std::string& folder) {
-  if (StartsWith(folder, "/")) return folder;
-  std::string cwd(4096, '\0');
-  if (getcwd(cwd.data(), cwd.size()) == nullptr) throw CannotRun("cannot read the working folder");
-  cwd.resize(cwd.find('\0'));
-  return IncludeTrailingPathDelimiter(cwd) + folder;
-}
-
-int RestoreFolder(const CliOptions& options) {
+int RestoreFolder(const CliOptions& options, CommandSummary& summary) {
   if (Trim(options.arguments.front()).empty()) throw CannotRun(kNoRestoreFolderText);
-  Session session(options, CreationFor(options));
+  Session session(options, CreationFor(options), OutputFor(options), summary);
   const std::string folder = SelectedRestoreFolder(session.context().jobs.Zielverzeichnis,
-                                                   Absolute(options.arguments.front()),
+                                                   AbsoluteFolder(options.arguments.front()),
                                                    session.engine().IgnorePrefix, DirectoryExists);
   const SelectiveRestoreChoice choice{options.mode.value_or(kOnlyMissing), folder,
                                       options.to.value_or("/")};
-  const ConfirmRestore confirm = options.dry_run ? PrintRestorePlan(session.engine()) : nullptr;
-  return session.Run(
-      [&] {
-        return SelectiveRestoreCommand(
-            session.engine(), session.context().jobs, [&] { return std::optional(choice); },
-            confirm);
-      },
-      options.dry_run ? Output::kPreview : Output::kRun);
+  const ConfirmRestore confirm = options.dry_run ? PrintRestorePlan(session) : nullptr;
+  return session.Run([&] {
+    return SelectiveRestoreCommand(
+        session.engine(), session.context().jobs, [&] { return std::optional(choice); }, confirm);
+  });
 }
 
-int Compare(const CliOptions& options) {
-  Session session(options, FolderCreation::kCreateMissing);
+int Compare(const CliOptions& options, CommandSummary& summary) {
+  Session session(options, FolderCreation::kCreateMissing, Output::kRun, summary);
   return session.Run([&] { return CompareCommand(session.engine(), session.context().jobs); });
 }
 
-// The confirmation of a clean: a dry run prints each backup file it would delete and declines;
+// The confirmation of a clean: a dry run lists each backup file it would delete and declines;
 // --max-delete declines more deletions than it allows, saying how many there are.
-ConfirmClean CleanConfirmation(const CliOptions& options, const Engine& engine) {
+ConfirmClean CleanConfirmation(Session& session) {
+  const CliOptions& options = session.options();
   if (options.dry_run) {
-    return [&engine](const std::vector<int32_t>& to_delete) {
+    return [&session](const std::vector<int32_t>& to_delete) {
+      session.host().FinishStatusLine();
       for (const int32_t index : to_delete) {
-        PrintLine(EscapeName(engine.FileList[static_cast<size_t>(index)].FileName));
+        const std::string& name = session.engine().FileList[static_cast<size_t>(index)].FileName;
+        session.List(name, EscapeName(name));
       }
       return false;
     };
   }
   if (!options.max_delete) return nullptr;
-  return [limit = *options.max_delete](const std::vector<int32_t>& to_delete) {
+  return [&session, limit = *options.max_delete](const std::vector<int32_t>& to_delete) {
     if (to_delete.size() <= static_cast<size_t>(limit)) return true;
-    std::fprintf(stderr,
-                 "korvisto-cli: %zu files would be deleted, more than --max-delete %d allows; "
-                 "nothing was deleted.\n",
-                 to_delete.size(), limit);
+    session.host().Print(stderr, "korvisto-cli: " + std::to_string(to_delete.size()) +
+                                     " files would be deleted, more than --max-delete " +
+                                     std::to_string(limit) + " allows; nothing was deleted.\n");
     return false;
   };
 }
 
-int Clean(const CliOptions& options) {
-  Session session(options, CreationFor(options));
+int Clean(const CliOptions& options, CommandSummary& summary) {
+  Session session(options, CreationFor(options), OutputFor(options), summary);
   const std::string root = options.root.value_or("/");
-  const ConfirmClean confirm = CleanConfirmation(options, session.engine());
-  return session.Run(
-      [&] {
-        return CleanCommand(
-            session.engine(), session.context().jobs, [&] { return std::optional(root); }, confirm);
-      },
-      options.dry_run ? Output::kPreview : Output::kRun);
+  const ConfirmClean confirm = CleanConfirmation(session);
+  return session.Run([&] {
+    return CleanCommand(
+        session.engine(), session.context().jobs, [&] { return std::optional(root); }, confirm);
+  });
 }
 
 }  // namespace
 
-int RunCommand(const CliOptions& options) {
-  if (options.command == "list") return List(options);
-  if (options.command == "backup") return Backup(options);
-  if (options.command == "restore") return Restore(options);
-  if (options.command == "restore-folder") return RestoreFolder(options);
-  if (options.command == "compare") return Compare(options);
-  if (options.command == "clean") return Clean(options);
-  throw UsageError("unknown command " + options.command);
+int RunCommand(const CliOptions& options, CommandSummary& summary) {
+  if (options.command == "list") return List(options, summary);
+  if (options.command == "backup") return Backup(options, summary);
+  if (options.command == "restore") return Restore(options, summary);
+  if (options.command == "restore-folder") return RestoreFolder(options, summary);
+  if (options.command == "compare") return Compare(options, summary);
+  if (options.command == "clean") return Clean(options, summary);
+  return RunSetUpCommand(options);
+}
+
+int Main(int argc, const char* const* argv) {
+  CliOptions options;
+  try {
+    options = ParseCommandLine(argc, argv);
+  } catch (const UsageError& error) {
+    std::fprintf(stderr, "korvisto-cli: %s\nTry 'korvisto-cli --help'.\n", error.what());
+    return kExitCannotRun;
+  }
+  if (options.text) {
+    std::fputs(options.text->c_str(), stdout);
+    return kExitOk;
+  }
+  const auto started = std::chrono::steady_clock::now();
+  CommandSummary summary;
+  summary.command = options.command;
+  try {
+    summary.exit_status = RunCommand(options, summary);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "korvisto-cli: %s\n", error.what());
+    summary.message = error.what();
+    summary.exit_status = kExitCannotRun;
+  }
+  if (options.json) {
+    summary.seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    PrintLine(FormatJson(summary));
+  }
+  return summary.exit_status;
 }
 
 }  // namespace korvisto::cli

@@ -4,13 +4,15 @@
 #include <stdexcept>
 
 #include "cli/cli_options.h"
+#include "cli/cli_output.h"
 
 namespace korvisto::cli {
 
 enum ExitStatus : int {
   kExitOk = 0,             // done without errors
   kExitErrors = 1,         // done, but steps failed, a compare found differences, job folders
-                           // could not be scanned, or the date or message file was not written
+                           // could not be scanned, or the date or message file was not written;
+                           // check found something
   kExitCannotRun = 2,      // could not run: command line, configuration, refused root, or
                            // another run works on the same target folder
   kExitTargetMissing = 3,  // the target folder is not there and the question was not answered OK
@@ -23,8 +25,14 @@ class CannotRun : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Runs options.command and returns the exit status. Throws CannotRun, FileError or ConfigError
-// when the command cannot start.
-int RunCommand(const CliOptions& options);
+// Runs options.command and returns the exit status; `summary` gets what a run counted and any
+// text printed instead of a run. Throws CannotRun, FileError or ConfigError when the command
+// cannot start.
+int RunCommand(const CliOptions& options, CommandSummary& summary);
+
+// The whole program: parses the command line, prints a help text or the version, or runs the
+// command; reports why a command could not run on standard error (exit status 2) and, with
+// --json, ends with the summary on standard output. Returns the exit status.
+int Main(int argc, const char* const* argv);
 
 }  // namespace korvisto::cli

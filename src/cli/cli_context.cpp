@@ -1,6 +1,9 @@
 #include "cli/cli_context.h"
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <filesystem>
 
 #include "cli/cli_commands.h"
 #include "core/engine.h"
@@ -11,13 +14,18 @@
 
 namespace korvisto::cli {
 
-Context LoadContext(const CliOptions& options, FolderCreation creation) {
+std::string ConfigFile(const CliOptions& options, const UserPaths& paths) {
+  return options.config.value_or(paths.ConfigFileName);
+}
+
+Context LoadContext(const CliOptions& options, FolderCreation creation, ContextUse use) {
   Context context;
   context.paths = InitUserPaths(kProgramName, creation);
-  context.config_file = options.config.value_or(context.paths.ConfigFileName);
+  context.config_file = ConfigFile(options, context.paths);
   context.locale = Locale::FromEnvironment();
-  if (options.config && !FileExists(*options.config)) {
-    throw CannotRun("cannot find the configuration file " + *options.config);
+  if ((options.config || use == ContextUse::kShow) && !FileExists(context.config_file)) {
+    throw CannotRun("cannot find the configuration file " + context.config_file +
+                    "; 'korvisto-cli init' writes one");
   }
 
   LoadJobList(context.jobs, context.config_file, nullptr);
@@ -29,6 +37,7 @@ Context LoadContext(const CliOptions& options, FolderCreation creation) {
   if (options.prefix) context.settings.Prefix = *options.prefix;
   if (options.hash) context.settings.Hash = *options.hash;
 
+  if (use == ContextUse::kShow) return context;
   TidyJobList(context.jobs);
   if (context.jobs.RowCount() < 2) {
     throw CannotRun("no folders to back up in " + context.config_file);
@@ -37,6 +46,22 @@ Context LoadContext(const CliOptions& options, FolderCreation creation) {
     throw CannotRun("no target folder set in " + context.config_file);
   }
   return context;
+}
+
+std::string AbsoluteFolder(const std::string& folder) {
+  if (folder.starts_with("~/")) return folder;
+  std::filesystem::path path = folder;
+  if (path.is_relative()) {
+    std::string cwd(4096, '\0');
+    if (getcwd(cwd.data(), cwd.size()) == nullptr) {
+      throw CannotRun("cannot read the working folder");
+    }
+    cwd.resize(cwd.find('\0'));
+    path = std::filesystem::path(cwd) / path;
+  }
+  std::string normal = path.lexically_normal().string();
+  if (normal.size() > 1 && normal.ends_with('/')) normal.pop_back();
+  return normal;
 }
 
 void PrintLine(const std::string& line) {

@@ -27,14 +27,30 @@ struct Context {
   Locale locale;
 };
 
-// Reads the configuration: the job list from --config FILE or the default configuration file;
-// the settings from FILE where it has them, else from the default configuration file, else the
-// design values (each file as ReadStoredSettings reads it, as the window program's dialog would
-// load it), then --pause, --prefix and --hash / --no-hash. `creation` says whether the
-// per-user folder is created (commands that write the date or the message file need it).
-// Throws CannotRun (cli_commands.h) for a missing FILE, a list without job rows or a blank
-// target folder; FileError or ConfigError for a file that cannot be read or taken.
-Context LoadContext(const CliOptions& options, FolderCreation creation);
+// What a command needs of the configuration it reads.
+enum class ContextUse {
+  kRun,   // it scans: job rows and a target folder are needed
+  kShow,  // it shows what there is, also an empty list
+};
+
+// The configuration file a command works on: --config FILE, else the default configuration file.
+std::string ConfigFile(const CliOptions& options, const UserPaths& paths);
+
+// Reads the configuration: the job list from ConfigFile; the settings from that file where it
+// has them, else from the default configuration file, else the design values (each file as
+// ReadStoredSettings reads it, as the window program's dialog would load it), then --pause,
+// --prefix and --hash / --no-hash. `creation` says whether the per-user folder is created
+// (commands that write the date or the message file need it). Throws CannotRun
+// (cli_commands.h) for a missing configuration file (--config FILE, or with kShow the default
+// one), and with kRun for a list without job rows or a blank target folder; FileError or
+// ConfigError for a file that cannot be read or taken.
+Context LoadContext(const CliOptions& options, FolderCreation creation,
+                    ContextUse use = ContextUse::kRun);
+
+// `folder` as an absolute path: a relative one is taken from the working folder; "." and ".."
+// parts and a trailing "/" are dropped. A leading "~/" stays, as job folders may keep it. Throws
+// CannotRun when the working folder cannot be read.
+std::string AbsoluteFolder(const std::string& folder);
 
 // Writes `line` and a line break to standard output, bytes unchanged.
 void PrintLine(const std::string& line);

@@ -1,17 +1,18 @@
 // The Host of the command-line program.
 //
-// Status texts become one line on standard error that is rewritten in place, and only when
-// standard error is a terminal; during a run the line carries a bar and what the run did so far:
-// the bytes copied and the rate, the files deleted, or the differences found. The timer ticks when
-// messages are processed. The drive question is asked on the terminal, or answered by --yes;
-// without a terminal it is refused.
+// Status texts become the status line on standard error (status_line.h), shown only when
+// standard error is a terminal and -q was not given; during a run the line shows the run's
+// progress instead. Everything the command prints goes through Print, so that it stands above
+// the line. The timer ticks when messages are processed. The drive question is asked on the
+// terminal, where Enter answers Abort, or answered by --yes; without a terminal it is refused.
 #pragma once
 
 #include <chrono>
-#include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <string>
 
+#include "cli/status_line.h"
 #include "core/host.h"
 #include "core/run_event.h"
 
@@ -26,22 +27,24 @@ enum class DriveAnswer {
   kYes,  // --yes: go on
 };
 
-// The front of the status line during a run: a bar of `index` of `count` entries and what the
-// run of kind `run` did so far (bytes copied and the rate over `seconds`, files deleted, or
-// differences found); "" for an empty catalogue.
-std::string ProgressMeasure(RunKind run, const RunTally& tally, int32_t index, int32_t count,
-                            double seconds);
+enum class StatusDisplay {
+  kOnTerminal,  // the status line, when standard error is a terminal
+  kNone,        // -q
+};
 
 class CliHost : public Host {
  public:
-  explicit CliHost(DriveAnswer drive_answer = DriveAnswer::kAsk);
-  ~CliHost() override;
+  explicit CliHost(DriveAnswer drive_answer = DriveAnswer::kAsk,
+                   StatusDisplay display = StatusDisplay::kOnTerminal);
 
-  // The engine whose run the status line measures (optional).
+  // The engine whose runs the status line follows (optional).
   void Watch(const Engine* engine) { engine_ = engine; }
-  // To be called with each event of the watched engine: notes which run the status line
-  // measures.
+  // To be called with each event of the watched engine, before its line is printed: a run's
+  // start and end switch the status line's progress on and off.
   void Hear(const RunEvent& event);
+
+  // Writes `text` to `stream` above the status line.
+  void Print(FILE* stream, const std::string& text) { status_.Print(stream, text); }
 
   void SetCaption(const std::string& text) override;
   void ProcessMessages() override;
@@ -55,18 +58,20 @@ class CliHost : public Host {
   void CloseMainWindow() override {}
 
   // Clears the status line so that what follows starts on a line of its own.
-  void FinishStatusLine();
+  void FinishStatusLine() { status_.Clear(); }
 
  private:
   using Clock = std::chrono::steady_clock;
 
+  RunProgress Progress(RunKind run) const;
+
   DriveAnswer drive_answer_;
   bool terminal_;
-  bool line_open_ = false;
+  StatusLine status_;
   const Engine* engine_ = nullptr;
   RunKind run_ = RunKind::kBackup;
+  bool run_on_ = false;
   int errors_shown_ = 0;
-  Clock::time_point started_ = Clock::now();
   std::function<void()> tick_;
   Clock::duration interval_{};
   Clock::time_point next_tick_{};

@@ -1,200 +1,350 @@
 #include "cli/cli_options.h"
 
+#include <CLI/CLI.hpp>
+#include <algorithm>
 #include <charconv>
-#include <cstdint>
-#include <map>
-#include <set>
+#include <memory>
+#include <sstream>
+#include <string_view>
+
+#include "cli/cli_help.h"
 
 namespace korvisto::cli {
 namespace {
 
-struct CommandSpec {
-  std::set<std::string> options;  // besides --config, --help and --version
-  size_t arguments = 0;           // words the command takes after its name
-};
+// Help shows an option with the name of its value only: which options exclude or need each
+// other, the parser says when it happens.
+bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
-const std::map<std::string, CommandSpec>& Commands() {
-  static const std::map<std::string, CommandSpec> commands = {
-      {"list", {{"--pause", "--prefix"}, 0}},
-      {"backup",
-       {{"--pause", "--prefix", "--hash", "--no-hash", "--dry-run", "--if-due", "--yes"}, 0}},
-      {"restore",
-       {{"--mode", "--to", "--dry-run", "--pause", "--prefix", "--hash", "--no-hash", "--yes"}, 0}},
-      {"restore-folder",
-       {{"--mode", "--to", "--dry-run", "--pause", "--prefix", "--hash", "--no-hash", "--yes"}, 1}},
-      {"compare", {{"--pause", "--prefix", "--hash", "--no-hash", "--yes"}, 0}},
-      {"clean", {{"--root", "--dry-run", "--max-delete", "--pause", "--prefix", "--yes"}, 0}},
-  };
-  return commands;
+size_t Columns(std::string_view text) {
+  return static_cast<size_t>(
+      std::ranges::count_if(text, [](char c) { return !IsContinuation(c); }));
 }
 
-// A whole number from `min` to `max` for `option`; `what` names it in the message.
-int32_t ParseNumber(const std::string& option, const std::string& text, int32_t min, int32_t max,
-                    const std::string& what) {
-  int32_t value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || value < min || value > max) {
-    throw UsageError(option + " needs " + what + ", not '" + text + "'");
+// `text` wrapped into lines of at most `width` columns at its blanks. A line break in `text`
+// starts a new line; a line that begins with blanks keeps them, and its continuation lines are
+// indented two more.
+std::string Wrap(std::string_view text, size_t width) {
+  std::string wrapped;
+  size_t start = 0;
+  while (start <= text.size()) {
+    const size_t end = std::min(text.find('\n', start), text.size());
+    const std::string_view paragraph = text.substr(start, end - start);
+    const size_t indent = std::min(paragraph.find_first_not_of(' '), paragraph.size());
+    std::string line(indent, ' ');
+    size_t word_start = indent;
+    while (word_start < paragraph.size()) {
+      const size_t word_end = std::min(paragraph.find(' ', word_start), paragraph.size());
+      const std::string_view word = paragraph.substr(word_start, word_end - word_start);
+      const bool first = line.find_first_not_of(' ') == std::string::npos;
+      if (!first && Columns(line) + 1 + Columns(word) > width) {
+        wrapped += line + "\n";
+        line = std::string(indent == 0 ? 0 : indent + 2, ' ');
+      } else if (!first) {
+        line += ' ';
+      }
+      line += word;
+      word_start = word_end + 1;
+    }
+    wrapped += line;
+    if (end < text.size()) wrapped += "\n";
+    start = end + 1;
   }
-  return value;
+  return wrapped;
+}
+
+// Descriptions are flowing text, wrapped to the width beside the names.
+class HelpFormatter : public CLI::Formatter {
+ public:
+  HelpFormatter() { column_width(kNameColumns); }
+
+  std::string make_description(const CLI::App* app) const override {
+    return Wrap(app->get_description(), 79) + "\n";
+  }
+  std::string make_option_opts(const CLI::Option* option) const override {
+    const bool value = option->get_type_size() != 0 && !option->get_positional();
+    return value ? " " + option->get_type_name() : "";
+  }
+  std::string make_option_desc(const CLI::Option* option) const override {
+    return Wrap(option->get_description(), kTextColumns);
+  }
+  std::string make_subcommand(const CLI::App* command) const override {
+    std::stringstream out;
+    CLI::detail::format_help(out, command->get_name(),
+                             Wrap(command->get_description(), kTextColumns), kNameColumns);
+    return out.str();
+  }
+
+ private:
+  static constexpr size_t kNameColumns = 24;
+  static constexpr size_t kTextColumns = 79 - kNameColumns;
+};
+
+// A whole number from `min` to `max`; `what` names it in the message.
+CLI::Validator WholeNumber(int32_t min, int32_t max, const std::string& what) {
+  return CLI::Validator(
+      [=](const std::string& text) -> std::string {
+        int32_t value = 0;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (error == std::errc() && end == text.data() + text.size() && value >= min &&
+            value <= max) {
+          return {};
+        }
+        return "needs " + what + ", not '" + text + "'";
+      },
+      "");
+}
+
+// The options and arguments of the commands, each declared once and bound to `options`.
+class Grammar {
+ public:
+  explicit Grammar(CliOptions& options) : o_(options) {
+    app_.formatter(std::make_shared<HelpFormatter>());
+    app_.get_formatter()->label("SUBCOMMAND", "COMMAND");
+    app_.get_formatter()->label("Positionals", "Arguments");
+    app_.set_help_flag("-h,--help", help::kHelp);
+    app_.set_version_flag("--version", std::string("korvisto-cli ") + KORVISTO_VERSION,
+                          help::kVersion);
+    app_.footer(help::kFooter);
+    // One command a line; the words after it are its own.
+    app_.require_subcommand(0, 1);
+    app_.allow_extras();
+    Config(app_);
+    SetUpCommands();
+    RunCommands();
+    help_ = Command("help", help::kHelpCommand, help::kOtherGroup);
+    Argument(help_, "COMMAND", help::kHelpArgument).required(false);
+  }
+
+  CLI::App& app() { return app_; }
+  const CLI::App& app() const { return app_; }
+
+  // The help of the command that was named (by `help COMMAND` or before -h), else the
+  // program's. Throws UsageError for `help` with an unknown command.
+  std::string HelpText() const {
+    const CLI::App* command = Selected();
+    if (command == help_) {
+      if (o_.arguments.empty()) return HelpOf(app_, "");
+      command = FindCommand(o_.arguments.front());
+      if (command == nullptr || command == help_) {
+        throw UsageError("unknown command " + o_.arguments.front());
+      }
+    }
+    return command == nullptr ? HelpOf(app_, "") : HelpOf(*command, command->get_name());
+  }
+
+  const CLI::App* Selected() const {
+    const std::vector<const CLI::App*> selected = app_.get_subcommands({});
+    for (const CLI::App* command : selected) {
+      if (command->parsed()) return command;
+    }
+    return nullptr;
+  }
+
+  const CLI::App* FindCommand(const std::string& name) const {
+    for (const CLI::App* command : app_.get_subcommands({})) {
+      if (command->get_name() == name) return command;
+    }
+    return nullptr;
+  }
+
+ private:
+  static std::string HelpOf(const CLI::App& app, const std::string& command) {
+    const std::string name = command.empty() ? "korvisto-cli" : "korvisto-cli " + command;
+    return app.get_formatter()->make_help(&app, name, CLI::AppFormatMode::Normal);
+  }
+
+  CLI::App* Command(const char* name, const char* description, const char* group) {
+    CLI::App* command = app_.add_subcommand(name, description);
+    command->group(group);
+    command->fallthrough();
+    command->allow_extras();
+    command->footer(help::kCommandFooter);
+    Config(*command);
+    return command;
+  }
+
+  void Config(CLI::App& app) {
+    app.add_option_function<std::string>(
+           "-c,--config", [this](const std::string& file) { o_.config = file; }, help::kConfig)
+        ->type_name("FILE");
+  }
+
+  CLI::Option& Argument(CLI::App* command, const char* name, const char* description) {
+    return *command
+                ->add_option_function<std::string>(
+                    name, [this](const std::string& word) { o_.arguments.push_back(word); },
+                    description)
+                ->required();
+  }
+
+  CLI::Option* Flag(CLI::App* command, const char* name, bool& value, const char* description) {
+    return command
+        ->add_flag_callback(
+            name, [&value] { value = true; }, description)
+        ->disable_flag_override();
+  }
+
+  CLI::Option* Text(CLI::App* command, const char* name, const char* value_name,
+                    std::optional<std::string>& value, const char* description) {
+    return command
+        ->add_option_function<std::string>(
+            name, [&value](const std::string& text) { value = text; }, description)
+        ->type_name(value_name);
+  }
+
+  CLI::Option* Number(CLI::App* command, const char* name, const char* value_name,
+                      std::optional<int32_t>& value, CLI::Validator check,
+                      const char* description) {
+    return command
+        ->add_option_function<int32_t>(
+            name, [&value](const int32_t& number) { value = number; }, description)
+        ->type_name(value_name)
+        ->check(std::move(check));
+  }
+
+  void SetUpCommands() {
+    CLI::App* init = Command("init", help::kInit, help::kSetUpGroup);
+    Text(init, "--target", "DIR", o_.target, help::kInitTarget);
+    CLI::App* add = Command("add", help::kAdd, help::kSetUpGroup);
+    Argument(add, "FOLDER", help::kAddFolder);
+    CLI::Option* mask = Text(add, "--mask", "MASKS", o_.mask, help::kMask);
+    Flag(add, "--exclude", o_.exclude, help::kExclude)->excludes(mask);
+    Argument(Command("remove", help::kRemove, help::kSetUpGroup), "ROW|FOLDER", help::kRemoveRow);
+    Argument(Command("target", help::kTarget, help::kSetUpGroup), "DIR", help::kTargetDir);
+    Command("show", help::kShow, help::kSetUpGroup);
+    Command("check", help::kCheck, help::kSetUpGroup);
+  }
+
+  void Hash(CLI::App* command) {
+    CLI::Option* hash = command->add_flag_callback(
+        "--hash", [this] { o_.hash = true; }, help::kHash);
+    CLI::Option* no_hash = command->add_flag_callback(
+        "--no-hash", [this] { o_.hash = false; }, help::kNoHash);
+    hash->disable_flag_override()->excludes(no_hash);
+    no_hash->disable_flag_override();
+  }
+
+  // What a command that scans takes after its own options: --yes and --json for a run, the
+  // settings' overrides, the amount of output, and --null where it lists names (`null_help`;
+  // with `dry_run`, only beside it).
+  enum class Kind { kListing, kRun };
+  void Common(CLI::App* command, Kind kind, CLI::Option* dry_run, const char* null_help) {
+    CLI::Option* json = nullptr;
+    if (kind == Kind::kRun) {
+      Flag(command, "--yes", o_.yes, help::kYes);
+      json = Flag(command, "--json", o_.json, help::kJson);
+    }
+    Number(command, "--pause", "MS", o_.pause,
+           WholeNumber(0, INT32_MAX, "a number of milliseconds"), help::kPause);
+    Text(command, "--prefix", "TEXT", o_.prefix, help::kPrefix);
+    CLI::Option* quiet = command->add_flag_callback(
+        "-q,--quiet", [this] { o_.verbosity = Verbosity::kQuiet; }, help::kQuiet);
+    CLI::Option* verbose = command->add_flag_callback(
+        "-v,--verbose", [this] { o_.verbosity = Verbosity::kVerbose; }, help::kVerbose);
+    quiet->disable_flag_override()->excludes(verbose);
+    verbose->disable_flag_override();
+    if (null_help != nullptr) {
+      CLI::Option* null = Flag(command, "--null", o_.null, null_help);
+      if (dry_run != nullptr) null->needs(dry_run);
+    }
+    if (json != nullptr && dry_run != nullptr) json->excludes(dry_run);
+  }
+
+  void Restoring(CLI::App* command) {
+    Number(command, "--mode", "N", o_.mode, WholeNumber(0, 4, "a restore mode from 0 to 4"),
+           help::kMode);
+    Text(command, "--to", "ROOT", o_.to, help::kTo);
+    CLI::Option* dry_run = Flag(command, "-n,--dry-run", o_.dry_run, help::kRestoreDryRun);
+    Hash(command);
+    Common(command, Kind::kRun, dry_run, help::kNullRestore);
+  }
+
+  void RunCommands() {
+    Common(Command("list", help::kList, help::kRunGroup), Kind::kListing, nullptr, help::kNullList);
+
+    CLI::App* backup = Command("backup", help::kBackup, help::kRunGroup);
+    CLI::Option* dry_run = Flag(backup, "-n,--dry-run", o_.dry_run, help::kBackupDryRun);
+    Flag(backup, "--if-due", o_.if_due, help::kIfDue)->excludes(dry_run);
+    Hash(backup);
+    Common(backup, Kind::kRun, dry_run, help::kNullBackup);
+
+    Restoring(Command("restore", help::kRestore, help::kRunGroup));
+    CLI::App* restore_folder = Command("restore-folder", help::kRestoreFolder, help::kRunGroup);
+    Argument(restore_folder, "FOLDER", help::kRestoreFolderArgument);
+    Restoring(restore_folder);
+
+    CLI::App* compare = Command("compare", help::kCompare, help::kRunGroup);
+    Hash(compare);
+    Common(compare, Kind::kRun, nullptr, nullptr);
+
+    CLI::App* clean = Command("clean", help::kClean, help::kRunGroup);
+    Text(clean, "--root", "ROOT", o_.root, help::kRoot);
+    dry_run = Flag(clean, "-n,--dry-run", o_.dry_run, help::kCleanDryRun);
+    Number(clean, "--max-delete", "N", o_.max_delete,
+           WholeNumber(0, INT32_MAX, "a number of files"), help::kMaxDelete);
+    Common(clean, Kind::kRun, dry_run, help::kNullClean);
+  }
+
+  CliOptions& o_;
+  CLI::App app_{help::kProgram, "korvisto-cli"};
+  CLI::App* help_ = nullptr;
+};
+
+// Words the parser could not place. `literal` are the words that followed "--", which are
+// never options.
+void RefuseExtras(const Grammar& grammar, const std::vector<std::string>& extras,
+                  const std::vector<std::string>& literal) {
+  const CLI::App* command = grammar.Selected();
+  if (extras.empty()) {
+    if (command == nullptr) throw UsageError("no command given");
+    return;
+  }
+  const std::string& word = extras.front();
+  const bool option = word.size() > 1 && word.front() == '-' &&
+                      std::find(literal.begin(), literal.end(), word) == literal.end();
+  if (!option) {
+    throw UsageError((command == nullptr ? "unknown command " : "unexpected word ") + word);
+  }
+  const std::string name = word.substr(0, word.find('='));
+  if (command == nullptr) throw UsageError("unknown option " + name);
+  if (command->get_option_no_throw(name) != nullptr) {
+    throw UsageError(name + " must follow the command word " + command->get_name());
+  }
+  for (const CLI::App* other : grammar.app().get_subcommands({})) {
+    if (other->get_option_no_throw(name) != nullptr) {
+      throw UsageError(command->get_name() + " does not take " + name);
+    }
+  }
+  throw UsageError("unknown option " + name);
 }
 
 }  // namespace
 
 CliOptions ParseCommandLine(int argc, const char* const* argv) {
   CliOptions options;
-  std::vector<std::string> words;
-  std::vector<std::string> given;  // options as named on the line, to check against the command
-  bool options_ended = false;
-  for (int i = 1; i < argc; ++i) {
-    std::string word = argv[i];
-    if (options_ended || word.size() < 2 || word.compare(0, 2, "--") != 0) {
-      words.push_back(std::move(word));
-      continue;
-    }
-    if (word == "--") {
-      options_ended = true;
-      continue;
-    }
-    std::optional<std::string> inline_value;
-    if (const size_t equals = word.find('='); equals != std::string::npos) {
-      inline_value = word.substr(equals + 1);
-      word.resize(equals);
-    }
-    auto value = [&]() -> std::string {
-      if (inline_value) return *inline_value;
-      if (i + 1 >= argc) throw UsageError(word + " needs a value");
-      return argv[++i];
-    };
-    auto flag = [&]() {
-      if (inline_value) throw UsageError(word + " takes no value");
-      return true;
-    };
-    if (word == "--help") {
-      options.help = flag();
-    } else if (word == "--version") {
-      options.version = flag();
-    } else if (word == "--config") {
-      options.config = value();
-    } else if (word == "--pause") {
-      options.pause = ParseNumber(word, value(), 0, INT32_MAX, "a number of milliseconds");
-    } else if (word == "--mode") {
-      options.mode = ParseNumber(word, value(), 0, 4, "a restore mode from 0 to 4");
-    } else if (word == "--max-delete") {
-      options.max_delete = ParseNumber(word, value(), 0, INT32_MAX, "a number of files");
-    } else if (word == "--to") {
-      options.to = value();
-    } else if (word == "--root") {
-      options.root = value();
-    } else if (word == "--prefix") {
-      options.prefix = value();
-    } else if (word == "--hash" || word == "--no-hash") {
-      if (options.hash && *options.hash != (word == "--hash")) {
-        throw UsageError("--hash and --no-hash exclude each other");
-      }
-      options.hash = flag() && word == "--hash";
-    } else if (word == "--dry-run") {
-      options.dry_run = flag();
-    } else if (word == "--if-due") {
-      options.if_due = flag();
-    } else if (word == "--yes") {
-      options.yes = flag();
-    } else {
-      throw UsageError("unknown option " + word);
-    }
-    given.push_back(word);
+  Grammar grammar(options);
+  try {
+    grammar.app().parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    options.text = grammar.HelpText();
+    return options;
+  } catch (const CLI::CallForVersion& version) {
+    options.text = std::string(version.what()) + "\n";
+    return options;
+  } catch (const CLI::ParseError& error) {
+    throw UsageError(error.what());
   }
-  if (options.help || options.version) return options;
-  if (words.empty()) throw UsageError("no command given");
-
-  options.command = words.front();
-  options.arguments.assign(words.begin() + 1, words.end());
-  const auto spec = Commands().find(options.command);
-  if (spec == Commands().end()) throw UsageError("unknown command " + options.command);
-  for (const std::string& option : given) {
-    if (option != "--config" && !spec->second.options.contains(option)) {
-      throw UsageError(options.command + " does not take " + option);
-    }
-  }
-  if (options.if_due && options.dry_run) {
-    throw UsageError("--if-due and --dry-run exclude each other");
-  }
-  if (options.arguments.size() > spec->second.arguments) {
-    throw UsageError("unexpected word " + options.arguments[spec->second.arguments]);
-  }
-  if (options.arguments.size() < spec->second.arguments) {
-    throw UsageError(options.command + " needs more arguments");
+  const std::vector<std::string> words(argv + 1, argv + argc);
+  const auto dashes = std::find(words.begin(), words.end(), "--");
+  const std::vector<std::string> literal(dashes == words.end() ? dashes : dashes + 1, words.end());
+  RefuseExtras(grammar, grammar.app().remaining(), literal);
+  options.command = grammar.Selected()->get_name();
+  if (options.command == "help") {
+    options.text = grammar.HelpText();
+    options.command.clear();
   }
   return options;
-}
-
-std::string UsageText() {
-  return R"(Usage: korvisto-cli [--config FILE] COMMAND [OPTIONS]
-
-Works on the job list and target folder of a configuration file, as the window
-program does, without a display.
-
-Commands:
-  list        print every file that a backup would look at, one line each:
-              SOURCE → PLACE IN THE BACKUP (nothing is copied or written)
-  backup      copy every file that is missing from the backup or differs
-              from its copy; prints the run log as it goes
-  restore     copy the files of the backup back below a root folder
-  restore-folder FOLDER
-              restore one source folder (or a folder inside the backup,
-              which stands for the source folder it holds)
-  compare     report every file whose copy differs in length, time or
-              (with --hash) content; changes nothing
-  clean       delete from the backup every file whose source is gone
-
-Options:
-  --config FILE   the configuration file (default: the window program's
-                  default configuration, ~/.config/Tandrel/korvisto/korvisto.ini)
-  --pause MS      pause in milliseconds on entering each folder
-                  (default: the configuration's setting, else 10)
-  --prefix TEXT   leading folder part left out of backup paths
-                  (default: the configuration's setting, else none)
-  --hash          also compare contents by SHA-1 digest (backup, restore,
-                  restore-folder, compare)
-  --no-hash       compare by length and time only
-  --dry-run       print what the command would copy (backup), write
-                  (restore, restore-folder: BACKUP FILE → PLACE (new) or
-                  (replace)) or delete (clean), one file a line, and change
-                  nothing
-  --max-delete N  delete nothing when more than N files would be deleted;
-                  print the count instead and exit 1 (clean)
-  --if-due        back up only when the last backup is older than the
-                  interval of the settings (default 7 days); else print the
-                  date of the next backup and change nothing (backup). With
-                  no backup recorded yet, a backup is due
-  --yes           go on when the target folder is missing (a backup
-                  creates it)
-  --mode N        restore mode (restore, restore-folder), default 0:
-                    0 only missing files
-                    1 missing files, and older ones in the source folder
-                    2 missing files, and changed ones (needs --hash)
-                    3 missing, older and changed files
-                    4 overwrite all files with the backed-up files
-  --to ROOT       root folder under which the source paths are re-created
-                  (restore, restore-folder; default /, where they were)
-  --root ROOT     root folder under which the sources are looked for
-                  (clean; default /); must be an existing absolute folder
-  --help          show this text
-  --version       show the version
-
-Options may stand before or after the command word.
-
-Exit status:
-  0    done without errors
-  1    done, with errors: files that could not be copied or deleted, job
-       folders that could not be scanned, differences found by compare,
-       more files to delete than --max-delete allows, or the date or the
-       message file could not be written
-  2    could not run: bad command line, unreadable or incomplete
-       configuration, refused root folder
-  3    the target folder is not there (and --yes was not given)
-  128+N  stopped by signal N (130 for SIGINT, 143 for SIGTERM)
-)";
 }
 
 }  // namespace korvisto::cli

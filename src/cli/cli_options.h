@@ -1,4 +1,7 @@
-// The command line of korvisto-cli: a command word and options, in any order.
+// The command line of korvisto-cli: a command word, its arguments and its options.
+//
+// The grammar is declared once, with CLI11, and the help texts come from that declaration, so
+// `--help`, `help COMMAND` and `COMMAND --help` always name the options the parser takes.
 #pragma once
 
 #include <cstdint>
@@ -15,10 +18,17 @@ class UsageError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// How much of a run's log is printed.
+enum class Verbosity {
+  kQuiet,    // -q: only the lines of failures, and no progress line
+  kNormal,   // the run's lines without the scan lines
+  kVerbose,  // -v: every line, the scan lines too
+};
+
 struct CliOptions {
-  std::string command;                 // "" when only --help or --version was asked for
+  std::string command;                 // "" when only a help text or the version was asked for
   std::vector<std::string> arguments;  // words after the command word
-  std::optional<std::string> config;   // --config FILE
+  std::optional<std::string> config;   // -c, --config FILE
   std::optional<int32_t> pause;        // --pause MS
   std::optional<std::string> prefix;   // --prefix TEXT
   std::optional<bool> hash;            // --hash / --no-hash
@@ -26,19 +36,24 @@ struct CliOptions {
   std::optional<std::string> to;       // --to ROOT
   std::optional<std::string> root;     // --root ROOT
   std::optional<int32_t> max_delete;   // --max-delete N
-  bool dry_run = false;                // --dry-run
+  std::optional<std::string> target;   // init --target DIR
+  std::optional<std::string> mask;     // add --mask MASKS
+  bool exclude = false;                // add --exclude
+  bool dry_run = false;                // -n, --dry-run
   bool if_due = false;                 // --if-due
   bool yes = false;                    // --yes
-  bool help = false;
-  bool version = false;
+  bool json = false;                   // --json
+  bool null = false;                   // --null
+  Verbosity verbosity = Verbosity::kNormal;
+  // What -h / --help, `help [COMMAND]` or --version asked to print; no command runs then.
+  std::optional<std::string> text;
 };
 
-// Parses argv[1..]. Options may stand before or after the command word, as "--name value" or
-// "--name=value"; "--" ends the options. Throws UsageError for an unknown command or option, an
-// option the command does not take, a missing or malformed value, or surplus words.
+// Parses argv[1..]. -c / --config, -h / --help and --version may stand anywhere; a command's
+// own options follow its word, as "--name value" or "--name=value" (short ones as "-n");
+// "--" ends the options. Throws UsageError for an unknown command or option, an option the
+// command does not take or that stands before the command word, a missing or malformed value,
+// options that exclude each other, and missing or surplus words.
 CliOptions ParseCommandLine(int argc, const char* const* argv);
-
-// The text that --help prints.
-std::string UsageText();
 
 }  // namespace korvisto::cli

@@ -17,8 +17,12 @@
 // A dialog's section is written by the form state store (form_state.h): SektionVorhanden=1,
 // then one key per input control, named after the control. So the window program names those
 // controls with the key constants below, and the key it writes is the one korvisto-cli reads.
+//
+// Each section lists every key it may hold in kKeys: a check of a hand-made file
+// (config_check.h) reports any other key as one that nothing reads.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -43,12 +47,18 @@ inline constexpr std::string_view kAusschlussNo = "No";  // also the default of 
 inline std::string RowKey(std::string_view key, int row) {
   return std::string(key) + std::to_string(row);
 }
+
+// Every key of the section: these, and the three keys of each job row.
+inline constexpr std::array kKeys{kAnzahl, kZielverzeichnis};
+inline constexpr std::array kRowKeys{kVerzeichnis, kFilter, kAusschluss};
 }  // namespace verzeichnisse
 
 // [Backup]: when the last backup ran.
 namespace backup {
 inline constexpr std::string_view kSection = "Backup";
 inline constexpr std::string_view kDatum = "Datum";
+
+inline constexpr std::array kKeys{kDatum};
 }  // namespace backup
 
 // What the form state store writes beside a dialog's own keys.
@@ -60,6 +70,8 @@ inline constexpr std::string_view kCheckSection = "Check";
 inline constexpr std::string_view kWroteSuccesful = "WroteSuccesful";
 // The copy kept beside a file that loaded with its marker: the name's extension replaced.
 inline constexpr std::string_view kBackupExtension = ".bak";
+
+inline constexpr std::array kCheckKeys{kWroteSuccesful};
 }  // namespace form_store
 
 // [Einstellungenformular]: the settings dialog, keys in the order the dialog writes them.
@@ -81,6 +93,17 @@ inline constexpr bool kAusfuehrlichDefault = false;
 inline constexpr bool kCloseafterbackupDefault = false;
 inline constexpr std::string_view kPrefixDefault = "";
 inline constexpr bool kHashDefault = false;
+
+// Every key of the section; the values that are numbers.
+inline constexpr std::array kKeys{form_store::kSektionVorhanden,
+                                  kStartminuten,
+                                  kSekunden,
+                                  kTage,
+                                  kAusfuehrlich,
+                                  kCloseafterbackup,
+                                  kPrefix,
+                                  kHash};
+inline constexpr std::array kNumberKeys{kStartminuten, kSekunden, kTage};
 }  // namespace einstellungen
 
 // [SelectiveRestoreForm]: the selective-restore dialog.
@@ -90,6 +113,8 @@ inline constexpr std::string_view kOptionen = "Optionen";        // restore mode
 inline constexpr std::string_view kRestorepath = "restorepath";  // folder to restore
 
 inline constexpr int32_t kOptionenDefault = 0;  // only missing files
+
+inline constexpr std::array kKeys{form_store::kSektionVorhanden, kOptionen, kRestorepath};
 }  // namespace selective_restore
 
 // [Info]: where the about dialog looks for updates and whom it names.
@@ -103,6 +128,8 @@ inline constexpr std::string_view kDownloadFolderUrlDefault =
     "https://korvisto.example.org/download/";
 inline constexpr std::string_view kHomepageDefault = "https://korvisto.example.org/en/";
 inline constexpr std::string_view kMailadresseDefault = "korvisto@example.org";
+
+inline constexpr std::array kKeys{kDownloadFolderUrl, kHomepage, kMailadresse};
 }  // namespace info
 
 }  // namespace korvisto::schema

@@ -16,17 +16,6 @@ using schema::form_store::kCheckSection;
 using schema::form_store::kSektionVorhanden;
 using schema::form_store::kWroteSuccesful;
 
-std::string BackupPath(const std::string& file) {
-  const size_t name_start = file.rfind('/') + 1;  // npos + 1 is 0
-  const size_t dot = file.rfind('.');
-  const size_t stem_end = dot != std::string::npos && dot >= name_start ? dot : file.size();
-  return file.substr(0, stem_end) + std::string(kBackupExtension);
-}
-
-bool HasWriteMarker(const IniDocument& ini) {
-  return ini.ReadInteger(kCheckSection, kWroteSuccesful, 0) != 0;
-}
-
 void SaveControl(IniDocument& ini, const std::string& section, const StoredControl& control,
                  const Locale& locale) {
   const std::string name = control.Name();
@@ -112,7 +101,7 @@ void SaveFormState(const std::string& form_name, const std::vector<StoredControl
                    const std::string& file, const Locale& locale) {
   IniDocument ini = IniDocument::Load(file);
   ini.WriteString(form_name, kSektionVorhanden, "1");
-  ini.WriteString(kCheckSection, kWroteSuccesful, "1");
+  SetWriteMarker(ini);
   for (const StoredControl* control : controls) SaveControl(ini, form_name, *control, locale);
   ini.UpdateFile();
 }
@@ -120,7 +109,7 @@ void SaveFormState(const std::string& form_name, const std::vector<StoredControl
 void LoadFormState(const std::string& form_name, const std::vector<StoredControl*>& controls,
                    const std::string& file, const Locale& locale) {
   IniDocument ini = IniDocument::Load(file);
-  const std::string backup = BackupPath(file);
+  const std::string backup = FormStateBackupPath(file);
   if (HasWriteMarker(ini)) {
     CopyFile(file, backup, ExistingTarget::kReplace);
   } else if (CopyFile(backup, file, ExistingTarget::kReplace)) {
@@ -134,7 +123,7 @@ IniDocument ReadFormStateDocument(const std::string& file) {
   IniDocument ini = IniDocument::Load(file);
   if (HasWriteMarker(ini)) return ini;
   try {
-    if (const std::optional<std::string> saved = ReadWholeFile(BackupPath(file))) {
+    if (const std::optional<std::string> saved = ReadWholeFile(FormStateBackupPath(file))) {
       return IniDocument::Parse(*saved, file);
     }
   } catch (const FileError&) {
@@ -145,6 +134,19 @@ IniDocument ReadFormStateDocument(const std::string& file) {
 
 bool FormSectionPresent(const IniDocument& ini, std::string_view form_name) {
   return ini.ReadBool(form_name, kSektionVorhanden, false);
+}
+
+void SetWriteMarker(IniDocument& ini) { ini.WriteString(kCheckSection, kWroteSuccesful, "1"); }
+
+bool HasWriteMarker(const IniDocument& ini) {
+  return ini.ReadInteger(kCheckSection, kWroteSuccesful, 0) != 0;
+}
+
+std::string FormStateBackupPath(const std::string& file) {
+  const size_t name_start = file.rfind('/') + 1;  // npos + 1 is 0
+  const size_t dot = file.rfind('.');
+  const size_t stem_end = dot != std::string::npos && dot >= name_start ? dot : file.size();
+  return file.substr(0, stem_end) + std::string(kBackupExtension);
 }
 
 }  // namespace korvisto

@@ -77,4 +77,13 @@ IniDocument ReadFormStateDocument(const std::string& file);
 // taken; without it every control keeps its current value.
 bool FormSectionPresent(const IniDocument& ini, std::string_view form_name);
 
+// The write marker: [Check] WroteSuccesful=1 in `ini`. A writer of a new configuration file
+// sets it as SaveFormState does, so that the window program takes the file as it stands rather
+// than putting an older ".bak" copy in its place.
+void SetWriteMarker(IniDocument& ini);
+bool HasWriteMarker(const IniDocument& ini);
+
+// The ".bak" copy kept beside `file`: its name with the extension replaced.
+std::string FormStateBackupPath(const std::string& file);
+
 }  // namespace korvisto

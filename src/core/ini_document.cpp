@@ -70,7 +70,7 @@ IniDocument IniDocument::Parse(std::string_view bytes, std::string path) {
 
   std::string_view text = decoded.utf8;
   Section* section = nullptr;
-  while (!text.empty()) {
+  for (int number = 1; !text.empty(); ++number) {
     const size_t newline = text.find('\n');
     const std::string line = Trim(text.substr(0, newline));
     text.remove_prefix(newline == std::string_view::npos ? text.size() : newline + 1);
@@ -79,15 +79,17 @@ IniDocument IniDocument::Parse(std::string_view bytes, std::string path) {
     if (line.front() == '[' && line.back() == ']') {
       const std::string name = Trim(std::string_view(line).substr(1, line.size() - 2));
       section = document.FindSection(name);
-      if (section == nullptr) section = &document.sections_.emplace_back(Section{name, {}, {}});
+      if (section == nullptr) {
+        section = &document.sections_.emplace_back(Section{name, {}, {}, number});
+      }
       continue;
     }
     if (section == nullptr) continue;
     const size_t equals = line.find('=');
     if (equals == std::string::npos) {
-      section->Add({{}, line, false});
+      section->Add({{}, line, false, number});
     } else {
-      section->Add({Trim(line.substr(0, equals)), Trim(line.substr(equals + 1)), true});
+      section->Add({Trim(line.substr(0, equals)), Trim(line.substr(equals + 1)), true, number});
     }
   }
   return document;
@@ -136,11 +138,11 @@ TDateTime IniDocument::ReadDate(std::string_view section, std::string_view key,
 void IniDocument::WriteString(std::string_view section, std::string_view key,
                               std::string_view value) {
   Section* target = FindSection(section);
-  if (target == nullptr) target = &sections_.emplace_back(Section{std::string(section), {}, {}});
+  if (target == nullptr) target = &sections_.emplace_back(Section{std::string(section), {}, {}, 0});
   if (Line* existing = target->Find(key)) {
     existing->value = value;
   } else {
-    target->Add({std::string(key), std::string(value), true});
+    target->Add({std::string(key), std::string(value), true, 0});
   }
 }
 
@@ -181,6 +183,14 @@ std::string IniDocument::Serialize() const {
 }
 
 void IniDocument::UpdateFile() const { WriteFileAtomically(path_, Serialize()); }
+
+int IniDocument::LineNumber(std::string_view section, std::string_view key) const {
+  const Section* found = FindSection(section);
+  if (found == nullptr) return 0;
+  if (key.empty()) return found->number;
+  const Line* line = FindKey(section, key);
+  return line == nullptr ? 0 : line->number;
+}
 
 IniDocument::Section* IniDocument::FindSection(std::string_view name) {
   const auto found = std::ranges::find_if(

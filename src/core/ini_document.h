@@ -77,22 +77,32 @@ class IniDocument {
   // Replaces the file at path() atomically with Serialize(). Throws FileError.
   void UpdateFile() const;
 
- private:
+  // The document as read, for reports that name the lines of the file: each section with the
+  // line of its first header, then its lines in order (also keys listed twice, and lines
+  // without "="). Line numbers count the file's lines from 1; 0 marks a section or key added since.
   struct Line {
     std::string key;  // empty for a line without "=", kept verbatim in `value`
     std::string value;
     bool has_key = false;
+    int number = 0;
   };
   struct Section {
     std::string name;
     std::vector<Line> lines;
     // Lower-case key -> index of its first line, so that long job lists load in linear time.
     std::unordered_map<std::string, size_t> first_line;
+    int number = 0;
 
     void Add(Line line);
     Line* Find(std::string_view key);
   };
+  const std::vector<Section>& sections() const { return sections_; }
 
+  // The line number of the key that a lookup of `key` in `section` finds, or of the section's
+  // header when `key` is empty; 0 when there is none or it was added since.
+  int LineNumber(std::string_view section, std::string_view key = {}) const;
+
+ private:
   Section* FindSection(std::string_view name);
   const Section* FindSection(std::string_view name) const;
   const Line* FindKey(std::string_view section, std::string_view key) const;

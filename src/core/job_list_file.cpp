@@ -1,7 +1,9 @@
 #include "core/job_list_file.h"
 
 #include "core/config_schema.h"
+#include "core/form_state.h"
 #include "core/ini_document.h"
+#include "core/platform/file_system.h"
 
 namespace korvisto {
 
@@ -15,6 +17,19 @@ using schema::verzeichnisse::kSection;
 using schema::verzeichnisse::kVerzeichnis;
 using schema::verzeichnisse::kZielverzeichnis;
 using schema::verzeichnisse::RowKey;
+
+// Tidies `jobs` and writes them in place of the section of `ini`.
+void WriteJobList(JobList& jobs, IniDocument& ini) {
+  TidyJobList(jobs);
+  ini.EraseSection(kSection);
+  ini.WriteInteger(kSection, kAnzahl, jobs.RowCount() - 1);
+  for (int row = 1; row < jobs.RowCount(); ++row) {
+    ini.WriteString(kSection, RowKey(kVerzeichnis, row), jobs.Cell(kFolderColumn, row));
+    ini.WriteString(kSection, RowKey(kFilter, row), jobs.Cell(kFilterColumn, row));
+    ini.WriteString(kSection, RowKey(kAusschluss, row), jobs.Cell(kExcludeColumn, row));
+  }
+  ini.WriteString(kSection, kZielverzeichnis, jobs.Zielverzeichnis);
+}
 
 }  // namespace
 
@@ -43,18 +58,18 @@ void LoadJobList(JobList& jobs, const std::string& file, SettingsFormSteps* sett
 }
 
 void SaveJobList(JobList& jobs, const std::string& file, SettingsFormSteps* settings) {
-  TidyJobList(jobs);
   IniDocument ini = IniDocument::Load(file);
-  ini.EraseSection(kSection);
-  ini.WriteInteger(kSection, kAnzahl, jobs.RowCount() - 1);
-  for (int row = 1; row < jobs.RowCount(); ++row) {
-    ini.WriteString(kSection, RowKey(kVerzeichnis, row), jobs.Cell(kFolderColumn, row));
-    ini.WriteString(kSection, RowKey(kFilter, row), jobs.Cell(kFilterColumn, row));
-    ini.WriteString(kSection, RowKey(kAusschluss, row), jobs.Cell(kExcludeColumn, row));
-  }
-  ini.WriteString(kSection, kZielverzeichnis, jobs.Zielverzeichnis);
+  WriteJobList(jobs, ini);
   ini.UpdateFile();
   if (settings != nullptr) settings->SaveToDefaultFile();
+}
+
+void CreateJobListFile(JobList& jobs, const std::string& file) {
+  if (StatEntry(file)) throw ConfigError("The configuration file " + file + " exists already.");
+  IniDocument ini = IniDocument::Load(file);
+  WriteJobList(jobs, ini);
+  SetWriteMarker(ini);
+  ini.UpdateFile();
 }
 
 }  // namespace korvisto

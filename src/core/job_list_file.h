@@ -41,4 +41,10 @@ void LoadJobList(JobList& jobs, const std::string& file, SettingsFormSteps* sett
 // taken.
 void SaveJobList(JobList& jobs, const std::string& file, SettingsFormSteps* settings);
 
+// Writes `jobs` into the new file `file` as SaveJobList writes it, with the form state store's
+// write marker (SetWriteMarker, form_state.h), so that the window program takes the file as it
+// stands. Throws ConfigError when an entry stands at `file` already (it is looked at just before
+// writing; nothing is written then) and FileError when the file cannot be written.
+void CreateJobListFile(JobList& jobs, const std::string& file);
+
 }  // namespace korvisto

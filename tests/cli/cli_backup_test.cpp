@@ -31,7 +31,8 @@ class CliBackupTest : public testing::CliTreeTest {
 
 TEST_F(CliBackupTest, BacksUpThenFindsNothingToDo) {
   MakeDirs(target());
-  CliResult first = Run({});
+  // With -v the output is the whole run log, as the message file keeps it.
+  CliResult first = Run({"-v"});
   EXPECT_EQ(first.status, 0) << first.err;
   for (const char* name : {"src/a.txt", "src/sub/b.bin", "src/caf\xE9.txt"}) ExpectMirrored(name);
   EXPECT_NE(first.out.find(dir_ / "src/sub/b.bin" + " → " + copy_of("src/sub/b.bin") + "\n"),
@@ -192,9 +193,9 @@ TEST_F(CliBackupTest, IfDueIsForBackupsOnly) {
     std::vector<std::string> args;
     const char* message;
   } cases[] = {
-      {{"backup", "--if-due", "--dry-run"}, "--if-due and --dry-run exclude each other"},
+      {{"backup", "--if-due", "--dry-run"}, "--dry-run excludes --if-due"},
       {{"compare", "--if-due"}, "compare does not take --if-due"},
-      {{"backup", "--if-due=yes"}, "--if-due takes no value"},
+      {{"backup", "--if-due=yes"}, "if-due was given a disallowed flag override"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
@@ -203,7 +204,7 @@ TEST_F(CliBackupTest, IfDueIsForBackupsOnly) {
     EXPECT_EQ(result.out, "");
     EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
   }
-  EXPECT_NE(testing::RunCli({"--help"}).out.find("--if-due"), std::string::npos);
+  EXPECT_NE(testing::RunCli({"help", "backup"}).out.find("--if-due"), std::string::npos);
 }
 
 }  // namespace

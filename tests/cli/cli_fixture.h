@@ -50,7 +50,7 @@ class CliTreeTest : public ::testing::Test {
                 const std::function<void(pid_t)>& while_running = nullptr,
                 const std::vector<std::string>& launcher = {}) {
     args.insert(args.begin(), {command, "--config", config()});
-    return RunCli(args, Env(), while_running, launcher);
+    return RunCli(args, Env(), while_running, "", launcher);
   }
 
   // Copy and source agree in content, modification time and permission bits.

@@ -95,11 +95,11 @@ TEST_F(CliListTest, SettingsComeFromTheFileThenTheDefaultConfigurationThenTheCom
       {{"list", "--config", dir_ / "unmarked.ini"}, "/backup/anna/a.txt"},
       {{"list", "--config", dir_ / "with.ini", "--prefix", " "},
        "/backup" + dir_ / "home/anna/a.txt"},
-      {{"--prefix", dir_ / "home/anna/", "list", "--config", dir_ / "without.ini"},
+      {{"--config", dir_ / "without.ini", "list", "--prefix", dir_ / "home/anna/"},
        "/backup/a.txt"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.args.back());
+    SCOPED_TRACE(c.expected);
     const CliResult result = Run(c.args);
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out, dir_ / "home/anna/a.txt" + " → " + c.expected + "\n");
@@ -136,8 +136,8 @@ TEST_F(CliListTest, RefusesWhatCannotRun) {
       {{"list"}, "no folders to back up"},
       {{"lst"}, "unknown command lst"},
       {{"list", "--frobnicate"}, "unknown option --frobnicate"},
-      {{"list", "--pause", "soon"}, "--pause needs a number"},
-      {{"list", "--config"}, "--config needs a value"},
+      {{"list", "--pause", "soon"}, "--pause: needs a number"},
+      {{"list", "--config"}, "--config: 1 required FILE missing"},
       {{"list", "extra"}, "unexpected word extra"},
       {{}, "no command given"},
   };

@@ -152,7 +152,7 @@ TEST_F(CliRunsTest, CleanKeepsTheBackupOfASourceThatIsGone) {
 TEST_F(CliRunsTest, RefusesABadMode) {
   const CliResult result = Run("restore", {"--mode", "5"});
   EXPECT_EQ(result.status, 2);
-  EXPECT_NE(result.err.find("--mode needs a restore mode from 0 to 4"), std::string::npos);
+  EXPECT_NE(result.err.find("--mode: needs a restore mode from 0 to 4"), std::string::npos);
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 #include "cli/cli_run.h"
 
 #include <fcntl.h>
+#include <pty.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 
 #include "support/temp_dir.h"
@@ -13,10 +15,23 @@ extern char** environ;
 
 namespace korvisto::testing {
 
-CliResult RunCli(const std::vector<std::string>& args,
-                 const std::map<std::string, std::optional<std::string>>& env,
-                 const std::function<void(pid_t)>& while_running,
-                 const std::vector<std::string>& launcher) {
+namespace {
+
+// Strings for execve: the program's arguments or its environment, ending in a null pointer.
+class CStrings {
+ public:
+  explicit CStrings(std::vector<std::string> strings) : strings_(std::move(strings)) {
+    for (std::string& entry : strings_) pointers_.push_back(entry.data());
+    pointers_.push_back(nullptr);
+  }
+  char** get() { return pointers_.data(); }
+
+ private:
+  std::vector<std::string> strings_;
+  std::vector<char*> pointers_;
+};
+
+CStrings Environ(const Environment& env) {
   std::vector<std::string> environment;
   for (char** e = environ; *e != nullptr; ++e) {
     const std::string entry = *e;
@@ -25,16 +40,25 @@ CliResult RunCli(const std::vector<std::string>& args,
   for (const auto& [name, value] : env) {
     if (value) environment.push_back(name + "=" + *value);
   }
-  std::vector<char*> envp;
-  for (std::string& entry : environment) envp.push_back(entry.data());
-  envp.push_back(nullptr);
+  return CStrings(std::move(environment));
+}
 
-  std::vector<std::string> argv_text = launcher;
-  argv_text.push_back(KORVISTO_CLI);
-  argv_text.insert(argv_text.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& arg : argv_text) argv.push_back(arg.data());
-  argv.push_back(nullptr);
+// `launcher`, then korvisto-cli and `args`.
+CStrings Arguments(const std::vector<std::string>& args,
+                   const std::vector<std::string>& launcher = {}) {
+  std::vector<std::string> argv = launcher;
+  argv.push_back(KORVISTO_CLI);
+  argv.insert(argv.end(), args.begin(), args.end());
+  return CStrings(std::move(argv));
+}
+
+}  // namespace
+
+CliResult RunCli(const std::vector<std::string>& args, const Environment& env,
+                 const std::function<void(pid_t)>& while_running, const std::string& folder,
+                 const std::vector<std::string>& launcher) {
+  CStrings envp = Environ(env);
+  CStrings argv = Arguments(args, launcher);
 
   TempDir dir;
   const std::string out_path = dir / "out";
@@ -44,9 +68,10 @@ CliResult RunCli(const std::vector<std::string>& args,
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT, 0600);
   posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT, 0600);
+  if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
   pid_t pid = 0;
   CliResult result;
-  const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+  const int spawned = posix_spawnp(&pid, argv.get()[0], &actions, nullptr, argv.get(), envp.get());
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) {
     result.err = std::string("cannot start korvisto-cli: ") + std::strerror(spawned);
@@ -58,6 +83,40 @@ CliResult RunCli(const std::vector<std::string>& args,
   if (WIFEXITED(wait_status)) result.status = WEXITSTATUS(wait_status);
   result.out = ReadFile(out_path);
   result.err = ReadFile(err_path);
+  return result;
+}
+
+CliResult RunCliInTerminal(const std::vector<std::string>& args, const Environment& env,
+                           const std::string& typed) {
+  CStrings envp = Environ(env);
+  CStrings argv = Arguments(args);
+  winsize size{};
+  size.ws_row = 40;
+  size.ws_col = 100;
+  int terminal = -1;
+  CliResult result;
+  const pid_t pid = forkpty(&terminal, nullptr, nullptr, &size);
+  if (pid < 0) {
+    result.err = std::string("cannot open a terminal: ") + std::strerror(errno);
+    return result;
+  }
+  if (pid == 0) {
+    execve(argv.get()[0], argv.get(), envp.get());
+    _exit(127);
+  }
+  if (!typed.empty()) {
+    const ssize_t written = write(terminal, typed.data(), typed.size());
+    if (written != static_cast<ssize_t>(typed.size())) result.err = "cannot type the input";
+  }
+  // The terminal reports EIO once the program and all its descendants have closed it.
+  char buffer[4096];
+  for (ssize_t got; (got = read(terminal, buffer, sizeof buffer)) > 0;) {
+    result.out.append(buffer, static_cast<size_t>(got));
+  }
+  close(terminal);
+  int wait_status = 0;
+  waitpid(pid, &wait_status, 0);
+  if (WIFEXITED(wait_status)) result.status = WEXITSTATUS(wait_status);
   return result;
 }
 

@@ -17,13 +17,22 @@ struct CliResult {
   std::string err;
 };
 
+using Environment = std::map<std::string, std::optional<std::string>>;
+
 // Runs korvisto-cli with `args`, the test's environment changed by `env` (a nullopt value
-// removes the variable), standard input empty. `while_running`, when given, is called with the
-// child's process id before the child is waited for. `launcher`, when given, is a command that
-// starts korvisto-cli with its arguments (such as setpriv with its options), found on PATH.
-CliResult RunCli(const std::vector<std::string>& args,
-                 const std::map<std::string, std::optional<std::string>>& env = {},
+// removes the variable), standard input empty, in the working folder `folder` ("": the test's).
+// `while_running`, when given, is called with the child's process id before the child is
+// waited for. `launcher`, when given, is a command that starts korvisto-cli with its arguments
+// (such as setpriv with its options), found on PATH.
+CliResult RunCli(const std::vector<std::string>& args, const Environment& env = {},
                  const std::function<void(pid_t)>& while_running = nullptr,
-                 const std::vector<std::string>& launcher = {});
+                 const std::string& folder = "", const std::vector<std::string>& launcher = {});
+
+// Runs korvisto-cli with `args` and `env` on a terminal of 100 columns that is its standard
+// input, output and error, as a user at a terminal would; `typed` is typed in at once. The
+// result's `out` holds what the terminal showed (line ends as the terminal writes them, CR LF,
+// and the echo of `typed`); `err` stays empty.
+CliResult RunCliInTerminal(const std::vector<std::string>& args, const Environment& env,
+                           const std::string& typed);
 
 }  // namespace korvisto::testing

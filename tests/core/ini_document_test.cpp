@@ -7,6 +7,8 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/platform/file_error.h"
 #include "support/temp_dir.h"
@@ -220,6 +222,55 @@ TEST(IniDocumentTest, Windows1252FileIsWrittenBackAsUtf8) {
   const IniDocument document = IniDocument::Parse("[Pfad]\r\nOrdner=M\xFCnchen \x80\r\n");
   EXPECT_EQ(document.ReadString("Pfad", "Ordner", ""), "München €");
   EXPECT_EQ(document.Serialize(), "[Pfad]\r\nOrdner=München €\r\n\r\n");
+}
+
+// Reports of a file name its lines: every line counts, also the skipped ones, whatever the
+// line ends and the encoding.
+TEST(IniDocumentTest, LineNumbersCountTheFilesLines) {
+  const std::u16string text =
+      u"before=1\r\n"       // 1
+      u"[A]\r\n"            // 2
+      u"; comment\r\n"      // 3
+      u"\r\n"               // 4
+      u"One=1\n"            // 5
+      u"one=again\r\n"      // 6
+      u"  no equals  \r\n"  // 7
+      u"[B]\n"              // 8
+      u"Two=2\n"            // 9
+      u"[a]\n"              // 10
+      u"Three=3";           // 11
+  std::string utf8;
+  for (const char16_t unit : text) utf8 += static_cast<char>(unit);
+  const IniDocument documents[] = {IniDocument::Parse(utf8),
+                                   IniDocument::Parse(Utf16(text, /*big_endian=*/true))};
+  for (const IniDocument& document : documents) {
+    SCOPED_TRACE(static_cast<int>(document.encoding()));
+    struct Case {
+      const char* section;
+      const char* key;
+      int line;
+    } cases[] = {
+        {"A", "", 2},    {"a", "ONE", 5}, {"A", "Three", 11}, {"B", "", 8},
+        {"B", "Two", 9}, {"B", "One", 0}, {"C", "", 0},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.section) + "/" + c.key);
+      EXPECT_EQ(document.LineNumber(c.section, c.key), c.line);
+    }
+    // Every line of a section is listed with its number: the key listed twice, the line
+    // without "=" and the lines of the section's second header.
+    std::vector<std::pair<std::string, int>> lines;
+    for (const IniDocument::Line& line : document.sections().front().lines) {
+      lines.emplace_back(line.has_key ? line.key : "(" + line.value + ")", line.number);
+    }
+    EXPECT_EQ(lines, (std::vector<std::pair<std::string, int>>{
+                         {"One", 5}, {"one", 6}, {"(no equals)", 7}, {"Three", 11}}));
+  }
+  IniDocument changed = IniDocument::Parse("[A]\nOne=1\n");
+  changed.WriteString("A", "One", "uno");
+  changed.WriteString("A", "New", "x");
+  EXPECT_EQ(changed.LineNumber("A", "One"), 2);
+  EXPECT_EQ(changed.LineNumber("A", "New"), 0);
 }
 
 class IniDocumentFileTest : public ::testing::Test {

@@ -1,7 +1,11 @@
 #include "core/job_list_file.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
+
+#include "core/form_state.h"
 #include "core/platform/file_error.h"
 #include "support/job_rows.h"
 #include "support/temp_dir.h"
@@ -156,6 +160,39 @@ TEST(JobListFile, SaveThatCannotWriteSkipsTheSettingsStep) {
   CountingSettingsSteps steps;
   EXPECT_THROW(SaveJobList(jobs, dir / "no-such-folder/config.ini", &steps), FileError);
   EXPECT_EQ(steps.saves, 0);
+}
+
+// A new file carries the write marker: the window program's form state store then keeps it
+// rather than putting an older ".bak" copy in its place.
+TEST(JobListFile, CreateWritesANewFileThatTheStoreKeeps) {
+  TempDir dir;
+  const std::string stale = "[Verzeichnisse]\r\nAnzahl=1\r\nVerzeichnis1=/old\r\n\r\n";
+  WriteFile(dir / "config.bak", stale);
+  JobList jobs = testing::MakeJobs({{"/a", "", "No"}, {" ", "*.x", "No"}});
+  jobs.Zielverzeichnis = "/mnt/backup";
+  CreateJobListFile(jobs, dir / "config.ini");
+  const std::string created =
+      "[Verzeichnisse]\r\nAnzahl=1\r\nVerzeichnis1=/a\r\nFilter1=*.*\r\nAusschluss1=No\r\n"
+      "Zielverzeichnis=/mnt/backup\r\n\r\n[Check]\r\nWroteSuccesful=1\r\n\r\n";
+  EXPECT_EQ(ReadFile(dir / "config.ini"), created);
+
+  LoadFormState("Einstellungenformular", {}, dir / "config.ini", Locale{});
+  EXPECT_EQ(ReadFile(dir / "config.ini"), created);
+  EXPECT_EQ(ReadFile(dir / "config.bak"), created);
+}
+
+TEST(JobListFile, CreateNeverReplacesWhatStandsThere) {
+  TempDir dir;
+  WriteFile(dir / "file.ini", "[Verzeichnisse]\nAnzahl=0\n");
+  ASSERT_EQ(symlink((dir / "nowhere").c_str(), (dir / "link.ini").c_str()), 0);
+  testing::MakeDirs(dir / "folder.ini");
+  for (const char* name : {"file.ini", "link.ini", "folder.ini"}) {
+    SCOPED_TRACE(name);
+    JobList jobs = testing::MakeJobs({{"/a", "*.*", "No"}});
+    EXPECT_THROW(CreateJobListFile(jobs, dir / name), ConfigError);
+  }
+  EXPECT_EQ(ReadFile(dir / "file.ini"), "[Verzeichnisse]\nAnzahl=0\n");
+  EXPECT_FALSE(std::filesystem::exists(dir / "nowhere"));
 }
 
 }  // namespace

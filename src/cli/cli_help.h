@@ -1,0 +1,143 @@
+// The help texts of korvisto-cli: what `--help`, `help COMMAND` and `COMMAND --help` print
+// beside the option names, as flowing text that the help wraps. The README and the manual page
+// korvisto-cli(1) say the same.
+#pragma once
+
+namespace korvisto::cli::help {
+
+inline constexpr const char* kProgram =
+    "korvisto-cli: the backup commands of Korvisto without a display, for terminals,\n"
+    "cron jobs and servers. Works on the job list and the target folder of a\n"
+    "configuration file, as the window program does, and on the same files.";
+
+inline constexpr const char* kFooter =
+    R"(A first backup:
+  korvisto-cli init
+  korvisto-cli add ~/Documents
+  korvisto-cli target /mnt/backup
+  korvisto-cli backup
+  korvisto-cli show
+
+Run 'korvisto-cli help COMMAND' for the options of a command.
+
+Exit status:
+  0      done without errors
+  1      done, with errors: files that could not be copied or deleted, job
+         folders that could not be scanned, differences found by compare,
+         more files to delete than --max-delete allows, the date or the
+         message file not written; check: findings
+  2      could not run: bad command line, unreadable or incomplete
+         configuration, refused root folder
+  3      the target folder is not there (and --yes was not given)
+  128+N  stopped by signal N (130 for SIGINT, 143 for SIGTERM))";
+
+inline constexpr const char* kCommandFooter =
+    "Run 'korvisto-cli --help' for the other commands and the exit status.";
+
+inline constexpr const char* kSetUpGroup = "Set-up commands";
+inline constexpr const char* kRunGroup = "Run commands";
+inline constexpr const char* kOtherGroup = "Help";
+
+inline constexpr const char* kHelp = "show this help and exit";
+inline constexpr const char* kVersion = "show the version and exit";
+inline constexpr const char* kConfig =
+    "the configuration file (default: the window program's default configuration, "
+    "~/.config/Tandrel/korvisto/korvisto.ini)";
+inline constexpr const char* kHelpCommand = "show the options of COMMAND";
+inline constexpr const char* kHelpArgument = "a command";
+
+inline constexpr const char* kInit =
+    "write a new configuration without folders; never over an existing one";
+inline constexpr const char* kInitTarget = "the target folder, where the backup is kept";
+inline constexpr const char* kAdd = "add a folder to back up as the last job row; it must exist";
+inline constexpr const char* kAddFolder =
+    "the folder; a relative one is taken from the working folder";
+inline constexpr const char* kMask = "file masks separated by ';' (default *.*)";
+inline constexpr const char* kExclude = "leave FOLDER and everything below it out of every run";
+inline constexpr const char* kRemove = "remove a job row, by its number or its folder";
+inline constexpr const char* kRemoveRow = "the row's number (as show prints it) or its folder";
+inline constexpr const char* kTarget = "set the target folder, where the backup is kept";
+inline constexpr const char* kTargetDir =
+    "the target folder; a relative one is taken from the working folder";
+inline constexpr const char* kShow =
+    "print the job rows (numbered), the target folder, the settings, the last backup and "
+    "when the next one is due";
+inline constexpr const char* kCheck =
+    "report with line numbers what would surprise in the configuration: unknown sections or "
+    "keys, a bad or missing Anzahl, rows beyond it, relative or missing folders, exclude "
+    "values that look meant but are not \"Yes\", a target inside a job folder; exit 0 when "
+    "clean, 1 with findings, 2 when unreadable";
+
+inline constexpr const char* kList =
+    "print every file that a backup would look at, one line each: SOURCE → PLACE IN THE "
+    "BACKUP; nothing is copied or written";
+inline constexpr const char* kBackup =
+    "copy every file that is missing from the backup or differs from its copy, printing the "
+    "run log as it goes";
+inline constexpr const char* kRestore = "copy the files of the backup back below a root folder";
+inline constexpr const char* kRestoreFolder =
+    "restore one source folder, or a folder inside the backup, which stands for the source "
+    "folder it holds";
+inline constexpr const char* kRestoreFolderArgument =
+    "the folder; a relative one is taken from the working folder";
+inline constexpr const char* kCompare =
+    "report every file whose copy differs in length, time or (with --hash) content; "
+    "changes nothing";
+inline constexpr const char* kClean = "delete from the backup every file whose source is gone";
+
+inline constexpr const char* kPause =
+    "pause in milliseconds on entering each folder of a backup scan and after each file "
+    "that a run copies, compares or deletes (default: the configuration's setting, else 10)";
+inline constexpr const char* kPrefix =
+    "leading folder part left out of backup paths (default: the configuration's setting, "
+    "else none)";
+inline constexpr const char* kQuiet = "print only the lines of failures, and no progress line";
+inline constexpr const char* kVerbose = "print the scan lines too: folders searched, files found";
+inline constexpr const char* kYes =
+    "go on without asking when the target folder is missing (a backup creates it)";
+inline constexpr const char* kJson =
+    "end with one line of JSON on standard output: command, exit_status, copied, deleted, "
+    "differences, errors, bytes, seconds, and a message when there is one; the log lines go "
+    "to standard error";
+inline constexpr const char* kNullList =
+    "print each source file's name as it is, followed by a NUL byte, instead of the lines";
+inline constexpr const char* kNullBackup =
+    "with --dry-run: print each source file's name as it is, followed by a NUL byte, "
+    "instead of the lines";
+inline constexpr const char* kNullRestore =
+    "with --dry-run: print each place's name as it is, followed by a NUL byte, instead of "
+    "the lines";
+inline constexpr const char* kNullClean =
+    "with --dry-run: print each backup file's name as it is, followed by a NUL byte, "
+    "instead of the lines";
+inline constexpr const char* kHash = "also compare contents by SHA-1 digest";
+inline constexpr const char* kNoHash = "compare by length and time only";
+inline constexpr const char* kBackupDryRun =
+    "print each file that the backup would copy, SOURCE → COPY, and change nothing";
+inline constexpr const char* kIfDue =
+    "back up only when no backup is recorded or the last one is older than the interval of "
+    "the settings (default 7 days); else print the date of the next backup and change "
+    "nothing";
+inline constexpr const char* kRestoreDryRun =
+    "print each file that the restore would write, BACKUP FILE → PLACE (new) or "
+    "(replace), and change nothing";
+inline constexpr const char* kMode =
+    "restore mode, default 0; a file already at its place is\n"
+    "  0 left alone: only missing files are restored\n"
+    "  1 replaced when it is older than the backed-up file\n"
+    "  2 replaced when its content differs (needs --hash)\n"
+    "  3 replaced when its content differs (with --hash), else when its length differs and "
+    "it is older\n"
+    "  4 always replaced";
+inline constexpr const char* kTo =
+    "root folder under which the source paths are re-created (default /, where they were)";
+inline constexpr const char* kCleanDryRun =
+    "print each backup file that the clean would delete, and delete nothing";
+inline constexpr const char* kRoot =
+    "root folder under which the sources are looked for (default /); it must be an existing "
+    "absolute folder";
+inline constexpr const char* kMaxDelete =
+    "delete nothing when more than N files would be deleted; print the count instead and "
+    "exit 1";
+
+}  // namespace korvisto::cli::help

@@ -1,0 +1,61 @@
+#include "cli/cli_output.h"
+
+#include <charconv>
+
+#include "core/text_encoding.h"
+
+namespace korvisto::cli {
+namespace {
+
+// The lines that tell what a scan looked at, rather than what a run did.
+bool IsScanLine(RunEventKind kind) {
+  return kind == RunEventKind::kBackupSearch || kind == RunEventKind::kRestoreSearch ||
+         kind == RunEventKind::kFilesFound;
+}
+
+// `text` as a JSON string: escaped names keep no control characters, so only the backslashes
+// and quotes need escaping.
+std::string JsonString(const std::string& text) {
+  std::string json = "\"";
+  for (const char c : EscapeName(text)) {
+    if (c == '\\' || c == '"') json += '\\';
+    json += c;
+  }
+  return json + "\"";
+}
+
+}  // namespace
+
+bool ShowsLine(Output output, Verbosity verbosity, RunEventKind kind) {
+  if (verbosity == Verbosity::kVerbose) return true;
+  if (verbosity == Verbosity::kQuiet || output == Output::kPreview) return IsFailure(kind);
+  return !IsScanLine(kind);
+}
+
+FILE* LogStream(Output output, bool json) {
+  return output == Output::kRun && !json ? stdout : stderr;
+}
+
+std::string ListingEntry(const std::string& name, const std::string& line, bool null) {
+  return null ? name + '\0' : line + '\n';
+}
+
+std::string FormatJson(const CommandSummary& summary) {
+  // Seconds with a point whatever the locale, as JSON wants.
+  char seconds[32];
+  const auto written = std::to_chars(seconds, seconds + sizeof seconds, summary.seconds,
+                                     std::chars_format::fixed, 3);
+  const RunTally& tally = summary.tally;
+  std::string json = "{\"command\":" + JsonString(summary.command) +
+                     ",\"exit_status\":" + std::to_string(summary.exit_status) +
+                     ",\"copied\":" + std::to_string(tally.copied) +
+                     ",\"deleted\":" + std::to_string(tally.deleted) +
+                     ",\"differences\":" + std::to_string(tally.differences) +
+                     ",\"errors\":" + std::to_string(tally.errors) +
+                     ",\"bytes\":" + std::to_string(tally.bytes_copied) +
+                     ",\"seconds\":" + std::string(seconds, written.ptr);
+  if (!summary.message.empty()) json += ",\"message\":" + JsonString(summary.message);
+  return json + "}";
+}
+
+}  // namespace korvisto::cli

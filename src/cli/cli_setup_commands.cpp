@@ -1,0 +1,214 @@
+#include "cli/cli_setup_commands.h"
+
+#include <charconv>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/cli_commands.h"
+#include "cli/cli_context.h"
+#include "core/automatic_mode.h"
+#include "core/backup_date.h"
+#include "core/config_check.h"
+#include "core/config_schema.h"
+#include "core/job_list_editor.h"
+#include "core/job_list_file.h"
+#include "core/path_utils.h"
+#include "core/platform/clock.h"
+#include "core/platform/file_system.h"
+#include "core/platform/user_folders.h"
+#include "core/text_encoding.h"
+
+namespace korvisto::cli {
+namespace {
+
+using schema::verzeichnisse::kAusschlussYes;
+
+void Note(const std::string& text) { std::fprintf(stderr, "korvisto-cli: %s\n", text.c_str()); }
+
+// The configuration file that a command changes, with its job list.
+struct EditedFile {
+  std::string file;
+  JobList jobs;
+};
+
+EditedFile LoadForEdit(const CliOptions& options) {
+  EditedFile edited{ConfigFile(options, InitUserPaths(kProgramName, FolderCreation::kLeaveMissing)),
+                    {}};
+  if (!FileExists(edited.file)) {
+    throw CannotRun("cannot find the configuration file " + edited.file +
+                    "; 'korvisto-cli init' writes one");
+  }
+  LoadJobList(edited.jobs, edited.file, nullptr);
+  return edited;
+}
+
+// A target folder as given: absolute, "~/" standing for the home folder.
+std::string TargetFolder(const std::string& word) {
+  const std::string folder = AbsoluteFolder(word);
+  return JobFolderPath(folder, HomeFolder()).value_or(folder);
+}
+
+void NoteMissingTarget(const std::string& target) {
+  if (DirectoryExists(target)) return;
+  Note("the target folder " + EscapeName(target) +
+       " does not exist yet; the first backup asks before it creates it");
+}
+
+int Init(const CliOptions& options) {
+  // The per-user folder holds the default configuration; another file needs none.
+  const UserPaths paths =
+      InitUserPaths(kProgramName, options.config ? FolderCreation::kLeaveMissing
+                                                 : FolderCreation::kCreateMissing);
+  const std::string file = ConfigFile(options, paths);
+  JobList jobs;
+  if (options.target) jobs.Zielverzeichnis = TargetFolder(*options.target);
+  try {
+    CreateJobListFile(jobs, file);
+  } catch (const ConfigError&) {
+    throw CannotRun("the configuration file " + file +
+                    " exists already; init never writes over one");
+  }
+  PrintLine("Wrote " + EscapeName(file) + "; add a folder with 'korvisto-cli add FOLDER'.");
+  if (options.target) NoteMissingTarget(jobs.Zielverzeichnis);
+  return kExitOk;
+}
+
+// The folder that a job row's cell or a folder on the command line stands for, for comparing
+// the two; nullopt for a cell that names no absolute folder.
+std::optional<std::string> FolderKey(const std::string& folder) {
+  const std::optional<std::string> path = JobFolderPath(folder, HomeFolder());
+  if (!path) return std::nullopt;
+  return AbsoluteFolder(*path);
+}
+
+// The job rows whose folder is `folder`: the same text, or the same folder.
+std::vector<int> RowsOf(const JobList& jobs, const std::string& word) {
+  const std::optional<std::string> key = FolderKey(AbsoluteFolder(word));
+  std::vector<int> rows;
+  for (int row = 1; row < jobs.RowCount(); ++row) {
+    const std::string& cell = jobs.Cell(kFolderColumn, row);
+    if (cell == word || (key && FolderKey(cell) == key)) rows.push_back(row);
+  }
+  return rows;
+}
+
+int Add(const CliOptions& options) {
+  EditedFile edited = LoadForEdit(options);
+  const std::string folder = AbsoluteFolder(options.arguments.front());
+  const std::optional<std::string> path = JobFolderPath(folder, HomeFolder());
+  if (!path || !DirectoryExists(*path)) {
+    throw CannotRun("there is no folder " + folder);
+  }
+  for (const int row : RowsOf(edited.jobs, folder)) {
+    Note(EscapeName(folder) + " is row " + std::to_string(row) + " already");
+  }
+  JobListEditor editor(edited.jobs);
+  editor.fields = {folder, options.mask.value_or("*.*"), options.exclude};
+  editor.AnfuegenbutClick();
+  SaveJobList(edited.jobs, edited.file, nullptr);
+  PrintLine("Row " + std::to_string(edited.jobs.RowCount() - 1) + ": " + EscapeName(folder) +
+            (options.exclude ? " (excluded)" : ""));
+  return kExitOk;
+}
+
+int Remove(const CliOptions& options) {
+  EditedFile edited = LoadForEdit(options);
+  const std::string& word = options.arguments.front();
+  int row = 0;
+  const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), row);
+  if (error == std::errc() && end == word.data() + word.size()) {
+    if (row < 1 || row >= edited.jobs.RowCount()) {
+      throw CannotRun("there is no job row " + word + "; 'korvisto-cli show' lists them");
+    }
+  } else {
+    const std::vector<int> rows = RowsOf(edited.jobs, word);
+    if (rows.empty()) throw CannotRun("no job row holds the folder " + word);
+    if (rows.size() > 1) {
+      std::string numbers;
+      for (const int r : rows) numbers += (numbers.empty() ? "" : ", ") + std::to_string(r);
+      throw CannotRun("rows " + numbers + " hold the folder " + word +
+                      "; remove one by its number");
+    }
+    row = rows.front();
+  }
+  const std::string folder = edited.jobs.Cell(kFolderColumn, row);
+  JobListEditor editor(edited.jobs);
+  editor.GridClick(row, [] { return false; });
+  editor.DelbutClick();
+  SaveJobList(edited.jobs, edited.file, nullptr);
+  PrintLine("Removed row " + std::to_string(row) + ": " + EscapeName(folder));
+  return kExitOk;
+}
+
+int Target(const CliOptions& options) {
+  EditedFile edited = LoadForEdit(options);
+  edited.jobs.Zielverzeichnis = TargetFolder(options.arguments.front());
+  SaveJobList(edited.jobs, edited.file, nullptr);
+  PrintLine("Target folder: " + EscapeName(edited.jobs.Zielverzeichnis));
+  NoteMissingTarget(edited.jobs.Zielverzeichnis);
+  return kExitOk;
+}
+
+std::string OnOff(bool value) { return value ? "on" : "off"; }
+
+int Show(const CliOptions& options) {
+  const Context context = LoadContext(options, FolderCreation::kLeaveMissing, ContextUse::kShow);
+  const JobList& jobs = context.jobs;
+  PrintLine("Configuration: " + EscapeName(context.config_file));
+  PrintLine("Job rows:");
+  if (jobs.RowCount() < 2) PrintLine("  none; add one with 'korvisto-cli add FOLDER'");
+  for (int row = 1; row < jobs.RowCount(); ++row) {
+    const bool excluded = jobs.Cell(kExcludeColumn, row) == kAusschlussYes;
+    PrintLine("  " + std::to_string(row) + "  " + EscapeName(jobs.Cell(kFolderColumn, row)) + "  " +
+              (excluded ? "(excluded)" : EscapeName(jobs.Cell(kFilterColumn, row))));
+  }
+  const std::string& target = jobs.Zielverzeichnis;
+  PrintLine("Target folder: " + (Trim(target).empty()
+                                     ? "none; set one with 'korvisto-cli target DIR'"
+                                     : EscapeName(target)));
+  const Settings& s = context.settings;
+  PrintLine("Settings: pause " + std::to_string(s.Sekunden) + " ms, every " +
+            std::to_string(s.Tage) + " days, prefix " +
+            (Trim(s.Prefix).empty() ? "none" : EscapeName(s.Prefix)) + ", content check " +
+            OnOff(s.Hash) + ", close after backup " + OnOff(s.Closeafterbackup));
+
+  const Locale& locale = context.locale;
+  const auto date = [&locale](TDateTime value) {
+    return FormatDateTime(locale.short_date_format, value, locale);
+  };
+  const std::optional<TDateTime> last = ReadBackupDate(context.paths.ConfigFileName, locale);
+  PrintLine("Last backup: " + (last ? date(*last) : "none recorded"));
+  const bool due = BackupDue(Now(), last.value_or(kNoBackupYet), s.Tage);
+  PrintLine("Next backup: " + (due ? "due now" : date(*last + s.Tage)));
+  return kExitOk;
+}
+
+int Check(const CliOptions& options) {
+  const std::string file =
+      ConfigFile(options, InitUserPaths(kProgramName, FolderCreation::kLeaveMissing));
+  if (!FileExists(file)) throw CannotRun("cannot find the configuration file " + file);
+  const std::vector<ConfigFinding> findings =
+      CheckConfiguration(IniDocument::Load(file), HomeFolder(), Locale::FromEnvironment());
+  for (const ConfigFinding& finding : findings) {
+    const std::string line = finding.line == 0 ? "" : std::to_string(finding.line) + ":";
+    PrintLine(EscapeName(file) + ":" + line + " " + EscapeName(finding.message));
+  }
+  if (findings.empty()) PrintLine(EscapeName(file) + ": no findings");
+  return findings.empty() ? kExitOk : kExitErrors;
+}
+
+}  // namespace
+
+int RunSetUpCommand(const CliOptions& options) {
+  if (options.command == "init") return Init(options);
+  if (options.command == "add") return Add(options);
+  if (options.command == "remove") return Remove(options);
+  if (options.command == "target") return Target(options);
+  if (options.command == "show") return Show(options);
+  if (options.command == "check") return Check(options);
+  throw UsageError("unknown command " + options.command);
+}
+
+}  // namespace korvisto::cli

@@ -1,0 +1,17 @@
+// The commands that set up a configuration without the window program: init, add, remove,
+// target, show and check. Those that change the file write it as the window program does
+// (job_list_file.h: atomically, keeping its mode, its encoding and its other sections).
+#pragma once
+
+#include "cli/cli_options.h"
+
+namespace korvisto::cli {
+
+// Runs options.command, one of the set-up commands, and returns the exit status: 0 done; for
+// check 1 when it found something. Throws CannotRun (cli_commands.h) when the command cannot
+// do what it was asked (no configuration file, a configuration that exists already for init, a
+// folder that does not exist, a row that is not there), FileError or ConfigError when the file
+// cannot be read or written.
+int RunSetUpCommand(const CliOptions& options);
+
+}  // namespace korvisto::cli

@@ -1,0 +1,85 @@
+// The status line of korvisto-cli: one line at the foot of the terminal that says what a command
+// is doing. Lines that the command prints are written above it, and it is drawn again at once,
+// so it stays on screen; it is cleared when a run ends or the command is done.
+//
+// While a run is on, the line shows the run's measure (ProgressMeasure) and the file it is at,
+// shortened to the terminal's width, and is drawn again four times a second by a thread of its
+// own, so that the rate moves on also while one large file is copied. That thread reads only
+// what the run's thread handed over with Update, under the line's lock; it never touches the
+// engine.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <cstdio>
+#include <mutex>
+#include <stop_token>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "core/run_event.h"
+
+namespace korvisto::cli {
+
+// The front of the status line during a run: a bar of `index` of `count` entries, the count,
+// and what the run of kind `run` did so far (bytes copied and the rate over `seconds`, files
+// deleted, or differences found); "" for an empty catalogue.
+std::string ProgressMeasure(RunKind run, const RunTally& tally, int32_t index, int32_t count,
+                            double seconds);
+
+// `text` (valid UTF-8) in at most `columns` characters: a longer text keeps its start and its
+// end with "..." between them. Counts code points, not display cells.
+std::string FitToWidth(std::string_view text, size_t columns);
+
+// Where a run is, as the run's thread hands it over.
+struct RunProgress {
+  RunKind run = RunKind::kBackup;
+  RunTally tally;
+  int32_t index = 0;
+  int32_t count = 0;
+  std::string file;  // the file the run is at, raw bytes
+};
+
+class StatusLine {
+ public:
+  // Draws on `terminal`; nullptr shows nothing (no terminal, or -q).
+  explicit StatusLine(FILE* terminal);
+  ~StatusLine();
+  StatusLine(const StatusLine&) = delete;
+  StatusLine& operator=(const StatusLine&) = delete;
+
+  // Shows `caption` while no run is on.
+  void Show(std::string caption);
+  // A run begins: the line shows its progress from now on and is drawn again four times a second.
+  void StartRun(const RunProgress& progress);
+  // Where the run is now.
+  void Update(const RunProgress& progress);
+  // The run has ended: the line is cleared, until the next Show.
+  void EndRun();
+  // Writes `text` (a whole line with its end) to `stream` above the line and flushes it.
+  void Print(FILE* stream, std::string_view text);
+  // Removes the line from the terminal; the next Show draws it again.
+  void Clear();
+
+ private:
+  using Clock = std::chrono::steady_clock;
+
+  void Draw();   // with mutex_ held
+  void Erase();  // with mutex_ held
+  void Tick(std::stop_token stop);
+
+  FILE* const terminal_;
+  const bool stdout_on_screen_;
+  std::mutex mutex_;
+  std::condition_variable_any wake_;
+  std::string caption_;
+  RunProgress progress_;
+  bool run_on_ = false;
+  bool drawn_ = false;
+  Clock::time_point run_started_{};
+  std::jthread ticker_;
+};
+
+}  // namespace korvisto::cli

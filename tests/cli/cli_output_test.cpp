@@ -1,0 +1,191 @@
+#include "cli/cli_output.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "cli/cli_fixture.h"
+#include "core/date_time.h"
+#include "core/platform/clock.h"
+
+namespace korvisto::cli {
+namespace {
+
+using korvisto::testing::CliResult;
+using korvisto::testing::MakeDirs;
+using korvisto::testing::WriteFile;
+namespace fs = std::filesystem;
+
+TEST(ShowsLine, QuietNormalAndVerbose) {
+  struct Case {
+    RunEventKind kind;
+    const char* shown;  // at quiet, normal, verbose: of a run, then of a preview
+  } cases[] = {
+      {RunEventKind::kBackupSearch, "..v ..v"},  {RunEventKind::kRestoreSearch, "..v ..v"},
+      {RunEventKind::kFilesFound, "..v ..v"},    {RunEventKind::kRunStarted, ".nv ..v"},
+      {RunEventKind::kCopied, ".nv ..v"},        {RunEventKind::kDeleted, ".nv ..v"},
+      {RunEventKind::kDifferentDate, ".nv ..v"}, {RunEventKind::kRunFinished, ".nv ..v"},
+      {RunEventKind::kError, "qnv qnv"},         {RunEventKind::kFolderRefused, "qnv qnv"},
+      {RunEventKind::kCleanGuarded, "qnv qnv"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    std::string shown;
+    for (const Output output : {Output::kRun, Output::kPreview}) {
+      if (!shown.empty()) shown += ' ';
+      shown += ShowsLine(output, Verbosity::kQuiet, c.kind) ? 'q' : '.';
+      shown += ShowsLine(output, Verbosity::kNormal, c.kind) ? 'n' : '.';
+      shown += ShowsLine(output, Verbosity::kVerbose, c.kind) ? 'v' : '.';
+    }
+    EXPECT_EQ(shown, c.shown);
+  }
+}
+
+TEST(FormatJson, OneLineOfValidUtf8WhateverThePathsHold) {
+  CommandSummary summary;
+  summary.command = "backup";
+  summary.exit_status = 1;
+  summary.tally = {
+      .copied = 2, .bytes_copied = 100012, .deleted = 3, .differences = 4, .errors = 5};
+  summary.seconds = 1.23456;
+  EXPECT_EQ(FormatJson(summary),
+            "{\"command\":\"backup\",\"exit_status\":1,\"copied\":2,\"deleted\":3,"
+            "\"differences\":4,\"errors\":5,\"bytes\":100012,\"seconds\":1.235}");
+  summary.message = "cannot find \"/home/caf\xE9\\a\nb\"";
+  EXPECT_TRUE(FormatJson(summary).ends_with(
+      ",\"seconds\":1.235,\"message\":\"cannot find \\\"/home/caf\\\\xE9\\\\\\\\a\\\\nb\\\"\"}"))
+      << FormatJson(summary);
+}
+
+// korvisto-cli's outputs on the tree, as a script reads them.
+class CliOutputTest : public korvisto::testing::CliTreeTest {};
+
+TEST_F(CliOutputTest, QuietAndVerboseChooseTheLinesOfARun) {
+  MakeDirs(copy_of("src/a.txt") + "/in-the-way");  // a file that cannot be copied
+  struct Case {
+    const char* flag;
+    bool scan_lines;
+    bool run_lines;
+  } cases[] = {{"-q", false, false}, {"", false, true}, {"-v", true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.flag);
+    fs::remove_all(copy_of("src/sub"));
+    std::vector<std::string> args;
+    if (*c.flag != '\0') args.push_back(c.flag);
+    const CliResult result = Run("backup", args);
+    EXPECT_EQ(result.status, 1) << result.err;
+    EXPECT_NE(result.out.find("Error at: " + dir_ / "src/a.txt"), std::string::npos);
+    EXPECT_EQ(result.out.find("Search files with Mask: *.* to Backup in ") != std::string::npos,
+              c.scan_lines);
+    EXPECT_EQ(result.out.find("3 files found.") != std::string::npos, c.scan_lines);
+    EXPECT_EQ(result.out.find(dir_ / "src/sub/b.bin" + " → ") != std::string::npos, c.run_lines);
+    EXPECT_EQ(result.out.find(": Backup finished ") != std::string::npos, c.run_lines);
+    EXPECT_EQ(result.err, "");
+    // The message file keeps the whole log whatever is printed.
+    EXPECT_NE(
+        korvisto::testing::ReadFile(app_data() + "Korvisto-Meldungen.txt").find("3 files found."),
+        std::string::npos);
+  }
+}
+
+// With --json, standard output holds one line of JSON; the log goes to standard error.
+TEST_F(CliOutputTest, JsonSummaryOfEachRun) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string json_head;  // up to "seconds"
+    bool log_on_stderr;
+  } cases[] = {
+      {"missing target refused",
+       {"backup"},
+       "{\"command\":\"backup\",\"exit_status\":3,\"copied\":0,\"deleted\":0,\"differences\":0,"
+       "\"errors\":0,\"bytes\":0,\"seconds\":",
+       false},
+      {"backup",
+       {"backup", "--yes"},
+       "{\"command\":\"backup\",\"exit_status\":0,\"copied\":3,\"deleted\":0,\"differences\":0,"
+       "\"errors\":0,\"bytes\":100017,\"seconds\":",
+       true},
+      {"compare",
+       {"compare", "--hash"},
+       "{\"command\":\"compare\",\"exit_status\":1,\"copied\":0,\"deleted\":0,"
+       "\"differences\":1,\"errors\":0,\"bytes\":0,\"seconds\":",
+       true},
+      {"clean",
+       {"clean"},
+       "{\"command\":\"clean\",\"exit_status\":0,\"copied\":0,\"deleted\":1,\"differences\":0,"
+       "\"errors\":0,\"bytes\":0,\"seconds\":",
+       true},
+      {"no configuration",
+       {"restore", "-c", "/no/such.ini"},
+       "{\"command\":\"restore\",\"exit_status\":2,\"copied\":0,\"deleted\":0,"
+       "\"differences\":0,\"errors\":0,\"bytes\":0,\"seconds\":",
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (std::string(c.name) == "compare") WriteFile(copy_of("src/a.txt"), "ALPHA");
+    if (std::string(c.name) == "clean") fs::remove(dir_ / "src/a.txt");
+    std::vector<std::string> args = c.args;
+    args.insert(args.begin() + 1, "--json");
+    if (std::ranges::find(args, "-c") == args.end()) args.insert(args.end(), {"-c", config()});
+    const CliResult result = korvisto::testing::RunCli(args, Env());
+    EXPECT_TRUE(result.out.starts_with(c.json_head)) << result.out;
+    EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 1) << result.out;
+    EXPECT_TRUE(result.out.ends_with("}\n")) << result.out;
+    EXPECT_EQ(result.err.find("Start ") != std::string::npos, c.log_on_stderr) << result.err;
+  }
+  // What a backup that is not due prints instead of a run becomes the message.
+  WriteFile(app_data() + "korvisto.ini", "[Backup]\nDatum=" + DateToIsoText(Now()) + "\n");
+  const CliResult not_due = Run("backup", {"--if-due", "--json"});
+  EXPECT_EQ(not_due.status, 0);
+  EXPECT_TRUE(not_due.out.ends_with(",\"message\":\"Next Backup at " +
+                                    FormatDateTime("%m/%d/%y", std::floor(Now()) + 7, Locale{}) +
+                                    "\"}\n"))
+      << not_due.out;
+  EXPECT_NE(not_due.err.find("Next Backup at "), std::string::npos);
+}
+
+// With --null, the listings give each name raw, followed by a NUL byte, for xargs -0.
+TEST_F(CliOutputTest, NullSeparatedNames) {
+  MakeDirs(target());
+  const std::string a = dir_ / "src/a.txt";
+  const std::string b = dir_ / "src/sub/b.bin";
+  const std::string cafe = dir_ / "src/caf\xE9.txt";
+  const auto sorted_names = [](const std::string& out) {
+    std::vector<std::string> names;
+    for (size_t start = 0, end; (end = out.find('\0', start)) != std::string::npos;
+         start = end + 1) {
+      names.push_back(out.substr(start, end - start));
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  const CliResult list = Run("list", {"--null"});
+  EXPECT_EQ(list.status, 0) << list.err;
+  EXPECT_EQ(sorted_names(list.out), (std::vector<std::string>{a, cafe, b}));
+  EXPECT_EQ(std::count(list.out.begin(), list.out.end(), '\0'), 3);
+
+  ASSERT_EQ(Run("backup", {}).status, 0);
+  WriteFile(b, "changed");
+  fs::remove(copy_of("src/caf\xE9.txt"));
+  const CliResult dry = Run("backup", {"-n", "--null"});
+  EXPECT_EQ(dry.status, 0) << dry.err;
+  EXPECT_EQ(sorted_names(dry.out), (std::vector<std::string>{cafe, b}));
+
+  fs::remove(b);
+  const CliResult restore = Run("restore", {"--dry-run", "--null"});
+  EXPECT_EQ(restore.status, 0) << restore.err;
+  EXPECT_EQ(restore.out, b + '\0');
+
+  const CliResult clean = Run("clean", {"-n", "--null"});
+  EXPECT_EQ(clean.status, 0) << clean.err;
+  EXPECT_EQ(clean.out, copy_of("src/sub/b.bin") + '\0');
+}
+
+}  // namespace
+}  // namespace korvisto::cli

@@ -1,0 +1,87 @@
+// korvisto-cli at a terminal: the drive question and the status line, as a user sees them.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "cli/cli_fixture.h"
+
+namespace korvisto {
+namespace {
+
+using testing::CliResult;
+using testing::MakeDirs;
+using testing::WriteFile;
+namespace fs = std::filesystem;
+
+class CliTerminalTest : public testing::CliTreeTest {
+ protected:
+  CliResult RunAtTerminal(std::vector<std::string> args, const std::string& typed = "") {
+    args.insert(args.end(), {"--config", config()});
+    return testing::RunCliInTerminal(args, Env(), typed);
+  }
+};
+
+// Enter must not create a target folder on the wrong disk: only "o" goes on.
+TEST_F(CliTerminalTest, TheDriveQuestionDefaultsToAbort) {
+  struct Case {
+    const char* typed;
+    int status;
+  } cases[] = {{"\n", 3}, {"a\n", 3}, {"yes\n", 3}, {"o\n", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    fs::remove_all(target());
+    const CliResult result = RunAtTerminal({"backup"}, c.typed);
+    EXPECT_EQ(result.status, c.status) << result.out;
+    EXPECT_NE(result.out.find("Drive " + target() + " is not connected.\r\n"), std::string::npos)
+        << result.out;
+    EXPECT_NE(result.out.find("[o]k or [A]bort? "), std::string::npos) << result.out;
+    EXPECT_EQ(fs::exists(target()), c.status == 0);
+  }
+}
+
+// The status line stands under the printed lines during the whole run: drawn again after each
+// of them, with the run's measure and file, and cleared when the run ends.
+TEST_F(CliTerminalTest, TheStatusLineStaysOnScreenUntilTheRunEnds) {
+  for (int i = 0; i < 30; ++i) WriteFile(dir_ / "src/many/f" + std::to_string(i), "x");
+  MakeDirs(target());
+  const CliResult result = RunAtTerminal({"backup", "--pause", "20"});
+  ASSERT_EQ(result.status, 0) << result.out;
+  const std::string& out = result.out;
+  const std::string erase = "\r\033[K";
+  const size_t started = out.find(": Start Backup\r\n");
+  const size_t finished = out.find(": Backup finished 33 Files copied\r\n");
+  ASSERT_NE(started, std::string::npos) << out;
+  ASSERT_NE(finished, std::string::npos) << out;
+
+  // Every line of the run but the last is followed at once by the status line, drawn anew.
+  int lines = 0;
+  for (size_t end = out.find("\r\n", started); end < finished; end = out.find("\r\n", end + 2)) {
+    const size_t next = end + 2;
+    if (out.compare(next, erase.size(), erase) != 0 || out.find(" → ", next) > finished) break;
+    EXPECT_EQ(out.compare(next + erase.size(), 2, "[#") == 0 ||
+                  out.compare(next + erase.size(), 2, "[.") == 0,
+              true)
+        << out.substr(next, 80);
+    ++lines;
+  }
+  EXPECT_EQ(lines, 33) << out;
+  EXPECT_NE(out.find("/33 files, ", started), std::string::npos);
+  EXPECT_NE(out.find(dir_ / "src/many/f", started), std::string::npos);
+  // The run's end cleared it: the finish line stands on a line of its own, nothing comes after.
+  const size_t cleared = out.rfind(erase, finished) + erase.size();
+  const std::string stamp = out.substr(cleared, finished - cleared);
+  EXPECT_EQ(stamp.find_first_of("\r\n[]"), std::string::npos) << stamp;
+  EXPECT_EQ(out.find(" files, ", finished), std::string::npos) << out.substr(finished);
+}
+
+// Without the progress line: -q, or no terminal (the other tests).
+TEST_F(CliTerminalTest, QuietShowsNoStatusLine) {
+  MakeDirs(target());
+  const CliResult result = RunAtTerminal({"backup", "-q"});
+  EXPECT_EQ(result.status, 0) << result.out;
+  EXPECT_EQ(result.out, "");
+}
+
+}  // namespace
+}  // namespace korvisto
