@@ -37,7 +37,7 @@ void CliHost::Hear(const RunEvent& event) {
     case RunEventKind::kRunFinished:
     case RunEventKind::kRunStopped:
       run_on_ = false;
-      status_.EndRun();
+      status_.Clear();
       break;
     default:
       if (run_on_) status_.Update(Progress(run_));

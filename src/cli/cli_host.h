@@ -57,7 +57,7 @@ class CliHost : public Host {
   void SetBusy(bool) override {}
   void CloseMainWindow() override {}
 
-  // Clears the status line so that what follows starts on a line of its own.
+  // Clears the status line, also a run's, so that what follows starts on a line of its own.
   void FinishStatusLine() { status_.Clear(); }
 
  private:

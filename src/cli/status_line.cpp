@@ -86,10 +86,7 @@ std::string FitToWidth(std::string_view text, size_t columns) {
 StatusLine::StatusLine(FILE* terminal)
     : terminal_(terminal), stdout_on_screen_(isatty(STDOUT_FILENO) == 1) {}
 
-StatusLine::~StatusLine() {
-  EndRun();
-  Clear();
-}
+StatusLine::~StatusLine() { Clear(); }
 
 void StatusLine::Show(std::string caption) {
   if (terminal_ == nullptr) return;
@@ -116,7 +113,7 @@ void StatusLine::Update(const RunProgress& progress) {
   progress_ = progress;
 }
 
-void StatusLine::EndRun() {
+void StatusLine::Clear() {
   std::jthread ticker;
   {
     std::lock_guard lock(mutex_);
@@ -140,11 +137,6 @@ void StatusLine::Print(FILE* stream, std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stream);
   std::fflush(stream);
   Draw();
-}
-
-void StatusLine::Clear() {
-  std::lock_guard lock(mutex_);
-  Erase();
 }
 
 void StatusLine::Draw() {

@@ -56,11 +56,10 @@ class StatusLine {
   void StartRun(const RunProgress& progress);
   // Where the run is now.
   void Update(const RunProgress& progress);
-  // The run has ended: the line is cleared, until the next Show.
-  void EndRun();
   // Writes `text` (a whole line with its end) to `stream` above the line and flushes it.
   void Print(FILE* stream, std::string_view text);
-  // Removes the line from the terminal; the next Show draws it again.
+  // Removes the line from the terminal and ends a run's progress (the run has ended, or what
+  // follows must stand on a line of its own); the next Show draws it again.
   void Clear();
 
  private:

@@ -104,7 +104,7 @@ TEST_F(StatusLineTest, ARunShowsItsProgressUntilItEnds) {
   progress.file = std::string(200, 'x');
   status.Update(progress);
   status.Print(stream_, "/home/anna/a.txt → /backup/home/anna/a.txt\n");
-  status.EndRun();
+  status.Clear();
   const std::string written = Written();
   EXPECT_NE(written.find("[#####...............] 1/4 files, 0 B copied, 0 B/s  "
                          "/home/anna/caf\\xE9.txt"),
@@ -133,7 +133,7 @@ TEST_F(StatusLineTest, WithoutATerminalOnlyTheLinesArePrinted) {
   status.Show("3 files found.");
   status.StartRun(RunProgress{});
   status.Print(stream_, "a line\n");
-  status.EndRun();
+  status.Clear();
   EXPECT_EQ(Written(), "a line\n");
 }
 
