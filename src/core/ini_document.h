@@ -95,11 +95,14 @@ class IniDocument {
 
   Section* FindSection(std::string_view name);
   const Section* FindSection(std::string_view name) const;
+  Section& AddSection(std::string name);
   const Line* FindKey(std::string_view section, std::string_view key) const;
 
   std::string path_;
   TextEncoding encoding_ = TextEncoding::kUtf8;
   std::vector<Section> sections_;
+  // Lower-case section name -> index in sections_, so that many sections load in linear time.
+  std::unordered_map<std::string, size_t> section_index_;
 };
 
 }  // namespace korvisto
