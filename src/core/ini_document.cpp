@@ -13,10 +13,6 @@ namespace {
 
 char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  return std::ranges::equal(a, b, {}, AsciiLower, AsciiLower);
-}
-
 std::string LowerCase(std::string_view text) {
   std::string lower(text);
   std::ranges::transform(lower, lower.begin(), AsciiLower);
@@ -79,9 +75,7 @@ IniDocument IniDocument::Parse(std::string_view bytes, std::string path) {
     if (line.front() == '[' && line.back() == ']') {
       const std::string name = Trim(std::string_view(line).substr(1, line.size() - 2));
       section = document.FindSection(name);
-      if (section == nullptr) {
-        section = &document.sections_.emplace_back(Section{name, {}, {}, number});
-      }
+      if (section == nullptr) section = &document.AddSection(name, number);
       continue;
     }
     if (section == nullptr) continue;
@@ -138,7 +132,7 @@ TDateTime IniDocument::ReadDate(std::string_view section, std::string_view key,
 void IniDocument::WriteString(std::string_view section, std::string_view key,
                               std::string_view value) {
   Section* target = FindSection(section);
-  if (target == nullptr) target = &sections_.emplace_back(Section{std::string(section), {}, {}, 0});
+  if (target == nullptr) target = &AddSection(std::string(section), 0);
   if (Line* existing = target->Find(key)) {
     existing->value = value;
   } else {
@@ -166,7 +160,13 @@ void IniDocument::WriteDate(std::string_view section, std::string_view key, TDat
 }
 
 void IniDocument::EraseSection(std::string_view section) {
-  std::erase_if(sections_, [&](const Section& s) { return EqualsIgnoringCase(s.name, section); });
+  const auto found = section_index_.find(LowerCase(section));
+  if (found == section_index_.end()) return;
+  sections_.erase(sections_.begin() + static_cast<std::ptrdiff_t>(found->second));
+  section_index_.clear();
+  for (size_t index = 0; index < sections_.size(); ++index) {
+    section_index_.emplace(LowerCase(sections_[index].name), index);
+  }
 }
 
 std::string IniDocument::Serialize() const {
@@ -193,9 +193,13 @@ int IniDocument::LineNumber(std::string_view section, std::string_view key) cons
 }
 
 IniDocument::Section* IniDocument::FindSection(std::string_view name) {
-  const auto found = std::ranges::find_if(
-      sections_, [&](const Section& section) { return EqualsIgnoringCase(section.name, name); });
-  return found == sections_.end() ? nullptr : &*found;
+  const auto found = section_index_.find(LowerCase(name));
+  return found == section_index_.end() ? nullptr : &sections_[found->second];
+}
+
+IniDocument::Section& IniDocument::AddSection(std::string name, int number) {
+  section_index_.emplace(LowerCase(name), sections_.size());
+  return sections_.emplace_back(Section{std::move(name), {}, {}, number});
 }
 
 const IniDocument::Section* IniDocument::FindSection(std::string_view name) const {

@@ -105,11 +105,15 @@ class IniDocument {
  private:
   Section* FindSection(std::string_view name);
   const Section* FindSection(std::string_view name) const;
+  // `number` is the line of its header in the file read, 0 for a section added since.
+  Section& AddSection(std::string name, int number);
   const Line* FindKey(std::string_view section, std::string_view key) const;
 
   std::string path_;
   TextEncoding encoding_ = TextEncoding::kUtf8;
   std::vector<Section> sections_;
+  // Lower-case section name -> index in sections_, so that many sections load in linear time.
+  std::unordered_map<std::string, size_t> section_index_;
 };
 
 }  // namespace korvisto

@@ -11,20 +11,15 @@ JobList::JobList() : rows_{{"Folder", "Filter", "Exclude"}} {}
 
 void JobList::SetRowCount(int count) { rows_.resize(static_cast<size_t>(std::max(count, 1))); }
 
-void JobList::DeleteRow(int row) {
-  if (row >= 1 && row < RowCount()) rows_.erase(rows_.begin() + row);
+void JobList::EraseRowsIf(const std::function<bool(const Row&)>& erase) {
+  rows_.erase(std::remove_if(rows_.begin() + 1, rows_.end(), erase), rows_.end());
 }
 
 void TidyJobList(JobList& jobs) {
-  int row = 1;
-  while (row < jobs.RowCount()) {
+  for (int row = 1; row < jobs.RowCount(); ++row) {
     if (Trim(jobs.Cell(kFilterColumn, row)).empty()) jobs.SetCell(kFilterColumn, row, "*.*");
-    if (Trim(jobs.Cell(kFolderColumn, row)).empty()) {
-      jobs.DeleteRow(row);
-    } else {
-      ++row;
-    }
   }
+  jobs.EraseRowsIf([](const JobList::Row& row) { return Trim(row[kFolderColumn]).empty(); });
 }
 
 std::optional<std::string> JobFolderPath(const std::string& cell, const std::string& home) {

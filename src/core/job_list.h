@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,13 +37,15 @@ class JobList {
     rows_.at(static_cast<size_t>(row)).at(static_cast<size_t>(column)) = std::move(value);
   }
 
-  // Removes job row `row`; the rows below move up by one.
-  void DeleteRow(int row);
+  using Row = std::array<std::string, kColumns>;
+
+  // Removes every job row for which `erase` returns true; the others keep their order.
+  void EraseRowsIf(const std::function<bool(const Row&)>& erase);
 
   std::string Zielverzeichnis;  // the target folder
 
  private:
-  std::vector<std::array<std::string, kColumns>> rows_;
+  std::vector<Row> rows_;
 };
 
 // Fills every blank mask cell with "*.*" and removes every row whose folder cell is blank

@@ -175,6 +175,7 @@ TEST(IniDocumentTest, WritingKeepsOrderAndEndsEveryLineWithCrLf) {
   document.WriteInteger("New", "N", -5);
   document.EraseSection("b");
   EXPECT_FALSE(document.ValueExists("B", "X"));
+  EXPECT_EQ(document.ReadString("c", "Y", ""), "y");  // the sections after it are still found
   document.WriteString("B", "X", "again");
 
   EXPECT_EQ(document.Serialize(),
