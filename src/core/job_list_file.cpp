@@ -65,7 +65,8 @@ void SaveJobList(JobList& jobs, const std::string& file, SettingsFormSteps* sett
 }
 
 void CreateJobListFile(JobList& jobs, const std::string& file) {
-  if (StatEntry(file, Links::kNoFollow)) throw ConfigError("The configuration file " + file + " exists already.");
+  if (StatEntry(file, Links::kNoFollow))
+    throw ConfigError("The configuration file " + file + " exists already.");
   IniDocument ini = IniDocument::Load(file);
   WriteJobList(jobs, ini);
   SetWriteMarker(ini);

@@ -58,7 +58,8 @@ TEST_F(CliTargetSafetyTest, MissingJobFolderIsAnError) {
   WriteFile(config(), text);
   const CliResult result = Run("backup", {});
   EXPECT_EQ(result.status, 1) << result.out;
-  EXPECT_NE(result.out.find("\nFolder not found: " + dir_ / "gone" + "\n"), std::string::npos)
+  EXPECT_NE(("\n" + result.out).find("\nFolder not found: " + dir_ / "gone" + "\n"),
+            std::string::npos)
       << result.out;
   ExpectMirrored("src/a.txt");
   EXPECT_FALSE(fs::exists(app_data() + "korvisto.ini"));  // no date for an incomplete backup
