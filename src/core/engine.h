@@ -60,7 +60,10 @@ class Engine {
   // settings.
   void ResetFileList();
 
-  // Walks `folder` for files matching `mask` with the engine's FilePause.
+  // Walks `folder` for files matching `mask` with the engine's FilePause (ScanTree, dir_scan.h).
+  // Before each file found it lets the host process messages when 100 ms have passed since the
+  // walk started or last did so, so that a walk over many files stays responsive without a
+  // pause.
   void ScanTree(const std::string& folder, const std::string& mask, const EntryCallback& entry);
 
   // Reports what a scan or run did: counts the event in Tally, adds its log line (FormatLogLine,
@@ -83,8 +86,11 @@ class Engine {
 };
 
 // The loop of every run of kind `run`: reports kRunStarted, takes the entries from FileIndex 0 to
-// FileCount - 1 with `step`, sleeps `pause_ms` after each entry for which `step` returns true
-// (acted upon), and lets the host process messages after every 100th entry. Reports
+// FileCount - 1 with `step`, waits `pause_ms` after each entry for which `step` returns true
+// (acted upon) with DelayWithMessages (dir_scan.h), so messages are processed while it waits,
+// and lets the host process messages after every 100th entry and after any entry that ends
+// 100 ms or more after the loop started or last did so (also in runs of fewer than 100
+// entries, whose progress timer then ticks). Reports
 // kRunFinished with ResultCount and returns true when it reached the end; reports kRunStopped
 // and returns false when it stopped on AbortRun (after the current entry).
 bool RunCatalogue(Engine& engine, RunKind run, int32_t pause_ms,
