@@ -26,6 +26,7 @@
 #include "core/platform/file_io.h"
 #include "core/platform/file_primitives.h"
 #include "core/platform/locale.h"
+#include "gui/application.h"
 #include "gui/help_contexts.h"
 #include "gui/hint.h"
 #include "gui/prompter.h"
@@ -211,10 +212,10 @@ Tinfodialog::Tinfodialog(Prompter& prompter, AboutSettings settings, QWidget* pa
   http_->setProxy(QNetworkProxy::NoProxy);
 
   connect(okbut, &QPushButton::clicked, this, &QDialog::close);
-  connect(get_new_version_, &QPushButton::clicked, this, &Tinfodialog::Getnewversionclick);
-  connect(homepagebut, &QPushButton::clicked, this, [this] { open_url(QUrl(Homepage)); });
-  connect(emailbut, &QPushButton::clicked, this,
-          [this] { open_url(QUrl(QStringLiteral("mailto:") + Mailadresse)); });
+  ConnectSlot(get_new_version_, &QPushButton::clicked, this, [this] { Getnewversionclick(); });
+  ConnectSlot(homepagebut, &QPushButton::clicked, this, [this] { open_url(QUrl(Homepage)); });
+  ConnectSlot(emailbut, &QPushButton::clicked, this,
+              [this] { open_url(QUrl(QStringLiteral("mailto:") + Mailadresse)); });
 }
 
 void Tinfodialog::showEvent(QShowEvent* event) {

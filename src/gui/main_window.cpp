@@ -60,6 +60,9 @@ KorvistoMainForm::KorvistoMainForm(const UserPaths& paths, Prompter& prompter, L
   BuildMenus();
   BuildTray();
   qApp->installEventFilter(this);
+  if (auto* application = dynamic_cast<KorvistoApplication*>(qApp)) {
+    application->SetMainWindow(this);
+  }
   FormCreate();
   CreateDialogs();
 }
@@ -231,15 +234,15 @@ void KorvistoMainForm::BuildWidgets() {
   layout->addWidget(Grid, 1);
   setCentralWidget(central);
 
-  connect(Verzeichnis, &PathEdit::pathChanged, this, &KorvistoMainForm::Wurde_geaendert);
-  connect(Verzeichnis, &PathEdit::clicked, this, &KorvistoMainForm::VerzeichnisClick);
-  connect(Filter, &QLineEdit::textChanged, this, &KorvistoMainForm::Wurde_geaendert);
-  connect(Ausschliessen, &QCheckBox::clicked, this, &KorvistoMainForm::Wurde_geaendert);
-  connect(delbut, &QPushButton::clicked, this, &KorvistoMainForm::DelbutClick);
-  connect(anfuegenbut, &QPushButton::clicked, this, &KorvistoMainForm::AnfuegenbutClick);
-  connect(aendernbut, &QPushButton::clicked, this, &KorvistoMainForm::AendernbutClick);
-  connect(Grid, &QTableWidget::itemSelectionChanged, this, &KorvistoMainForm::GridClick);
-  connect(Grid, &QTableWidget::cellClicked, this, &KorvistoMainForm::GridClick);
+  ConnectSlot(Verzeichnis, &PathEdit::pathChanged, this, [this] { Wurde_geaendert(); });
+  ConnectSlot(Verzeichnis, &PathEdit::clicked, this, [this] { VerzeichnisClick(); });
+  ConnectSlot(Filter, &QLineEdit::textChanged, this, [this] { Wurde_geaendert(); });
+  ConnectSlot(Ausschliessen, &QCheckBox::clicked, this, [this] { Wurde_geaendert(); });
+  ConnectSlot(delbut, &QPushButton::clicked, this, [this] { DelbutClick(); });
+  ConnectSlot(anfuegenbut, &QPushButton::clicked, this, [this] { AnfuegenbutClick(); });
+  ConnectSlot(aendernbut, &QPushButton::clicked, this, [this] { AendernbutClick(); });
+  ConnectSlot(Grid, &QTableWidget::itemSelectionChanged, this, [this] { GridClick(); });
+  ConnectSlot(Grid, &QTableWidget::cellClicked, this, [this] { GridClick(); });
 }
 
 QAction* KorvistoMainForm::AddAction(QMenu* menu, const QString& name, const QString& text,
@@ -252,8 +255,7 @@ QAction* KorvistoMainForm::AddAction(QMenu* menu, const QString& name, const QSt
     action->setShortcutContext(Qt::WindowShortcut);
     shortcuts_.push_back(shortcut);
   }
-  connect(action, &QAction::triggered, this,
-          [this, handler] { RunSlot([&] { (this->*handler)(); }); });
+  ConnectSlot(action, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
   menu->addAction(action);
   return action;
 }
@@ -400,9 +402,15 @@ void KorvistoMainForm::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
-  FormClose();
+  // The window closes also when the question or the saving fails: the program must end.
+  RunSlot([this] { FormClose(); });
   event->accept();
   if (tray_ != nullptr) tray_->hide();
+  emit closed();
+}
+
+void KorvistoMainForm::ShowAtStart() {
+  if (!hidden_at_start_) show();
 }
 
 void KorvistoMainForm::FormClose() {

@@ -71,6 +71,8 @@ class KorvistoMainForm : public QMainWindow {
   bool commandRunning() const { return running_; }
   // Whether the automatic mode keeps the window hidden at start.
   bool hiddenAtStart() const { return hidden_at_start_; }
+  // Shows the window at the program's start, unless the automatic mode keeps it hidden.
+  void ShowAtStart();
   Einstellungenformular& settingsDialog() { return *settings_dialog_; }
 
   // Closes the window when no command runs, else as soon as the running one has returned.
@@ -101,6 +103,10 @@ class KorvistoMainForm : public QMainWindow {
   void DelbutClick();
   void Wurde_geaendert();
   void VerzeichnisClick();
+
+ signals:
+  // The window has closed: the program ends.
+  void closed();
 
  protected:
   void closeEvent(QCloseEvent* event) override;

@@ -41,7 +41,7 @@ void AddAction(QMenu* menu, const QString& name, const QString& text, const QKey
   action->setObjectName(name);
   action->setShortcut(shortcut);
   action->setShortcutContext(Qt::WindowShortcut);
-  QObject::connect(action, &QAction::triggered, menu, [handler] { RunSlot(handler); });
+  ConnectSlot(action, &QAction::triggered, menu, handler);
   menu->addAction(action);
 }
 

@@ -6,6 +6,7 @@
 #include <QStyle>
 #include <QToolButton>
 
+#include "gui/application.h"
 #include "gui/prompter.h"
 
 namespace korvisto::gui {
@@ -25,7 +26,7 @@ PathEdit::PathEdit(Prompter& prompter, QWidget* parent)
   edit_->installEventFilter(this);
   setFocusProxy(edit_);
   connect(edit_, &QLineEdit::textChanged, this, &PathEdit::pathChanged);
-  connect(browse_, &QToolButton::clicked, this, [this] {
+  ConnectSlot(browse_, &QToolButton::clicked, this, [this] {
     emit clicked();
     Browse();
   });

@@ -10,6 +10,7 @@
 #include "core/path_map.h"
 #include "core/path_utils.h"
 #include "core/platform/file_system.h"
+#include "gui/application.h"
 #include "gui/controls.h"
 #include "gui/form_state_adapter.h"
 #include "gui/help_contexts.h"
@@ -38,7 +39,7 @@ QHBoxLayout* DialogButtons(QDialog& dialog, const QString& help_text, int help_c
   ok->setToolTip(HintToolTip(ok_hint));
   cancel->setToolTip(HintToolTip(cancel_hint));
   help->setToolTip(HintToolTip(help_hint));
-  QObject::connect(ok, &QPushButton::clicked, &dialog, [&dialog, on_ok] {
+  ConnectSlot(ok, &QPushButton::clicked, &dialog, [&dialog, on_ok] {
     if (on_ok) on_ok();
     dialog.accept();
   });
@@ -143,7 +144,9 @@ void SelectiveRestoreForm::OkbutClick() {
 
 void SelectiveRestoreForm::done(int result) {
   QDialog::done(result);
-  SaveFormState(*this, config_file_, locale_);
+  // Every way of closing ends here (OK, Cancel, Escape, the close box): the store's failure is
+  // reported once, and the dialog is closed all the same.
+  RunSlot([this] { SaveFormState(*this, config_file_, locale_); });
 }
 
 BereinigenForm::BereinigenForm(QWidget* parent) : QDialog(parent) {

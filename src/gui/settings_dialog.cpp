@@ -10,6 +10,7 @@
 
 #include "core/autostart.h"
 #include "core/config_schema.h"
+#include "gui/application.h"
 #include "gui/controls.h"
 #include "gui/form_state_adapter.h"
 #include "gui/help_contexts.h"
@@ -120,8 +121,8 @@ Einstellungenformular::Einstellungenformular(Prompter& prompter, std::string con
   for (qsizetype i = 1; i < tab_order.size(); ++i) setTabOrder(tab_order[i - 1], tab_order[i]);
   setFixedSize(sizeHint());
 
-  connect(Startminuten, &NumericEdit::exited, this, &Einstellungenformular::StartminutenExit);
-  connect(startbut, &QPushButton::clicked, this, &Einstellungenformular::StartbutClick);
+  ConnectSlot(Startminuten, &NumericEdit::exited, this, [this] { StartminutenExit(); });
+  ConnectSlot(startbut, &QPushButton::clicked, this, [this] { StartbutClick(); });
   connect(okbut, &QPushButton::clicked, this, &QDialog::accept);
   connect(helpbut, &QPushButton::clicked, this, [this] { emit helpRequested(help::kSettings); });
 
@@ -149,9 +150,11 @@ void Einstellungenformular::LoadFrom(const std::string& file) {
 void Einstellungenformular::SaveTo(const std::string& file) { SaveFormState(*this, file, locale_); }
 
 void Einstellungenformular::done(int result) {
-  // There is no Cancel: every close stores what the controls hold.
+  // There is no Cancel: every close stores what the controls hold. Every way of closing ends
+  // here (OK, Escape, the close box): the store's failure is reported once, and the runs take
+  // over the values all the same.
   QDialog::done(result);
-  SaveTo(config_file_);
+  RunSlot([this] { SaveTo(config_file_); });
   emit stored();
 }
 
