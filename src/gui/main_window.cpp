@@ -26,6 +26,7 @@
 #include "core/ini_document.h"
 #include "core/job_list_file.h"
 #include "core/platform/clock.h"
+#include "core/platform/file_error.h"
 #include "gui/about_dialog.h"
 #include "gui/application.h"
 #include "gui/controls.h"
@@ -65,6 +66,9 @@ KorvistoMainForm::KorvistoMainForm(const UserPaths& paths, Prompter& prompter, L
   }
   FormCreate();
   CreateDialogs();
+  LoadDefaultConfiguration();
+  StartAutomaticMode();
+  ApplySettings();
 }
 
 // The settings dialog's part in loading and saving job lists.
@@ -90,8 +94,6 @@ void KorvistoMainForm::CreateDialogs() {
   clean_form_ = new BereinigenForm(this);
   search_replace_ = new SuchenErsetzenForm(this);
   settings_dialog_ = new Einstellungenformular(prompter_, paths_.ConfigFileName, locale_, this);
-  StartAutomaticMode();
-  ApplySettings();
   connect(settings_dialog_, &Einstellungenformular::stored, this, &KorvistoMainForm::ApplySettings);
   settings_steps_ = std::make_unique<SettingsSteps>(*settings_dialog_, paths_.ConfigFileName,
                                                     [this] { ApplySettings(); });
@@ -344,12 +346,22 @@ void KorvistoMainForm::FormCreate() {
   editor_.Reihe = -1;
   TidyJobList(jobs_);
   Datum = kNoBackupYet;
+}
+
+void KorvistoMainForm::LoadDefaultConfiguration() {
   try {
-    // The settings dialog does not exist yet: its values are loaded when it is created.
+    // The job list alone: the settings dialog's values follow below, the dialogs' own.
     LoadJobList(jobs_, paths_.ConfigFileName, nullptr);
     Datum = ReadBackupDate(paths_.ConfigFileName, locale_).value_or(kNoBackupYet);
+    settings_dialog_->LoadFrom(paths_.ConfigFileName);
+    selective_form_->LoadFrom(paths_.ConfigFileName);
   } catch (const std::exception& error) {
-    prompter_.ShowError(this, QString::fromStdString(error.what()));
+    // All of it comes from the one file: nothing of a file that failed once is taken.
+    jobs_ = JobList();
+    Datum = kNoBackupYet;
+    prompter_.ShowError(this, tr("The default configuration cannot be read: %1\nKorvisto starts "
+                                 "with an empty job list.")
+                                  .arg(QString::fromLocal8Bit(error.what())));
   }
   ShowJobList();
   Zielverzeichnis->setPath(FromStd(jobs_.Zielverzeichnis));
@@ -414,7 +426,14 @@ void KorvistoMainForm::ShowAtStart() {
 }
 
 void KorvistoMainForm::FormClose() {
-  const IniDocument config = IniDocument::Load(paths_.ConfigFileName);
+  IniDocument config;
+  try {
+    config = IniDocument::Load(paths_.ConfigFileName);
+  } catch (const FileError&) {
+    // Reported at the start; saving a new default configuration over it would fail, or replace
+    // what the user may still want to mend.
+    return;
+  }
   if (config.ReadInteger(schema::verzeichnisse::kSection, schema::verzeichnisse::kAnzahl, 0) != 0) {
     return;
   }

@@ -49,8 +49,9 @@ class KorvistoMainForm : public QMainWindow {
   Q_OBJECT
 
  public:
-  // Builds the window and loads the default configuration (FormCreate), then creates the
-  // dialogs in their order; the settings dialog loads its values and arms the automatic mode.
+  // Builds the window (FormCreate) and the dialogs, loads the default configuration into them
+  // and takes the automatic mode's decision. A default configuration that cannot be read is
+  // reported once, and the window starts with an empty job list and the dialogs' design values.
   // `paths` and `prompter` must outlive the window.
   KorvistoMainForm(const UserPaths& paths, Prompter& prompter, Locale locale);
   ~KorvistoMainForm() override;
@@ -121,6 +122,7 @@ class KorvistoMainForm : public QMainWindow {
                      const QKeySequence& shortcut, void (KorvistoMainForm::*handler)());
   void FormCreate();
   void CreateDialogs();
+  void LoadDefaultConfiguration();
   // The settings dialog's values become the runs' settings.
   void ApplySettings();
   void StartAutomaticMode();

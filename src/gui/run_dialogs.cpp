@@ -125,7 +125,10 @@ SelectiveRestoreForm::SelectiveRestoreForm(Prompter& prompter,
       tr("Okay|Close Dialog and start with the restore run"),
       tr("Cancel|Close Dialog and do nothing"), tr("Help|Calls contextsensitiv Help")));
   resize(sizeHint().expandedTo(QSize(456, 0)));
-  LoadFormState(*this, config_file_, locale_);
+}
+
+void SelectiveRestoreForm::LoadFrom(const std::string& file) {
+  LoadFormState(*this, file, locale_);
 }
 
 void SelectiveRestoreForm::OkbutClick() {

@@ -125,8 +125,6 @@ Einstellungenformular::Einstellungenformular(Prompter& prompter, std::string con
   ConnectSlot(startbut, &QPushButton::clicked, this, [this] { StartbutClick(); });
   connect(okbut, &QPushButton::clicked, this, &QDialog::accept);
   connect(helpbut, &QPushButton::clicked, this, [this] { emit helpRequested(help::kSettings); });
-
-  LoadFrom(config_file_);
 }
 
 Settings Einstellungenformular::Values() const {

@@ -4,11 +4,13 @@
 
 #include <QAction>
 #include <QDate>
+#include <QTableWidget>
 #include <QTimer>
 #include <filesystem>
 #include <functional>
 #include <string>
 
+#include "core/backup_date.h"
 #include "core/message_file.h"
 #include "gui/main_window.h"
 #include "gui/settings_dialog.h"
@@ -119,6 +121,53 @@ TEST_F(ProgramTest, TheProgramEndsAlsoWhenSavingTheDefaultConfigurationFails) {
   ASSERT_EQ(prompter_.errors.size(), 1);
   EXPECT_TRUE(prompter_.errors[0].contains(QString::fromStdString(paths_.ConfigFileName)))
       << prompter_.errors[0].toStdString();
+}
+
+TEST_F(ProgramTest, ADefaultConfigurationThatCannotBeReadIsReportedOnceAndTheListIsEmpty) {
+  struct Case {
+    const char* name;
+    std::function<void(testing::FaultOs&)> damage;
+    const char* reason;  // in the error box
+  } cases[] = {
+      {"a folder in its place",
+       [&](testing::FaultOs&) { testing::MakeDirs(paths_.ConfigFileName); }, "Is a directory"},
+      {"no read permission",
+       [&](testing::FaultOs& fault) {
+         testing::WriteFile(paths_.ConfigFileName, TreeConfig());
+         fault.FailNth(testing::OsCall::kOpen, 1, EACCES, paths_.ConfigFileName);
+       },
+       "Permission denied"},
+      {"no text",
+       [&](testing::FaultOs&) {
+         testing::WriteFile(paths_.ConfigFileName,
+                            TreeConfig() + std::string("\0\x01\x02\xff\n", 5));
+       },
+       "Invalid or incomplete multibyte"},
+      {"more rows than the program takes",
+       [&](testing::FaultOs&) {
+         testing::WriteFile(paths_.ConfigFileName, "[Verzeichnisse]\nAnzahl=200000\n");
+       },
+       "200000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(paths_.ConfigFileName);
+    prompter_ = testing::ScriptedPrompter();
+    testing::FaultOs fault;
+    c.damage(fault);
+    {
+      ScopedOs use_fault(fault);
+      Build();
+    }
+    ASSERT_EQ(prompter_.errors.size(), 1);
+    EXPECT_TRUE(prompter_.errors[0].contains(c.reason)) << prompter_.errors[0].toStdString();
+    EXPECT_EQ(window_->jobs().RowCount(), 1);
+    EXPECT_EQ(Child<QTableWidget>("Grid")->rowCount(), 0);
+    EXPECT_EQ(window_->Datum, kNoBackupYet);
+    EXPECT_EQ(window_->windowTitle(), "Korvisto");
+    EXPECT_EQ(RunProgram([this] { Action("Beendenbut1")->trigger(); }), 0);
+    EXPECT_EQ(prompter_.errors.size(), 1) << prompter_.errors.join("|").toStdString();
+  }
 }
 
 }  // namespace

@@ -177,7 +177,8 @@ TEST_F(SettingsDialogTest, TheDialogAndTheCommandLineTakeTheSameValuesFromOneFil
     if (!c.bak.empty()) testing::WriteFile(bak, c.bak);
     Settings command_line;  // the design values, as the dialog starts with
     ReadStoredSettings(file, Locale{}, command_line);
-    const Einstellungenformular dialog(prompter_, file, Locale{});
+    Einstellungenformular dialog(prompter_, file, Locale{});
+    dialog.LoadFrom(file);
     Settings window = dialog.Values();
     for (const Settings* values : {&command_line, &window}) {
       SCOPED_TRACE(values == &window ? "window" : "command line");
