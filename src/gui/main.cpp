@@ -1,6 +1,9 @@
 // korvisto: the backup program's main window.
+#include <QDBusConnection>
+
 #include "core/user_paths.h"
 #include "gui/application.h"
+#include "gui/dbus_notifier.h"
 #include "gui/main_window.h"
 #include "gui/program.h"
 #include "gui/prompter.h"
@@ -10,6 +13,7 @@ int main(int argc, char** argv) {
   const UserPaths paths = InitUserPaths();
   gui::QtPrompter prompter;
   gui::KorvistoApplication app(argc, argv, prompter);
-  gui::KorvistoMainForm window(paths, prompter, Locale::FromEnvironment());
+  gui::DBusNotifier notifier(QDBusConnection::sessionBus());
+  gui::KorvistoMainForm window(paths, prompter, Locale::FromEnvironment(), notifier);
   return gui::RunProgram(window, paths.AppDataFolder);
 }

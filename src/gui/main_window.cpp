@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QShortcut>
 #include <QStyle>
 #include <QSystemTrayIcon>
@@ -50,8 +51,18 @@ std::pair<int, int> FitColumnWidths(int width, int widest_folder, int widest_fil
   return {a, b};
 }
 
-KorvistoMainForm::KorvistoMainForm(const UserPaths& paths, Prompter& prompter, Locale locale)
-    : paths_(paths), prompter_(prompter), locale_(std::move(locale)) {
+QString CaptionText(const QString& message) {
+  static const QRegularExpression line_break(QStringLiteral("\\s*\r\\s*"));
+  return QString(message).replace(line_break, QStringLiteral(" — "));
+}
+
+KorvistoMainForm::KorvistoMainForm(const UserPaths& paths, Prompter& prompter, Locale locale,
+                                   Notifier& notifier, SystemTray tray)
+    : paths_(paths),
+      prompter_(prompter),
+      notifier_(notifier),
+      tray_use_(tray),
+      locale_(std::move(locale)) {
   setObjectName(QStringLiteral("KorvistoMainForm"));
   setWindowTitle(QStringLiteral("Korvisto"));
   setWindowIcon(
@@ -69,6 +80,10 @@ KorvistoMainForm::KorvistoMainForm(const UserPaths& paths, Prompter& prompter, L
   LoadDefaultConfiguration();
   StartAutomaticMode();
   ApplySettings();
+  if (const std::optional<Notification> reminder =
+          OldBackupReminder(Now(), Datum, settings_dialog_->Tage->ValueInt(), locale_)) {
+    notifier_.Show(*reminder);
+  }
 }
 
 // The settings dialog's part in loading and saving job lists.
@@ -145,12 +160,23 @@ void KorvistoMainForm::StartAutomaticMode() {
       BeendenbutClick();
     }
   });
-  setWindowTitle(FromStd(plan.caption));
-  if (tray_ != nullptr) tray_->setToolTip(FromStd(plan.tooltip).left(127));
-  hidden_at_start_ = true;
+  const QString caption = CaptionText(FromStd(plan.caption));
+  setWindowTitle(caption);
+  if (tray_ != nullptr) {
+    tray_->setToolTip(CaptionText(HintBody(FromStd(plan.tooltip))).left(127));
+    start_view_ = StartView::kHidden;
+  } else {
+    // Without a tray a hidden window could not be brought back: it waits minimized, and the
+    // desktop is told once what is planned.
+    start_view_ = StartView::kMinimized;
+    notifier_.Show({QStringLiteral("Korvisto"), caption});
+  }
 }
 
-KorvistoMainForm::~KorvistoMainForm() { qApp->removeEventFilter(this); }
+KorvistoMainForm::~KorvistoMainForm() {
+  notifier_.SetFallback({});
+  qApp->removeEventFilter(this);
+}
 
 void KorvistoMainForm::BuildWidgets() {
   auto* central = new QWidget(this);
@@ -331,12 +357,20 @@ void KorvistoMainForm::BuildTray() {
   AddAction(tray_menu_, QStringLiteral("PopupBeenden1"), tr("Close"), {}, &W::BeendenbutClick);
   for (QAction* run : run_actions_) run->setProperty("available", run->isEnabled());
 
-  if (!QSystemTrayIcon::isSystemTrayAvailable()) return;
+  const bool available = tray_use_ == SystemTray::kDetect ? QSystemTrayIcon::isSystemTrayAvailable()
+                                                          : tray_use_ == SystemTray::kPresent;
+  if (!available) return;
   tray_ = new QSystemTrayIcon(windowIcon(), this);
   tray_->setObjectName(QStringLiteral("KorvistoTrayIcon"));
   tray_->setContextMenu(tray_menu_);
   tray_->setToolTip(QStringLiteral("Korvisto"));
   tray_->show();
+  notifier_.SetFallback([this](const Notification& notification) {
+    tray_->showMessage(notification.summary, notification.body,
+                       notification.urgency == Notification::Urgency::kCritical
+                           ? QSystemTrayIcon::Warning
+                           : QSystemTrayIcon::Information);
+  });
 }
 
 void KorvistoMainForm::FormCreate() {
@@ -368,15 +402,10 @@ void KorvistoMainForm::LoadDefaultConfiguration() {
 }
 
 void KorvistoMainForm::SetCaption(const QString& Nachricht) {
-  QString caption = Nachricht;
-  caption.replace(QLatin1Char('\r'), QLatin1Char(' '));
+  const QString caption = CaptionText(Nachricht);
   setWindowTitle(caption);
-  const QString hint = QStringLiteral("Korvisto|") + caption;
-  setToolTip(HintToolTip(hint));
-  if (tray_ != nullptr) {
-    tray_->showMessage(QStringLiteral("Korvisto"), Nachricht, QSystemTrayIcon::Information, 5000);
-    tray_->setToolTip(hint.left(127));
-  }
+  setToolTip(HintToolTip(QStringLiteral("Korvisto|") + caption));
+  if (tray_ != nullptr) tray_->setToolTip(caption.left(127));
 }
 
 void KorvistoMainForm::FormCanResize(int width) {
@@ -422,7 +451,16 @@ void KorvistoMainForm::closeEvent(QCloseEvent* event) {
 }
 
 void KorvistoMainForm::ShowAtStart() {
-  if (!hidden_at_start_) show();
+  switch (start_view_) {
+    case StartView::kNormal:
+      show();
+      return;
+    case StartView::kMinimized:
+      showMinimized();
+      return;
+    case StartView::kHidden:
+      return;
+  }
 }
 
 void KorvistoMainForm::FormClose() {

@@ -19,6 +19,8 @@
 #include "core/settings.h"
 #include "core/user_paths.h"
 #include "gui/gui_host.h"
+#include "gui/notifier.h"
+#include "gui/run_notifications.h"
 
 class QAction;
 class QCheckBox;
@@ -40,6 +42,18 @@ class RestoreForm;
 class SelectiveRestoreForm;
 class SuchenErsetzenForm;
 
+// Whether the program puts an icon into a system tray: where the desktop offers one, or as a
+// test wants it.
+enum class SystemTray { kDetect, kPresent, kAbsent };
+
+// How the window shows at start: normally, or as the automatic mode leaves it while it waits:
+// hidden in the tray, or minimized where there is no tray to come back from.
+enum class StartView { kNormal, kHidden, kMinimized };
+
+// The caption for the status message `message`: each carriage return, with the blanks around
+// it, becomes a dash between blanks, since a title bar shows no line break.
+QString CaptionText(const QString& message);
+
 // Widths of the grid's first two columns for the outer window width `width`, from the widest
 // text of each column (a, b in pixels): each gets 16 pixels more, shrunk in proportion when both
 // do not fit.
@@ -52,11 +66,15 @@ class KorvistoMainForm : public QMainWindow {
   // Builds the window (FormCreate) and the dialogs, loads the default configuration into them
   // and takes the automatic mode's decision. A default configuration that cannot be read is
   // reported once, and the window starts with an empty job list and the dialogs' design values.
-  // `paths` and `prompter` must outlive the window.
-  KorvistoMainForm(const UserPaths& paths, Prompter& prompter, Locale locale);
+  // Runs and the start tell the desktop through `notifier` (run_notifications.h); with a tray,
+  // notifications that the desktop cannot show go to the tray's balloon. `paths`, `prompter` and
+  // `notifier` must outlive the window.
+  KorvistoMainForm(const UserPaths& paths, Prompter& prompter, Locale locale, Notifier& notifier,
+                   SystemTray tray = SystemTray::kDetect);
   ~KorvistoMainForm() override;
 
-  // The status line: caption (CR as blank), hint, tray balloon and tray tooltip.
+  // The status line: caption (CaptionText), hint and tray tooltip. Runs notify the desktop
+  // through their events, not through the status line.
   void SetCaption(const QString& Nachricht);
 
   Engine& engine() { return engine_; }
@@ -70,9 +88,8 @@ class KorvistoMainForm : public QMainWindow {
 
   // Whether a command is scanning or running.
   bool commandRunning() const { return running_; }
-  // Whether the automatic mode keeps the window hidden at start.
-  bool hiddenAtStart() const { return hidden_at_start_; }
-  // Shows the window at the program's start, unless the automatic mode keeps it hidden.
+  StartView startView() const { return start_view_; }
+  // Shows the window at the program's start as startView() says.
   void ShowAtStart();
   Einstellungenformular& settingsDialog() { return *settings_dialog_; }
 
@@ -144,12 +161,15 @@ class KorvistoMainForm : public QMainWindow {
 
   const UserPaths& paths_;
   Prompter& prompter_;
+  Notifier& notifier_;
+  SystemTray tray_use_;
   Locale locale_;
   JobList jobs_;
   JobListEditor editor_{jobs_};
   Settings settings_;
   GuiHost host_{*this};
   Engine engine_{host_, settings_, locale_};
+  RunNotifications run_notifications_{engine_, notifier_};
   QTimer Timer1;
 
   PathEdit* Zielverzeichnis = nullptr;
@@ -171,7 +191,7 @@ class KorvistoMainForm : public QMainWindow {
   std::vector<QKeySequence> shortcuts_;  // of the main menu, kept from edit fields
   bool running_ = false;
   bool close_requested_ = false;
-  bool hidden_at_start_ = false;
+  StartView start_view_ = StartView::kNormal;
 };
 
 }  // namespace korvisto::gui

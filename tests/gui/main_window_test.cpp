@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QSystemTrayIcon>
 #include <QTableWidget>
 #include <QTest>
 #include <QTextBrowser>
@@ -184,11 +185,28 @@ TEST_F(MainWindowTest, TrayMenuOrderAndDefaultItem) {
   EXPECT_TRUE(window_->trayMenu()->defaultAction()->font().bold());
 }
 
-TEST_F(MainWindowTest, CaptionTakesCarriageReturnsAsBlanks) {
+TEST_F(MainWindowTest, CaptionShowsLineBreaksAsADash) {
   Open();
-  window_->SetCaption("Drive /mnt is not connected.\rConnect");
-  EXPECT_EQ(window_->windowTitle(), "Drive /mnt is not connected. Connect");
-  EXPECT_EQ(window_->toolTip(), "<b>Korvisto</b><br>Drive /mnt is not connected. Connect");
+  const struct {
+    const char* message;
+    const char* caption;
+  } cases[] = {
+      {"Drive /mnt is not connected.\rConnect", "Drive /mnt is not connected. — Connect"},
+      {"Korvisto closes at 10:15 \rNext Backup at 01.02.2027",
+       "Korvisto closes at 10:15 — Next Backup at 01.02.2027"},
+      {"Backup finished 2 files copied", "Backup finished 2 files copied"},
+  };
+  auto* tray = Child<QSystemTrayIcon>("KorvistoTrayIcon");
+  notifier_.shown.clear();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    window_->SetCaption(c.message);
+    EXPECT_EQ(window_->windowTitle(), c.caption);
+    EXPECT_EQ(window_->toolTip(), QString("<b>Korvisto</b><br>") + c.caption);
+    // The tray names the program itself.
+    EXPECT_EQ(tray->toolTip(), c.caption);
+  }
+  EXPECT_TRUE(notifier_.shown.empty()) << "the status line notifies nothing";
 }
 
 TEST_F(MainWindowTest, AnErrorInACommandIsReportedOnceAndTheProgramGoesOn) {

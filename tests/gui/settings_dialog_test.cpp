@@ -220,7 +220,8 @@ TEST_F(SettingsDialogAutomaticModeTest, TheStartDelayAndTheLastBackupDecideAtSta
     gui::KorvistoMainForm& window = Build(Config(c.start_delay, c.days_ago));
     const QString title = window.windowTitle();
     EXPECT_TRUE(title.startsWith(c.title)) << title.toStdString();
-    EXPECT_EQ(window.hiddenAtStart(), c.interval_ms != 0);
+    EXPECT_EQ(window.startView(),
+              c.interval_ms != 0 ? gui::StartView::kHidden : gui::StartView::kNormal);
     EXPECT_EQ(window.timer().isActive(), c.interval_ms != 0);
     if (c.interval_ms != 0) {
       EXPECT_EQ(window.timer().interval(), c.interval_ms);
@@ -229,7 +230,7 @@ TEST_F(SettingsDialogAutomaticModeTest, TheStartDelayAndTheLastBackupDecideAtSta
     }
     if (c.days_ago < 7) {
       const QString next = QDate::currentDate().addDays(7 - c.days_ago).toString("dd.MM.yyyy");
-      EXPECT_TRUE(title.contains(" \rNext Backup at " + next)) << title.toStdString();
+      EXPECT_TRUE(title.contains(" — Next Backup at " + next)) << title.toStdString();
     }
     EXPECT_EQ(window.settingsDialog().Startminuten->ValueInt(), c.start_delay);
     EXPECT_TRUE(prompter_.errors.isEmpty()) << prompter_.errors.join("|").toStdString();
