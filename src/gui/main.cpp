@@ -15,5 +15,6 @@ int main(int argc, char** argv) {
   gui::KorvistoApplication app(argc, argv, prompter);
   gui::DBusNotifier notifier(QDBusConnection::sessionBus());
   gui::KorvistoMainForm window(paths, prompter, Locale::FromEnvironment(), notifier);
+  prompter.SetHelp([&window](int context) { window.ShowHelp(context); });
   return gui::RunProgram(window, paths.AppDataFolder);
 }

@@ -116,7 +116,7 @@ void KorvistoMainForm::CreateDialogs() {
   selective_form_ = new SelectiveRestoreForm(
       prompter_, [this] { return jobs_.Zielverzeichnis; }, [this] { return engine_.IgnorePrefix; },
       paths_.ConfigFileName, locale_, this);
-  help_ = new HelpWindow(this);
+  help_ = std::make_unique<HelpWindow>();
   connect(restore_form_, &RestoreForm::helpRequested, this, &KorvistoMainForm::ShowHelp);
   connect(clean_form_, &BereinigenForm::helpRequested, this, &KorvistoMainForm::ShowHelp);
   connect(settings_dialog_, &Einstellungenformular::helpRequested, this,
@@ -447,6 +447,7 @@ void KorvistoMainForm::closeEvent(QCloseEvent* event) {
   RunSlot([this] { FormClose(); });
   event->accept();
   if (tray_ != nullptr) tray_->hide();
+  help_->close();
   emit closed();
 }
 

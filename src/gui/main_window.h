@@ -108,6 +108,7 @@ class KorvistoMainForm : public QMainWindow {
   void InfoClick();
   // Shows the help page of `context`.
   void ShowHelp(int context);
+  HelpWindow& helpWindow() { return *help_; }
   void LadenbutClick();
   void SavebuttonClick();
   void Defaultconfig();
@@ -183,7 +184,9 @@ class KorvistoMainForm : public QMainWindow {
   Einstellungenformular* settings_dialog_ = nullptr;
   Meldungsformular* messages_ = nullptr;
   SelectiveRestoreForm* selective_form_ = nullptr;
-  HelpWindow* help_ = nullptr;
+  // Without a parent: a window-modal dialog blocks its parent's windows, and help opened from
+  // the dialog must stay usable while the dialog is open.
+  std::unique_ptr<HelpWindow> help_;
   std::unique_ptr<SettingsFormSteps> settings_steps_;
   QSystemTrayIcon* tray_ = nullptr;
   QMenu* tray_menu_ = nullptr;

@@ -1,10 +1,17 @@
 #include "gui/prompter.h"
 
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QStyle>
+
+#include "gui/help_contexts.h"
 
 namespace korvisto::gui {
 namespace {
@@ -22,9 +29,52 @@ std::optional<QString> RunFileDialog(QWidget* parent, const QString& title, cons
   return dialog.selectedFiles().front();
 }
 
+// A message box whose Help button runs `help` and leaves the box open, where a QMessageBox would
+// close on it. Window-modal, so that the help window, which has no parent, stays usable. Returns
+// the button pressed; NoButton when the box was closed otherwise.
+QDialogButtonBox::StandardButton AskWithHelp(QWidget* parent, QStyle::StandardPixmap icon,
+                                             const QString& text,
+                                             QDialogButtonBox::StandardButtons buttons,
+                                             QDialogButtonBox::StandardButton default_button,
+                                             const std::function<void()>& help) {
+  QDialog box(parent);
+  box.setObjectName(QStringLiteral("QuestionBox"));
+  box.setWindowTitle(QStringLiteral("Korvisto"));
+  box.setWindowModality(Qt::WindowModal);
+  auto* icon_label = new QLabel(&box);
+  const int icon_size = box.style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, &box);
+  icon_label->setPixmap(box.style()->standardIcon(icon, nullptr, &box).pixmap(icon_size));
+  auto* text_label = new QLabel(text, &box);
+  text_label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  auto* button_box = new QDialogButtonBox(buttons | QDialogButtonBox::Help, &box);
+  button_box->button(default_button)->setDefault(true);
+  QDialogButtonBox::StandardButton pressed = QDialogButtonBox::NoButton;
+  QObject::connect(button_box, &QDialogButtonBox::clicked, &box, [&](QAbstractButton* button) {
+    const QDialogButtonBox::StandardButton which = button_box->standardButton(button);
+    if (which == QDialogButtonBox::Help) {
+      help();
+      return;
+    }
+    pressed = which;
+    box.accept();
+  });
+  auto* layout = new QGridLayout(&box);
+  layout->addWidget(icon_label, 0, 0, Qt::AlignTop);
+  layout->addWidget(text_label, 0, 1);
+  layout->addWidget(button_box, 1, 0, 1, 2);
+  layout->setSizeConstraint(QLayout::SetFixedSize);
+  box.exec();
+  return pressed;
+}
+
 }  // namespace
 
-bool QtPrompter::AskYesNo(QWidget* parent, const QString& text, int) {
+bool QtPrompter::AskYesNo(QWidget* parent, const QString& text, int help_context) {
+  if (help_context != help::kNone && show_help_) {
+    return AskWithHelp(parent, QStyle::SP_MessageBoxQuestion, text,
+                       QDialogButtonBox::Yes | QDialogButtonBox::No, QDialogButtonBox::Yes,
+                       [this, help_context] { show_help_(help_context); }) == QDialogButtonBox::Yes;
+  }
   return QMessageBox::question(parent, QStringLiteral("Korvisto"), text,
                                QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
@@ -44,7 +94,12 @@ void QtPrompter::ShowError(QWidget* parent, const QString& text) {
   QMessageBox::critical(parent, QStringLiteral("Korvisto"), text);
 }
 
-void QtPrompter::ShowInformation(QWidget* parent, const QString& text, int) {
+void QtPrompter::ShowInformation(QWidget* parent, const QString& text, int help_context) {
+  if (help_context != help::kNone && show_help_) {
+    AskWithHelp(parent, QStyle::SP_MessageBoxInformation, text, QDialogButtonBox::Ok,
+                QDialogButtonBox::Ok, [this, help_context] { show_help_(help_context); });
+    return;
+  }
   QMessageBox::information(parent, QStringLiteral("Korvisto"), text);
 }
 

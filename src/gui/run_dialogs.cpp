@@ -78,6 +78,8 @@ QStringList RestoreModeItems() {
 RestoreForm::RestoreForm(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("RestoreForm"));
   setWindowTitle(tr("Restore"));
+  // Window-modal, so that its help stays usable (as in Einstellungenformular).
+  setWindowModality(Qt::WindowModal);
   Optionen = ModeGroup(*this);
   Ziel = new LabeledEdit(tr("Target drive:"), this);
   Ziel->setObjectName(QStringLiteral("Ziel"));
@@ -109,6 +111,8 @@ SelectiveRestoreForm::SelectiveRestoreForm(Prompter& prompter,
   // The form state store keeps the dialog in the section named after it.
   setObjectName(FromStd(schema::selective_restore::kSection));
   setWindowTitle(tr("Selective Restore"));
+  // Window-modal, so that its help stays usable (as in Einstellungenformular).
+  setWindowModality(Qt::WindowModal);
   Optionen = ModeGroup(*this);
   auto* label = new QLabel(tr("Folder which should be restored:"), this);
   label->setObjectName(QStringLiteral("Label1"));
@@ -155,6 +159,8 @@ void SelectiveRestoreForm::done(int result) {
 BereinigenForm::BereinigenForm(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("BereinigenForm"));
   setWindowTitle(tr("Clean from deleted Files"));
+  // Window-modal, so that its help stays usable (as in Einstellungenformular).
+  setWindowModality(Qt::WindowModal);
   Ziel = new LabeledEdit(tr("Target Parition:"), this);
   Ziel->setObjectName(QStringLiteral("Ziel"));
   Ziel->setText(QStringLiteral("/"));

@@ -35,6 +35,9 @@ Einstellungenformular::Einstellungenformular(Prompter& prompter, std::string con
   // its name.
   setObjectName(FromStd(stored::kSection));
   setWindowTitle(tr("Settings"));
+  // Window-modal: it blocks the main window, not the help window, which has no parent, so help
+  // opened from here can be read and closed while the dialog stays open.
+  setWindowModality(Qt::WindowModal);
 
   // Created in the order in which the store writes them; laid out top to bottom below.
   Startminuten = new NumericEdit(this);

@@ -224,7 +224,7 @@ TEST_F(MainWindowTest, AnErrorInACommandIsReportedOnceAndTheProgramGoesOn) {
 TEST_F(MainWindowTest, F1AndEveryHelpButtonOpenTheirPage) {
   Open(TreeConfig());
   auto shown = [this] {
-    auto* browser = window_->findChild<gui::HelpWindow*>()->findChild<QTextBrowser*>("Browser");
+    auto* browser = window_->helpWindow().findChild<QTextBrowser*>("Browser");
     return browser->source().fileName();
   };
   QTest::keyClick(window_.get(), Qt::Key_F1);
