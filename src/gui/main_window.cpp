@@ -191,6 +191,8 @@ void KorvistoMainForm::BuildWidgets() {
       HintToolTip(tr("Target Folder|The Folder, where the Backup is stored"));
   target_label->setToolTip(target_hint);
   Zielverzeichnis->setToolTip(target_hint);
+  // The line edit, not the PathEdit: screen readers name the widget that has the focus.
+  target_label->setBuddy(Zielverzeichnis->lineEdit());
   folders_layout->addWidget(target_label);
   folders_layout->addWidget(Zielverzeichnis);
   connect(Zielverzeichnis, &PathEdit::pathChanged, this,
@@ -211,6 +213,8 @@ void KorvistoMainForm::BuildWidgets() {
   Filter->setToolTip(HintToolTip(
       tr("Filterstring|Mask for the files which are copied. Separate multiple Masks for one "
          "folder with an semicolon (;)")));
+  source_label->setBuddy(Verzeichnis->lineEdit());
+  filter_label->setBuddy(Filter);
   Ausschliessen = new QCheckBox(tr("Exclude this Folder?"), sources);
   Ausschliessen->setObjectName(QStringLiteral("Ausschliessen"));
   Ausschliessen->setToolTip(HintToolTip(tr("Exclude|Do not save this Folder")));
@@ -252,7 +256,9 @@ void KorvistoMainForm::BuildWidgets() {
   Grid->setSelectionMode(QAbstractItemView::SingleSelection);
   Grid->setShowGrid(true);
   Grid->verticalHeader()->hide();
-  Grid->horizontalHeader()->setStretchLastSection(true);
+  // FormCanResize shares the room out whenever the list or the grid's size changes.
+  Grid->horizontalHeader()->setStretchLastSection(false);
+  Grid->viewport()->installEventFilter(this);
   Grid->setToolTip(HintToolTip(
       tr("Folder- and Filterlist|List which contains the Folders and the included Files (by "
          "Mask) which were backuped")));
@@ -374,9 +380,6 @@ void KorvistoMainForm::BuildTray() {
 }
 
 void KorvistoMainForm::FormCreate() {
-  const int width = frameGeometry().width();
-  Grid->setColumnWidth(0, width * 2 / 3);
-  Grid->setColumnWidth(1, width / 3);
   editor_.Reihe = -1;
   TidyJobList(jobs_);
   Datum = kNoBackupYet;
@@ -408,7 +411,7 @@ void KorvistoMainForm::SetCaption(const QString& Nachricht) {
   if (tray_ != nullptr) tray_->setToolTip(caption.left(127));
 }
 
-void KorvistoMainForm::FormCanResize(int width) {
+void KorvistoMainForm::FormCanResize() {
   const QFontMetrics metrics(Grid->font());
   int widest[2] = {0, 0};
   for (int row = 0; row < jobs_.RowCount(); ++row) {
@@ -417,14 +420,18 @@ void KorvistoMainForm::FormCanResize(int width) {
           std::max(widest[column], metrics.horizontalAdvance(FromStd(jobs_.Cell(column, row))));
     }
   }
-  const auto [folder, filter] = FitColumnWidths(width, widest[0], widest[1]);
+  // "Exclude" holds Yes or No: as wide as its title needs. The other two share what the grid
+  // shows beside it, so that no part of a row lies outside: the filter column as wide as its
+  // widest text, the folder column the rest, both shrunk in proportion when that is not enough.
+  const QAbstractItemView& view = *Grid;  // QTableView hides the cells' size hint
+  const int exclude =
+      std::max(Grid->horizontalHeader()->sectionSizeHint(2), view.sizeHintForColumn(2));
+  const int room = std::max(0, Grid->viewport()->width() - exclude);
+  auto [folder, filter] = FitColumnWidths(room, widest[0], widest[1]);
+  folder = std::max(folder, room - filter);
   Grid->setColumnWidth(0, folder);
   Grid->setColumnWidth(1, filter);
-}
-
-void KorvistoMainForm::resizeEvent(QResizeEvent* event) {
-  QMainWindow::resizeEvent(event);
-  FormCanResize(frameGeometry().width());
+  Grid->setColumnWidth(2, exclude);
 }
 
 void KorvistoMainForm::RequestClose() {
@@ -487,6 +494,7 @@ void KorvistoMainForm::FormClose() {
 bool KorvistoMainForm::eventFilter(QObject* watched, QEvent* event) {
   // Edit fields claim keys such as Ctrl+C for themselves; the menu's shortcuts act anywhere
   // in the window.
+  if (watched == Grid->viewport() && event->type() == QEvent::Resize) FormCanResize();
   if (event->type() == QEvent::ShortcutOverride) {
     auto* widget = qobject_cast<QWidget*>(watched);
     if (widget != nullptr && widget->window() == this) {

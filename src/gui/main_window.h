@@ -54,9 +54,8 @@ enum class StartView { kNormal, kHidden, kMinimized };
 // it, becomes a dash between blanks, since a title bar shows no line break.
 QString CaptionText(const QString& message);
 
-// Widths of the grid's first two columns for the outer window width `width`, from the widest
-// text of each column (a, b in pixels): each gets 16 pixels more, shrunk in proportion when both
-// do not fit.
+// Widths of the grid's first two columns for the room `width`, from the widest text of each
+// column (a, b in pixels): each gets 16 pixels more, shrunk in proportion when both do not fit.
 std::pair<int, int> FitColumnWidths(int width, int widest_folder, int widest_filter);
 
 class KorvistoMainForm : public QMainWindow {
@@ -129,7 +128,6 @@ class KorvistoMainForm : public QMainWindow {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -144,7 +142,9 @@ class KorvistoMainForm : public QMainWindow {
   // The settings dialog's values become the runs' settings.
   void ApplySettings();
   void StartAutomaticMode();
-  void FormCanResize(int width);
+  // Fits the grid's columns to their texts and to the grid's width: after every change of the
+  // job list and whenever the grid's size changes.
+  void FormCanResize();
   // Asks whether to save the default configuration when there is none; false when closing
   // must wait.
   void FormClose();

@@ -60,6 +60,7 @@ Meldungsformular::Meldungsformular(Prompter& prompter, const std::string& app_da
   Erg = new QPlainTextEdit(this);
   Erg->setObjectName(QStringLiteral("Erg"));
   Erg->setReadOnly(true);
+  Erg->setAccessibleName(tr("Messages"));
   Erg->setLineWrapMode(QPlainTextEdit::NoWrap);
   Erg->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   Erg->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

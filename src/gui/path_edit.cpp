@@ -23,6 +23,7 @@ PathEdit::PathEdit(Prompter& prompter, QWidget* parent)
   layout->addWidget(browse_);
   browse_->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
   browse_->setToolTip(tr("Choose a folder"));
+  browse_->setAccessibleName(tr("Choose a folder"));
   edit_->installEventFilter(this);
   setFocusProxy(edit_);
   connect(edit_, &QLineEdit::textChanged, this, &PathEdit::pathChanged);

@@ -3,6 +3,8 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFont>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QInputDialog>
 #include <QLabel>
@@ -28,6 +30,9 @@ std::optional<QString> RunFileDialog(QWidget* parent, const QString& title, cons
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   return dialog.selectedFiles().front();
 }
+
+// What a window manager's title bar takes beside the title: its buttons and margins.
+constexpr int kTitleBarButtonsWidth = 120;
 
 // A message box whose Help button runs `help` and leaves the box open, where a QMessageBox would
 // close on it. Window-modal, so that the help window, which has no parent, stays usable. Returns
@@ -123,11 +128,21 @@ std::optional<QString> QtPrompter::ChooseFolder(QWidget* parent, const QString& 
 
 std::optional<QString> QtPrompter::InputText(QWidget* parent, const QString& caption,
                                              const QString& prompt, const QString& value) {
-  bool ok = false;
-  const QString text =
-      QInputDialog::getText(parent, caption, prompt, QLineEdit::Normal, value, &ok);
-  if (!ok) return std::nullopt;
-  return text;
+  QInputDialog dialog(parent);
+  dialog.setWindowTitle(caption);
+  dialog.setLabelText(prompt);
+  dialog.setTextValue(value);
+  // Wide enough for its title: the window manager cuts a title that is wider than the window.
+  // Title bars mostly use a bold font, and keep room for their buttons. The dialog's layout sets
+  // its minimum size, so the width goes to the field, which the layout makes room for.
+  QFont title_font = dialog.font();
+  title_font.setBold(true);
+  if (auto* field = dialog.findChild<QLineEdit*>()) {
+    field->setMinimumWidth(QFontMetrics(title_font).horizontalAdvance(caption) +
+                           kTitleBarButtonsWidth);
+  }
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  return dialog.textValue();
 }
 
 int QtPrompter::Exec(QDialog& dialog) { return dialog.exec(); }

@@ -118,6 +118,7 @@ SelectiveRestoreForm::SelectiveRestoreForm(Prompter& prompter,
   label->setObjectName(QStringLiteral("Label1"));
   Restorepath = new PathEdit(prompter_, this);
   Restorepath->setObjectName(FromStd(schema::selective_restore::kRestorepath));
+  label->setBuddy(Restorepath->lineEdit());
   Restorepath->setToolTip(HintToolTip(
       tr("Restore Path|Select a folder from the Backup or Source which should be restored")));
   auto* layout = new QVBoxLayout(this);

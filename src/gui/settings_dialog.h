@@ -55,6 +55,8 @@ class Einstellungenformular : public QDialog {
   void done(int result) override;
 
  private:
+  // Whether `field` holds a number; when not, it gets back its last number, and the user is told.
+  bool RefuseNonNumber(NumericEdit& field);
   void StartminutenExit();
   void StartbutClick();
 

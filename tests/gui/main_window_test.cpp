@@ -4,15 +4,18 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSystemTrayIcon>
 #include <QTableWidget>
 #include <QTest>
 #include <QTextBrowser>
 #include <filesystem>
+#include <functional>
 
 #include "gui/about_dialog.h"
 #include "gui/help_window.h"
@@ -51,6 +54,67 @@ class MainWindowTest : public testing::WindowTest {
 TEST_F(MainWindowTest, FitColumnWidthsWorkedExample) {
   EXPECT_EQ(gui::FitColumnWidths(600, 300, 100), std::make_pair(316, 116));
   EXPECT_EQ(gui::FitColumnWidths(300, 300, 100), std::make_pair(219, 80));
+}
+
+TEST_F(MainWindowTest, TheJobListFitsItsColumnsAfterEveryChange) {
+  const std::string other = home_.home() + "/other.ini";
+  WriteFile(other,
+            "[Verzeichnisse]\nAnzahl=1\nVerzeichnis1=/srv/photos\nFilter1=*.jpg\n"
+            "Ausschluss1=No\n");
+  Open(
+      "[Verzeichnisse]\nAnzahl=2\nVerzeichnis1=/home/anna/Documents\nFilter1=*.odt;*.txt\n"
+      "Ausschluss1=No\nVerzeichnis2=/home/anna/Pictures/2026/raw\nFilter2=*.*\n"
+      "Ausschluss2=Yes\nZielverzeichnis=/media/anna/Backup\n");
+  auto* grid = Child<QTableWidget>("Grid");
+  auto* folder = Child<gui::PathEdit>("Verzeichnis");
+  auto* filter = Child<QLineEdit>("Filter");
+  const struct {
+    const char* name;
+    std::function<void()> change;
+  } cases[] = {
+      {"opened", [] {}},
+      {"append",
+       [&] {
+         folder->setPath("/home/anna/Music");
+         filter->setText("*.mp3;*.ogg");
+         QTest::mouseClick(Child<QPushButton>("Anfuegenbut"), Qt::LeftButton);
+       }},
+      {"change",
+       [&] {
+         grid->selectRow(0);
+         filter->setText("*.odt");
+         QTest::mouseClick(Child<QPushButton>("Aendernbut"), Qt::LeftButton);
+       }},
+      {"delete",
+       [&] {
+         grid->selectRow(2);
+         QTest::mouseClick(Child<QPushButton>("Delbut"), Qt::LeftButton);
+       }},
+      {"open",
+       [&] {
+         prompter_.files = {QString::fromStdString(other)};
+         QTest::keyClick(window_.get(), Qt::Key_O, Qt::ControlModifier);
+       }},
+      {"a narrower window", [&] { window_->resize(400, window_->height()); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.change();
+    QCoreApplication::processEvents();
+    const int widths[3] = {grid->columnWidth(0), grid->columnWidth(1), grid->columnWidth(2)};
+    EXPECT_EQ(widths[0] + widths[1] + widths[2], grid->viewport()->width());
+    EXPECT_EQ(grid->horizontalScrollBar()->maximum(), 0);
+    EXPECT_GT(widths[0], widths[1]) << "the folder column takes the room";
+    EXPECT_LE(widths[2], grid->horizontalHeader()->sectionSizeHint(2)) << "Exclude stays narrow";
+    const QFontMetrics metrics(grid->font());
+    for (int row = 0; row < grid->rowCount(); ++row) {
+      EXPECT_GE(widths[0], metrics.horizontalAdvance(grid->item(row, 0)->text()))
+          << grid->item(row, 0)->text().toStdString();
+      EXPECT_GE(widths[1], metrics.horizontalAdvance(grid->item(row, 1)->text()))
+          << grid->item(row, 1)->text().toStdString();
+    }
+  }
+  EXPECT_TRUE(prompter_.questions.isEmpty()) << prompter_.questions.join("|").toStdString();
 }
 
 TEST_F(MainWindowTest, EditingTheJobListThroughTheFields) {
