@@ -1,8 +1,10 @@
 // korvisto: the backup program's main window.
 #include <QDBusConnection>
+#include <iostream>
 
 #include "core/user_paths.h"
 #include "gui/application.h"
+#include "gui/command_line.h"
 #include "gui/dbus_notifier.h"
 #include "gui/main_window.h"
 #include "gui/program.h"
@@ -10,6 +12,9 @@
 
 int main(int argc, char** argv) {
   using namespace korvisto;
+  if (const std::optional<int> status = gui::AnswerInfoOptions(argc, argv, std::cout)) {
+    return *status;
+  }
   const UserPaths paths = InitUserPaths();
   gui::QtPrompter prompter;
   gui::KorvistoApplication app(argc, argv, prompter);
