@@ -142,6 +142,8 @@ class KorvistoMainForm : public QMainWindow {
   // The settings dialog's values become the runs' settings.
   void ApplySettings();
   void StartAutomaticMode();
+  // Tells the desktop when the last backup is long ago (OldBackupReminder).
+  void RemindOfOldBackup();
   // Fits the grid's columns to their texts and to the grid's width: after every change of the
   // job list and whenever the grid's size changes.
   void FormCanResize();
