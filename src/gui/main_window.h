@@ -147,8 +147,8 @@ class KorvistoMainForm : public QMainWindow {
   // Fits the grid's columns to their texts and to the grid's width: after every change of the
   // job list and whenever the grid's size changes.
   void FormCanResize();
-  // Asks whether to save the default configuration when there is none; false when closing
-  // must wait.
+  // Asks whether to save the default configuration when there is none (no job rows stored);
+  // asks nothing when the file cannot be read. Throws what saving throws.
   void FormClose();
   // Runs a command that scans or runs, with every other such command disabled meanwhile.
   void RunCommand(const std::function<void()>& command);

@@ -141,6 +141,12 @@ Einstellungenformular::Einstellungenformular(Prompter& prompter, std::string con
   connect(helpbut, &QPushButton::clicked, this, [this] { emit helpRequested(help::kSettings); });
 }
 
+Einstellungenformular::~Einstellungenformular() {
+  // The fields lose the focus while QWidget's destructor deletes them, when this dialog is
+  // already gone: their exits must not reach it.
+  for (NumericEdit* field : {Startminuten, Sekunden, Tage}) field->disconnect(this);
+}
+
 Settings Einstellungenformular::Values() const {
   Settings values;
   values.Sekunden = Sekunden->ValueInt();
@@ -165,8 +171,9 @@ void Einstellungenformular::done(int result) {
   // A field left without a number (Enter while it has the focus) would be stored as 0: it gets
   // its number back, and the dialog stays open to show it.
   bool numbers = true;
-  for (NumericEdit* field : {Startminuten, Sekunden, Tage})
+  for (NumericEdit* field : {Startminuten, Sekunden, Tage}) {
     numbers = RefuseNonNumber(*field) && numbers;
+  }
   if (!numbers) return;
   // There is no Cancel: every close stores what the controls hold. Every way of closing ends
   // here (OK, Escape, the close box): the store's failure is reported once, and the runs take

@@ -28,6 +28,7 @@ class Einstellungenformular : public QDialog {
   // Every close stores the values into `config_file`.
   Einstellungenformular(Prompter& prompter, std::string config_file, Locale locale,
                         QWidget* parent = nullptr);
+  ~Einstellungenformular() override;
 
   NumericEdit* Startminuten;
   NumericEdit* Sekunden;
