@@ -61,6 +61,9 @@ class Engine {
   void ResetFileList();
 
   // Walks `folder` for files matching `mask` with the engine's FilePause, as `rules` say.
+  // Before each file found it lets the host process messages when 100 ms have passed since the
+  // walk started or last did so, so that a walk over many files stays responsive without a
+  // pause.
   void ScanTree(const std::string& folder, const std::string& mask, const WalkRules& rules,
                 const EntryCallback& entry);
 
@@ -84,12 +87,15 @@ class Engine {
 };
 
 // The loop of every run of kind `run`: reports kRunStarted, takes the entries from FileIndex 0 to
-// FileCount - 1 with `step`, sleeps `pause_ms` after each entry for which `step` returns true
-// (acted upon), and lets the host process messages after every 100th entry. Then, whether it
-// reached the end or stopped on AbortRun (after the current entry), it calls `conclude` (when
-// given), which finishes what the run wrote and returns whether that succeeded. Reports
-// kRunFinished with ResultCount when it reached the end, kRunStopped when it stopped. Returns
-// whether it reached the end and `conclude` succeeded.
+// FileCount - 1 with `step`, waits `pause_ms` after each entry for which `step` returns true
+// (acted upon) with DelayWithMessages (dir_scan.h), so messages are processed while it waits,
+// and lets the host process messages after every 100th entry and after any entry that ends
+// 100 ms or more after the loop started or last did so (also in runs of fewer than 100
+// entries, whose progress timer then ticks). Then, whether it reached the end or stopped on
+// AbortRun (after the current entry), it calls `conclude` (when given), which finishes what the
+// run wrote and returns whether that succeeded. Reports kRunFinished with ResultCount when it
+// reached the end, kRunStopped when it stopped. Returns whether it reached the end and
+// `conclude` succeeded.
 bool RunCatalogue(Engine& engine, RunKind run, int32_t pause_ms,
                   const std::function<bool(int32_t)>& step,
                   const std::function<bool()>& conclude = {});

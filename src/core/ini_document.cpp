@@ -1,11 +1,13 @@
 #include "core/ini_document.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <optional>
 
 #include "core/path_utils.h"
+#include "core/platform/file_error.h"
 #include "core/platform/file_io.h"
 
 namespace korvisto {
@@ -52,7 +54,12 @@ std::optional<double> ParseFloat(std::string_view text, char decimal_separator) 
 }  // namespace
 
 IniDocument IniDocument::Load(const std::string& path) {
-  if (const std::optional<std::string> content = ReadWholeFile(path)) return Parse(*content, path);
+  if (const std::optional<std::string> content = ReadWholeFile(path)) {
+    // No text file holds a NUL character: such a file was damaged or is something else, and
+    // reading the few lines in it that look like settings would pass that over in silence.
+    if (DecodeText(*content).utf8.find('\0') != std::string::npos) throw FileError(path, EILSEQ);
+    return Parse(*content, path);
+  }
   IniDocument document;
   document.path_ = path;
   return document;

@@ -34,7 +34,8 @@ class IniDocument {
   IniDocument() = default;
 
   // Reads the file at `path`; a missing file gives an empty document. Throws FileError when the
-  // file exists but cannot be read.
+  // file exists but cannot be read, and FileError with EILSEQ when it is no text: its content,
+  // decoded, holds a NUL character.
   static IniDocument Load(const std::string& path);
 
   // Parses `bytes` as the content of a file at `path` (which is not read).

@@ -40,7 +40,7 @@ int UserLanguage() {
   return 2;
 }
 
-double ParseServerVersion(std::string_view text) {
+std::optional<double> ParseServerVersion(std::string_view text) {
   std::string number(text.substr(0, text.find_first_not_of("0123456789,")));
   for (char& c : number) {
     if (c == ',') c = '.';
@@ -48,7 +48,7 @@ double ParseServerVersion(std::string_view text) {
   double value = 0;
   const char* end = number.data() + number.size();
   const auto [stop, error] = std::from_chars(number.data(), end, value);
-  if (number.empty() || error != std::errc() || stop != end) return 1.0;
+  if (number.empty() || error != std::errc() || stop != end) return std::nullopt;
   return value;
 }
 

@@ -2,6 +2,7 @@
 // language of the user's texts.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -30,7 +31,7 @@ int UserLanguage();
 
 // The version number at the start of a version file: the longest leading run of digits and
 // commas, read with the comma as decimal separator whatever the locale ("3,05\r\n" is 3.05,
-// "3.05" is 3). 1.0 when the run is empty or not a number.
-double ParseServerVersion(std::string_view text);
+// "3.05" is 3). nullopt when the run is empty or not a number: the file holds no version.
+std::optional<double> ParseServerVersion(std::string_view text);
 
 }  // namespace korvisto

@@ -26,6 +26,7 @@
 #include "core/platform/file_io.h"
 #include "core/platform/file_primitives.h"
 #include "core/platform/locale.h"
+#include "gui/application.h"
 #include "gui/help_contexts.h"
 #include "gui/hint.h"
 #include "gui/prompter.h"
@@ -42,10 +43,13 @@ struct AboutTexts {
   QString question;  // installed version, server's version
   QString same_version;
   QString filter;
-  QString progress;  // bytes so far, Filelen
+  QString progress;           // bytes so far, Filelen
+  QString progress_no_total;  // bytes so far, where the server announced no length
   QString cannot_open;
   QString final_instructions;  // installed version, server's version
   QString download_failed;
+  QString check_failed;  // why
+  QString no_version;    // the address of the version file
 };
 
 namespace {
@@ -62,12 +66,15 @@ const AboutTexts& TextsFor(int language) {
           QStringLiteral("Derzeit befindet sich keine aktuellere Version auf dem Server"),
       .filter = QStringLiteral("Alles (*)"),
       .progress = QStringLiteral("Heruntergeladen %1 von %2 Bytes"),
+      .progress_no_total = QStringLiteral("Heruntergeladen %1 Bytes"),
       .cannot_open = QStringLiteral("ZIP Entpacker kann nicht geöffnet werden !"),
       .final_instructions = QStringLiteral(
           "Installierte Version %1\rVersion auf dem Server %2\rBitte beenden Sie nun "
           "zuerst dieses Programm.\rDanach entpacken Sie nun die Dateien im Zip Archiv "
           "in ihr Programmverzeichnis"),
       .download_failed = QStringLiteral("Problem beim Verbinden mit dem Server"),
+      .check_failed = QStringLiteral("Die Suche nach einer neuen Version ist fehlgeschlagen:\r%1"),
+      .no_version = QStringLiteral("%1 enthält keine Versionsnummer."),
   };
   static const AboutTexts english{
       .get_new_version = QStringLiteral("&Get new version"),
@@ -79,12 +86,15 @@ const AboutTexts& TextsFor(int language) {
       .same_version = QStringLiteral("You have the actual version installed!"),
       .filter = QStringLiteral("Anything (*)"),
       .progress = QStringLiteral("%1 of %2 Bytes downloaded"),
+      .progress_no_total = QStringLiteral("%1 Bytes downloaded"),
       .cannot_open = QStringLiteral("ZIP Decompressor can not be started!"),
       .final_instructions =
           QStringLiteral("Installed version %1\rVersion on the Server %2\rPlease close now this "
                          "program.\rafter that pleas unzip the files of the zip archive in the "
                          "installation folder"),
       .download_failed = QStringLiteral("Error when connecting the server!"),
+      .check_failed = QStringLiteral("The check for a new version failed:\r%1"),
+      .no_version = QStringLiteral("%1 holds no version number."),
   };
   return language == 0 ? german : english;
 }
@@ -211,10 +221,10 @@ Tinfodialog::Tinfodialog(Prompter& prompter, AboutSettings settings, QWidget* pa
   http_->setProxy(QNetworkProxy::NoProxy);
 
   connect(okbut, &QPushButton::clicked, this, &QDialog::close);
-  connect(get_new_version_, &QPushButton::clicked, this, &Tinfodialog::Getnewversionclick);
-  connect(homepagebut, &QPushButton::clicked, this, [this] { open_url(QUrl(Homepage)); });
-  connect(emailbut, &QPushButton::clicked, this,
-          [this] { open_url(QUrl(QStringLiteral("mailto:") + Mailadresse)); });
+  ConnectSlot(get_new_version_, &QPushButton::clicked, this, [this] { Getnewversionclick(); });
+  ConnectSlot(homepagebut, &QPushButton::clicked, this, [this] { open_url(QUrl(Homepage)); });
+  ConnectSlot(emailbut, &QPushButton::clicked, this,
+              [this] { open_url(QUrl(QStringLiteral("mailto:") + Mailadresse)); });
 }
 
 void Tinfodialog::showEvent(QShowEvent* event) {
@@ -253,12 +263,23 @@ void Tinfodialog::Getnewversionclick() {
 }
 
 void Tinfodialog::CheckForUpdate() {
-  const std::optional<QByteArray> version_file =
-      Fetch(QUrl(download_folder_url_ + WithExtension(Zipname, QStringLiteral(".ver"))));
-  const double server =
-      version_file
-          ? ParseServerVersion(std::string_view(version_file->constData(), version_file->size()))
-          : 1.0;
+  // A failed check is no answer: neither "the same version" nor an offer of version 1.0.
+  const QUrl address(download_folder_url_ + WithExtension(Zipname, QStringLiteral(".ver")));
+  const Fetched version_file = Fetch(address);
+  if (!version_file.body) {
+    prompter_.ShowInformation(this, Message(texts_.check_failed.arg(version_file.error)),
+                              help::kNone);
+    return;
+  }
+  const std::optional<double> read = ParseServerVersion(
+      std::string_view(version_file.body->constData(), version_file.body->size()));
+  if (!read) {
+    prompter_.ShowInformation(
+        this, Message(texts_.check_failed.arg(texts_.no_version.arg(address.toString()))),
+        help::kNone);
+    return;
+  }
+  const double server = *read;
   const double installed = installed_version;
   if (installed == server) {
     prompter_.ShowInformation(this, texts_.same_version, help::kNone);
@@ -272,11 +293,13 @@ void Tinfodialog::CheckForUpdate() {
 }
 
 void Tinfodialog::DownloadUpdate(double installed, double server) {
-  const std::optional<QByteArray> archive = Fetch(QUrl(download_folder_url_ + Zipname));
-  if (!archive) {
-    prompter_.ShowInformation(this, texts_.download_failed, help::kNone);
+  const Fetched fetched = Fetch(QUrl(download_folder_url_ + Zipname));
+  if (!fetched.body) {
+    prompter_.ShowInformation(this, texts_.download_failed + QLatin1Char('\n') + fetched.error,
+                              help::kNone);
     return;
   }
+  const QByteArray& archive = *fetched.body;
   const QString proposed =
       WithExtension(QCoreApplication::applicationFilePath(), QStringLiteral(".zip"));
   const std::optional<QString> chosen =
@@ -284,9 +307,11 @@ void Tinfodialog::DownloadUpdate(double installed, double server) {
   if (!chosen) return;
   const QString path = WithExtension(*chosen, QStringLiteral(".zip"));
   try {
-    WriteFileAtomically(ToStd(path), std::string_view(archive->constData(), archive->size()));
-  } catch (const FileError&) {
-    prompter_.ShowInformation(this, texts_.download_failed, help::kNone);
+    WriteFileAtomically(ToStd(path), std::string_view(archive.constData(), archive.size()));
+  } catch (const FileError& error) {
+    prompter_.ShowInformation(
+        this, texts_.download_failed + QLatin1Char('\n') + QString::fromLocal8Bit(error.what()),
+        help::kNone);
     return;
   }
   if (!open_file(path)) prompter_.ShowInformation(this, texts_.cannot_open, help::kNone);
@@ -294,17 +319,17 @@ void Tinfodialog::DownloadUpdate(double installed, double server) {
       this, Message(texts_.final_instructions.arg(Number(installed), Number(server))), help::kNone);
 }
 
-std::optional<QByteArray> Tinfodialog::Fetch(const QUrl& url) {
+Tinfodialog::Fetched Tinfodialog::Fetch(const QUrl& url) {
   QNetworkRequest request(url);
   request.setRawHeader("Accept", "text/html, */*");
   request.setHeader(QNetworkRequest::UserAgentHeader, UserAgent());
   const ReplyPtr head(http_->head(request));
-  if (!Await(*head)) return std::nullopt;
+  if (!Await(*head)) return {std::nullopt, head->errorString()};
   const QVariant length = head->header(QNetworkRequest::ContentLengthHeader);
   Filelen = length.isValid() ? length.toInt() : -1;
   const ReplyPtr get(http_->get(request));
-  if (!Await(*get)) return std::nullopt;
-  return get->readAll();
+  if (!Await(*get)) return {std::nullopt, get->errorString()};
+  return {get->readAll(), {}};
 }
 
 bool Tinfodialog::Await(QNetworkReply& reply) {
@@ -317,7 +342,8 @@ bool Tinfodialog::Await(QNetworkReply& reply) {
 }
 
 void Tinfodialog::HttpWork(qint64 bytes_received) {
-  status_bar_->showMessage(texts_.progress.arg(bytes_received).arg(Filelen));
+  status_bar_->showMessage(Filelen < 0 ? texts_.progress_no_total.arg(bytes_received)
+                                       : texts_.progress.arg(bytes_received).arg(Filelen));
 }
 
 }  // namespace korvisto::gui

@@ -3,10 +3,13 @@
 // page and write a mail to the makers. Its texts are German for a German user, else English.
 //
 // The update check: the version file (DownloadFolderUrl + Zipname with the extension ".ver")
-// starts with the server's version, written with a decimal comma; a failed request counts as
-// version 1.0. A server version other than the installed one leads to the question whether to
-// update; Yes fetches the archive (DownloadFolderUrl + Zipname), saves it under a name the user
-// chooses, always with the extension ".zip", and hands it to the desktop's handler for the file.
+// starts with the server's version, written with a decimal comma. A request that fails (no
+// connection, an error status of the server) or a version file without a number ends the check
+// with a message that says so and why. A server version other than the installed one leads to
+// the question whether to update; Yes fetches the archive (DownloadFolderUrl + Zipname), saves it
+// under a name the user chooses, always with the extension ".zip", and hands it to the desktop's
+// handler for the file. The status line shows the bytes received, of the announced length where
+// the server announced one.
 //
 // Requests wait in a local event loop, so the program stays responsive during a transfer. While
 // a check runs, Getnewversion is disabled and closing the dialog is put off until the check has
@@ -77,8 +80,13 @@ class Tinfodialog : public QDialog {
   void Getnewversionclick();
   void CheckForUpdate();
   void DownloadUpdate(double installed, double server);
-  // HEAD (sets Filelen), then GET of `url`; the body, or nullopt when a request failed.
-  std::optional<QByteArray> Fetch(const QUrl& url);
+  // What a HEAD and GET of an address gave: the body, or why there is none.
+  struct Fetched {
+    std::optional<QByteArray> body;
+    QString error;  // the reason of a failure
+  };
+  // HEAD (sets Filelen), then GET of `url`.
+  Fetched Fetch(const QUrl& url);
   // Runs the event loop until `reply` has finished; true when it succeeded.
   bool Await(QNetworkReply& reply);
   void HttpWork(qint64 bytes_received);

@@ -11,9 +11,10 @@ KorvistoApplication::KorvistoApplication(int& argc, char** argv, Prompter& promp
     : QApplication(argc, argv), prompter_(prompter) {
   setApplicationName(QStringLiteral("Korvisto"));
   setDesktopFileName(QStringLiteral("korvisto"));
-  // The tray keeps the program alive while the main window is hidden; closing the main window
-  // ends it.
-  setQuitOnLastWindowClosed(true);
+  // The program ends when its main window closes (RunProgram), not when its last visible window
+  // does: closing the help window or a dialog while the main window waits hidden in the tray must
+  // not end it.
+  setQuitOnLastWindowClosed(false);
 }
 
 bool KorvistoApplication::notify(QObject* receiver, QEvent* event) {
@@ -30,7 +31,10 @@ void KorvistoApplication::ReportError(const std::exception& error) {
   // outer one.
   if (reporting_) return;
   reporting_ = true;
-  prompter_.ShowError(activeWindow(), QString::fromLocal8Bit(error.what()));
+  QWidget* parent = activeModalWidget();
+  if (parent == nullptr) parent = activeWindow();
+  if (parent == nullptr) parent = main_window_;
+  prompter_.ShowError(parent, QString::fromLocal8Bit(error.what()));
   reporting_ = false;
 }
 

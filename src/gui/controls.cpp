@@ -4,23 +4,41 @@
 #include <QLabel>
 #include <QLocale>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 #include <cmath>
+#include <optional>
 
 namespace korvisto::gui {
 
+namespace {
+
+// The number in `text`, with "." or "," as decimal separator; nullopt when it holds none.
+std::optional<double> ReadNumber(QString text) {
+  bool ok = false;
+  const double value = QLocale::c().toDouble(text.replace(QLatin1Char(','), QLatin1Char('.')), &ok);
+  if (!ok) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
 NumericEdit::NumericEdit(QWidget* parent) : QLineEdit(parent) {
   setAlignment(Qt::AlignRight);
+  setValidator(new QRegularExpressionValidator(
+      QRegularExpression(QStringLiteral("-?[0-9]{0,10}([.,][0-9]{0,10})?")), this));
+  connect(this, &QLineEdit::textChanged, this, [this] {
+    if (const std::optional<double> value = ReadNumber(text())) last_number_ = *value;
+  });
   SetValue(0);
 }
 
-double NumericEdit::Value() const {
-  bool ok = false;
-  const double value = QLocale().toDouble(text(), &ok);
-  if (ok) return value;
-  const double c_value = QLocale::c().toDouble(text(), &ok);
-  return ok ? c_value : 0;
-}
+double NumericEdit::Value() const { return ReadNumber(text()).value_or(0); }
+
+bool NumericEdit::HasNumber() const { return ReadNumber(text()).has_value(); }
+
+void NumericEdit::Revert() { SetValue(last_number_); }
 
 int NumericEdit::ValueInt() const {
   const double value = std::trunc(Value());
@@ -28,8 +46,11 @@ int NumericEdit::ValueInt() const {
 }
 
 void NumericEdit::SetValue(double value) {
-  setText(value == std::trunc(value) ? QLocale().toString(value, 'f', 0)
-                                     : QLocale().toString(value, 'g', 15));
+  // The user's decimal separator, without the group separators that would read as one.
+  QLocale locale;
+  locale.setNumberOptions(QLocale::OmitGroupSeparator);
+  setText(value == std::trunc(value) ? locale.toString(value, 'f', 0)
+                                     : locale.toString(value, 'g', 15));
 }
 
 void NumericEdit::focusOutEvent(QFocusEvent* event) {

@@ -13,8 +13,11 @@ class QLabel;
 
 namespace korvisto::gui {
 
-// A right-aligned number field. Value() is the exact number typed or set; ValueInt() is its
-// whole part. A set value shows without decimal places; text that is no number counts as 0.
+// A right-aligned number field. Only digits, a leading minus and one decimal separator can be
+// typed; the point and the comma both separate decimals, whatever the locale, and no group
+// separators are shown or read. Value() is the exact number typed or set, ValueInt() its whole
+// part. A whole number shows without decimal places. Text that is no number (empty, "-", ",")
+// counts as 0: HasNumber() tells it apart, and Revert() puts back the last number the field held.
 class NumericEdit : public QLineEdit {
   Q_OBJECT
 
@@ -24,6 +27,8 @@ class NumericEdit : public QLineEdit {
   double Value() const;
   int ValueInt() const;
   void SetValue(double value);
+  bool HasNumber() const;
+  void Revert();
 
  signals:
   // The focus left the field.
@@ -31,6 +36,9 @@ class NumericEdit : public QLineEdit {
 
  protected:
   void focusOutEvent(QFocusEvent* event) override;
+
+ private:
+  double last_number_ = 0;
 };
 
 // An edit field with its caption above it.

@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include "core/commands.h"
+#include "gui/application.h"
 #include "gui/main_window.h"
 #include "gui/prompter.h"
 #include "gui/text.h"
@@ -28,7 +29,7 @@ void GuiHost::ShowError(const std::string& text) {
 void GuiHost::StartTimer(int interval_ms, std::function<void()> tick) {
   QTimer& timer = window_.timer();
   timer.disconnect();
-  QObject::connect(&timer, &QTimer::timeout, &window_, std::move(tick));
+  ConnectSlot(&timer, &QTimer::timeout, &window_, std::move(tick));
   timer.start(interval_ms);
 }
 

@@ -37,6 +37,12 @@ HelpWindow::HelpWindow(QWidget* parent) : QMainWindow(parent), browser_(new QTex
   forward->setEnabled(false);
   QAction* home = bar->addAction(style()->standardIcon(QStyle::SP_DirHomeIcon), tr("&Contents"));
   home->setObjectName(QStringLiteral("Home"));
+  // A button of its own, for desktops without a window manager's close box.
+  QAction* close_help =
+      bar->addAction(style()->standardIcon(QStyle::SP_DialogCloseButton), tr("C&lose"));
+  close_help->setObjectName(QStringLiteral("CloseHelp"));
+  close_help->setShortcut(QKeySequence::Close);
+  connect(close_help, &QAction::triggered, this, &QWidget::close);
 
   connect(back, &QAction::triggered, browser_, &QTextBrowser::backward);
   connect(forward, &QAction::triggered, browser_, &QTextBrowser::forward);

@@ -1,6 +1,6 @@
 // The help window: the HTML help pages, one per help context number of the program's windows
-// (<context>.html, with index.html as the table of contents), in a browser with Back, Forward
-// and Home. The main window creates one and shows it again for every help request.
+// (<context>.html, with index.html as the table of contents), in a browser with Back, Forward,
+// Home and Close. The main window creates one and shows it again for every help request.
 #pragma once
 
 #include <QMainWindow>

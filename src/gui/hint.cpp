@@ -9,4 +9,6 @@ QString HintToolTip(const QString& hint) {
       .arg(hint.left(bar).toHtmlEscaped(), hint.mid(bar + 1).toHtmlEscaped());
 }
 
+QString HintBody(const QString& hint) { return hint.mid(hint.indexOf(QLatin1Char('|')) + 1); }
+
 }  // namespace korvisto::gui

@@ -9,4 +9,8 @@ namespace korvisto::gui {
 // The rich-text tooltip for `hint` ("Title|Body").
 QString HintToolTip(const QString& hint);
 
+// The body of `hint`: the text after its first "|", or all of it without one. For places that
+// show the title themselves, such as the tray, which names the program.
+QString HintBody(const QString& hint);
+
 }  // namespace korvisto::gui

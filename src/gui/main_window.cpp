@@ -20,12 +20,11 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "core/automatic_mode.h"
 #include "core/backup_date.h"
 #include "core/config_schema.h"
 #include "core/ini_document.h"
 #include "core/job_list_file.h"
-#include "core/platform/clock.h"
+#include "core/platform/file_error.h"
 #include "gui/about_dialog.h"
 #include "gui/application.h"
 #include "gui/controls.h"
@@ -49,8 +48,13 @@ std::pair<int, int> FitColumnWidths(int width, int widest_folder, int widest_fil
   return {a, b};
 }
 
-KorvistoMainForm::KorvistoMainForm(const UserPaths& paths, Prompter& prompter, Locale locale)
-    : paths_(paths), prompter_(prompter), locale_(std::move(locale)) {
+KorvistoMainForm::KorvistoMainForm(const UserPaths& paths, Prompter& prompter, Locale locale,
+                                   Notifier& notifier, SystemTray tray)
+    : paths_(paths),
+      prompter_(prompter),
+      notifier_(notifier),
+      tray_use_(tray),
+      locale_(std::move(locale)) {
   setObjectName(QStringLiteral("KorvistoMainForm"));
   setWindowTitle(QStringLiteral("Korvisto"));
   setWindowIcon(
@@ -60,8 +64,15 @@ KorvistoMainForm::KorvistoMainForm(const UserPaths& paths, Prompter& prompter, L
   BuildMenus();
   BuildTray();
   qApp->installEventFilter(this);
+  if (auto* application = dynamic_cast<KorvistoApplication*>(qApp)) {
+    application->SetMainWindow(this);
+  }
   FormCreate();
   CreateDialogs();
+  LoadDefaultConfiguration();
+  StartAutomaticMode();
+  ApplySettings();
+  RemindOfOldBackup();
 }
 
 // The settings dialog's part in loading and saving job lists.
@@ -87,8 +98,6 @@ void KorvistoMainForm::CreateDialogs() {
   clean_form_ = new BereinigenForm(this);
   search_replace_ = new SuchenErsetzenForm(this);
   settings_dialog_ = new Einstellungenformular(prompter_, paths_.ConfigFileName, locale_, this);
-  StartAutomaticMode();
-  ApplySettings();
   connect(settings_dialog_, &Einstellungenformular::stored, this, &KorvistoMainForm::ApplySettings);
   settings_steps_ = std::make_unique<SettingsSteps>(*settings_dialog_, paths_.ConfigFileName,
                                                     [this] { ApplySettings(); });
@@ -96,7 +105,7 @@ void KorvistoMainForm::CreateDialogs() {
   selective_form_ = new SelectiveRestoreForm(
       prompter_, [this] { return jobs_.Zielverzeichnis; }, [this] { return engine_.IgnorePrefix; },
       paths_.ConfigFileName, locale_, this);
-  help_ = new HelpWindow(this);
+  help_ = std::make_unique<HelpWindow>();
   connect(restore_form_, &RestoreForm::helpRequested, this, &KorvistoMainForm::ShowHelp);
   connect(clean_form_, &BereinigenForm::helpRequested, this, &KorvistoMainForm::ShowHelp);
   connect(settings_dialog_, &Einstellungenformular::helpRequested, this,
@@ -125,27 +134,10 @@ void KorvistoMainForm::ApplySettings() {
   engine_.IgnorePrefix = settings_dialog_->IgnorePrefix();
 }
 
-void KorvistoMainForm::StartAutomaticMode() {
-  const AutomaticPlan plan =
-      PlanAutomaticMode(Now(), Datum, settings_dialog_->Startminuten->ValueInt(),
-                        settings_dialog_->Tage->ValueInt(), locale_);
-  if (plan.action == AutomaticPlan::Action::kNone) return;
-  const bool backup = plan.action == AutomaticPlan::Action::kBackup;
-  // A tick that comes while a command runs is dropped.
-  host_.StartTimer(plan.timer_ms, [this, backup] {
-    if (running_) return;
-    if (backup) {
-      AusfuehrenbutClick();
-    } else {
-      BeendenbutClick();
-    }
-  });
-  setWindowTitle(FromStd(plan.caption));
-  if (tray_ != nullptr) tray_->setToolTip(FromStd(plan.tooltip).left(127));
-  hidden_at_start_ = true;
+KorvistoMainForm::~KorvistoMainForm() {
+  notifier_.SetFallback({});
+  qApp->removeEventFilter(this);
 }
-
-KorvistoMainForm::~KorvistoMainForm() { qApp->removeEventFilter(this); }
 
 void KorvistoMainForm::BuildWidgets() {
   auto* central = new QWidget(this);
@@ -160,6 +152,8 @@ void KorvistoMainForm::BuildWidgets() {
       HintToolTip(tr("Target Folder|The Folder, where the Backup is stored"));
   target_label->setToolTip(target_hint);
   Zielverzeichnis->setToolTip(target_hint);
+  // The line edit, not the PathEdit: screen readers name the widget that has the focus.
+  target_label->setBuddy(Zielverzeichnis->lineEdit());
   folders_layout->addWidget(target_label);
   folders_layout->addWidget(Zielverzeichnis);
   connect(Zielverzeichnis, &PathEdit::pathChanged, this,
@@ -180,6 +174,8 @@ void KorvistoMainForm::BuildWidgets() {
   Filter->setToolTip(HintToolTip(
       tr("Filterstring|Mask for the files which are copied. Separate multiple Masks for one "
          "folder with an semicolon (;)")));
+  source_label->setBuddy(Verzeichnis->lineEdit());
+  filter_label->setBuddy(Filter);
   Ausschliessen = new QCheckBox(tr("Exclude this Folder?"), sources);
   Ausschliessen->setObjectName(QStringLiteral("Ausschliessen"));
   Ausschliessen->setToolTip(HintToolTip(tr("Exclude|Do not save this Folder")));
@@ -221,7 +217,9 @@ void KorvistoMainForm::BuildWidgets() {
   Grid->setSelectionMode(QAbstractItemView::SingleSelection);
   Grid->setShowGrid(true);
   Grid->verticalHeader()->hide();
-  Grid->horizontalHeader()->setStretchLastSection(true);
+  // FormCanResize shares the room out whenever the list or the grid's size changes.
+  Grid->horizontalHeader()->setStretchLastSection(false);
+  Grid->viewport()->installEventFilter(this);
   Grid->setToolTip(HintToolTip(
       tr("Folder- and Filterlist|List which contains the Folders and the included Files (by "
          "Mask) which were backuped")));
@@ -231,15 +229,15 @@ void KorvistoMainForm::BuildWidgets() {
   layout->addWidget(Grid, 1);
   setCentralWidget(central);
 
-  connect(Verzeichnis, &PathEdit::pathChanged, this, &KorvistoMainForm::Wurde_geaendert);
-  connect(Verzeichnis, &PathEdit::clicked, this, &KorvistoMainForm::VerzeichnisClick);
-  connect(Filter, &QLineEdit::textChanged, this, &KorvistoMainForm::Wurde_geaendert);
-  connect(Ausschliessen, &QCheckBox::clicked, this, &KorvistoMainForm::Wurde_geaendert);
-  connect(delbut, &QPushButton::clicked, this, &KorvistoMainForm::DelbutClick);
-  connect(anfuegenbut, &QPushButton::clicked, this, &KorvistoMainForm::AnfuegenbutClick);
-  connect(aendernbut, &QPushButton::clicked, this, &KorvistoMainForm::AendernbutClick);
-  connect(Grid, &QTableWidget::itemSelectionChanged, this, &KorvistoMainForm::GridClick);
-  connect(Grid, &QTableWidget::cellClicked, this, &KorvistoMainForm::GridClick);
+  ConnectSlot(Verzeichnis, &PathEdit::pathChanged, this, [this] { Wurde_geaendert(); });
+  ConnectSlot(Verzeichnis, &PathEdit::clicked, this, [this] { VerzeichnisClick(); });
+  ConnectSlot(Filter, &QLineEdit::textChanged, this, [this] { Wurde_geaendert(); });
+  ConnectSlot(Ausschliessen, &QCheckBox::clicked, this, [this] { Wurde_geaendert(); });
+  ConnectSlot(delbut, &QPushButton::clicked, this, [this] { DelbutClick(); });
+  ConnectSlot(anfuegenbut, &QPushButton::clicked, this, [this] { AnfuegenbutClick(); });
+  ConnectSlot(aendernbut, &QPushButton::clicked, this, [this] { AendernbutClick(); });
+  ConnectSlot(Grid, &QTableWidget::itemSelectionChanged, this, [this] { GridClick(); });
+  ConnectSlot(Grid, &QTableWidget::cellClicked, this, [this] { GridClick(); });
 }
 
 QAction* KorvistoMainForm::AddAction(QMenu* menu, const QString& name, const QString& text,
@@ -252,8 +250,7 @@ QAction* KorvistoMainForm::AddAction(QMenu* menu, const QString& name, const QSt
     action->setShortcutContext(Qt::WindowShortcut);
     shortcuts_.push_back(shortcut);
   }
-  connect(action, &QAction::triggered, this,
-          [this, handler] { RunSlot([&] { (this->*handler)(); }); });
+  ConnectSlot(action, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
   menu->addAction(action);
   return action;
 }
@@ -299,73 +296,32 @@ void KorvistoMainForm::BuildMenus() {
             &W::InfoClick);
 }
 
-void KorvistoMainForm::BuildTray() {
-  using W = KorvistoMainForm;
-  tray_menu_ = new QMenu(this);
-  tray_menu_->setObjectName(QStringLiteral("PopupMenu1"));
-  QAction* show = AddAction(tray_menu_, QStringLiteral("PopupHauptfensterzeigen1"),
-                            tr("Show Application"), {}, &W::PopupHauptfensterzeigenClick);
-  QFont bold = show->font();
-  bold.setBold(true);
-  show->setFont(bold);
-  tray_menu_->setDefaultAction(show);
-  AddAction(tray_menu_, QStringLiteral("PopupEinstellungen1"), tr("Settings"), {},
-            &W::EinstellungenbutClick);
-  run_actions_.push_back(AddAction(tray_menu_, QStringLiteral("PopupBackupstarten1"),
-                                   tr("Start Backup"), {}, &W::AusfuehrenbutClick));
-  run_actions_.push_back(AddAction(tray_menu_, QStringLiteral("PopupRestirestarten1"),
-                                   tr("Start Restore"), {}, &W::RestorebutClick));
-  run_actions_.push_back(AddAction(tray_menu_, QStringLiteral("PopupStartSelectiveRestore1"),
-                                   tr("Start Selective Restore"), {}, &W::RestoreSelectedClick));
-  run_actions_.push_back(AddAction(tray_menu_, QStringLiteral("PopupVergleichstarten1"),
-                                   tr("Start Compare"), {}, &W::CompareClick));
-  run_actions_.push_back(AddAction(tray_menu_, QStringLiteral("PopupStartCleanDelete1"),
-                                   tr("Start Clean/Delete"), {}, &W::DeleteCleanClick));
-  AddAction(tray_menu_, QStringLiteral("PopupMeldungen1"), tr("Show Messages"), {},
-            &W::MeldungenbutClick);
-  AddAction(tray_menu_, QStringLiteral("PopupHelp1"), tr("Help"), {}, &W::HelpbutClick);
-  AddAction(tray_menu_, QStringLiteral("PopupBeenden1"), tr("Close"), {}, &W::BeendenbutClick);
-  for (QAction* run : run_actions_) run->setProperty("available", run->isEnabled());
-
-  if (!QSystemTrayIcon::isSystemTrayAvailable()) return;
-  tray_ = new QSystemTrayIcon(windowIcon(), this);
-  tray_->setObjectName(QStringLiteral("KorvistoTrayIcon"));
-  tray_->setContextMenu(tray_menu_);
-  tray_->setToolTip(QStringLiteral("Korvisto"));
-  tray_->show();
-}
-
 void KorvistoMainForm::FormCreate() {
-  const int width = frameGeometry().width();
-  Grid->setColumnWidth(0, width * 2 / 3);
-  Grid->setColumnWidth(1, width / 3);
   editor_.Reihe = -1;
   TidyJobList(jobs_);
   Datum = kNoBackupYet;
+}
+
+void KorvistoMainForm::LoadDefaultConfiguration() {
   try {
-    // The settings dialog does not exist yet: its values are loaded when it is created.
+    // The job list alone: the settings dialog's values follow below, the dialogs' own.
     LoadJobList(jobs_, paths_.ConfigFileName, nullptr);
     Datum = ReadBackupDate(paths_.ConfigFileName, locale_).value_or(kNoBackupYet);
+    settings_dialog_->LoadFrom(paths_.ConfigFileName);
+    selective_form_->LoadFrom(paths_.ConfigFileName);
   } catch (const std::exception& error) {
-    prompter_.ShowError(this, QString::fromStdString(error.what()));
+    // All of it comes from the one file: nothing of a file that failed once is taken.
+    jobs_ = JobList();
+    Datum = kNoBackupYet;
+    prompter_.ShowError(this, tr("The default configuration cannot be read: %1\nKorvisto starts "
+                                 "with an empty job list.")
+                                  .arg(QString::fromLocal8Bit(error.what())));
   }
   ShowJobList();
   Zielverzeichnis->setPath(FromStd(jobs_.Zielverzeichnis));
 }
 
-void KorvistoMainForm::SetCaption(const QString& Nachricht) {
-  QString caption = Nachricht;
-  caption.replace(QLatin1Char('\r'), QLatin1Char(' '));
-  setWindowTitle(caption);
-  const QString hint = QStringLiteral("Korvisto|") + caption;
-  setToolTip(HintToolTip(hint));
-  if (tray_ != nullptr) {
-    tray_->showMessage(QStringLiteral("Korvisto"), Nachricht, QSystemTrayIcon::Information, 5000);
-    tray_->setToolTip(hint.left(127));
-  }
-}
-
-void KorvistoMainForm::FormCanResize(int width) {
+void KorvistoMainForm::FormCanResize() {
   const QFontMetrics metrics(Grid->font());
   int widest[2] = {0, 0};
   for (int row = 0; row < jobs_.RowCount(); ++row) {
@@ -374,14 +330,18 @@ void KorvistoMainForm::FormCanResize(int width) {
           std::max(widest[column], metrics.horizontalAdvance(FromStd(jobs_.Cell(column, row))));
     }
   }
-  const auto [folder, filter] = FitColumnWidths(width, widest[0], widest[1]);
+  // "Exclude" holds Yes or No: as wide as its title needs. The other two share what the grid
+  // shows beside it, so that no part of a row lies outside: the filter column as wide as its
+  // widest text, the folder column the rest, both shrunk in proportion when that is not enough.
+  const QAbstractItemView& view = *Grid;  // QTableView hides the cells' size hint
+  const int exclude =
+      std::max(Grid->horizontalHeader()->sectionSizeHint(2), view.sizeHintForColumn(2));
+  const int room = std::max(0, Grid->viewport()->width() - exclude);
+  auto [folder, filter] = FitColumnWidths(room, widest[0], widest[1]);
+  folder = std::max(folder, room - filter);
   Grid->setColumnWidth(0, folder);
   Grid->setColumnWidth(1, filter);
-}
-
-void KorvistoMainForm::resizeEvent(QResizeEvent* event) {
-  QMainWindow::resizeEvent(event);
-  FormCanResize(frameGeometry().width());
+  Grid->setColumnWidth(2, exclude);
 }
 
 void KorvistoMainForm::RequestClose() {
@@ -400,13 +360,23 @@ void KorvistoMainForm::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
-  FormClose();
+  // The window closes also when the question or the saving fails: the program must end.
+  RunSlot([this] { FormClose(); });
   event->accept();
   if (tray_ != nullptr) tray_->hide();
+  help_->close();
+  emit closed();
 }
 
 void KorvistoMainForm::FormClose() {
-  const IniDocument config = IniDocument::Load(paths_.ConfigFileName);
+  IniDocument config;
+  try {
+    config = IniDocument::Load(paths_.ConfigFileName);
+  } catch (const FileError&) {
+    // Reported at the start; saving a new default configuration over it would fail, or replace
+    // what the user may still want to mend.
+    return;
+  }
   if (config.ReadInteger(schema::verzeichnisse::kSection, schema::verzeichnisse::kAnzahl, 0) != 0) {
     return;
   }
@@ -421,6 +391,7 @@ void KorvistoMainForm::FormClose() {
 bool KorvistoMainForm::eventFilter(QObject* watched, QEvent* event) {
   // Edit fields claim keys such as Ctrl+C for themselves; the menu's shortcuts act anywhere
   // in the window.
+  if (watched == Grid->viewport() && event->type() == QEvent::Resize) FormCanResize();
   if (event->type() == QEvent::ShortcutOverride) {
     auto* widget = qobject_cast<QWidget*>(watched);
     if (widget != nullptr && widget->window() == this) {

@@ -19,6 +19,8 @@
 #include "core/settings.h"
 #include "core/user_paths.h"
 #include "gui/gui_host.h"
+#include "gui/notifier.h"
+#include "gui/run_notifications.h"
 
 class QAction;
 class QCheckBox;
@@ -40,22 +42,38 @@ class RestoreForm;
 class SelectiveRestoreForm;
 class SuchenErsetzenForm;
 
-// Widths of the grid's first two columns for the outer window width `width`, from the widest
-// text of each column (a, b in pixels): each gets 16 pixels more, shrunk in proportion when both
-// do not fit.
+// Whether the program puts an icon into a system tray: where the desktop offers one, or as a
+// test wants it.
+enum class SystemTray { kDetect, kPresent, kAbsent };
+
+// How the window shows at start: normally, or as the automatic mode leaves it while it waits:
+// hidden in the tray, or minimized where there is no tray to come back from.
+enum class StartView { kNormal, kHidden, kMinimized };
+
+// The caption for the status message `message`: each carriage return, with the blanks around
+// it, becomes a dash between blanks, since a title bar shows no line break.
+QString CaptionText(const QString& message);
+
+// Widths of the grid's first two columns for the room `width`, from the widest text of each
+// column (a, b in pixels): each gets 16 pixels more, shrunk in proportion when both do not fit.
 std::pair<int, int> FitColumnWidths(int width, int widest_folder, int widest_filter);
 
 class KorvistoMainForm : public QMainWindow {
   Q_OBJECT
 
  public:
-  // Builds the window and loads the default configuration (FormCreate), then creates the
-  // dialogs in their order; the settings dialog loads its values and arms the automatic mode.
-  // `paths` and `prompter` must outlive the window.
-  KorvistoMainForm(const UserPaths& paths, Prompter& prompter, Locale locale);
+  // Builds the window (FormCreate) and the dialogs, loads the default configuration into them
+  // and takes the automatic mode's decision. A default configuration that cannot be read is
+  // reported once, and the window starts with an empty job list and the dialogs' design values.
+  // Runs and the start tell the desktop through `notifier` (run_notifications.h); with a tray,
+  // notifications that the desktop cannot show go to the tray's balloon. `paths`, `prompter` and
+  // `notifier` must outlive the window.
+  KorvistoMainForm(const UserPaths& paths, Prompter& prompter, Locale locale, Notifier& notifier,
+                   SystemTray tray = SystemTray::kDetect);
   ~KorvistoMainForm() override;
 
-  // The status line: caption (CR as blank), hint, tray balloon and tray tooltip.
+  // The status line: caption (CaptionText), hint and tray tooltip. Runs notify the desktop
+  // through their events, not through the status line.
   void SetCaption(const QString& Nachricht);
 
   Engine& engine() { return engine_; }
@@ -69,8 +87,9 @@ class KorvistoMainForm : public QMainWindow {
 
   // Whether a command is scanning or running.
   bool commandRunning() const { return running_; }
-  // Whether the automatic mode keeps the window hidden at start.
-  bool hiddenAtStart() const { return hidden_at_start_; }
+  StartView startView() const { return start_view_; }
+  // Shows the window at the program's start as startView() says.
+  void ShowAtStart();
   Einstellungenformular& settingsDialog() { return *settings_dialog_; }
 
   // Closes the window when no command runs, else as soon as the running one has returned.
@@ -88,6 +107,7 @@ class KorvistoMainForm : public QMainWindow {
   void InfoClick();
   // Shows the help page of `context`.
   void ShowHelp(int context);
+  HelpWindow& helpWindow() { return *help_; }
   void LadenbutClick();
   void SavebuttonClick();
   void Defaultconfig();
@@ -102,9 +122,12 @@ class KorvistoMainForm : public QMainWindow {
   void Wurde_geaendert();
   void VerzeichnisClick();
 
+ signals:
+  // The window has closed: the program ends.
+  void closed();
+
  protected:
   void closeEvent(QCloseEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -115,12 +138,17 @@ class KorvistoMainForm : public QMainWindow {
                      const QKeySequence& shortcut, void (KorvistoMainForm::*handler)());
   void FormCreate();
   void CreateDialogs();
+  void LoadDefaultConfiguration();
   // The settings dialog's values become the runs' settings.
   void ApplySettings();
   void StartAutomaticMode();
-  void FormCanResize(int width);
-  // Asks whether to save the default configuration when there is none; false when closing
-  // must wait.
+  // Tells the desktop when the last backup is long ago (OldBackupReminder).
+  void RemindOfOldBackup();
+  // Fits the grid's columns to their texts and to the grid's width: after every change of the
+  // job list and whenever the grid's size changes.
+  void FormCanResize();
+  // Asks whether to save the default configuration when there is none (no job rows stored);
+  // asks nothing when the file cannot be read. Throws what saving throws.
   void FormClose();
   // Runs a command that scans or runs, with every other such command disabled meanwhile.
   void RunCommand(const std::function<void()>& command);
@@ -136,12 +164,15 @@ class KorvistoMainForm : public QMainWindow {
 
   const UserPaths& paths_;
   Prompter& prompter_;
+  Notifier& notifier_;
+  SystemTray tray_use_;
   Locale locale_;
   JobList jobs_;
   JobListEditor editor_{jobs_};
   Settings settings_;
   GuiHost host_{*this};
   Engine engine_{host_, settings_, locale_};
+  RunNotifications run_notifications_{engine_, notifier_};
   QTimer Timer1;
 
   PathEdit* Zielverzeichnis = nullptr;
@@ -155,7 +186,9 @@ class KorvistoMainForm : public QMainWindow {
   Einstellungenformular* settings_dialog_ = nullptr;
   Meldungsformular* messages_ = nullptr;
   SelectiveRestoreForm* selective_form_ = nullptr;
-  HelpWindow* help_ = nullptr;
+  // Without a parent: a window-modal dialog blocks its parent's windows, and help opened from
+  // the dialog must stay usable while the dialog is open.
+  std::unique_ptr<HelpWindow> help_;
   std::unique_ptr<SettingsFormSteps> settings_steps_;
   QSystemTrayIcon* tray_ = nullptr;
   QMenu* tray_menu_ = nullptr;
@@ -163,7 +196,7 @@ class KorvistoMainForm : public QMainWindow {
   std::vector<QKeySequence> shortcuts_;  // of the main menu, kept from edit fields
   bool running_ = false;
   bool close_requested_ = false;
-  bool hidden_at_start_ = false;
+  StartView start_view_ = StartView::kNormal;
 };
 
 }  // namespace korvisto::gui

@@ -243,6 +243,7 @@ void KorvistoMainForm::ShowJobList() {
     }
   }
   if (selected >= 1 && selected < jobs_.RowCount()) Grid->selectRow(selected - 1);
+  FormCanResize();
 }
 
 void KorvistoMainForm::ShowFields() {

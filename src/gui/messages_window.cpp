@@ -41,7 +41,7 @@ void AddAction(QMenu* menu, const QString& name, const QString& text, const QKey
   action->setObjectName(name);
   action->setShortcut(shortcut);
   action->setShortcutContext(Qt::WindowShortcut);
-  QObject::connect(action, &QAction::triggered, menu, [handler] { RunSlot(handler); });
+  ConnectSlot(action, &QAction::triggered, menu, handler);
   menu->addAction(action);
 }
 
@@ -60,6 +60,7 @@ Meldungsformular::Meldungsformular(Prompter& prompter, const std::string& app_da
   Erg = new QPlainTextEdit(this);
   Erg->setObjectName(QStringLiteral("Erg"));
   Erg->setReadOnly(true);
+  Erg->setAccessibleName(tr("Messages"));
   Erg->setLineWrapMode(QPlainTextEdit::NoWrap);
   Erg->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   Erg->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

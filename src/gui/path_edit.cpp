@@ -6,6 +6,7 @@
 #include <QStyle>
 #include <QToolButton>
 
+#include "gui/application.h"
 #include "gui/prompter.h"
 
 namespace korvisto::gui {
@@ -22,10 +23,11 @@ PathEdit::PathEdit(Prompter& prompter, QWidget* parent)
   layout->addWidget(browse_);
   browse_->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
   browse_->setToolTip(tr("Choose a folder"));
+  browse_->setAccessibleName(tr("Choose a folder"));
   edit_->installEventFilter(this);
   setFocusProxy(edit_);
   connect(edit_, &QLineEdit::textChanged, this, &PathEdit::pathChanged);
-  connect(browse_, &QToolButton::clicked, this, [this] {
+  ConnectSlot(browse_, &QToolButton::clicked, this, [this] {
     emit clicked();
     Browse();
   });

@@ -1,10 +1,19 @@
 #include "gui/prompter.h"
 
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFont>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QStyle>
+
+#include "gui/help_contexts.h"
 
 namespace korvisto::gui {
 namespace {
@@ -22,9 +31,55 @@ std::optional<QString> RunFileDialog(QWidget* parent, const QString& title, cons
   return dialog.selectedFiles().front();
 }
 
+// What a window manager's title bar takes beside the title: its buttons and margins.
+constexpr int kTitleBarButtonsWidth = 120;
+
+// A message box whose Help button runs `help` and leaves the box open, where a QMessageBox would
+// close on it. Window-modal, so that the help window, which has no parent, stays usable. Returns
+// the button pressed; NoButton when the box was closed otherwise.
+QDialogButtonBox::StandardButton AskWithHelp(QWidget* parent, QStyle::StandardPixmap icon,
+                                             const QString& text,
+                                             QDialogButtonBox::StandardButtons buttons,
+                                             QDialogButtonBox::StandardButton default_button,
+                                             const std::function<void()>& help) {
+  QDialog box(parent);
+  box.setObjectName(QStringLiteral("QuestionBox"));
+  box.setWindowTitle(QStringLiteral("Korvisto"));
+  box.setWindowModality(Qt::WindowModal);
+  auto* icon_label = new QLabel(&box);
+  const int icon_size = box.style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, &box);
+  icon_label->setPixmap(box.style()->standardIcon(icon, nullptr, &box).pixmap(icon_size));
+  auto* text_label = new QLabel(text, &box);
+  text_label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  auto* button_box = new QDialogButtonBox(buttons | QDialogButtonBox::Help, &box);
+  button_box->button(default_button)->setDefault(true);
+  QDialogButtonBox::StandardButton pressed = QDialogButtonBox::NoButton;
+  QObject::connect(button_box, &QDialogButtonBox::clicked, &box, [&](QAbstractButton* button) {
+    const QDialogButtonBox::StandardButton which = button_box->standardButton(button);
+    if (which == QDialogButtonBox::Help) {
+      help();
+      return;
+    }
+    pressed = which;
+    box.accept();
+  });
+  auto* layout = new QGridLayout(&box);
+  layout->addWidget(icon_label, 0, 0, Qt::AlignTop);
+  layout->addWidget(text_label, 0, 1);
+  layout->addWidget(button_box, 1, 0, 1, 2);
+  layout->setSizeConstraint(QLayout::SetFixedSize);
+  box.exec();
+  return pressed;
+}
+
 }  // namespace
 
-bool QtPrompter::AskYesNo(QWidget* parent, const QString& text, int) {
+bool QtPrompter::AskYesNo(QWidget* parent, const QString& text, int help_context) {
+  if (help_context != help::kNone && show_help_) {
+    return AskWithHelp(parent, QStyle::SP_MessageBoxQuestion, text,
+                       QDialogButtonBox::Yes | QDialogButtonBox::No, QDialogButtonBox::Yes,
+                       [this, help_context] { show_help_(help_context); }) == QDialogButtonBox::Yes;
+  }
   return QMessageBox::question(parent, QStringLiteral("Korvisto"), text,
                                QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
@@ -44,7 +99,12 @@ void QtPrompter::ShowError(QWidget* parent, const QString& text) {
   QMessageBox::critical(parent, QStringLiteral("Korvisto"), text);
 }
 
-void QtPrompter::ShowInformation(QWidget* parent, const QString& text, int) {
+void QtPrompter::ShowInformation(QWidget* parent, const QString& text, int help_context) {
+  if (help_context != help::kNone && show_help_) {
+    AskWithHelp(parent, QStyle::SP_MessageBoxInformation, text, QDialogButtonBox::Ok,
+                QDialogButtonBox::Ok, [this, help_context] { show_help_(help_context); });
+    return;
+  }
   QMessageBox::information(parent, QStringLiteral("Korvisto"), text);
 }
 
@@ -68,11 +128,21 @@ std::optional<QString> QtPrompter::ChooseFolder(QWidget* parent, const QString& 
 
 std::optional<QString> QtPrompter::InputText(QWidget* parent, const QString& caption,
                                              const QString& prompt, const QString& value) {
-  bool ok = false;
-  const QString text =
-      QInputDialog::getText(parent, caption, prompt, QLineEdit::Normal, value, &ok);
-  if (!ok) return std::nullopt;
-  return text;
+  QInputDialog dialog(parent);
+  dialog.setWindowTitle(caption);
+  dialog.setLabelText(prompt);
+  dialog.setTextValue(value);
+  // Wide enough for its title: the window manager cuts a title that is wider than the window.
+  // Title bars mostly use a bold font, and keep room for their buttons. The dialog's layout sets
+  // its minimum size, so the width goes to the field, which the layout makes room for.
+  QFont title_font = dialog.font();
+  title_font.setBold(true);
+  if (auto* field = dialog.findChild<QLineEdit*>()) {
+    field->setMinimumWidth(QFontMetrics(title_font).horizontalAdvance(caption) +
+                           kTitleBarButtonsWidth);
+  }
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  return dialog.textValue();
 }
 
 int QtPrompter::Exec(QDialog& dialog) { return dialog.exec(); }

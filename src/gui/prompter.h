@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <optional>
 
 class QDialog;
@@ -58,6 +59,10 @@ class Prompter {
 // The prompter that shows real dialogs.
 class QtPrompter : public Prompter {
  public:
+  // Boxes with a help context get a Help button that runs `show_help` with it and leaves the
+  // box open; without a function they have none.
+  void SetHelp(std::function<void(int context)> show_help) { show_help_ = std::move(show_help); }
+
   bool AskYesNo(QWidget* parent, const QString& text, int help_context) override;
   bool AskBeforeRisk(QWidget* parent, const QString& text) override;
   bool AskOkAbort(QWidget* parent, const QString& text) override;
@@ -73,6 +78,9 @@ class QtPrompter : public Prompter {
   std::optional<QString> InputText(QWidget* parent, const QString& caption, const QString& prompt,
                                    const QString& value) override;
   int Exec(QDialog& dialog) override;
+
+ private:
+  std::function<void(int context)> show_help_;
 };
 
 }  // namespace korvisto::gui

@@ -10,6 +10,7 @@
 #include "core/path_map.h"
 #include "core/path_utils.h"
 #include "core/platform/file_system.h"
+#include "gui/application.h"
 #include "gui/controls.h"
 #include "gui/form_state_adapter.h"
 #include "gui/help_contexts.h"
@@ -38,7 +39,7 @@ QHBoxLayout* DialogButtons(QDialog& dialog, const QString& help_text, int help_c
   ok->setToolTip(HintToolTip(ok_hint));
   cancel->setToolTip(HintToolTip(cancel_hint));
   help->setToolTip(HintToolTip(help_hint));
-  QObject::connect(ok, &QPushButton::clicked, &dialog, [&dialog, on_ok] {
+  ConnectSlot(ok, &QPushButton::clicked, &dialog, [&dialog, on_ok] {
     if (on_ok) on_ok();
     dialog.accept();
   });
@@ -77,6 +78,8 @@ QStringList RestoreModeItems() {
 RestoreForm::RestoreForm(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("RestoreForm"));
   setWindowTitle(tr("Restore"));
+  // Window-modal, so that its help stays usable (as in Einstellungenformular).
+  setWindowModality(Qt::WindowModal);
   Optionen = ModeGroup(*this);
   Ziel = new LabeledEdit(tr("Target drive:"), this);
   Ziel->setObjectName(QStringLiteral("Ziel"));
@@ -108,11 +111,14 @@ SelectiveRestoreForm::SelectiveRestoreForm(Prompter& prompter,
   // The form state store keeps the dialog in the section named after it.
   setObjectName(FromStd(schema::selective_restore::kSection));
   setWindowTitle(tr("Selective Restore"));
+  // Window-modal, so that its help stays usable (as in Einstellungenformular).
+  setWindowModality(Qt::WindowModal);
   Optionen = ModeGroup(*this);
   auto* label = new QLabel(tr("Folder which should be restored:"), this);
   label->setObjectName(QStringLiteral("Label1"));
   Restorepath = new PathEdit(prompter_, this);
   Restorepath->setObjectName(FromStd(schema::selective_restore::kRestorepath));
+  label->setBuddy(Restorepath->lineEdit());
   Restorepath->setToolTip(HintToolTip(
       tr("Restore Path|Select a folder from the Backup or Source which should be restored")));
   auto* layout = new QVBoxLayout(this);
@@ -124,7 +130,10 @@ SelectiveRestoreForm::SelectiveRestoreForm(Prompter& prompter,
       tr("Okay|Close Dialog and start with the restore run"),
       tr("Cancel|Close Dialog and do nothing"), tr("Help|Calls contextsensitiv Help")));
   resize(sizeHint().expandedTo(QSize(456, 0)));
-  LoadFormState(*this, config_file_, locale_);
+}
+
+void SelectiveRestoreForm::LoadFrom(const std::string& file) {
+  LoadFormState(*this, file, locale_);
 }
 
 void SelectiveRestoreForm::OkbutClick() {
@@ -143,12 +152,16 @@ void SelectiveRestoreForm::OkbutClick() {
 
 void SelectiveRestoreForm::done(int result) {
   QDialog::done(result);
-  SaveFormState(*this, config_file_, locale_);
+  // Every way of closing ends here (OK, Cancel, Escape, the close box): the store's failure is
+  // reported once, and the dialog is closed all the same.
+  RunSlot([this] { SaveFormState(*this, config_file_, locale_); });
 }
 
 BereinigenForm::BereinigenForm(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("BereinigenForm"));
   setWindowTitle(tr("Clean from deleted Files"));
+  // Window-modal, so that its help stays usable (as in Einstellungenformular).
+  setWindowModality(Qt::WindowModal);
   Ziel = new LabeledEdit(tr("Target Parition:"), this);
   Ziel->setObjectName(QStringLiteral("Ziel"));
   Ziel->setText(QStringLiteral("/"));

@@ -36,7 +36,7 @@ class SelectiveRestoreForm : public QDialog {
 
  public:
   // `backup_folder` gives the target folder of the main window; `ignore_prefix` its current
-  // prefix. Loads the stored values from `config_file`.
+  // prefix. Starts with the design values; every close stores the values into `config_file`.
   SelectiveRestoreForm(Prompter& prompter, std::function<std::string()> backup_folder,
                        std::function<std::string()> ignore_prefix, std::string config_file,
                        Locale locale, QWidget* parent = nullptr);
@@ -45,6 +45,8 @@ class SelectiveRestoreForm : public QDialog {
   PathEdit* Restorepath;
   // The root folder that the last OK's question chose ("/": where the folder came from).
   std::string root() const { return root_; }
+  // Takes the values stored in `file`. Throws what the store throws (form_state_adapter.h).
+  void LoadFrom(const std::string& file);
 
  signals:
   void helpRequested(int context);

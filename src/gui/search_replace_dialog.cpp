@@ -17,6 +17,8 @@ SuchenErsetzenForm::SuchenErsetzenForm(QWidget* parent)
       Replaceonce(new QCheckBox(tr("Replace only once"), this)) {
   setObjectName(QStringLiteral("SuchenErsetzenForm"));
   setWindowTitle(tr("Search and Replace Foldernames"));
+  // Window-modal, so that its help stays usable (as in Einstellungenformular).
+  setWindowModality(Qt::WindowModal);
   Suchen->setObjectName(QStringLiteral("Suchen"));
   Ersetzen->setObjectName(QStringLiteral("Ersetzen"));
   Replaceonce->setObjectName(QStringLiteral("Replaceonce"));

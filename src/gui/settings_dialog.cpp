@@ -10,6 +10,7 @@
 
 #include "core/autostart.h"
 #include "core/config_schema.h"
+#include "gui/application.h"
 #include "gui/controls.h"
 #include "gui/form_state_adapter.h"
 #include "gui/help_contexts.h"
@@ -34,6 +35,9 @@ Einstellungenformular::Einstellungenformular(Prompter& prompter, std::string con
   // its name.
   setObjectName(FromStd(stored::kSection));
   setWindowTitle(tr("Settings"));
+  // Window-modal: it blocks the main window, not the help window, which has no parent, so help
+  // opened from here can be read and closed while the dialog stays open.
+  setWindowModality(Qt::WindowModal);
 
   // Created in the order in which the store writes them; laid out top to bottom below.
   Startminuten = new NumericEdit(this);
@@ -71,6 +75,9 @@ Einstellungenformular::Einstellungenformular(Prompter& prompter, std::string con
   auto* minutes_label = new QLabel(tr("Backup starts automatic after xx Minutes:"), this);
   auto* pause_label = new QLabel(tr("Pause after every copied file:"), this);
   auto* days_label = new QLabel(tr("Exceute every"), this);
+  minutes_label->setBuddy(Startminuten);
+  pause_label->setBuddy(Sekunden);
+  days_label->setBuddy(Tage);
 
   start_label->setToolTip(HintToolTip(tr("Autostart|Install Korvisto in the Autostart menu.")));
   startbut->setToolTip(HintToolTip(tr("Autostart|Installs Korvisto in the Autostart menu.")));
@@ -115,17 +122,29 @@ Einstellungenformular::Einstellungenformular(Prompter& prompter, std::string con
   buttons->addWidget(okbut);
   buttons->addWidget(helpbut);
   grid->addLayout(buttons, 8, 0, 1, 3);
-  const QList<QWidget*> tab_order = {startbut,     Startminuten,     Sekunden, Tage,  Prefix,
-                                     Ausfuehrlich, Closeafterbackup, Hash,     okbut, helpbut};
+  // The edit field itself, not the LabeledEdit around it: setTabOrder does not follow a focus
+  // proxy, and the field would end up after Help.
+  const QList<QWidget*> tab_order = {
+      startbut,     Startminuten,     Sekunden, Tage,  Prefix->lineEdit(),
+      Ausfuehrlich, Closeafterbackup, Hash,     okbut, helpbut};
   for (qsizetype i = 1; i < tab_order.size(); ++i) setTabOrder(tab_order[i - 1], tab_order[i]);
   setFixedSize(sizeHint());
 
-  connect(Startminuten, &NumericEdit::exited, this, &Einstellungenformular::StartminutenExit);
-  connect(startbut, &QPushButton::clicked, this, &Einstellungenformular::StartbutClick);
+  ConnectSlot(Startminuten, &NumericEdit::exited, this, [this] {
+    if (RefuseNonNumber(*Startminuten)) StartminutenExit();
+  });
+  for (NumericEdit* field : {Sekunden, Tage}) {
+    ConnectSlot(field, &NumericEdit::exited, this, [this, field] { RefuseNonNumber(*field); });
+  }
+  ConnectSlot(startbut, &QPushButton::clicked, this, [this] { StartbutClick(); });
   connect(okbut, &QPushButton::clicked, this, &QDialog::accept);
   connect(helpbut, &QPushButton::clicked, this, [this] { emit helpRequested(help::kSettings); });
+}
 
-  LoadFrom(config_file_);
+Einstellungenformular::~Einstellungenformular() {
+  // The fields lose the focus while QWidget's destructor deletes them, when this dialog is
+  // already gone: their exits must not reach it.
+  for (NumericEdit* field : {Startminuten, Sekunden, Tage}) field->disconnect(this);
 }
 
 Settings Einstellungenformular::Values() const {
@@ -149,10 +168,28 @@ void Einstellungenformular::LoadFrom(const std::string& file) {
 void Einstellungenformular::SaveTo(const std::string& file) { SaveFormState(*this, file, locale_); }
 
 void Einstellungenformular::done(int result) {
-  // There is no Cancel: every close stores what the controls hold.
+  // A field left without a number (Enter while it has the focus) would be stored as 0: it gets
+  // its number back, and the dialog stays open to show it.
+  bool numbers = true;
+  for (NumericEdit* field : {Startminuten, Sekunden, Tage}) {
+    numbers = RefuseNonNumber(*field) && numbers;
+  }
+  if (!numbers) return;
+  // There is no Cancel: every close stores what the controls hold. Every way of closing ends
+  // here (OK, Escape, the close box): the store's failure is reported once, and the runs take
+  // over the values all the same.
   QDialog::done(result);
-  SaveTo(config_file_);
+  RunSlot([this] { SaveTo(config_file_); });
   emit stored();
+}
+
+bool Einstellungenformular::RefuseNonNumber(NumericEdit& field) {
+  if (field.HasNumber()) return true;
+  const QString typed = field.text();
+  field.Revert();
+  prompter_.ShowError(
+      this, tr("\"%1\" is not a number. The field keeps its value %2.").arg(typed, field.text()));
+  return false;
 }
 
 void Einstellungenformular::StartminutenExit() {

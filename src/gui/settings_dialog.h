@@ -23,10 +23,12 @@ class Einstellungenformular : public QDialog {
   Q_OBJECT
 
  public:
-  // Loads the stored values from `config_file` (FormCreate without the automatic decision,
-  // which the program takes right after).
+  // Starts with the design values; LoadFrom(config_file) takes the stored ones (the main window
+  // does, with the rest of the default configuration, and then takes the automatic decision).
+  // Every close stores the values into `config_file`.
   Einstellungenformular(Prompter& prompter, std::string config_file, Locale locale,
                         QWidget* parent = nullptr);
+  ~Einstellungenformular() override;
 
   NumericEdit* Startminuten;
   NumericEdit* Sekunden;
@@ -40,7 +42,8 @@ class Einstellungenformular : public QDialog {
   Settings Values() const;
   std::string IgnorePrefix() const;
 
-  // The store, with this dialog's file or another one.
+  // The store, with this dialog's file or another one. Throw what the store throws
+  // (form_state_adapter.h).
   void LoadFrom(const std::string& file);
   void SaveTo(const std::string& file);
 
@@ -53,6 +56,8 @@ class Einstellungenformular : public QDialog {
   void done(int result) override;
 
  private:
+  // Whether `field` holds a number; when not, it gets back its last number, and the user is told.
+  bool RefuseNonNumber(NumericEdit& field);
   void StartminutenExit();
   void StartbutClick();
 

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -315,6 +317,21 @@ TEST_F(IniDocumentFileTest, UpdateKeepsEncodingAndMode) {
 
 TEST_F(IniDocumentFileTest, UnreadableFileThrows) {
   EXPECT_THROW(IniDocument::Load(dir_.path()), FileError);
+}
+
+TEST_F(IniDocumentFileTest, AFileThatIsNoTextThrows) {
+  const std::string path = dir_ / "damaged.ini";
+  WriteFile(path, std::string_view("[Verzeichnisse]\r\nAnzahl=1\r\n\0\x17\xff", 30));
+  try {
+    IniDocument::Load(path);
+    ADD_FAILURE() << "no error";
+  } catch (const FileError& error) {
+    EXPECT_EQ(error.path(), path);
+    EXPECT_EQ(error.error_number(), EILSEQ);
+  }
+  // UTF-16 keeps a NUL in every other byte, and is text all the same.
+  WriteFile(path, Utf16(u"[S]\r\nKey=Wert\r\n", false));
+  EXPECT_EQ(IniDocument::Load(path).ReadString("S", "Key", ""), "Wert");
 }
 
 TEST(IniDocumentTest, WriteFloatWithFifteenDigitsAndLocaleSeparator) {

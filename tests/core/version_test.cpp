@@ -14,7 +14,7 @@ TEST(Version, TextAndNumber) {
   struct Case {
     VersionInfo version;
     const char* text;
-    double number;
+    std::optional<double> number;  // nullopt: no version
   } cases[] = {
       {{3, 5, 0, 120}, "3.5.0 Build: 120", 3.05},
       {{3, 12, 7, 0}, "3.12.7 Build: 0", 3.12},
@@ -50,7 +50,7 @@ TEST(Version, NumberEqualsTheVersionFileOfTheSameVersion) {
 TEST(Version, ServerVersionIsTheLeadingRunOfDigitsAndCommas) {
   struct Case {
     const char* text;
-    double number;
+    std::optional<double> number;  // nullopt: no version
   } cases[] = {
       {"3,05\r\n", 3.05},
       {"3,05", 3.05},
@@ -59,12 +59,12 @@ TEST(Version, ServerVersionIsTheLeadingRunOfDigitsAndCommas) {
       {"7", 7.0},
       {"3,", 3.0},
       {",5", 0.5},
-      {"", 1.0},
-      {"\r\n3,05", 1.0},
-      {"v3,05", 1.0},
-      {",", 1.0},
-      {"3,0,5", 1.0},
-      {"<html>404</html>", 1.0},
+      {"", std::nullopt},
+      {"\r\n3,05", std::nullopt},
+      {"v3,05", std::nullopt},
+      {",", std::nullopt},
+      {"3,0,5", std::nullopt},
+      {"<html>404</html>", std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

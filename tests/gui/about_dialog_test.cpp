@@ -204,9 +204,6 @@ TEST_F(AboutDialogTest, UpdateCheckComparesWithTheServersVersion) {
        false,
        Question("3.10", "3.05"),
        {}},
-      {"missing version file", std::nullopt, false, 3.05, false, Question("3.05", "1.00"), {}},
-      {"server down", "3,05", true, 3.05, false, Question("3.05", "1.00"), {}},
-      {"server down, Yes", "3,05", true, 3.05, true, Question("3.05", "1.00"), {kDownloadFailed}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -224,6 +221,38 @@ TEST_F(AboutDialogTest, UpdateCheckComparesWithTheServersVersion) {
   }
 }
 
+TEST_F(AboutDialogTest, AFailedCheckSaysSoAndWhy) {
+  struct Case {
+    const char* name;
+    std::optional<QByteArray> version_file;  // nullopt: 404
+    bool server_down;
+    QString reason;  // in the message
+  } cases[] = {
+      {"an error status of the server", std::nullopt, false, "Not Found"},
+      {"a closed port", "3,05", true, "Connection refused"},
+      {"a version file without a number", "<html>maintenance</html>", false,
+       "korvisto-en.ver holds no version number."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    prompter_ = ScriptedPrompter();
+    server_.files.clear();
+    if (c.version_file) server_.files["korvisto-en.ver"] = *c.version_file;
+    // The number a failed check used to stand in for the server's version.
+    Open(1.0, c.server_down ? ClosedPortUrl() : QString());
+    Check();
+    EXPECT_TRUE(prompter_.questions.isEmpty()) << prompter_.questions.join("|").toStdString();
+    ASSERT_EQ(prompter_.informations.size(), 1);
+    const QString& message = prompter_.informations[0];
+    EXPECT_TRUE(message.startsWith("The check for a new version failed:\n"))
+        << message.toStdString();
+    EXPECT_TRUE(message.contains(c.reason)) << message.toStdString();
+    EXPECT_FALSE(Status().contains("-1")) << Status().toStdString();
+    EXPECT_TRUE(Child<QPushButton>("Getnewversion")->isEnabled());
+    delete dialog_.data();
+  }
+}
+
 TEST_F(AboutDialogTest, DownloadSavesTheArchiveAsZip) {
   const QByteArray archive(102400, 'Z');
   struct Case {
@@ -232,8 +261,8 @@ TEST_F(AboutDialogTest, DownloadSavesTheArchiveAsZip) {
     bool announce_length;
     std::optional<QString> chosen;  // relative to the temporary folder; nullopt: cancelled
     bool open_succeeds;
-    QString saved;  // relative; empty: nothing saved
-    QStringList informations;
+    QString saved;             // relative; empty: nothing saved
+    QStringList informations;  // kDownloadFailed stands for it with the reason on a line below
     QString status;
   } cases[] = {
       {"saved and opened",
@@ -267,7 +296,7 @@ TEST_F(AboutDialogTest, DownloadSavesTheArchiveAsZip) {
        true,
        "update.zip",
        {kFinal310To305},
-       "102400 of -1 Bytes downloaded"},
+       "102400 Bytes downloaded"},
       {"save dialog cancelled",
        true,
        true,
@@ -312,7 +341,16 @@ TEST_F(AboutDialogTest, DownloadSavesTheArchiveAsZip) {
     Check();
     EXPECT_EQ(prompter_.questions, QStringList{Question("3.10", "3.05")});
     EXPECT_EQ(prompter_.dialogs.size(), c.archive_served ? 1 : 0);
-    EXPECT_EQ(prompter_.informations, c.informations);
+    ASSERT_EQ(prompter_.informations.size(), c.informations.size());
+    for (qsizetype i = 0; i < c.informations.size(); ++i) {
+      const QString& shown = prompter_.informations[i];
+      if (c.informations[i] == kDownloadFailed) {
+        EXPECT_TRUE(shown.startsWith(kDownloadFailed + "\n")) << shown.toStdString();
+        EXPECT_GT(shown.size(), kDownloadFailed.size() + 1) << "no reason";
+      } else {
+        EXPECT_EQ(shown, c.informations[i]);
+      }
+    }
     EXPECT_EQ(Status(), c.status);
     if (c.saved.isEmpty()) {
       EXPECT_TRUE(opened_.isEmpty());

@@ -4,14 +4,18 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QSystemTrayIcon>
 #include <QTableWidget>
 #include <QTest>
 #include <QTextBrowser>
 #include <filesystem>
+#include <functional>
 
 #include "gui/about_dialog.h"
 #include "gui/help_window.h"
@@ -50,6 +54,67 @@ class MainWindowTest : public testing::WindowTest {
 TEST_F(MainWindowTest, FitColumnWidthsWorkedExample) {
   EXPECT_EQ(gui::FitColumnWidths(600, 300, 100), std::make_pair(316, 116));
   EXPECT_EQ(gui::FitColumnWidths(300, 300, 100), std::make_pair(219, 80));
+}
+
+TEST_F(MainWindowTest, TheJobListFitsItsColumnsAfterEveryChange) {
+  const std::string other = home_.home() + "/other.ini";
+  WriteFile(other,
+            "[Verzeichnisse]\nAnzahl=1\nVerzeichnis1=/srv/photos\nFilter1=*.jpg\n"
+            "Ausschluss1=No\n");
+  Open(
+      "[Verzeichnisse]\nAnzahl=2\nVerzeichnis1=/home/anna/Documents\nFilter1=*.odt;*.txt\n"
+      "Ausschluss1=No\nVerzeichnis2=/home/anna/Pictures/2026/raw\nFilter2=*.*\n"
+      "Ausschluss2=Yes\nZielverzeichnis=/media/anna/Backup\n");
+  auto* grid = Child<QTableWidget>("Grid");
+  auto* folder = Child<gui::PathEdit>("Verzeichnis");
+  auto* filter = Child<QLineEdit>("Filter");
+  const struct {
+    const char* name;
+    std::function<void()> change;
+  } cases[] = {
+      {"opened", [] {}},
+      {"append",
+       [&] {
+         folder->setPath("/home/anna/Music");
+         filter->setText("*.mp3;*.ogg");
+         QTest::mouseClick(Child<QPushButton>("Anfuegenbut"), Qt::LeftButton);
+       }},
+      {"change",
+       [&] {
+         grid->selectRow(0);
+         filter->setText("*.odt");
+         QTest::mouseClick(Child<QPushButton>("Aendernbut"), Qt::LeftButton);
+       }},
+      {"delete",
+       [&] {
+         grid->selectRow(2);
+         QTest::mouseClick(Child<QPushButton>("Delbut"), Qt::LeftButton);
+       }},
+      {"open",
+       [&] {
+         prompter_.files = {QString::fromStdString(other)};
+         QTest::keyClick(window_.get(), Qt::Key_O, Qt::ControlModifier);
+       }},
+      {"a narrower window", [&] { window_->resize(400, window_->height()); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.change();
+    QCoreApplication::processEvents();
+    const int widths[3] = {grid->columnWidth(0), grid->columnWidth(1), grid->columnWidth(2)};
+    EXPECT_EQ(widths[0] + widths[1] + widths[2], grid->viewport()->width());
+    EXPECT_EQ(grid->horizontalScrollBar()->maximum(), 0);
+    EXPECT_GT(widths[0], widths[1]) << "the folder column takes the room";
+    EXPECT_LE(widths[2], grid->horizontalHeader()->sectionSizeHint(2)) << "Exclude stays narrow";
+    const QFontMetrics metrics(grid->font());
+    for (int row = 0; row < grid->rowCount(); ++row) {
+      EXPECT_GE(widths[0], metrics.horizontalAdvance(grid->item(row, 0)->text()))
+          << grid->item(row, 0)->text().toStdString();
+      EXPECT_GE(widths[1], metrics.horizontalAdvance(grid->item(row, 1)->text()))
+          << grid->item(row, 1)->text().toStdString();
+    }
+  }
+  EXPECT_TRUE(prompter_.questions.isEmpty()) << prompter_.questions.join("|").toStdString();
 }
 
 TEST_F(MainWindowTest, EditingTheJobListThroughTheFields) {
@@ -184,11 +249,28 @@ TEST_F(MainWindowTest, TrayMenuOrderAndDefaultItem) {
   EXPECT_TRUE(window_->trayMenu()->defaultAction()->font().bold());
 }
 
-TEST_F(MainWindowTest, CaptionTakesCarriageReturnsAsBlanks) {
+TEST_F(MainWindowTest, CaptionShowsLineBreaksAsADash) {
   Open();
-  window_->SetCaption("Drive /mnt is not connected.\rConnect");
-  EXPECT_EQ(window_->windowTitle(), "Drive /mnt is not connected. Connect");
-  EXPECT_EQ(window_->toolTip(), "<b>Korvisto</b><br>Drive /mnt is not connected. Connect");
+  const struct {
+    const char* message;
+    const char* caption;
+  } cases[] = {
+      {"Drive /mnt is not connected.\rConnect", "Drive /mnt is not connected. — Connect"},
+      {"Korvisto closes at 10:15 \rNext Backup at 01.02.2027",
+       "Korvisto closes at 10:15 — Next Backup at 01.02.2027"},
+      {"Backup finished 2 files copied", "Backup finished 2 files copied"},
+  };
+  auto* tray = Child<QSystemTrayIcon>("KorvistoTrayIcon");
+  notifier_.shown.clear();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    window_->SetCaption(c.message);
+    EXPECT_EQ(window_->windowTitle(), c.caption);
+    EXPECT_EQ(window_->toolTip(), QString("<b>Korvisto</b><br>") + c.caption);
+    // The tray names the program itself.
+    EXPECT_EQ(tray->toolTip(), c.caption);
+  }
+  EXPECT_TRUE(notifier_.shown.empty()) << "the status line notifies nothing";
 }
 
 TEST_F(MainWindowTest, AnErrorInACommandIsReportedOnceAndTheProgramGoesOn) {
@@ -206,7 +288,7 @@ TEST_F(MainWindowTest, AnErrorInACommandIsReportedOnceAndTheProgramGoesOn) {
 TEST_F(MainWindowTest, F1AndEveryHelpButtonOpenTheirPage) {
   Open(TreeConfig());
   auto shown = [this] {
-    auto* browser = window_->findChild<gui::HelpWindow*>()->findChild<QTextBrowser*>("Browser");
+    auto* browser = window_->helpWindow().findChild<QTextBrowser*>("Browser");
     return browser->source().fileName();
   };
   QTest::keyClick(window_.get(), Qt::Key_F1);

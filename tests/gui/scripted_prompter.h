@@ -27,7 +27,10 @@ class ScriptedPrompter : public gui::Prompter {
     questions << text;
     return Next(ok_abort, true);
   }
-  void ShowError(QWidget*, const QString& text) override { errors << text; }
+  void ShowError(QWidget* parent, const QString& text) override {
+    errors << text;
+    error_parents << parent;
+  }
   void ShowInformation(QWidget*, const QString& text, int) override { informations << text; }
   std::optional<QString> OpenFileName(QWidget*, const QString& title, const QString& folder,
                                       const QString&, const QString&) override {
@@ -68,6 +71,7 @@ class ScriptedPrompter : public gui::Prompter {
   QStringList risks;  // the texts of AskBeforeRisk
   std::vector<int> help_contexts;
   QStringList errors;
+  QList<QWidget*> error_parents;  // the window each error box stands over
   QStringList informations;
   QStringList dialogs;
 

@@ -50,7 +50,7 @@ TEST_F(SettingsDialogTest, AStartDelayBelowTenMinutesIsRefusedOnLeavingTheField)
     bool refused;
     int minutes;  // ValueInt afterwards
   };
-  const Case cases[] = {{"5", true, 0},      {"9.5", true, 0}, {"10", false, 10},
+  const Case cases[] = {{"5", true, 0},      {"9.5", true, 0}, {"9,5", true, 0}, {"10", false, 10},
                         {"10.5", false, 10}, {"0", false, 0},  {"-3", false, -3}};
   Einstellungenformular dialog(prompter_, paths_.ConfigFileName, Locale{});
   dialog.show();
@@ -70,6 +70,58 @@ TEST_F(SettingsDialogTest, AStartDelayBelowTenMinutesIsRefusedOnLeavingTheField)
     EXPECT_EQ(dialog.Startminuten->ValueInt(), c.minutes);
     EXPECT_EQ(dialog.Closeafterbackup->isChecked(), !c.refused);
   }
+}
+
+TEST_F(SettingsDialogTest, NumberFieldsTakeOnlyNumbers) {
+  struct Case {
+    const char* name;
+    const char* typed;  // over the selected text of the field
+    QString shown;      // afterwards
+    double value;
+    const char* refused;  // the text that was refused; nullptr: none
+  } cases[] = {
+      {"letters cannot be typed", "abc", "10", 10, nullptr},
+      {"a decimal comma", "9,5", "9,5", 9.5, nullptr},
+      {"a decimal point", "12.25", "12.25", 12.25, nullptr},
+      {"nothing", "\b", "10", 10, ""},
+      {"a minus alone", "-", "10", 10, "-"},
+      {"a whole number", "25", "25", 25, nullptr},
+  };
+  Einstellungenformular dialog(prompter_, paths_.ConfigFileName, Locale{});
+  dialog.show();
+  dialog.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    prompter_.errors.clear();
+    dialog.Sekunden->SetValue(10);
+    dialog.Sekunden->setFocus();
+    dialog.Sekunden->selectAll();
+    QTest::keyClicks(dialog.Sekunden, c.typed);
+    QTest::keyClick(dialog.Sekunden, Qt::Key_Tab);
+    EXPECT_EQ(dialog.Sekunden->text(), c.shown);
+    EXPECT_EQ(dialog.Sekunden->Value(), c.value);
+    EXPECT_EQ(
+        prompter_.errors,
+        c.refused == nullptr
+            ? QStringList{}
+            : QStringList{
+                  QString("\"%1\" is not a number. The field keeps its value 10.").arg(c.refused)});
+  }
+
+  // Enter presses OK while the field still has the focus: the dialog refuses to close.
+  prompter_.errors.clear();
+  dialog.Tage->setFocus();
+  dialog.Tage->selectAll();
+  QTest::keyClick(dialog.Tage, Qt::Key_Backspace);
+  QTest::keyClick(dialog.Tage, Qt::Key_Return);
+  EXPECT_TRUE(dialog.isVisible());
+  EXPECT_EQ(prompter_.errors.size(), 1);
+  EXPECT_EQ(dialog.Tage->text(), "7");
+  EXPECT_FALSE(std::filesystem::exists(paths_.ConfigFileName)) << "stored";
+  QTest::keyClick(dialog.Tage, Qt::Key_Return);
+  EXPECT_FALSE(dialog.isVisible());
+  EXPECT_EQ(dialog.Values().Tage, 7);
 }
 
 TEST_F(SettingsDialogTest, EveryCloseStoresTheValuesInTheDefaultConfiguration) {
@@ -177,7 +229,8 @@ TEST_F(SettingsDialogTest, TheDialogAndTheCommandLineTakeTheSameValuesFromOneFil
     if (!c.bak.empty()) testing::WriteFile(bak, c.bak);
     Settings command_line;  // the design values, as the dialog starts with
     ReadStoredSettings(file, Locale{}, command_line);
-    const Einstellungenformular dialog(prompter_, file, Locale{});
+    Einstellungenformular dialog(prompter_, file, Locale{});
+    dialog.LoadFrom(file);
     Settings window = dialog.Values();
     for (const Settings* values : {&command_line, &window}) {
       SCOPED_TRACE(values == &window ? "window" : "command line");
@@ -219,7 +272,8 @@ TEST_F(SettingsDialogAutomaticModeTest, TheStartDelayAndTheLastBackupDecideAtSta
     gui::KorvistoMainForm& window = Build(Config(c.start_delay, c.days_ago));
     const QString title = window.windowTitle();
     EXPECT_TRUE(title.startsWith(c.title)) << title.toStdString();
-    EXPECT_EQ(window.hiddenAtStart(), c.interval_ms != 0);
+    EXPECT_EQ(window.startView(),
+              c.interval_ms != 0 ? gui::StartView::kHidden : gui::StartView::kNormal);
     EXPECT_EQ(window.timer().isActive(), c.interval_ms != 0);
     if (c.interval_ms != 0) {
       EXPECT_EQ(window.timer().interval(), c.interval_ms);
@@ -228,7 +282,7 @@ TEST_F(SettingsDialogAutomaticModeTest, TheStartDelayAndTheLastBackupDecideAtSta
     }
     if (c.days_ago < 7) {
       const QString next = QDate::currentDate().addDays(7 - c.days_ago).toString("dd.MM.yyyy");
-      EXPECT_TRUE(title.contains(" \rNext Backup at " + next)) << title.toStdString();
+      EXPECT_TRUE(title.contains(" — Next Backup at " + next)) << title.toStdString();
     }
     EXPECT_EQ(window.settingsDialog().Startminuten->ValueInt(), c.start_delay);
     EXPECT_TRUE(prompter_.errors.isEmpty()) << prompter_.errors.join("|").toStdString();

@@ -13,6 +13,7 @@
 
 #include "core/user_paths.h"
 #include "gui/main_window.h"
+#include "recording_notifier.h"
 #include "scripted_prompter.h"
 #include "support/temp_dir.h"
 
@@ -26,11 +27,13 @@ class WindowTest : public ::testing::Test {
     ApplicationPrompter().target = nullptr;
   }
 
-  // Writes the default configuration (unless `config` is empty), then builds the window on it.
-  // The window is not shown: the automatic mode decides that.
+  // Writes the default configuration (unless `config` is empty), then builds the window on it,
+  // with a tray as tray_ says. The window is not shown: the automatic mode decides that.
   gui::KorvistoMainForm& Build(const std::string& config = {}) {
     if (!config.empty()) WriteFile(paths_.ConfigFileName, config);
-    window_ = std::make_unique<gui::KorvistoMainForm>(paths_, prompter_, Locale{});
+    window_.reset();
+    window_ =
+        std::make_unique<gui::KorvistoMainForm>(paths_, prompter_, Locale{}, notifier_, tray_);
     return *window_;
   }
 
@@ -86,6 +89,8 @@ class WindowTest : public ::testing::Test {
   FakeHome home_;
   UserPaths paths_ = InitUserPaths();
   ScriptedPrompter prompter_;
+  RecordingNotifier notifier_;
+  gui::SystemTray tray_ = gui::SystemTray::kPresent;
   std::unique_ptr<gui::KorvistoMainForm> window_;
 };
 

@@ -14,6 +14,7 @@
 #include "core/job_list.h"
 #include "core/platform/locale.h"
 #include "core/settings.h"
+#include "support/manual_clock.h"
 #include "support/recording_host.h"
 #include "support/temp_dir.h"
 
@@ -26,7 +27,8 @@ Locale TestLocale();
 class EngineFixture : public ::testing::Test {
  protected:
   // The engine runs in TestLocale() with the settings' pause at 0, so that walks and runs do
-  // not wait; jobs_ has no job rows and target() as its target folder.
+  // not wait, and on clock_, so that what depends on elapsed time happens the same way on
+  // every machine; jobs_ has no job rows and target() as its target folder.
   EngineFixture();
 
   // <dir>/src/<name>: a file of the source tree.
@@ -61,6 +63,8 @@ class EngineFixture : public ::testing::Test {
   // (FileName, Destname) of each catalogue entry, in catalogue order.
   std::vector<std::pair<std::string, std::string>> Entries() const;
 
+  ManualClockOs clock_;
+  ScopedOs use_clock_{clock_};
   TempDir dir_;
   RecordingHost host_;
   Settings settings_;

@@ -1,0 +1,94 @@
+#include "gui/run_notifications.h"
+
+#include <QLocale>
+#include <QObject>
+#include <algorithm>
+#include <limits>
+
+#include "core/automatic_mode.h"
+#include "core/backup_date.h"
+#include "gui/text.h"
+
+namespace korvisto::gui {
+namespace {
+
+QString RunName(RunKind run) {
+  switch (run) {
+    case RunKind::kBackup:
+      return QObject::tr("Backup");
+    case RunKind::kRestore:
+      return QObject::tr("Restore");
+    case RunKind::kCompare:
+      return QObject::tr("Compare");
+    case RunKind::kClean:
+      return QObject::tr("Clean");
+  }
+  return {};
+}
+
+// What a run did, from the tally of its events.
+QString Result(RunKind run, const RunTally& tally) {
+  const QString bytes = QLocale().formattedDataSize(tally.bytes_copied);
+  switch (run) {
+    case RunKind::kBackup:
+      return QObject::tr("%1 files copied (%2)").arg(tally.copied).arg(bytes);
+    case RunKind::kRestore:
+      return QObject::tr("%1 files written back (%2)").arg(tally.copied).arg(bytes);
+    case RunKind::kCompare:
+      return QObject::tr("%1 differences found").arg(tally.differences);
+    case RunKind::kClean:
+      return QObject::tr("%1 files deleted").arg(tally.deleted);
+  }
+  return {};
+}
+
+}  // namespace
+
+RunNotifications::RunNotifications(Engine& engine, Notifier& notifier)
+    : engine_(engine), notifier_(notifier) {
+  engine_.AddListener([this](const RunEvent& event, const std::string&) { Heard(event); });
+}
+
+void RunNotifications::Heard(const RunEvent& event) {
+  const QString run = RunName(event.run);
+  switch (event.kind) {
+    case RunEventKind::kRunStarted:
+      run_id_ = notifier_.Show({QObject::tr("%1 started").arg(run),
+                                QObject::tr("%1 files to go through").arg(engine_.FileCount)});
+      return;
+    case RunEventKind::kRunFinished:
+    case RunEventKind::kRunStopped: {
+      const QString end = event.kind == RunEventKind::kRunFinished ? QObject::tr("%1 finished")
+                                                                   : QObject::tr("%1 stopped");
+      notifier_.Show({end.arg(run), Result(event.run, engine_.Tally)}, run_id_);
+      run_id_ = 0;
+      if (engine_.Tally.errors > 0) {
+        notifier_.Show({QObject::tr("%1 ended with errors").arg(run),
+                        QObject::tr("Errors: %1. Show Messages (Ctrl+M) lists them.")
+                            .arg(engine_.Tally.errors),
+                        Notification::Urgency::kCritical});
+      }
+      return;
+    }
+    default:
+      return;
+  }
+}
+
+std::optional<Notification> OldBackupReminder(TDateTime now, TDateTime last_backup,
+                                              int32_t interval_days, const Locale& locale) {
+  if (interval_days <= 0) return std::nullopt;
+  if (last_backup == kNoBackupYet) {
+    return Notification{QObject::tr("No backup yet"),
+                        QObject::tr("Korvisto has not made a backup yet.")};
+  }
+  const int32_t twice = 2 * std::min(interval_days, std::numeric_limits<int32_t>::max() / 2);
+  if (!BackupDue(now, last_backup, twice)) return std::nullopt;
+  return Notification{
+      QObject::tr("Time for a backup"),
+      QObject::tr("The last backup was made on %1, more than %2 days ago.")
+          .arg(FromStd(FormatDateTime(locale.short_date_format, last_backup, locale)))
+          .arg(twice)};
+}
+
+}  // namespace korvisto::gui

@@ -1,0 +1,38 @@
+// What the window program tells the desktop about the runs and the backups: one notification per
+// run, shown when the run starts and replaced by its result when it ends, a notification of its
+// own when a run ended with errors, and at start a reminder when the last backup is long ago.
+// Driven by the engine's events and the date of the last backup, never by captions or log text.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "core/date_time.h"
+#include "core/engine.h"
+#include "core/platform/locale.h"
+#include "gui/notifier.h"
+
+namespace korvisto::gui {
+
+class RunNotifications {
+ public:
+  // Listens to `engine` from now on; `engine` and `notifier` must outlive it.
+  RunNotifications(Engine& engine, Notifier& notifier);
+  RunNotifications(const RunNotifications&) = delete;
+  RunNotifications& operator=(const RunNotifications&) = delete;
+
+ private:
+  void Heard(const RunEvent& event);
+
+  Engine& engine_;
+  Notifier& notifier_;
+  uint32_t run_id_ = 0;  // the notification of the current run
+};
+
+// The reminder at start: when `last_backup` is kNoBackupYet, that no backup has been made yet;
+// when it lies more than twice `interval_days` before `now`, its date. Nothing otherwise, nor
+// with an interval of 0 days or less, which asks for a backup at every start anyway.
+std::optional<Notification> OldBackupReminder(TDateTime now, TDateTime last_backup,
+                                              int32_t interval_days, const Locale& locale);
+
+}  // namespace korvisto::gui
