@@ -60,14 +60,14 @@ void GuardMissingSources(Engine& engine, const JobList& jobs, const std::string&
     return std::ranges::any_of(
         guarded, [&](const std::string& place) { return StartsWith(entry.FileName, place); });
   };
-  const auto end = std::remove_if(engine.FileList.begin(),
-                                  engine.FileList.begin() + engine.FileCount, is_guarded);
-  engine.FileCount = static_cast<int32_t>(end - engine.FileList.begin());
+  engine.FileCount = static_cast<int32_t>(
+      engine.FileList.RemoveIf(static_cast<size_t>(engine.FileCount), is_guarded));
 }
 
 bool CleanEntry(Engine& engine, int32_t index) {
-  const std::string& backup_file = engine.FileList[static_cast<size_t>(index)].FileName;
-  switch (ProbeFile(engine.FileList[static_cast<size_t>(index)].Destname)) {
+  const Dateirec entry = engine.FileList[static_cast<size_t>(index)];
+  const std::string& backup_file = entry.FileName;
+  switch (ProbeFile(entry.Destname)) {
     case FileState::kFile:
       return false;
     case FileState::kUnknown:

@@ -13,18 +13,29 @@ void Engine::ResetFileList() {
   ResultCount = 0;
   Tally = {};
   FileList.clear();
+  walked_folder_.reset();
   HashCheck = settings_.Hash;
 }
 
 void Engine::ScanTree(const std::string& folder, const std::string& mask,
                       const EntryCallback& entry) {
+  walked_folder_.reset();
   korvisto::ScanTree(folder, mask, FilePause, host_, entry);
+  walked_folder_.reset();
 }
 
-void Engine::AppendEntry(Dateirec entry) {
-  if (FileCount == static_cast<int32_t>(FileList.size())) FileList.resize(FileList.size() + 1000);
-  FileList[static_cast<size_t>(FileCount)] = std::move(entry);
+void Engine::AppendEntry(Catalogue::FolderIndex folder, std::string_view name, TDateTime date,
+                         int64_t length) {
+  if (FileCount == static_cast<int32_t>(FileList.size())) FileList.Grow();
+  FileList.Set(static_cast<size_t>(FileCount), folder, name, date, length);
   ++FileCount;
+}
+
+void Engine::AppendFile(const std::string& path, const SearchRec& rec, const FolderPlace& place) {
+  if (!walked_folder_ || FileList.ReadFolder(*walked_folder_) != path) {
+    walked_folder_ = FileList.AddFolder(path, place(path));
+  }
+  AppendEntry(*walked_folder_, rec.Name, rec.TimeStamp, rec.Size);
 }
 
 void Engine::Report(const RunEvent& event) {

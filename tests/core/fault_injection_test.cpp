@@ -22,6 +22,7 @@
 #include "core/platform/file_copy.h"
 #include "core/platform/file_error.h"
 #include "core/platform/os.h"
+#include "support/engine_fixture.h"
 #include "support/fault_os.h"
 #include "support/job_rows.h"
 #include "support/recording_host.h"
@@ -31,6 +32,7 @@ namespace korvisto {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::AppendEntry;
 using testing::FaultOs;
 using testing::MakeDirs;
 using testing::OsCall;
@@ -350,7 +352,7 @@ TEST_F(FaultInjectionRunTest, CleanLogsAFailedDeletionAndKeepsTheFile) {
   engine_.ResetFileList();
   for (const std::string& name : names) {
     WriteFile(dir_ / "backup/" + name, "backup of " + name);
-    engine_.AppendEntry({dir_ / "backup/" + name, src(name), 0, 1});
+    AppendEntry(engine_, {dir_ / "backup/" + name, src(name), 0, 1});
   }
   const std::string blocked = dir_ / "backup/b.txt";
   {
@@ -392,7 +394,7 @@ TEST_F(FaultInjectionRunTest, CleanDeletesOnlyWhenTheSourceIsKnownToBeGone) {
     WriteFile(src("f.txt"), "source");
     WriteFile(file, "backup");
     engine_.ResetFileList();
-    engine_.AppendEntry({file, src("f.txt"), 0, 1});
+    AppendEntry(engine_, {file, src("f.txt"), 0, 1});
     const int lines_before = engine_.RunMessages.Count();
     {
       InjectedFaults faults({{OsCall::kStat, 1, c.error, src("f.txt")}});

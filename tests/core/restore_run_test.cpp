@@ -11,6 +11,7 @@
 namespace korvisto {
 namespace {
 
+using testing::AppendEntry;
 using testing::ReadFile;
 using testing::SetMtime;
 using testing::WriteFile;
@@ -58,7 +59,7 @@ class RestoreRunTest : public testing::EngineFixture {
       SetMtime(place(), spec.seconds, spec.nanoseconds);
     }
     engine_.ResetFileList();
-    engine_.AppendEntry({backup_file(), place(), GetFileDate(backup_file()), 14});
+    AppendEntry(engine_, {backup_file(), place(), GetFileDate(backup_file()), 14});
   }
 };
 
@@ -119,7 +120,7 @@ TEST_F(RestoreRunTest, FailuresAreLoggedAndTheEntryCountsAsActedUpon) {
   Prepare(Place::kSameTimeOtherBytes);
   settings_.Hash = true;
   engine_.ResetFileList();
-  engine_.AppendEntry({bak("missing.txt"), place(), GetFileDate(backup_file()), 14});
+  AppendEntry(engine_, {bak("missing.txt"), place(), GetFileDate(backup_file()), 14});
   EXPECT_FALSE(RestoreEntry(engine_, 0, kMissingAndChanged));  // the content check raised
   EXPECT_EQ(engine_.RunMessages.lines().back(),
             "Error at: " + bak("missing.txt") + " → " + place());
@@ -131,7 +132,7 @@ TEST_F(RestoreRunTest, RunLogsItsEndsAndStopsOnAbort) {
     engine_.ResetFileList();
     for (int i = 0; i < 150; ++i) {
       const std::string name = "f" + std::to_string(i);
-      engine_.AppendEntry({bak(name), dir_ / "root/" + name, 0, 1});
+      AppendEntry(engine_, {bak(name), dir_ / "root/" + name, 0, 1});
     }
   };
   fill();
