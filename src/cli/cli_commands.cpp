@@ -38,6 +38,8 @@ class Session {
         host_(options.yes ? DriveAnswer::kYes : DriveAnswer::kAsk),
         engine_(host_, context_.settings, context_.locale) {
     engine_.IgnorePrefix = IgnorePrefixFrom(context_.settings.Prefix);
+    // Standard output shows the lines as they come; the message file needs them only at the end.
+    engine_.RunMessages = RunLog(LogKeeping::kScratchFile);
     engine_.AddListener([this](const RunEvent& event, const std::string& line) {
       host_.Hear(event);
       if (!whole_log_ && !IsFailure(event.kind)) return;

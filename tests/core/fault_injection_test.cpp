@@ -402,8 +402,8 @@ TEST_F(FaultInjectionRunTest, CleanDeletesOnlyWhenTheSourceIsKnownToBeGone) {
       faults.ExpectAllInjected();
     }
 
-    const std::vector<std::string> lines(engine_.RunMessages.lines().begin() + lines_before,
-                                         engine_.RunMessages.lines().end());
+    const std::vector<std::string> log = engine_.RunMessages.lines();
+    const std::vector<std::string> lines(log.begin() + lines_before, log.end());
     EXPECT_EQ(engine_.ResultCount, c.deleted ? 1 : 0);
     EXPECT_EQ(std::ranges::count(lines, "Deleted: " + file), c.deleted ? 1 : 0);
     EXPECT_EQ(std::ranges::count(lines, "Error at: " + file), c.deleted ? 0 : 1);
@@ -442,8 +442,8 @@ TEST_F(FaultInjectionRunTest, BackupLogsAFailedCopyAndKeepsTheOldCopy) {
       faults.ExpectAllInjected();
     }
 
-    const std::vector<std::string> lines(engine_.RunMessages.lines().begin() + lines_before,
-                                         engine_.RunMessages.lines().end());
+    const std::vector<std::string> log = engine_.RunMessages.lines();
+    const std::vector<std::string> lines(log.begin() + lines_before, log.end());
     EXPECT_EQ(engine_.ResultCount, 2);
     EXPECT_EQ(std::ranges::count(lines, "Error at: " + src("b.txt") + " → " + old_copy), 1);
     EXPECT_EQ(std::ranges::count(lines, src("b.txt") + " → " + old_copy), 0);
