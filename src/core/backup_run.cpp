@@ -3,7 +3,6 @@
 #include <optional>
 #include <stdexcept>
 
-#include "core/content_hash.h"
 #include "core/path_utils.h"
 #include "core/platform/clock.h"
 #include "core/platform/file_copy.h"
@@ -64,7 +63,7 @@ bool BackupEntry(Engine& engine, int32_t index) {
       tried = true;
       Copy(engine, entry, RunEventKind::kReplaced);
     }
-    if (engine.HashCheck && !SameContent(entry.FileName, entry.Destname)) {
+    if (engine.HashCheck && !engine.SameContent(entry)) {
       ClearReadOnly(entry.Destname);
       tried = true;
       Copy(engine, entry, RunEventKind::kReplaced);
@@ -81,8 +80,7 @@ bool BackupEntry(Engine& engine, int32_t index) {
 bool NeedsBackup(const Engine& engine, int32_t index) {
   const Dateirec& entry = engine.FileList[static_cast<size_t>(index)];
   const std::optional<FileStat> copy = ExistingCopy(entry.Destname);
-  return !copy || CopyIsStale(entry, *copy) ||
-         (engine.HashCheck && !SameContent(entry.FileName, entry.Destname));
+  return !copy || CopyIsStale(entry, *copy) || (engine.HashCheck && !engine.SameContent(entry));
 }
 
 bool RunBackup(Engine& engine, int32_t pause_ms) {

@@ -1,11 +1,14 @@
 #include "core/engine.h"
 
+#include "core/content_hash.h"
 #include "core/platform/clock.h"
 
 namespace korvisto {
 
 Engine::Engine(Host& host, const Settings& settings, Locale locale)
     : host_(host), settings_(settings), locale_(std::move(locale)) {}
+
+Engine::~Engine() = default;
 
 void Engine::ResetFileList() {
   FileCount = 0;
@@ -38,6 +41,12 @@ void Engine::AppendFile(const std::string& path, const SearchRec& rec, const Fol
   AppendEntry(*walked_folder_, rec.Name, rec.TimeStamp, rec.Size);
 }
 
+bool Engine::SameContent(const Dateirec& entry) const {
+  if (!in_run_) return korvisto::SameContent(entry.FileName, entry.Destname);
+  if (!prefetch_) prefetch_ = std::make_unique<ContentPrefetch>(FileList, FileCount, FileIndex);
+  return prefetch_->SameContent(FileIndex, entry);
+}
+
 void Engine::Report(const RunEvent& event) {
   Tally.Count(event);
   const std::string line = FormatLogLine(event, Now(), locale_);
@@ -47,8 +56,32 @@ void Engine::Report(const RunEvent& event) {
 
 void Engine::AddListener(RunEventListener listener) { listeners_.push_back(std::move(listener)); }
 
+namespace {
+
+// Marks the engine as taking its catalogue, and ends the run's content prefetch with the loop.
+class CatalogueLoop {
+ public:
+  CatalogueLoop(bool& in_run, std::unique_ptr<ContentPrefetch>& prefetch)
+      : in_run_(in_run), prefetch_(prefetch) {
+    in_run_ = true;
+  }
+  ~CatalogueLoop() {
+    prefetch_.reset();
+    in_run_ = false;
+  }
+  CatalogueLoop(const CatalogueLoop&) = delete;
+  CatalogueLoop& operator=(const CatalogueLoop&) = delete;
+
+ private:
+  bool& in_run_;
+  std::unique_ptr<ContentPrefetch>& prefetch_;
+};
+
+}  // namespace
+
 bool RunCatalogue(Engine& engine, RunKind run, int32_t pause_ms,
                   const std::function<bool(int32_t)>& step) {
+  const CatalogueLoop loop(engine.in_run_, engine.prefetch_);
   engine.Report({.kind = RunEventKind::kRunStarted, .run = run});
   engine.FileIndex = 0;
   while (engine.FileIndex < engine.FileCount) {

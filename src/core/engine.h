@@ -8,12 +8,14 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/catalogue.h"
+#include "core/content_prefetch.h"
 #include "core/date_time.h"
 #include "core/dir_scan.h"
 #include "core/host.h"
@@ -29,6 +31,7 @@ class Engine {
   // `host` and `settings` must outlive the engine; the settings are read when a command starts,
   // so a change takes effect with the next command.
   Engine(Host& host, const Settings& settings, Locale locale);
+  ~Engine();
 
   // Entries 0 to FileCount-1 are valid; the length grows by 1000 entries when it is full.
   // FileList[i] gives entry i as a Dateirec (catalogue.h).
@@ -82,13 +85,25 @@ class Engine {
   // it reads must not change while the files of a folder come in.
   void AppendFile(const std::string& path, const SearchRec& rec, const FolderPlace& place);
 
+  // The content check of `entry`, the entry at FileIndex: exactly what
+  // SameContent(entry.FileName, entry.Destname) gives and throws (content_hash.h). Within
+  // RunCatalogue, the first check of a run starts a ContentPrefetch at FileIndex, which then
+  // digests the sources of the coming entries ahead on a second thread until the loop ends.
+  bool SameContent(const Dateirec& entry) const;
+
  private:
+  friend bool RunCatalogue(Engine& engine, RunKind run, int32_t pause_ms,
+                           const std::function<bool(int32_t)>& step);
+
   Host& host_;
   const Settings& settings_;
   Locale locale_;
   std::vector<RunEventListener> listeners_;
   // The folder pair of the walked folder whose files are being appended; none between walks.
   std::optional<Catalogue::FolderIndex> walked_folder_;
+  // Whether RunCatalogue is taking the catalogue, and its content prefetch once a check began.
+  bool in_run_ = false;
+  mutable std::unique_ptr<ContentPrefetch> prefetch_;
 };
 
 // The loop of every run of kind `run`: reports kRunStarted, takes the entries from FileIndex 0 to
