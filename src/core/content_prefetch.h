@@ -49,7 +49,9 @@ class ContentPrefetch {
   // the list's entry `index`, or `index` was passed already or lies outside the entries given.
   //
   // Entries are checked in rising order, some of them or all; checking entry `index` drops what
-  // the helper holds for the entries before it and lets it run ahead from there.
+  // the helper holds for the entries before it and lets it run ahead from there. A source that
+  // changes between the helper's reading and the check is compared as the helper read it, at
+  // most the lookahead before the check.
   bool SameContent(int32_t index, const Dateirec& entry);
 
  private:
