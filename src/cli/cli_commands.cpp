@@ -42,6 +42,8 @@ class Session {
         engine_(host_, context_.settings, context_.locale) {
     engine_.IgnorePrefix = IgnorePrefixFrom(context_.settings.Prefix);
     host_.Watch(&engine_);
+    // Standard output shows the lines as they come; the message file needs them only at the end.
+    engine_.RunMessages = RunLog(LogKeeping::kScratchFile);
     engine_.AddListener([this](const RunEvent& event, const std::string& line) {
       host_.Hear(event);
       if (ShowsLine(output_, options_.verbosity, event.kind)) {

@@ -2,7 +2,6 @@
 
 #include <sys/stat.h>
 
-#include "core/content_hash.h"
 #include "core/platform/failure.h"
 
 namespace korvisto {
@@ -48,7 +47,7 @@ bool BackupEntry(Engine& engine, int32_t index, RunTarget& target) {
         return tried;
       }
     }
-    if (engine.HashCheck && !SameContent(entry.FileName, entry.Destname)) {
+    if (engine.HashCheck && !engine.SameContent(entry)) {
       tried = true;
       target.Copy(entry, ExistingTarget::kReplace, RunEventKind::kReplaced);
     }
@@ -65,8 +64,7 @@ bool BackupEntry(Engine& engine, int32_t index, RunTarget& target) {
 bool NeedsBackup(const Engine& engine, int32_t index, RunTarget& target) {
   const Dateirec& entry = engine.FileList[static_cast<size_t>(index)];
   const BackupAction action = Decide(entry, target);
-  return action != BackupAction::kNone ||
-         (engine.HashCheck && !SameContent(entry.FileName, entry.Destname));
+  return action != BackupAction::kNone || (engine.HashCheck && !engine.SameContent(entry));
 }
 
 bool RunBackup(Engine& engine, int32_t pause_ms) {

@@ -62,9 +62,8 @@ void GuardMissingSources(Engine& engine, const JobList& jobs, const std::string&
     return std::ranges::any_of(
         guarded, [&](const std::string& place) { return StartsWith(entry.FileName, place); });
   };
-  const auto end = std::remove_if(engine.FileList.begin(),
-                                  engine.FileList.begin() + engine.FileCount, is_guarded);
-  engine.FileCount = static_cast<int32_t>(end - engine.FileList.begin());
+  engine.FileCount = static_cast<int32_t>(
+      engine.FileList.RemoveIf(static_cast<size_t>(engine.FileCount), is_guarded));
 }
 
 bool IsCopyLeftover(const Dateirec& entry) {
@@ -72,7 +71,7 @@ bool IsCopyLeftover(const Dateirec& entry) {
 }
 
 bool CleanEntry(Engine& engine, int32_t index, RunTarget& target) {
-  const Dateirec& entry = engine.FileList[static_cast<size_t>(index)];
+  const Dateirec entry = engine.FileList[static_cast<size_t>(index)];
   if (!IsCopyLeftover(entry)) {
     const FileProbe source = ProbeFile(entry.Destname);
     switch (source.state) {

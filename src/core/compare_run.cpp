@@ -1,6 +1,5 @@
 #include "core/compare_run.h"
 
-#include "core/content_hash.h"
 #include "core/platform/file_primitives.h"
 #include "core/platform/file_system.h"
 
@@ -22,7 +21,6 @@ void Report(Engine& engine, const Dateirec& entry, RunEvent event) {
 
 bool CompareEntry(Engine& engine, int32_t index) {
   const Dateirec& entry = engine.FileList[static_cast<size_t>(index)];
-  const std::string& source = entry.FileName;
   const std::string& copy = entry.Destname;
   try {
     const int64_t copy_length = GetFileLength(copy);
@@ -40,7 +38,7 @@ bool CompareEntry(Engine& engine, int32_t index) {
           {.kind = RunEventKind::kDifferentDate, .time = entry.Filedate, .other_time = copy_date});
       return false;
     }
-    if (engine.HashCheck && !SameContent(source, copy)) {
+    if (engine.HashCheck && !engine.SameContent(entry)) {
       Report(engine, entry, {.kind = RunEventKind::kDifferentContent});
       return true;
     }

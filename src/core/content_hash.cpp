@@ -3,8 +3,6 @@
 #include <openssl/evp.h>
 
 #include <cerrno>
-#include <exception>
-#include <future>
 #include <memory>
 
 #include "core/platform/file_error.h"
@@ -13,10 +11,6 @@
 
 namespace korvisto {
 namespace {
-
-// From this length on the two files of a content check are digested on two threads; below it,
-// starting a thread costs more than it saves.
-constexpr int64_t kParallelHashLength = 1 << 20;
 
 struct DigestContextFree {
   void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
@@ -30,11 +24,12 @@ void Check(int ok, const std::string& path) {
 
 }  // namespace
 
-void HashFile(const std::string& path, std::string& result) {
+void HashFile(const std::string& path, std::string& result, const std::atomic<bool>* stop) {
   const DigestContext context(EVP_MD_CTX_new());
   if (!context) throw FileError(path, ENOMEM);
   Check(EVP_DigestInit_ex(context.get(), EVP_sha1(), nullptr), path);
   ReadFileInBlocks(path, [&](const char* data, size_t size) {
+    if (stop != nullptr && stop->load(std::memory_order_relaxed)) throw DigestStopped();
     Check(EVP_DigestUpdate(context.get(), data, size), path);
   });
   unsigned char digest[EVP_MAX_MD_SIZE];
@@ -56,20 +51,8 @@ bool SameContent(const std::string& first, const std::string& second) {
     HashFile(path, digest);
     return digest;
   };
-  if (length < kParallelHashLength) return digest_of(first) == digest_of(second);
-  // Two large files are read and digested side by side; the first file's failure is the one
-  // reported, as when they are digested one after the other.
-  std::future<std::string> first_digest = std::async(std::launch::async, digest_of, first);
-  std::string second_digest;
-  std::exception_ptr second_failure;
-  try {
-    second_digest = digest_of(second);
-  } catch (...) {
-    second_failure = std::current_exception();
-  }
-  const std::string first_result = first_digest.get();
-  if (second_failure) std::rethrow_exception(second_failure);
-  return first_result == second_digest;
+  const std::string first_digest = digest_of(first);
+  return first_digest == digest_of(second);
 }
 
 }  // namespace korvisto

@@ -1,5 +1,6 @@
 #include "core/engine.h"
 
+#include "core/content_hash.h"
 #include "core/platform/clock.h"
 
 namespace korvisto {
@@ -33,18 +34,22 @@ class MessageClock {
 Engine::Engine(Host& host, const Settings& settings, Locale locale)
     : host_(host), settings_(settings), locale_(std::move(locale)) {}
 
+Engine::~Engine() = default;
+
 void Engine::ResetFileList() {
   FileCount = 0;
   FileIndex = 0;
   ResultCount = 0;
   Tally = {};
   FileList.clear();
+  walked_folder_.reset();
   HashCheck = settings_.Hash;
 }
 
 void Engine::ScanTree(const std::string& folder, const std::string& mask, const WalkRules& rules,
                       const EntryCallback& entry) {
   MessageClock messages(host_);
+  walked_folder_.reset();
   korvisto::ScanTree(
       folder, mask, FilePause, host_,
       [&](const std::string& path, const SearchRec& rec) {
@@ -52,12 +57,27 @@ void Engine::ScanTree(const std::string& folder, const std::string& mask, const 
         return entry(path, rec);
       },
       rules);
+  walked_folder_.reset();
 }
 
-void Engine::AppendEntry(Dateirec entry) {
-  if (FileCount == static_cast<int32_t>(FileList.size())) FileList.resize(FileList.size() + 1000);
-  FileList[static_cast<size_t>(FileCount)] = std::move(entry);
+void Engine::AppendEntry(Catalogue::FolderIndex folder, std::string_view name, TDateTime date,
+                         int64_t length) {
+  if (FileCount == static_cast<int32_t>(FileList.size())) FileList.Grow();
+  FileList.Set(static_cast<size_t>(FileCount), folder, name, date, length);
   ++FileCount;
+}
+
+void Engine::AppendFile(const std::string& path, const SearchRec& rec, const FolderPlace& place) {
+  if (!walked_folder_ || FileList.ReadFolder(*walked_folder_) != path) {
+    walked_folder_ = FileList.AddFolder(path, place(path));
+  }
+  AppendEntry(*walked_folder_, rec.Name, rec.TimeStamp, rec.Size);
+}
+
+bool Engine::SameContent(const Dateirec& entry) const {
+  if (!in_run_) return korvisto::SameContent(entry.FileName, entry.Destname);
+  if (!prefetch_) prefetch_ = std::make_unique<ContentPrefetch>(FileList, FileCount, FileIndex);
+  return prefetch_->SameContent(FileIndex, entry);
 }
 
 void Engine::Report(const RunEvent& event) {
@@ -69,8 +89,32 @@ void Engine::Report(const RunEvent& event) {
 
 void Engine::AddListener(RunEventListener listener) { listeners_.push_back(std::move(listener)); }
 
+namespace {
+
+// Marks the engine as taking its catalogue, and ends the run's content prefetch with the loop.
+class CatalogueLoop {
+ public:
+  CatalogueLoop(bool& in_run, std::unique_ptr<ContentPrefetch>& prefetch)
+      : in_run_(in_run), prefetch_(prefetch) {
+    in_run_ = true;
+  }
+  ~CatalogueLoop() {
+    prefetch_.reset();
+    in_run_ = false;
+  }
+  CatalogueLoop(const CatalogueLoop&) = delete;
+  CatalogueLoop& operator=(const CatalogueLoop&) = delete;
+
+ private:
+  bool& in_run_;
+  std::unique_ptr<ContentPrefetch>& prefetch_;
+};
+
+}  // namespace
+
 bool RunCatalogue(Engine& engine, RunKind run, int32_t pause_ms,
                   const std::function<bool(int32_t)>& step, const std::function<bool()>& conclude) {
+  const CatalogueLoop loop(engine.in_run_, engine.prefetch_);
   engine.Report({.kind = RunEventKind::kRunStarted, .run = run});
   engine.FileIndex = 0;
   MessageClock messages(engine.host());

@@ -8,10 +8,14 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/catalogue.h"
+#include "core/content_prefetch.h"
 #include "core/date_time.h"
 #include "core/dir_scan.h"
 #include "core/host.h"
@@ -22,23 +26,16 @@
 
 namespace korvisto {
 
-// One catalogue entry. In a backup catalogue FileName is the source file and Destname its place
-// in the backup; a restore catalogue holds them the other way round.
-struct Dateirec {
-  std::string FileName;    // the file that the run reads
-  std::string Destname;    // the file that the run writes or compares against
-  TDateTime Filedate = 0;  // last-write time of FileName at scan time
-  int64_t Filelen = 0;     // length of FileName at scan time
-};
-
 class Engine {
  public:
   // `host` and `settings` must outlive the engine; the settings are read when a command starts,
   // so a change takes effect with the next command.
   Engine(Host& host, const Settings& settings, Locale locale);
+  ~Engine();
 
   // Entries 0 to FileCount-1 are valid; the length grows by 1000 entries when it is full.
-  std::vector<Dateirec> FileList;
+  // FileList[i] gives entry i as a Dateirec (catalogue.h).
+  Catalogue FileList;
   int32_t FileCount = 0;
   int32_t FileIndex = 0;               // the entry the current run is at
   int32_t ResultCount = 0;             // files copied, deleted, or differences found
@@ -76,14 +73,42 @@ class Engine {
   // `listener` hears every event from now on, for the engine's lifetime.
   void AddListener(RunEventListener listener);
 
-  // Appends one entry, growing FileList by 1000 entries when it is full.
-  void AppendEntry(Dateirec entry);
+  // Appends the file `name` of the folder pair `folder` (Catalogue::AddFolder) as entry
+  // FileCount, growing FileList by 1000 entries when it is full, and counts it.
+  void AppendEntry(Catalogue::FolderIndex folder, std::string_view name, TDateTime date,
+                   int64_t length);
+
+  // The place that a scan gives the files of one walked folder: the folder, less the file name,
+  // that the scan's per-file place of `path` + name would be, for every name.
+  using FolderPlace = std::function<std::string(const std::string& path)>;
+
+  // The append of the entry callbacks: appends the file `rec` of the walked folder `path` (ending
+  // in "/"), FileName `path` + its name and Destname `place(path)` + its name. A folder pair is
+  // added once for the files of one folder that come one after another within one walk (each
+  // ScanTree starts afresh, as does ResetFileList), so `place` is asked once per folder, and what
+  // it reads must not change while the files of a folder come in.
+  void AppendFile(const std::string& path, const SearchRec& rec, const FolderPlace& place);
+
+  // The content check of `entry`, the entry at FileIndex: exactly what
+  // SameContent(entry.FileName, entry.Destname) gives and throws (content_hash.h). Within
+  // RunCatalogue, the first check of a run starts a ContentPrefetch at FileIndex, which then
+  // digests the sources of the coming entries ahead on a second thread until the loop ends.
+  bool SameContent(const Dateirec& entry) const;
 
  private:
+  friend bool RunCatalogue(Engine& engine, RunKind run, int32_t pause_ms,
+                           const std::function<bool(int32_t)>& step,
+                           const std::function<bool()>& conclude);
+
   Host& host_;
   const Settings& settings_;
   Locale locale_;
   std::vector<RunEventListener> listeners_;
+  // The folder pair of the walked folder whose files are being appended; none between walks.
+  std::optional<Catalogue::FolderIndex> walked_folder_;
+  // Whether RunCatalogue is taking the catalogue, and its content prefetch once a check began.
+  bool in_run_ = false;
+  mutable std::unique_ptr<ContentPrefetch> prefetch_;
 };
 
 // The loop of every run of kind `run`: reports kRunStarted, takes the entries from FileIndex 0 to

@@ -20,9 +20,11 @@ bool AddBackupEntry(Engine& engine, const std::string& path, const SearchRec& re
     engine.Report({.kind = RunEventKind::kReservedName, .path = path + rec.Name});
     return go_on;
   }
-  std::string file_name = path + rec.Name;
-  std::string dest_name = MapToBackupPath(file_name, engine.TargetBase, engine.IgnorePrefix);
-  engine.AppendEntry({std::move(file_name), std::move(dest_name), rec.TimeStamp, rec.Size});
+  // A file name holds no delimiter and IgnorePrefix ends in one, so the folder's place followed
+  // by the name is the file's place.
+  engine.AppendFile(path, rec, [&engine](const std::string& folder) {
+    return MapToBackupPath(folder, engine.TargetBase, engine.IgnorePrefix);
+  });
   return go_on;
 }
 

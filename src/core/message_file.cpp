@@ -6,12 +6,8 @@ namespace korvisto {
 
 bool WriteMessageFile(const Engine& engine, const std::string& app_data_folder) {
   if (engine.RunMessages.Count() == 0 || engine.TargetBase.empty()) return false;
-  WriteFileAtomically(app_data_folder + kMessageFileName, [&engine](const ContentSink& write) {
-    for (const std::string& line : engine.RunMessages.lines()) {
-      write(line);
-      write("\r\n");
-    }
-  });
+  WriteFileAtomically(app_data_folder + kMessageFileName,
+                      [&engine](const ContentSink& write) { engine.RunMessages.WriteText(write); });
   return true;
 }
 

@@ -1,6 +1,5 @@
 #include "core/restore_run.h"
 
-#include "core/content_hash.h"
 #include "core/platform/failure.h"
 #include "core/platform/file_primitives.h"
 #include "core/platform/file_system.h"
@@ -18,7 +17,7 @@ RestoreDecision IfOlder(const Dateirec& entry) {
 
 RestoreDecision IfChanged(const Engine& engine, const Dateirec& entry) {
   const bool equal = GetFileLength(entry.Destname) == GetFileLength(entry.FileName);
-  if (!engine.HashCheck || SameContent(entry.FileName, entry.Destname)) {
+  if (!engine.HashCheck || engine.SameContent(entry)) {
     return {RestoreAction::kNone, equal};
   }
   return {RestoreAction::kReplace, true};

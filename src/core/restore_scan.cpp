@@ -24,10 +24,11 @@ bool AddRestoreEntry(Engine& engine, const std::string& path, const SearchRec& r
   for (const std::string& excluded : engine.ExcludedFolders) {
     if (StartsWith(path, excluded)) return go_on;
   }
-  std::string file_name = path + rec.Name;
-  std::string dest_name = MapToRestorePath(engine.SourceBase, engine.TargetBase,
-                                           engine.IgnorePrefix, file_name, DirectoryExists);
-  engine.AppendEntry({std::move(file_name), std::move(dest_name), rec.TimeStamp, rec.Size});
+  // The prefixed place is probed by its folder part, the same for every file of a folder.
+  engine.AppendFile(path, rec, [&engine](const std::string& folder) {
+    return MapToRestorePath(engine.SourceBase, engine.TargetBase, engine.IgnorePrefix, folder,
+                            DirectoryExists);
+  });
   return go_on;
 }
 
@@ -45,9 +46,9 @@ void CollectRestoreFiles(Engine& engine, const std::string& backup, const std::s
 
 bool AddFolderRestoreEntry(Engine& engine, const std::string& path, const SearchRec& rec) {
   if (!IsCopyTempName(rec.Name)) {
-    std::string file_name = path + rec.Name;
-    std::string dest_name = engine.TargetBase + file_name.substr(engine.SourceBase.size());
-    engine.AppendEntry({std::move(file_name), std::move(dest_name), rec.TimeStamp, rec.Size});
+    engine.AppendFile(path, rec, [&engine](const std::string& folder) {
+      return engine.TargetBase + folder.substr(engine.SourceBase.size());
+    });
   }
   return !engine.AbortRun;
 }

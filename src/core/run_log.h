@@ -3,22 +3,61 @@
 // program ends.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "core/platform/descriptor.h"
+#include "core/platform/file_io.h"
 
 namespace korvisto {
 
+// Where the run log keeps the text of its lines until the program ends.
+enum class LogKeeping {
+  // In memory, as one text: the window program, whose messages window shows the lines.
+  kInMemory,
+  // In an unnamed scratch file (OpenScratchFile), written in large pieces as the lines come, so
+  // that only 8 bytes per line and the last piece stay in memory: korvisto-cli, whose runs log
+  // a line per file copied. Where no scratch file can be made or written, the text stays in
+  // memory from there on.
+  kScratchFile,
+};
+
 class RunLog {
  public:
-  // Appends one finished line; lines are never changed or removed.
-  void Add(std::string line);
+  explicit RunLog(LogKeeping keeping = LogKeeping::kInMemory);
 
-  int Count() const { return static_cast<int>(lines_.size()); }
-  const std::string& operator[](int index) const { return lines_[static_cast<size_t>(index)]; }
-  const std::vector<std::string>& lines() const { return lines_; }
+  // Appends one finished line; lines are never changed or removed.
+  void Add(std::string_view line);
+
+  int Count() const { return static_cast<int>(ends_.size()); }
+
+  // Line `index` (0 to Count() - 1). Throws FileError when the scratch file cannot be read.
+  std::string operator[](int index) const;
+
+  // Every line, in order. Throws FileError when the scratch file cannot be read.
+  std::vector<std::string> lines() const;
+
+  // Hands the text of the message file, every line followed by CR LF, to `write` in pieces, in
+  // order. Throws FileError when the scratch file cannot be read.
+  void WriteText(const ContentSink& write) const;
 
  private:
-  std::vector<std::string> lines_;
+  // The text goes to the scratch file, and to the message file, in pieces of this size.
+  static constexpr size_t kPieceSize = 64 * 1024;
+
+  // Bytes [begin, end) of the text: those below spilled_ from the scratch file.
+  std::string Text(uint64_t begin, uint64_t end) const;
+  // Writes pending_ to the scratch file; after a failure no more is written there.
+  void Spill();
+
+  UniqueFd scratch_;            // none: the whole text is in memory
+  bool spilling_ = false;       // whether pending_ still goes to scratch_
+  uint64_t spilled_ = 0;        // bytes of the text in scratch_
+  std::string pending_;         // the text from spilled_ on
+  std::vector<uint64_t> ends_;  // where each line's CR LF ends in the text
 };
 
 }  // namespace korvisto

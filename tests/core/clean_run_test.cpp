@@ -19,6 +19,7 @@ namespace korvisto {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::AppendEntry;
 using testing::MakeDirs;
 using testing::ReadFile;
 using testing::TempDir;
@@ -45,9 +46,9 @@ class CleanRunTest : public testing::EngineFixture {
     for (int i = 0; i < count; ++i) {
       if (std::ranges::find(orphans, i) != orphans.end()) {
         WriteFile(Orphan(i), "x");
-        engine_.AppendEntry({Orphan(i), src("sub/" + std::to_string(i)), 0, 1});
+        AppendEntry(engine_, {Orphan(i), src("sub/" + std::to_string(i)), 0, 1});
       } else {
-        engine_.AppendEntry({bak("kept"), src("present"), 0, 1});
+        AppendEntry(engine_, {bak("kept"), src("present"), 0, 1});
       }
     }
   }

@@ -14,6 +14,7 @@
 namespace korvisto {
 namespace {
 
+using testing::AppendEntry;
 using testing::ReadFile;
 using testing::SetMtime;
 using testing::WriteFile;
@@ -34,8 +35,8 @@ class CompareRunTest : public testing::EngineFixture {
     engine_.ResetFileList();
     for (int i = 0; i < count; ++i) {
       const bool differs = std::ranges::find(other_length, i) != other_length.end();
-      engine_.AppendEntry({src("f" + std::to_string(i)), copy(),
-                           TimespecToDateTime({kSourceTime, 0}), differs ? 5 : 3});
+      AppendEntry(engine_, {src("f" + std::to_string(i)), copy(),
+                            TimespecToDateTime({kSourceTime, 0}), differs ? 5 : 3});
     }
   }
   std::string copy() const { return dir_ / "copy"; }

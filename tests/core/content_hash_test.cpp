@@ -106,7 +106,6 @@ TEST(ContentHashTest, SameContent) {
       {"second missing", "0123456789", std::nullopt, kSame},
       {"short second reads nothing, not even a missing first", std::nullopt, "abcd", kSame},
       {"first missing", std::nullopt, "0123456789", kThrows},
-      // From 1 MiB on the two files are digested side by side.
       {"equal large files", large + "x", large + "x", kSame},
       {"large files differing in the last byte", large + "x", large + "y", kDifferent},
       {"first missing, large second", std::nullopt, large, kThrows},

@@ -11,10 +11,11 @@
 namespace korvisto {
 namespace {
 
+using testing::AppendEntry;
 using EngineTest = testing::EngineFixture;
 
 TEST_F(EngineTest, ResetEmptiesTheCatalogueAndTakesTheHashSetting) {
-  engine_.FileList.resize(1000);
+  engine_.FileList.Grow();
   engine_.FileCount = 5;
   engine_.FileIndex = 3;
   engine_.ResultCount = 2;
@@ -36,9 +37,9 @@ TEST_F(EngineTest, ResetEmptiesTheCatalogueAndTakesTheHashSetting) {
 }
 
 TEST_F(EngineTest, CatalogueGrowsByAThousandEntries) {
-  for (int i = 0; i < 1000; ++i) engine_.AppendEntry({std::to_string(i), "", 1, 1});
+  for (int i = 0; i < 1000; ++i) AppendEntry(engine_, {std::to_string(i), "", 1, 1});
   EXPECT_EQ(engine_.FileList.size(), 1000u);
-  engine_.AppendEntry({"last", "", 1, 1});
+  AppendEntry(engine_, {"last", "", 1, 1});
   EXPECT_EQ(engine_.FileList.size(), 2000u);
   EXPECT_EQ(engine_.FileCount, 1001);
   EXPECT_EQ(engine_.FileList[1000].FileName, "last");
@@ -95,7 +96,7 @@ TEST_F(EngineTest, RunCatalogueTable) {
     SCOPED_TRACE(c.name);
     engine_.ResetFileList();
     engine_.AbortRun = false;
-    for (int32_t i = 0; i < c.count; ++i) engine_.AppendEntry({std::to_string(i), "", 0, 0});
+    for (int32_t i = 0; i < c.count; ++i) AppendEntry(engine_, {std::to_string(i), "", 0, 0});
     engine_.FileIndex = 7;  // left over from an earlier run
 
     std::string trace;

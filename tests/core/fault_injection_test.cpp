@@ -24,6 +24,7 @@
 #include "core/platform/file_copy.h"
 #include "core/platform/file_error.h"
 #include "core/platform/os.h"
+#include "support/engine_fixture.h"
 #include "support/fault_os.h"
 #include "support/job_rows.h"
 #include "support/recording_host.h"
@@ -33,6 +34,7 @@ namespace korvisto {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::AppendEntry;
 using testing::FaultOs;
 using testing::MakeDirs;
 using testing::OsCall;
@@ -405,7 +407,7 @@ TEST_F(FaultInjectionRunTest, CleanLogsAFailedDeletionAndKeepsTheFile) {
   engine_.SourceBase = dir_ / "backup/";
   for (const std::string& name : names) {
     WriteFile(dir_ / "backup/" + name, "backup of " + name);
-    engine_.AppendEntry({dir_ / "backup/" + name, src(name), 0, 1});
+    AppendEntry(engine_, {dir_ / "backup/" + name, src(name), 0, 1});
   }
   const std::string blocked = dir_ / "backup/b.txt";
   {
@@ -449,7 +451,7 @@ TEST_F(FaultInjectionRunTest, CleanDeletesOnlyWhenTheSourceIsKnownToBeGone) {
     WriteFile(file, "backup");
     engine_.ResetFileList();
     engine_.SourceBase = dir_ / "backup/";
-    engine_.AppendEntry({file, src("f.txt"), 0, 1});
+    AppendEntry(engine_, {file, src("f.txt"), 0, 1});
     const int lines_before = engine_.RunMessages.Count();
     {
       InjectedFaults faults({{OsCall::kStat, 1, c.error, src("f.txt")}});
@@ -457,8 +459,8 @@ TEST_F(FaultInjectionRunTest, CleanDeletesOnlyWhenTheSourceIsKnownToBeGone) {
       faults.ExpectAllInjected();
     }
 
-    const std::vector<std::string> lines(engine_.RunMessages.lines().begin() + lines_before,
-                                         engine_.RunMessages.lines().end());
+    const std::vector<std::string> log = engine_.RunMessages.lines();
+    const std::vector<std::string> lines(log.begin() + lines_before, log.end());
     EXPECT_EQ(engine_.ResultCount, c.deleted ? 1 : 0);
     EXPECT_EQ(std::ranges::count(lines, "Deleted: " + file), c.deleted ? 1 : 0);
     EXPECT_EQ(std::ranges::count(lines, "Error at: " + file + " (" + std::strerror(c.error) + ")"),
@@ -500,8 +502,8 @@ TEST_F(FaultInjectionRunTest, BackupLogsAFailedCopyAndKeepsTheOldCopy) {
       faults.ExpectAllInjected();
     }
 
-    const std::vector<std::string> lines(engine_.RunMessages.lines().begin() + lines_before,
-                                         engine_.RunMessages.lines().end());
+    const std::vector<std::string> log = engine_.RunMessages.lines();
+    const std::vector<std::string> lines(log.begin() + lines_before, log.end());
     EXPECT_EQ(engine_.ResultCount, 2);
     EXPECT_EQ(std::ranges::count(lines, "Error at: " + src("b.txt") + " → " + old_copy + " (" +
                                             std::strerror(c.error) + ")"),

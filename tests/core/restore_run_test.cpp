@@ -14,6 +14,7 @@
 namespace korvisto {
 namespace {
 
+using testing::AppendEntry;
 using testing::ReadFile;
 using testing::SetMtime;
 using testing::WriteFile;
@@ -61,7 +62,7 @@ class RestoreRunTest : public testing::EngineFixture {
       SetMtime(place(), spec.seconds, spec.nanoseconds);
     }
     engine_.ResetFileList();
-    engine_.AppendEntry({backup_file(), place(), GetFileDate(backup_file()), 14});
+    AppendEntry(engine_, {backup_file(), place(), GetFileDate(backup_file()), 14});
   }
 
   // The step for entry `index`, as the first of a run below the root folder.
@@ -129,7 +130,7 @@ TEST_F(RestoreRunTest, FailuresAreLoggedAndTheEntryCountsAsActedUpon) {
   Prepare(Place::kSameTimeOtherBytes);
   settings_.Hash = true;
   engine_.ResetFileList();
-  engine_.AppendEntry({bak("missing.txt"), place(), GetFileDate(backup_file()), 14});
+  AppendEntry(engine_, {bak("missing.txt"), place(), GetFileDate(backup_file()), 14});
   EXPECT_FALSE(Entry(0, kMissingAndChanged));  // the content check raised
   EXPECT_EQ(engine_.RunMessages.lines().back(), "Error at: " + bak("missing.txt") + " → " +
                                                     place() + " (" + std::strerror(ENOENT) + ")");
@@ -147,7 +148,7 @@ TEST_F(RestoreRunTest, CreatedFoldersMirrorTheBackupAndLinksBelowTheRootAreRefus
   std::filesystem::create_symlink(dir_ / "outside", dir_ / "root/other");
   engine_.ResetFileList();
   for (const char* name : {"work/private/key", "other/note"}) {
-    engine_.AppendEntry({dir_ / "backup/" + name, dir_ / "root/" + name, 0, 3});
+    AppendEntry(engine_, {dir_ / "backup/" + name, dir_ / "root/" + name, 0, 3});
   }
   EXPECT_TRUE(RunRestore(engine_, kOnlyMissing, 0, dir_ / "root"));
   EXPECT_EQ(ReadFile(dir_ / "root/work/private/key"), "key");
@@ -173,7 +174,7 @@ TEST_F(RestoreRunTest, RunLogsItsEndsAndStopsOnAbort) {
     engine_.ResetFileList();
     for (int i = 0; i < 150; ++i) {
       const std::string name = "f" + std::to_string(i);
-      engine_.AppendEntry({bak(name), dir_ / "root/" + name, 0, 1});
+      AppendEntry(engine_, {bak(name), dir_ / "root/" + name, 0, 1});
     }
   };
   fill();

@@ -24,6 +24,10 @@ namespace korvisto::testing {
 // formatted with any other locale shows.
 Locale TestLocale();
 
+// Appends `entry` to the engine's catalogue as a scan would: its file name in the folder pair of
+// its two paths (or, when Destname does not end in that name, the whole paths with an empty name).
+void AppendEntry(Engine& engine, const Dateirec& entry);
+
 class EngineFixture : public ::testing::Test {
  protected:
   // The engine runs in TestLocale() with the settings' pause at 0, so that walks and runs do

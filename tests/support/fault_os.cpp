@@ -77,6 +77,11 @@ ssize_t FaultOs::Read(int fd, void* buffer, size_t size) {
   return OsWrapper::Read(fd, buffer, size);
 }
 
+ssize_t FaultOs::Pread(int fd, void* buffer, size_t size, off_t offset) {
+  if (Fails(OsCall::kRead, {PathOf(fd)})) return -1;
+  return OsWrapper::Pread(fd, buffer, size, offset);
+}
+
 ssize_t FaultOs::Write(int fd, const void* data, size_t size) {
   if (Fails(OsCall::kWrite, {PathOf(fd)})) return -1;
   return OsWrapper::Write(fd, data, size);

@@ -18,7 +18,7 @@ namespace korvisto::testing {
 // The kinds of calls that FaultOs counts and can make fail, with the Os methods of each.
 enum class OsCall {
   kOpen,        // OpenAt, Mkostemps
-  kRead,        // Read
+  kRead,        // Read, Pread
   kWrite,       // Write
   kFsync,       // Fsync
   kSyncfs,      // Syncfs
@@ -66,6 +66,7 @@ class FaultOs : public OsWrapper {
   int OpenAt(int dir_fd, const char* path, int flags, mode_t mode) override;
   int Mkostemps(char* path_template, int suffix_length, int flags) override;
   ssize_t Read(int fd, void* buffer, size_t size) override;
+  ssize_t Pread(int fd, void* buffer, size_t size, off_t offset) override;
   ssize_t Write(int fd, const void* data, size_t size) override;
   int Fsync(int fd) override;
   int Syncfs(int fd) override;

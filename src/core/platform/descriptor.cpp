@@ -41,4 +41,19 @@ int WriteAll(int fd, std::string_view data) {
   return 0;
 }
 
+int ReadAllAt(int fd, uint64_t offset, char* buffer, size_t size) {
+  while (size > 0) {
+    const ssize_t got = CurrentOs().Pread(fd, buffer, size, static_cast<off_t>(offset));
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (got == 0) return EIO;
+    buffer += got;
+    size -= static_cast<size_t>(got);
+    offset += static_cast<uint64_t>(got);
+  }
+  return 0;
+}
+
 }  // namespace korvisto

@@ -1,6 +1,8 @@
 // An owned file descriptor, and writing a whole buffer to a descriptor.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace korvisto {
@@ -32,5 +34,10 @@ class UniqueFd {
 // Writes all of `data` to `fd`, continuing after partial writes and interruptions. Returns 0, or
 // the errno of the write that failed (EIO for a write that makes no progress).
 int WriteAll(int fd, std::string_view data);
+
+// Reads `size` bytes at `offset` of `fd` into `buffer`, continuing after partial reads and
+// interruptions; the descriptor's own offset stays. Returns 0, or the errno of the read that
+// failed (EIO when the file ends before).
+int ReadAllAt(int fd, uint64_t offset, char* buffer, size_t size);
 
 }  // namespace korvisto

@@ -126,4 +126,10 @@ void ReadFileInBlocks(const std::string& path,
   }
 }
 
+UniqueFd OpenScratchFile() {
+  const char* folder = std::getenv("TMPDIR");
+  if (folder == nullptr || *folder == '\0') folder = "/tmp";
+  return UniqueFd(CurrentOs().OpenAt(AT_FDCWD, folder, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+}
+
 }  // namespace korvisto

@@ -1,4 +1,4 @@
-// Whole-file reading and atomic replacement, for configuration and message files.
+// Whole-file reading and atomic replacement, for configuration and message files; scratch files.
 #pragma once
 
 #include <cstddef>
@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/platform/descriptor.h"
 #include "core/platform/file_error.h"
 
 namespace korvisto {
@@ -31,5 +32,10 @@ void WriteFileAtomically(const std::string& path, const ContentProducer& produce
 // each block to `consume` in order. Throws FileError when the file cannot be opened or read.
 void ReadFileInBlocks(const std::string& path,
                       const std::function<void(const char*, size_t)>& consume);
+
+// A new file without a name, open for reading and writing, in the folder for temporary files
+// ($TMPDIR when set, else /tmp): scratch space that is gone when its descriptor is closed, also
+// when the program is killed. Holds no descriptor when no such file can be made there.
+UniqueFd OpenScratchFile();
 
 }  // namespace korvisto

@@ -21,6 +21,10 @@ int PosixOs::Mkostemps(char* path_template, int suffix_length, int flags) {
 
 ssize_t PosixOs::Read(int fd, void* buffer, size_t size) { return read(fd, buffer, size); }
 
+ssize_t PosixOs::Pread(int fd, void* buffer, size_t size, off_t offset) {
+  return pread(fd, buffer, size, offset);
+}
+
 ssize_t PosixOs::Write(int fd, const void* data, size_t size) { return write(fd, data, size); }
 
 int PosixOs::Fadvise(int fd, off_t offset, off_t length, int advice) {
@@ -108,6 +112,10 @@ int OsWrapper::Mkostemps(char* path_template, int suffix_length, int flags) {
 
 ssize_t OsWrapper::Read(int fd, void* buffer, size_t size) {
   return target_.Read(fd, buffer, size);
+}
+
+ssize_t OsWrapper::Pread(int fd, void* buffer, size_t size, off_t offset) {
+  return target_.Pread(fd, buffer, size, offset);
 }
 
 ssize_t OsWrapper::Write(int fd, const void* data, size_t size) {

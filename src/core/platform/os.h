@@ -29,6 +29,7 @@ class Os {
   // `suffix_length` characters it replaces, and opens it.
   virtual int Mkostemps(char* path_template, int suffix_length, int flags) = 0;
   virtual ssize_t Read(int fd, void* buffer, size_t size) = 0;
+  virtual ssize_t Pread(int fd, void* buffer, size_t size, off_t offset) = 0;
   virtual ssize_t Write(int fd, const void* data, size_t size) = 0;
   // posix_fadvise(2): returns the error number itself, 0 on success.
   virtual int Fadvise(int fd, off_t offset, off_t length, int advice) = 0;
@@ -80,6 +81,7 @@ class PosixOs : public Os {
   int OpenAt(int dir_fd, const char* path, int flags, mode_t mode) override;
   int Mkostemps(char* path_template, int suffix_length, int flags) override;
   ssize_t Read(int fd, void* buffer, size_t size) override;
+  ssize_t Pread(int fd, void* buffer, size_t size, off_t offset) override;
   ssize_t Write(int fd, const void* data, size_t size) override;
   int Fadvise(int fd, off_t offset, off_t length, int advice) override;
   int Fsync(int fd) override;
@@ -119,6 +121,7 @@ class OsWrapper : public Os {
   int OpenAt(int dir_fd, const char* path, int flags, mode_t mode) override;
   int Mkostemps(char* path_template, int suffix_length, int flags) override;
   ssize_t Read(int fd, void* buffer, size_t size) override;
+  ssize_t Pread(int fd, void* buffer, size_t size, off_t offset) override;
   ssize_t Write(int fd, const void* data, size_t size) override;
   int Fadvise(int fd, off_t offset, off_t length, int advice) override;
   int Fsync(int fd) override;

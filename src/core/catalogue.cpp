@@ -1,0 +1,56 @@
+#include "core/catalogue.h"
+
+#include <stdexcept>
+
+namespace korvisto {
+
+void Catalogue::Grow() { blocks_.push_back(std::make_unique<Entry[]>(kGrowth)); }
+
+void Catalogue::clear() {
+  blocks_.clear();
+  folders_.clear();
+  texts_.Clear();
+}
+
+Catalogue::FolderIndex Catalogue::AddFolder(std::string_view read_folder,
+                                            std::string_view write_folder) {
+  if (folders_.size() == kNoFolder) throw std::length_error("too many folders in the catalogue");
+  folders_.push_back({texts_.Store(read_folder), texts_.Store(write_folder)});
+  return static_cast<FolderIndex>(folders_.size() - 1);
+}
+
+void Catalogue::Set(size_t index, FolderIndex folder, std::string_view name, TDateTime date,
+                    int64_t length) {
+  if (name.size() > std::numeric_limits<uint32_t>::max()) {
+    throw std::length_error("file name too long for the catalogue");
+  }
+  const std::string_view stored = texts_.Store(name);
+  At(index) = {stored.data(), static_cast<uint32_t>(stored.size()), folder, date, length};
+}
+
+Dateirec Catalogue::operator[](size_t index) const {
+  const Entry& entry = At(index);
+  Dateirec rec;
+  rec.Filedate = entry.date;
+  rec.Filelen = entry.length;
+  if (entry.folder == kNoFolder) return rec;
+  const FolderPair& pair = folders_[entry.folder];
+  const std::string_view name(entry.name, entry.name_length);
+  rec.FileName.reserve(pair.read.size() + name.size());
+  rec.FileName.append(pair.read).append(name);
+  rec.Destname.reserve(pair.write.size() + name.size());
+  rec.Destname.append(pair.write).append(name);
+  return rec;
+}
+
+size_t Catalogue::RemoveIf(size_t count, const std::function<bool(const Dateirec& entry)>& drop) {
+  size_t kept = 0;
+  for (size_t i = 0; i < count; ++i) {
+    if (drop((*this)[i])) continue;
+    if (kept != i) At(kept) = At(i);
+    ++kept;
+  }
+  return kept;
+}
+
+}  // namespace korvisto
