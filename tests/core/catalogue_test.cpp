@@ -295,7 +295,7 @@ TEST_F(CatalogueScanTest, FolderPairsGiveExactlyThePerFilePlaces) {
         per_file = PerFileBackup(c.masks);
         break;
       case ScanKind::kRestore:
-        CollectRestoreFiles(engine_, target(), root);
+        CollectRestoreFiles(engine_, target(), root, CopyLeftovers::kPassOver);
         per_file = PerFileRestore();
         break;
       case ScanKind::kFolderRestore:

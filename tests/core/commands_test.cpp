@@ -267,7 +267,7 @@ TEST_F(CommandsTest, BackupInsideItsSourceNeverCopiesItself) {
   testing::MakeDirs(jobs_.Zielverzeichnis);
   for (int run = 0; run < 3; ++run) {
     SCOPED_TRACE(run);
-    engine_.RunMessages = {};
+    engine_.RunMessages = RunLog();
     EXPECT_EQ(BackupCommand(engine_, jobs_, config()), CommandOutcome::kCompleted);
     EXPECT_EQ(engine_.ResultCount, run == 0 ? 2 : 0);
     EXPECT_EQ(engine_.Tally.errors, 0);

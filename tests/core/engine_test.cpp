@@ -137,7 +137,7 @@ TEST_F(EngineTest, AWalkWithoutPauseProcessesMessagesEvery100Ms) {
   int found = 0;
   host_.on_process_messages = [&] { found_before_messages.push_back(found); };
   engine_.FilePause = 0;
-  engine_.ScanTree(dir_ / "src", "*", [&](const std::string&, const SearchRec&) {
+  engine_.ScanTree(dir_ / "src", "*", {}, [&](const std::string&, const SearchRec&) {
     ++found;
     clock_.Advance(40);
     return true;
