@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include "core/platform/clock.h"
 #include "core/platform/failure.h"
 
 namespace korvisto {
@@ -68,7 +69,8 @@ bool NeedsBackup(const Engine& engine, int32_t index, RunTarget& target) {
 }
 
 bool RunBackup(Engine& engine, int32_t pause_ms) {
-  RunTarget target(engine, RunKind::kBackup, engine.TargetBase);
+  RunTarget target(engine, RunKind::kBackup, engine.TargetBase,
+                   VersionKeepingOf(engine.settings(), Now()));
   return RunCatalogue(
       engine, RunKind::kBackup, pause_ms,
       [&](int32_t index) { return BackupEntry(engine, index, target); },

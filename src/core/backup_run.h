@@ -45,6 +45,7 @@ bool NeedsBackup(const Engine& engine, int32_t index, RunTarget& target);
 
 // The backup run: RunCatalogue (engine.h) with BackupEntry into the target folder TargetBase,
 // pausing after each tried copy, concluded by RunTarget::Conclude before the finish line.
+// Keeps versions as the settings say (VersionKeepingOf, the run started now).
 // Returns whether it reached the end with everything on disk.
 bool RunBackup(Engine& engine, int32_t pause_ms);
 

@@ -6,6 +6,7 @@
 #include "core/dir_scan.h"
 #include "core/path_map.h"
 #include "core/path_utils.h"
+#include "core/platform/clock.h"
 #include "core/platform/file_copy.h"
 #include "core/platform/file_system.h"
 
@@ -105,7 +106,8 @@ std::vector<int32_t> FilesToClean(const Engine& engine) {
 
 bool RunClean(Engine& engine, int32_t pause_ms) {
   engine.ResultCount = 0;
-  RunTarget target(engine, RunKind::kClean, engine.SourceBase);
+  RunTarget target(engine, RunKind::kClean, engine.SourceBase,
+                   VersionKeepingOf(engine.settings(), Now()));
   return RunCatalogue(engine, RunKind::kClean, pause_ms,
                       [&](int32_t index) { return CleanEntry(engine, index, target); });
 }

@@ -17,6 +17,7 @@
 #include "core/restore_run.h"
 #include "core/restore_scan.h"
 #include "core/run_lock.h"
+#include "core/versions.h"
 
 namespace korvisto {
 namespace {
@@ -62,6 +63,16 @@ std::optional<CommandOutcome> LockProblem(Host& host, const std::string& target,
   }
   host.ShowError("The run lock " + *file + " cannot be taken: " + std::strerror(error));
   return CommandOutcome::kRefused;
+}
+
+// A versions folder that the backup or the scans of the backup would take for their own files
+// is refused before anything is scanned. Returns whether the command can go on.
+bool VersionsFolderAccepted(const Engine& engine, const JobList& jobs) {
+  const std::optional<std::string> problem =
+      VersionsFolderProblem(engine.settings().Versionen, jobs, HomeFolder());
+  if (!problem) return true;
+  engine.host().ShowError(*problem + " Choose another versions folder in the settings.");
+  return false;
 }
 
 CommandOutcome Outcome(const Engine& engine) {
@@ -117,6 +128,7 @@ std::string TargetBusyText(const std::string& folder) {
 CommandOutcome BackupCommand(Engine& engine, JobList& jobs, const std::string& config_file_name) {
   Host& host = engine.host();
   if (const auto problem = TargetFolderProblem(host, jobs.Zielverzeichnis)) return *problem;
+  if (!VersionsFolderAccepted(engine, jobs)) return CommandOutcome::kRefused;
   std::optional<FileLock> lock;
   if (const auto problem = LockProblem(host, jobs.Zielverzeichnis, lock)) return *problem;
   engine.AbortRun = false;
@@ -210,6 +222,7 @@ CommandOutcome CleanCommand(Engine& engine, JobList& jobs,
     host.ShowError(*problem + " Nothing was deleted.");
     return CommandOutcome::kRefused;
   }
+  if (!VersionsFolderAccepted(engine, jobs)) return CommandOutcome::kRefused;
   std::optional<FileLock> lock;
   if (const auto problem = LockProblem(host, jobs.Zielverzeichnis, lock)) return *problem;
   host.SetCaption("Search for Files for Clean/Delete");

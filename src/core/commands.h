@@ -40,10 +40,11 @@ std::string TargetBusyText(const std::string& folder);
 
 // Every command first refuses a blank target folder (host.ShowError, kRefused) and asks the host
 // when the target folder is missing (Abort ends the command with nothing changed,
-// kTargetMissing). Once it knows what to do (after its dialog, if it has one), it takes the run
-// lock of the target folder (RunLockFile) for the rest of the command: when another run holds
-// it, the command shows TargetBusyText (host.ShowError) and ends with kBusy; when the lock file
-// cannot be made, it shows why and ends with kRefused.
+// kTargetMissing). Backup and Clean then refuse a versions folder that VersionsFolderProblem
+// rejects (host.ShowError, kRefused). Once it knows what to do (after its dialog, if it has one),
+// it takes the run lock of the target folder (RunLockFile) for the rest of the command: when
+// another run holds it, the command shows TargetBusyText (host.ShowError) and ends with kBusy; when
+// the lock file cannot be made, it shows why and ends with kRefused.
 
 // Backup: clears AbortRun, busy, "Search for File to Backup", stops the timer, scans the rows
 // (ScanJobRows, excluded rows skipped; an abort ends the command), arms the timer with

@@ -84,6 +84,9 @@ inline constexpr std::string_view kAusfuehrlich = "ausfuehrlich";  // verbose lo
 inline constexpr std::string_view kCloseafterbackup = "closeafterbackup";
 inline constexpr std::string_view kPrefix = "prefix";  // leading folder part left out
 inline constexpr std::string_view kHash = "Hash";      // content check by digest
+// Where replaced and deleted backup files are kept ("" keeps none), and for how many days.
+inline constexpr std::string_view kVersionen = "versionen";
+inline constexpr std::string_view kVersionstage = "versionstage";
 
 // The values of a dialog that has never been stored.
 inline constexpr int32_t kStartminutenDefault = 0;  // the automatic mode is off
@@ -93,6 +96,8 @@ inline constexpr bool kAusfuehrlichDefault = false;
 inline constexpr bool kCloseafterbackupDefault = false;
 inline constexpr std::string_view kPrefixDefault = "";
 inline constexpr bool kHashDefault = false;
+inline constexpr std::string_view kVersionenDefault = "";  // versions are off
+inline constexpr int32_t kVersionstageDefault = 30;
 
 // Every key of the section; the values that are numbers.
 inline constexpr std::array kKeys{form_store::kSektionVorhanden,
@@ -102,8 +107,10 @@ inline constexpr std::array kKeys{form_store::kSektionVorhanden,
                                   kAusfuehrlich,
                                   kCloseafterbackup,
                                   kPrefix,
-                                  kHash};
-inline constexpr std::array kNumberKeys{kStartminuten, kSekunden, kTage};
+                                  kHash,
+                                  kVersionen,
+                                  kVersionstage};
+inline constexpr std::array kNumberKeys{kStartminuten, kSekunden, kTage, kVersionstage};
 }  // namespace einstellungen
 
 // [SelectiveRestoreForm]: the selective-restore dialog.

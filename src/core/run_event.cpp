@@ -125,6 +125,10 @@ std::string FormatLogLine(const RunEvent& raw, TDateTime now, const Locale& loca
                                             : event.path + kArrow + event.other;
     case RunEventKind::kDeleted:
       return "Deleted: " + event.path;
+    case RunEventKind::kVersionKept:
+      return "Version kept: " + event.path + kArrow + event.other;
+    case RunEventKind::kVersionsPruned:
+      return Stamped(now, locale, "Old versions deleted: " + event.path);
     case RunEventKind::kDifferentLength:
       return "Different filelength at: " + event.path + " (" + std::to_string(event.size) +
              " Bytes) and " + event.other + " (" + std::to_string(event.other_size) + " Bytes)";

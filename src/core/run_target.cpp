@@ -1,11 +1,23 @@
 #include "core/run_target.h"
 
+#include <cerrno>
 #include <utility>
+
+#include "core/path_utils.h"
 
 namespace korvisto {
 
-RunTarget::RunTarget(Engine& engine, RunKind run, std::string base)
-    : engine_(engine), run_(run), base_(std::move(base)), folders_(base_) {}
+RunTarget::RunTarget(Engine& engine, RunKind run, std::string base,
+                     std::optional<VersionKeeping> versions)
+    : engine_(engine),
+      run_(run),
+      base_(std::move(base)),
+      folders_(base_),
+      keeping_(std::move(versions)) {
+  if (keeping_) {
+    versions_.emplace(IncludeTrailingPathDelimiter(keeping_->folder) + RunStamp(keeping_->start));
+  }
+}
 
 TimeGranularity RunTarget::Granularity() {
   if (!granularity_) granularity_ = folders_.ProbeGranularity();
@@ -30,7 +42,32 @@ void RunTarget::NoteRefused(const RefusedAttributes& refused) {
   }
 }
 
+bool RunTarget::KeepVersion(const std::string& path) {
+  const std::optional<std::vector<std::string>> names = NamesBelow(base_, path);
+  const TargetFolder::Opened folder = folders_.OpenFolderOf(path, MissingFolders::kLeave);
+  const std::string place = names ? versions_->PlaceOf(*names) : std::string();
+  CopyResult result{folder.failure, {}};
+  if (!names) {
+    result.failure = Failure::System(EINVAL);
+  } else if (!folder.failure) {
+    result = versions_->Keep(folder.fd, folder.name, *names, path);
+  }
+  NoteRefused(result.refused);
+  if (result.failure == Failure::System(ENOENT)) return true;
+  if (result.failure) {
+    engine_.Report({.kind = RunEventKind::kError,
+                    .run = run_,
+                    .path = path,
+                    .other = place,
+                    .reason = result.failure});
+    return false;
+  }
+  engine_.Report({.kind = RunEventKind::kVersionKept, .run = run_, .path = path, .other = place});
+  return true;
+}
+
 bool RunTarget::Copy(const Dateirec& entry, ExistingTarget existing, RunEventKind done) {
+  if (versions_ && done == RunEventKind::kReplaced && !KeepVersion(entry.Destname)) return false;
   const TargetFolder::Opened folder =
       folders_.OpenFolderOf(entry.Destname, MissingFolders::kCreate, entry.FileName);
   std::optional<Failure> failure = folder.failure;
@@ -57,6 +94,7 @@ bool RunTarget::Copy(const Dateirec& entry, ExistingTarget existing, RunEventKin
 }
 
 bool RunTarget::Delete(const std::string& path) {
+  if (versions_ && !KeepVersion(path)) return false;
   if (const std::optional<Failure> failure = folders_.Remove(path)) {
     engine_.Report({.kind = RunEventKind::kError, .run = run_, .path = path, .reason = failure});
     return false;
@@ -68,11 +106,21 @@ bool RunTarget::Delete(const std::string& path) {
 
 bool RunTarget::Conclude() {
   NoteRefused(folders_.ApplyFolderModes());
-  const std::optional<Failure> failure = folders_.SyncWritten();
+  std::optional<Failure> failure = folders_.SyncWritten();
   if (failure) {
     engine_.Report({.kind = RunEventKind::kError, .run = run_, .path = base_, .reason = failure});
   }
-  return !failure;
+  if (!versions_) return !failure;
+  NoteRefused(versions_->ApplyFolderModes());
+  if (const std::optional<Failure> kept = versions_->SyncWritten()) {
+    engine_.Report({.kind = RunEventKind::kError,
+                    .run = run_,
+                    .path = versions_->run_folder(),
+                    .reason = kept});
+    failure = kept;
+  }
+  const bool pruned = run_ != RunKind::kBackup || PruneVersions(engine_, *keeping_);
+  return !failure && pruned;
 }
 
 }  // namespace korvisto

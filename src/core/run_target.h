@@ -11,14 +11,19 @@
 #include "core/platform/file_copy.h"
 #include "core/platform/target_folder.h"
 #include "core/platform/time_granularity.h"
+#include "core/platform/version_folder.h"
+#include "core/versions.h"
 
 namespace korvisto {
 
 class RunTarget {
  public:
   // `base`: the backup's target folder, a restore's root folder, or the backup that a clean
-  // deletes from. Events go to `engine` as events of `run`.
-  RunTarget(Engine& engine, RunKind run, std::string base);
+  // deletes from. Events go to `engine` as events of `run`. With `versions`, every file below
+  // the base that Copy replaces or Delete deletes is kept first in the run's folder of the
+  // versions folder (versions.h); without, nothing of that is done.
+  RunTarget(Engine& engine, RunKind run, std::string base,
+            std::optional<VersionKeeping> versions = std::nullopt);
 
   // The entry at `path` itself (a link is not followed), looked at in its folder below the base;
   // nullopt when nothing is there or its folder cannot be opened.
@@ -31,21 +36,29 @@ class RunTarget {
   // folders that mirror those of FileName. A copy made adds 1 to ResultCount and is reported as
   // `done`; a failure is reported as kError with its reason. Attributes that the target refuses
   // are reported once per run and kind (kOwnerNotKept, kModeNotKept, kTimesNotKept). Returns
-  // whether the copy was made.
+  // whether the copy was made. With versions, a copy that replaces (`done` kReplaced) first
+  // keeps the file it replaces (KeepVersion); when that fails, nothing is copied.
   bool Copy(const Dateirec& entry, ExistingTarget existing, RunEventKind done);
 
   // Deletes the entry at `path` below the base (a link itself): reported as kDeleted and counted
-  // in ResultCount, or reported as kError with its reason. Returns whether it was deleted.
+  // in ResultCount, or reported as kError with its reason. Returns whether it was deleted. With
+  // versions, the entry is kept first (KeepVersion); when that fails, nothing is deleted.
   bool Delete(const std::string& path);
 
   // The run's end: gives the folders it created their modes, then writes everything it wrote to
   // disk, one syncfs per file system, so that a finish line is only ever written over data that
   // a power cut cannot take back. A failure to sync is reported as kError naming the base.
-  // Returns whether all reached the disk.
+  // With versions, a backup's end then prunes the versions folder (PruneVersions). Returns
+  // whether all reached the disk and the pruning succeeded.
   bool Conclude();
 
  private:
   void NoteRefused(const RefusedAttributes& refused);
+  // Keeps the entry at `path` below the base in the run's folder of the versions folder
+  // (RunVersions::Keep): reported as kVersionKept, or as kError naming `path` and its place
+  // there, with the reason. No entry at `path` is nothing to keep. Returns whether the entry
+  // may be replaced or deleted now.
+  bool KeepVersion(const std::string& path);
 
   Engine& engine_;
   RunKind run_;
@@ -53,6 +66,8 @@ class RunTarget {
   TargetFolder folders_;
   std::optional<TimeGranularity> granularity_;
   RefusedAttributes noted_;  // what the log has been told of
+  std::optional<VersionKeeping> keeping_;
+  std::optional<RunVersions> versions_;  // with keeping_
 };
 
 }  // namespace korvisto

@@ -16,6 +16,8 @@ using schema::einstellungen::kPrefix;
 using schema::einstellungen::kSection;
 using schema::einstellungen::kSekunden;
 using schema::einstellungen::kTage;
+using schema::einstellungen::kVersionen;
+using schema::einstellungen::kVersionstage;
 
 // The whole part of a numeric field's value, kept within 32 bits.
 int32_t ValueInt(double value) {
@@ -34,6 +36,9 @@ void ReadSettings(const IniDocument& ini, const Locale& locale, Settings& settin
   settings.Closeafterbackup = ini.ReadBool(kSection, kCloseafterbackup, settings.Closeafterbackup);
   settings.Prefix = ini.ReadString(kSection, kPrefix, settings.Prefix);
   settings.Tage = ValueInt(ini.ReadFloat(kSection, kTage, settings.Tage, locale));
+  settings.Versionen = ini.ReadString(kSection, kVersionen, settings.Versionen);
+  settings.Versionstage =
+      ValueInt(ini.ReadFloat(kSection, kVersionstage, settings.Versionstage, locale));
 }
 
 void ReadStoredSettings(const std::string& file, const Locale& locale, Settings& settings) {

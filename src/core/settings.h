@@ -24,6 +24,10 @@ struct Settings {
   std::string Prefix{schema::einstellungen::kPrefixDefault};
   // days between two backups of the automatic mode
   int32_t Tage = schema::einstellungen::kTageDefault;
+  // the folder that keeps replaced and deleted backup files, as typed; blank: none are kept
+  std::string Versionen{schema::einstellungen::kVersionenDefault};
+  // days after which a run's kept files are deleted
+  int32_t Versionstage = schema::einstellungen::kVersionstageDefault;
 };
 
 // When the settings section of `ini` says the dialog wrote it (SektionVorhanden, see

@@ -20,11 +20,13 @@ void ExpectSettings(const Settings& actual, const Settings& expected) {
   EXPECT_EQ(actual.Closeafterbackup, expected.Closeafterbackup);
   EXPECT_EQ(actual.Prefix, expected.Prefix);
   EXPECT_EQ(actual.Tage, expected.Tage);
+  EXPECT_EQ(actual.Versionen, expected.Versionen);
+  EXPECT_EQ(actual.Versionstage, expected.Versionstage);
 }
 
 // The values a reader holds before it reads a file: none of them is a design value, so a test
 // sees whether a value was taken or kept.
-Settings Before() { return {3, true, false, "kept", 2}; }
+Settings Before() { return {3, true, false, "kept", 2, "/kept/versions", 4}; }
 
 TEST(Settings, ReadTakesTheSectionOnlyWhenTheDialogWroteIt) {
   struct Case {
@@ -34,17 +36,24 @@ TEST(Settings, ReadTakesTheSectionOnlyWhenTheDialogWroteIt) {
   } cases[] = {
       {"stored by the dialog",
        "[Einstellungenformular]\nSektionVorhanden=1\nstartminuten=0\nSekunden=25\ntage=7\n"
-       "ausfuehrlich=0\ncloseafterbackup=1\nprefix=/home/anna\nHash=1\n",
-       {25, true, true, "/home/anna", 7}},
+       "ausfuehrlich=0\ncloseafterbackup=1\nprefix=/home/anna\nHash=1\nversionen=/mnt/v\n"
+       "versionstage=14\n",
+       {25, true, true, "/home/anna", 7, "/mnt/v", 14}},
       {"keys in other case, fraction cut",
-       "[EINSTELLUNGENFORMULAR]\nsektionvorhanden=1\nSEKUNDEN=10,9\nhash=0\nTAGE=3,5\n",
-       {10, false, false, "kept", 3}},
+       "[EINSTELLUNGENFORMULAR]\nsektionvorhanden=1\nSEKUNDEN=10,9\nhash=0\nTAGE=3,5\n"
+       "VERSIONSTAGE=60,5\n",
+       {10, false, false, "kept", 3, "/kept/versions", 60}},
       {"present, values missing", "[Einstellungenformular]\nSektionVorhanden=1\n", Before()},
       {"present, values unreadable",
-       "[Einstellungenformular]\nSektionVorhanden=1\nSekunden=ten\nHash=x\ntage=\n", Before()},
+       "[Einstellungenformular]\nSektionVorhanden=1\nSekunden=ten\nHash=x\ntage=\n"
+       "versionstage=a month\n",
+       Before()},
       {"present, an empty prefix is a value",
        "[Einstellungenformular]\nSektionVorhanden=1\nprefix=\n",
-       {3, true, false, "", 2}},
+       {3, true, false, "", 2, "/kept/versions", 4}},
+      {"present, an empty versions folder turns versions off",
+       "[Einstellungenformular]\nSektionVorhanden=1\nversionen=\n",
+       {3, true, false, "kept", 2, "", 4}},
       {"values without SektionVorhanden",
        "[Einstellungenformular]\nSekunden=25\nHash=0\ncloseafterbackup=1\nprefix=/p\ntage=9\n",
        Before()},

@@ -118,33 +118,40 @@ bool SameLengthAndTime(const struct stat& a, const struct stat& b) {
          a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
 }
 
-CopyResult CopyOrFail(const std::string& source, int folder_fd, const std::string& name,
-                      ExistingTarget existing) {
-  const auto failed = [](int error) { return CopyResult{Failure::System(error), {}}; };
+CopyResult Failed(int error) { return {Failure::System(error), {}}; }
+
+CopyResult CopyOpenOrFail(const UniqueFd& in, int folder_fd, const std::string& name,
+                          ExistingTarget existing) {
   Os& os = CurrentOs();
-  // O_NONBLOCK keeps a FIFO at the source's place from blocking the open; regular files
-  // ignore it.
-  const UniqueFd in(os.OpenAt(AT_FDCWD, source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK, 0));
-  if (in.get() < 0) return failed(errno);
   struct stat before;
-  if (os.FstatAt(in.get(), "", &before, AT_EMPTY_PATH) != 0) return failed(errno);
-  if (!S_ISREG(before.st_mode)) return failed(S_ISDIR(before.st_mode) ? EISDIR : EINVAL);
+  if (os.FstatAt(in.get(), "", &before, AT_EMPTY_PATH) != 0) return Failed(errno);
+  if (!S_ISREG(before.st_mode)) return Failed(S_ISDIR(before.st_mode) ? EISDIR : EINVAL);
 
   TempFile temp(folder_fd);
-  if (temp.error() != 0) return failed(temp.error());
+  if (temp.error() != 0) return Failed(temp.error());
   // No fsync: the rename alone keeps a torn file from ever carrying the target's name, and the
   // run ends with one syncfs of the target instead of one sync per file.
-  if (!CopyContent(in.get(), temp.fd())) return failed(errno);
+  if (!CopyContent(in.get(), temp.fd())) return Failed(errno);
   struct stat after;
-  if (os.FstatAt(in.get(), "", &after, AT_EMPTY_PATH) != 0) return failed(errno);
+  if (os.FstatAt(in.get(), "", &after, AT_EMPTY_PATH) != 0) return Failed(errno);
   if (!SameLengthAndTime(before, after)) {
     return {Failure::Own(Failure::Kind::kChangedWhileCopied), {}};
   }
   CopyResult result;
-  if (const int error = CarryAttributes(temp.fd(), before, result.refused)) return failed(error);
-  if (const int error = temp.Close()) return failed(error);
-  if (const int error = temp.MoveTo(name, existing)) return failed(error);
+  if (const int error = CarryAttributes(temp.fd(), before, result.refused)) return Failed(error);
+  if (const int error = temp.Close()) return Failed(error);
+  if (const int error = temp.MoveTo(name, existing)) return Failed(error);
   return result;
+}
+
+CopyResult CopyOrFail(const std::string& source, int folder_fd, const std::string& name,
+                      ExistingTarget existing) {
+  // O_NONBLOCK keeps a FIFO at the source's place from blocking the open; regular files
+  // ignore it.
+  const UniqueFd in(
+      CurrentOs().OpenAt(AT_FDCWD, source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK, 0));
+  if (in.get() < 0) return Failed(errno);
+  return CopyOpenOrFail(in, folder_fd, name, existing);
 }
 
 }  // namespace
@@ -184,6 +191,15 @@ CopyResult CopyFileAt(const std::string& source, int folder_fd, const std::strin
   try {
     return CopyOrFail(source, folder_fd, name, existing);
   } catch (const std::exception&) {  // std::bad_alloc for a name or the buffer
+    return {Failure::System(ENOMEM), {}};
+  }
+}
+
+CopyResult CopyOpenFileAt(const UniqueFd& source, int folder_fd, const std::string& name,
+                          ExistingTarget existing) {
+  try {
+    return CopyOpenOrFail(source, folder_fd, name, existing);
+  } catch (const std::exception&) {
     return {Failure::System(ENOMEM), {}};
   }
 }

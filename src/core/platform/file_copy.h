@@ -46,6 +46,11 @@ struct CopyResult {
 CopyResult CopyFileAt(const std::string& source, int folder_fd, const std::string& name,
                       ExistingTarget existing);
 
+// CopyFileAt of the file open for reading at `source` (from its start, which must be its
+// current offset), for a source that was opened without following links.
+CopyResult CopyOpenFileAt(const UniqueFd& source, int folder_fd, const std::string& name,
+                          ExistingTarget existing);
+
 // CopyFileAt into the folder part of `target` (links followed; the working folder when it has
 // none), for the program's own files. Returns whether the copy was made.
 bool CopyFile(const std::string& source, const std::string& target, ExistingTarget existing);

@@ -1,0 +1,67 @@
+// Versions: the backup files that a backup replaces or a clean deletes, kept in a folder of
+// their own, one folder per run named after the run's start, for a number of days.
+//
+// VERSIONS/2026-05-17_134509/home/anna/a.txt is the copy of /home/anna/a.txt that the run
+// started at that moment replaced or deleted: below the run folder each file keeps its path
+// below the target folder. The versions folder holds nothing else that the program touches.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/date_time.h"
+#include "core/job_list.h"
+#include "core/settings.h"
+
+namespace korvisto {
+
+class Engine;
+
+// Where and for how long a run keeps versions.
+struct VersionKeeping {
+  std::string folder;   // the versions folder, absolute
+  int32_t days = 0;     // run folders older than this are deleted at the end of a backup
+  TDateTime start = 0;  // the run's start: the name of its folder
+};
+
+// The keeping that `settings` ask for in a run started at `start`; nullopt when the versions
+// folder is blank (versions are off).
+std::optional<VersionKeeping> VersionKeepingOf(const Settings& settings, TDateTime start);
+
+// The name of the folder of a run started at `start`: YYYY-MM-DD_HHMMSS, local time.
+std::string RunStamp(TDateTime start);
+
+// The start that a run folder's name stands for; nullopt for any name that RunStamp cannot give
+// (only such folders are ever pruned).
+std::optional<TDateTime> ParseRunStamp(std::string_view name);
+
+// Why `folder` cannot be the versions folder of the configuration `jobs`, or nullopt when it can
+// (a blank folder, versions off, always can): it is no absolute path; it lies inside (or is) the
+// folder of an included job row, not below an excluded one, so that backups would copy the
+// kept files; or it lies inside (or is) the target folder, where the mirror of every job folder
+// lies and whose scans for restore and clean would take kept files for backed-up ones. Paths
+// are compared as written and, where both exist, with their links resolved. `home` stands for
+// "~/" in job rows.
+std::optional<std::string> VersionsFolderProblem(const std::string& folder, const JobList& jobs,
+                                                 const std::string& home);
+
+// A run folder of the versions folder.
+struct RunFolder {
+  std::string name;  // its stamp
+  TDateTime start = 0;
+};
+
+// The run folders in `versions`, oldest first: folders themselves (not links to one) whose names
+// are stamps. Empty when `versions` cannot be read.
+std::vector<RunFolder> ListRunFolders(const std::string& versions);
+
+// The end of a backup that keeps versions: deletes every run folder of keeping.folder whose
+// stamp lies more than keeping.days days before keeping.start (a negative number counts as 0),
+// with everything in it and without following links. Each deleted run folder is reported as
+// kVersionsPruned, a failure as kError with its reason. Returns whether all went.
+bool PruneVersions(Engine& engine, const VersionKeeping& keeping);
+
+}  // namespace korvisto
