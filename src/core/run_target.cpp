@@ -14,9 +14,16 @@ RunTarget::RunTarget(Engine& engine, RunKind run, std::string base,
       base_(std::move(base)),
       folders_(base_),
       keeping_(std::move(versions)) {
-  if (keeping_) {
-    versions_.emplace(IncludeTrailingPathDelimiter(keeping_->folder) + RunStamp(keeping_->start));
+  if (!keeping_) return;
+  // A run that starts within the second of an earlier one takes the next free second's folder:
+  // each run's folder holds what it alone replaced or deleted.
+  const std::string folder = IncludeTrailingPathDelimiter(keeping_->folder);
+  constexpr TDateTime kSecond = 1.0 / 86400;
+  for (int tries = 0; tries < 60 && StatEntry(folder + RunStamp(keeping_->start), Links::kNoFollow);
+       ++tries) {
+    keeping_->start += kSecond;
   }
+  versions_.emplace(folder + RunStamp(keeping_->start));
 }
 
 TimeGranularity RunTarget::Granularity() {
@@ -43,6 +50,8 @@ void RunTarget::NoteRefused(const RefusedAttributes& refused) {
 }
 
 bool RunTarget::KeepVersion(const std::string& path) {
+  // Only what is there can be kept; once something is, any failure to keep it stops the step.
+  if (!folders_.Look(path)) return true;
   const std::optional<std::vector<std::string>> names = NamesBelow(base_, path);
   const TargetFolder::Opened folder = folders_.OpenFolderOf(path, MissingFolders::kLeave);
   const std::string place = names ? versions_->PlaceOf(*names) : std::string();
@@ -53,7 +62,6 @@ bool RunTarget::KeepVersion(const std::string& path) {
     result = versions_->Keep(folder.fd, folder.name, *names, path);
   }
   NoteRefused(result.refused);
-  if (result.failure == Failure::System(ENOENT)) return true;
   if (result.failure) {
     engine_.Report({.kind = RunEventKind::kError,
                     .run = run_,

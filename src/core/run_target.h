@@ -21,7 +21,8 @@ class RunTarget {
   // `base`: the backup's target folder, a restore's root folder, or the backup that a clean
   // deletes from. Events go to `engine` as events of `run`. With `versions`, every file below
   // the base that Copy replaces or Delete deletes is kept first in the run's folder of the
-  // versions folder (versions.h); without, nothing of that is done.
+  // versions folder (versions.h): the folder named after the run's start, or after the first
+  // second after it whose folder does not exist yet; without, nothing of that is done.
   RunTarget(Engine& engine, RunKind run, std::string base,
             std::optional<VersionKeeping> versions = std::nullopt);
 
@@ -56,8 +57,8 @@ class RunTarget {
   void NoteRefused(const RefusedAttributes& refused);
   // Keeps the entry at `path` below the base in the run's folder of the versions folder
   // (RunVersions::Keep): reported as kVersionKept, or as kError naming `path` and its place
-  // there, with the reason. No entry at `path` is nothing to keep. Returns whether the entry
-  // may be replaced or deleted now.
+  // there, with the reason. No entry at `path` is nothing to keep; an entry that vanishes
+  // while it is kept is a failure. Returns whether the entry may be replaced or deleted now.
   bool KeepVersion(const std::string& path);
 
   Engine& engine_;

@@ -19,12 +19,22 @@ bool Inside(const std::string& path, const std::string& folder) {
   return StartsWith(IncludeTrailingPathDelimiter(path), IncludeTrailingPathDelimiter(folder));
 }
 
-// Inside as written, or with the links of both resolved where both exist.
+// `path` with the links of its longest existing part resolved: a versions folder that is not
+// made yet may lie below a link.
+std::string Resolved(const std::string& path) {
+  std::string existing = path;
+  while (existing.size() > 1) {
+    if (const std::optional<std::string> real = RealPath(existing)) {
+      return *real + path.substr(existing.size());
+    }
+    existing = existing.substr(0, std::max<size_t>(existing.rfind('/'), 1));
+  }
+  return path;
+}
+
+// Inside as written, or with the links of both resolved.
 bool InsideResolved(const std::string& path, const std::string& folder) {
-  if (Inside(path, folder)) return true;
-  const std::optional<std::string> real_path = RealPath(path);
-  const std::optional<std::string> real_folder = RealPath(folder);
-  return real_path && real_folder && Inside(*real_path, *real_folder);
+  return Inside(path, folder) || Inside(Resolved(path), Resolved(folder));
 }
 
 // The folder of each job row that is included (`excluded` false) or excluded.

@@ -35,8 +35,9 @@ class RunVersions {
   // never stands empty), else, and on file systems without hard links, it is copied (a link at
   // its place is not followed and fails with ELOOP). Succeeds without doing anything when this
   // run has kept the same path already: what stands there now is the run's own copy. Fails
-  // with ENOENT when there is no entry, EEXIST when the place is taken (by an earlier run of the
-  // same second), or the failure of the link or copy; the place is then left without a file.
+  // with ENOENT when there is no entry (or the run folder could not be made), EEXIST when the
+  // place is taken (by an earlier run of the same second), or with the failure of the link or
+  // copy, which leaves nothing at the place.
   // Never throws.
   CopyResult Keep(int folder_fd, const std::string& name, const std::vector<std::string>& names,
                   const std::string& mirror);

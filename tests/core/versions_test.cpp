@@ -1,0 +1,353 @@
+// Versions: what a backup replaces and a clean deletes is kept, in a folder per run, and run
+// folders that have grown old are pruned; nothing else is touched, and no failure loses a file.
+#include "core/versions.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/backup_run.h"
+#include "core/clean_run.h"
+#include "core/commands.h"
+#include "core/engine.h"
+#include "core/job_scan.h"
+#include "core/platform/clock.h"
+#include "core/platform/file_copy.h"
+#include "core/restore_scan.h"
+#include "support/engine_fixture.h"
+#include "support/fault_os.h"
+#include "support/job_rows.h"
+#include "support/temp_dir.h"
+
+namespace korvisto {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::FaultOs;
+using testing::MakeDirs;
+using testing::OsCall;
+using testing::ReadFile;
+using testing::SetMtime;
+using testing::WriteFile;
+
+constexpr std::time_t kOldTime = 1'600'000'000;  // the backup file's time before the run
+constexpr std::time_t kNewTime = 1'700'000'000;  // the changed source's time
+
+TEST(RunStamp, NamesTheStartAndOnlyStampsAreReadBack) {
+  const TDateTime start = EncodeDateTime({2026, 5, 17, 13, 45, 9});
+  EXPECT_EQ(RunStamp(start), "2026-05-17_134509");
+  EXPECT_EQ(ParseRunStamp("2026-05-17_134509"), start);
+  const char* const not_stamps[] = {"2026-05-17_13450",  "2026-05-17_1345091", "2026-05-17-134509",
+                                    "2026_05-17_134509", "2026-13-01_000000",  "2026-02-30_000000",
+                                    "2026-05-17_246000", "2026-05-17_12a000",  "notes",
+                                    "+026-05-17_134509"};
+  for (const char* name : not_stamps) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(ParseRunStamp(name));
+  }
+}
+
+TEST(VersionsFolderProblem, RefusesFoldersThatBackupsOrTheirScansWouldTakeForTheirOwn) {
+  testing::TempDir dir;
+  MakeDirs(dir / "home/anna/docs/private");
+  MakeDirs(dir / "backup");
+  MakeDirs(dir / "disk");
+  fs::create_directory_symlink(dir / "home/anna", dir / "disk/anna-link");
+  JobList jobs = testing::MakeJobs({{dir / "home/anna", "*.*", "No"},
+                                    {dir / "home/anna/docs/private", "*.*", "Yes"},
+                                    {"~/rel", "*.*", "No"}});
+  jobs.Zielverzeichnis = dir / "backup";
+  struct Case {
+    std::string folder;
+    bool refused;
+  } cases[] = {
+      {"", false},
+      {"  ", false},
+      {dir / "disk/versions", false},
+      {dir / "home/versions", false},
+      {dir / "home/anna", true},
+      {dir / "home/anna/.versions", true},
+      {dir / "disk/anna-link/versions", true},  // the job folder through a link
+      {dir / "home/anna/docs/private/versions", false},
+      {dir / "backup", true},
+      {dir / "backup/versions", true},
+      {dir / "backup" + dir.path() + "/home/anna/v", true},  // inside the mirror of a job folder
+      {dir / "home/fake-home/rel/v", true},                  // "~/rel"
+      {"versions", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder);
+    const std::optional<std::string> problem =
+        VersionsFolderProblem(c.folder, jobs, dir / "home/fake-home");
+    EXPECT_EQ(problem.has_value(), c.refused) << problem.value_or("");
+    if (problem) {
+      EXPECT_NE(problem->find(c.folder), std::string::npos);
+    }
+  }
+}
+
+class VersionsTest : public testing::EngineFixture {
+ protected:
+  VersionsTest() { settings_.Versionen = versions(); }
+
+  std::string versions() const { return dir_ / "versions"; }
+  // The place below the target folder of the copy of src(name).
+  std::string below_target(std::string_view name) const {
+    return copy_of(name).substr(target().size());
+  }
+  // The run folders in versions(), oldest first.
+  std::vector<std::string> Runs() const {
+    std::vector<std::string> names;
+    for (const RunFolder& run : ListRunFolders(versions())) names.push_back(run.name);
+    return names;
+  }
+
+  // A source file and its copy in the backup, the copy older and with other content.
+  void BackedUp(std::string_view name, const std::string& old_content, mode_t old_mode) {
+    WriteFile(src(name), "the source's content now");
+    SetMtime(src(name), kNewTime);
+    WriteFile(copy_of(name), old_content);
+    fs::permissions(copy_of(name), static_cast<fs::perms>(old_mode));
+    SetMtime(copy_of(name), kOldTime, 123'000'000);
+  }
+
+  void Backup() {
+    ScanSources();
+    RunBackup(engine_, 0);
+  }
+  // Fills the catalogue as a clean with the root "/" does: each copy paired with its source.
+  void ScanForClean() {
+    engine_.ResetFileList();
+    CollectRestoreFiles(engine_, target(), "/", CopyLeftovers::kInclude);
+  }
+  void Clean() {
+    ScanForClean();
+    RunClean(engine_, 0);
+  }
+};
+
+// The old copy is found below the run's stamp folder, at its place below the target folder, with
+// its content, modification time and permission bits.
+TEST_F(VersionsTest, ReplacedEmptiedAndCleanedFilesAreKeptWithTheirTimeAndMode) {
+  enum class Change { kChanged, kEmptied, kSourceDeleted };
+  struct Case {
+    const char* name;
+    Change change;
+    const char* new_copy;  // what the backup holds afterwards; nullptr: nothing
+  } cases[] = {
+      {"changed", Change::kChanged, "the source's content now"},
+      {"emptied", Change::kEmptied, ""},
+      {"cleaned", Change::kSourceDeleted, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string name = std::string("sub/") + c.name + ".txt";
+    BackedUp(name, std::string("old content of ") + c.name, 0640);
+    if (c.change == Change::kEmptied) {
+      WriteFile(src(name), "");
+      SetMtime(src(name), kNewTime);
+    }
+    const int before = static_cast<int>(engine_.RunMessages.lines().size());
+    if (c.change == Change::kSourceDeleted) {
+      fs::remove(src(name));
+      Clean();
+    } else {
+      Backup();
+    }
+    const std::vector<std::string> runs = Runs();
+    ASSERT_FALSE(runs.empty());
+    const std::string kept = versions() + "/" + runs.back() + below_target(name);
+    ASSERT_TRUE(fs::is_regular_file(kept));
+    EXPECT_EQ(ReadFile(kept), std::string("old content of ") + c.name);
+    struct stat st;
+    ASSERT_EQ(stat(kept.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mtim.tv_sec, kOldTime);
+    EXPECT_EQ(st.st_mtim.tv_nsec, 123'000'000);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    if (c.new_copy == nullptr) {
+      EXPECT_FALSE(fs::exists(copy_of(name)));
+    } else {
+      EXPECT_EQ(ReadFile(copy_of(name)), c.new_copy);
+    }
+    const std::vector<std::string> lines = LinesAfter(before);
+    EXPECT_EQ(std::ranges::count(lines, "Version kept: " + copy_of(name) + " → " + kept), 1);
+    EXPECT_EQ(engine_.Tally.errors, 0);
+  }
+}
+
+// A first copy replaces nothing, and with the versions folder blank nothing is kept and the
+// folder is never made.
+TEST_F(VersionsTest, NothingIsKeptWhenNothingIsReplacedOrVersionsAreOff) {
+  WriteFile(src("new.txt"), "new");
+  Backup();
+  EXPECT_TRUE(Runs().empty());
+
+  settings_.Versionen = "  ";
+  BackedUp("b.txt", "old", 0644);
+  Backup();
+  EXPECT_EQ(ReadFile(copy_of("b.txt")), "the source's content now");
+  EXPECT_FALSE(fs::exists(versions()));
+}
+
+// Only folders named as run stamps, older than the limit, go; a link is never followed, and
+// names that are no stamps stay whatever their age.
+TEST_F(VersionsTest, PruningDeletesOnlyRunFoldersOlderThanTheLimit) {
+  settings_.Versionstage = 30;
+  const TDateTime now = Now();
+  const std::string old_run = RunStamp(now - 40);
+  const std::string recent_run = RunStamp(now - 10);
+  const std::string old_link = RunStamp(now - 50);
+  const std::string old_file = RunStamp(now - 60);
+  WriteFile(versions() + "/" + old_run + "/home/anna/a.txt", "old version");
+  WriteFile(versions() + "/" + recent_run + "/home/anna/a.txt", "recent version");
+  WriteFile(versions() + "/notes/readme.txt", "the user's own");
+  WriteFile(versions() + "/2020-02-30_000000/x.txt", "no valid stamp");
+  WriteFile(versions() + "/" + old_file, "a file named as a stamp");
+  WriteFile(dir_ / "outside/keep.txt", "outside");
+  fs::create_directory_symlink(dir_ / "outside", versions() + "/" + old_link);
+  fs::create_directory_symlink(dir_ / "outside", versions() + "/" + old_run + "/link");
+  SetMtime(versions() + "/notes", kOldTime);
+  WriteFile(src("a.txt"), "a");
+
+  Backup();
+  EXPECT_FALSE(fs::exists(versions() + "/" + old_run));
+  EXPECT_EQ(ReadFile(versions() + "/" + recent_run + "/home/anna/a.txt"), "recent version");
+  EXPECT_EQ(ReadFile(versions() + "/notes/readme.txt"), "the user's own");
+  EXPECT_EQ(ReadFile(versions() + "/2020-02-30_000000/x.txt"), "no valid stamp");
+  EXPECT_EQ(ReadFile(versions() + "/" + old_file), "a file named as a stamp");
+  EXPECT_TRUE(fs::is_symlink(versions() + "/" + old_link));
+  EXPECT_EQ(ReadFile(dir_ / "outside/keep.txt"), "outside");
+  const std::vector<std::string> log = LogWithoutTimeStamps();
+  EXPECT_EQ(std::ranges::count(log, "TS: Old versions deleted: " + versions() + "/" + old_run), 1);
+  EXPECT_EQ(engine_.Tally.errors, 0);
+}
+
+// A clean does not prune: only the end of a backup does.
+TEST_F(VersionsTest, ACleanDoesNotPrune) {
+  const std::string old_run = RunStamp(Now() - 400);
+  WriteFile(versions() + "/" + old_run + "/a.txt", "old version");
+  MakeDirs(src(""));
+  MakeDirs(target());
+  Clean();
+  EXPECT_EQ(ReadFile(versions() + "/" + old_run + "/a.txt"), "old version");
+}
+
+// A versions folder that the backup would copy from is refused before anything is scanned.
+TEST_F(VersionsTest, BackupAndCleanRefuseAVersionsFolderInsideAJobFolder) {
+  settings_.Versionen = src("versions");
+  AddJobRow(dir_ / "src", "*.*", "No");
+  BackedUp("a.txt", "old", 0644);
+  EXPECT_EQ(BackupCommand(engine_, jobs_, dir_ / "config.ini"), CommandOutcome::kRefused);
+  EXPECT_EQ(CleanCommand(engine_, jobs_, [] { return std::optional<std::string>("/"); }),
+            CommandOutcome::kRefused);
+  ASSERT_EQ(host_.errors.size(), 2u);
+  for (const std::string& error : host_.errors) {
+    EXPECT_NE(error.find("The versions folder " + src("versions") + " lies inside the folder"),
+              std::string::npos)
+        << error;
+  }
+  EXPECT_EQ(ReadFile(copy_of("a.txt")), "old");
+  EXPECT_FALSE(fs::exists(src("versions")));
+}
+
+// A failure to keep the old copy stops that entry: the backup file stays as it was, nothing is
+// half kept, and the failure is an "Error at:" line. Another file system (a link refused with
+// EXDEV) is served by a copy, which keeps time and mode as well.
+TEST_F(VersionsTest, AFailureToKeepAVersionLosesNothing) {
+  struct Fault {
+    OsCall kind;
+    int n;
+    int error;
+    const char* path_part;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Fault> faults;
+    bool clean;
+    const char* reason;  // nullptr: the version is kept, by a copy
+  } cases[] = {
+      {"no link, full disk on the copy",
+       {{OsCall::kLink, 1, EXDEV, "/versions/"},
+        {OsCall::kClone, 1, EOPNOTSUPP, "/versions/"},
+        {OsCall::kCopyRange, 1, ENOSPC, "/versions/"}},
+       false,
+       "No space left on device"},
+      {"link fails", {{OsCall::kLink, 1, EIO, "/versions/"}}, false, "Input/output error"},
+      // The third case's folder below the run folder cannot be made.
+      {"no folder for the version",
+       {{OsCall::kMkdir, 1, ENOSPC, "/case3"}},
+       false,
+       "No space left on device"},
+      {"clean, no link, full disk",
+       {{OsCall::kLink, 1, EXDEV, "/versions/"},
+        {OsCall::kClone, 1, EOPNOTSUPP, "/versions/"},
+        {OsCall::kCopyRange, 1, ENOSPC, "/versions/"}},
+       true,
+       "No space left on device"},
+      {"clean, the copy's rename fails",
+       {{OsCall::kLink, 1, EXDEV, "/versions/"}, {OsCall::kRename, 1, EIO, "/versions/"}},
+       true,
+       "Input/output error"},
+      {"another file system", {{OsCall::kLink, 1, EXDEV, "/versions/"}}, false, nullptr},
+      {"clean, another file system", {{OsCall::kLink, 1, EXDEV, "/versions/"}}, true, nullptr},
+  };
+  int run = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string name = "case" + std::to_string(++run) + "/f.txt";
+    BackedUp(name, "old " + name, 0604);
+    if (c.clean) fs::remove(src(name));
+    if (c.clean) {
+      ScanForClean();
+    } else {
+      ScanSources();
+    }
+    const int before = static_cast<int>(engine_.RunMessages.lines().size());
+    {
+      FaultOs os;
+      for (const Fault& f : c.faults) os.FailNth(f.kind, f.n, f.error, f.path_part);
+      ScopedOs installed(os);
+      if (c.clean) {
+        RunClean(engine_, 0);
+      } else {
+        RunBackup(engine_, 0);
+      }
+      for (const Fault& f : c.faults) EXPECT_EQ(os.Injected(f.kind), 1);
+    }
+    const std::vector<std::string> runs = Runs();
+    ASSERT_FALSE(runs.empty());
+    const std::string kept = versions() + "/" + runs.back() + below_target(name);
+    const std::vector<std::string> lines = LinesAfter(before);
+    if (c.reason != nullptr) {
+      EXPECT_EQ(ReadFile(copy_of(name)), "old " + name);
+      EXPECT_FALSE(fs::exists(kept));
+      EXPECT_EQ(std::ranges::count(
+                    lines, "Error at: " + copy_of(name) + " → " + kept + " (" + c.reason + ")"),
+                1);
+      EXPECT_EQ(engine_.Tally.errors, 1);
+    } else {
+      EXPECT_EQ(ReadFile(kept), "old " + name);
+      struct stat st;
+      ASSERT_EQ(stat(kept.c_str(), &st), 0);
+      EXPECT_EQ(st.st_mtim.tv_sec, kOldTime);
+      EXPECT_EQ(st.st_mode & 07777, 0604u);
+      EXPECT_EQ(st.st_nlink, 1u);  // a copy, not a second name
+      EXPECT_EQ(fs::exists(copy_of(name)), !c.clean);
+      EXPECT_EQ(engine_.Tally.errors, 0);
+    }
+    for (const auto& entry : fs::recursive_directory_iterator(versions())) {
+      EXPECT_FALSE(IsCopyTempName(entry.path().filename().string())) << entry.path();
+    }
+    // The next case's run finds nothing of this one to do.
+    fs::remove(src(name));
+    fs::remove(copy_of(name));
+  }
+}
+
+}  // namespace
+}  // namespace korvisto
