@@ -7,6 +7,7 @@
 #include "cli/cli_context.h"
 #include "cli/cli_host.h"
 #include "cli/cli_setup_commands.h"
+#include "cli/cli_version_commands.h"
 #include "core/automatic_mode.h"
 #include "core/backup_date.h"
 #include "core/backup_run.h"
@@ -275,6 +276,8 @@ int RunCommand(const CliOptions& options, CommandSummary& summary) {
   if (options.command == "restore-folder") return RestoreFolder(options, summary);
   if (options.command == "compare") return Compare(options, summary);
   if (options.command == "clean") return Clean(options, summary);
+  if (options.command == "versions") return ListVersions(options);
+  if (options.command == "restore-version") return RestoreVersion(options);
   return RunSetUpCommand(options);
 }
 

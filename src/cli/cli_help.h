@@ -67,6 +67,31 @@ inline constexpr const char* kCheck =
     "keys, a bad or missing Anzahl, rows beyond it, relative or missing folders, exclude "
     "values that look meant but are not \"Yes\", a target inside a job folder; exit 0 when "
     "clean, 1 with findings, 2 when unreadable";
+inline constexpr const char* kSet =
+    "change a setting of the configuration, as the settings dialog stores it; the one "
+    "setting is versions: the folder that keeps the backup files which backups replace and "
+    "clean deletes (\"\" turns versions off)";
+inline constexpr const char* kSetSetting = "the setting: versions";
+inline constexpr const char* kSetValue =
+    "its value: for versions an absolute folder outside the job folders and the target "
+    "folder, or \"\"";
+inline constexpr const char* kDays =
+    "how many days each run's kept files stay; older run folders are deleted at the end of "
+    "a backup (default: the configuration's setting, else 30)";
+
+inline constexpr const char* kVersions =
+    "list the run folders of the versions folder with their files and bytes, or with PATH "
+    "the kept versions of one source file: run stamp, time and size";
+inline constexpr const char* kVersionsPath =
+    "a source file; a relative one is taken from the working folder";
+inline constexpr const char* kRestoreVersion =
+    "write the version of a source file that the run STAMP kept back to its place, "
+    "replacing what is there";
+inline constexpr const char* kRestoreVersionPath =
+    "the source file; a relative one is taken from the working folder";
+inline constexpr const char* kAt = "the run stamp, YYYY-MM-DD_HHMMSS, as versions PATH lists it";
+inline constexpr const char* kRestoreVersionDryRun =
+    "print VERSION → PLACE (new) or (replace) and change nothing";
 
 inline constexpr const char* kList =
     "print every file that a backup would look at, one line each: SOURCE → PLACE IN THE "

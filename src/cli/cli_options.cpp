@@ -112,6 +112,7 @@ class Grammar {
     Config(app_);
     SetUpCommands();
     RunCommands();
+    VersionCommands();
     help_ = Command("help", help::kHelpCommand, help::kOtherGroup);
     Argument(help_, "COMMAND", help::kHelpArgument).required(false);
   }
@@ -214,6 +215,21 @@ class Grammar {
     Argument(Command("target", help::kTarget, help::kSetUpGroup), "DIR", help::kTargetDir);
     Command("show", help::kShow, help::kSetUpGroup);
     Command("check", help::kCheck, help::kSetUpGroup);
+    CLI::App* set = Command("set", help::kSet, help::kSetUpGroup);
+    Argument(set, "SETTING", help::kSetSetting);
+    Argument(set, "VALUE", help::kSetValue);
+    Number(set, "--days", "N", o_.days, WholeNumber(1, 36500, "a number of days from 1"),
+           help::kDays);
+  }
+
+  void VersionCommands() {
+    CLI::App* versions = Command("versions", help::kVersions, help::kRunGroup);
+    Argument(versions, "PATH", help::kVersionsPath).required(false);
+    CLI::App* restore_version = Command("restore-version", help::kRestoreVersion, help::kRunGroup);
+    Argument(restore_version, "PATH", help::kRestoreVersionPath);
+    Text(restore_version, "--at", "STAMP", o_.at, help::kAt)->required();
+    Text(restore_version, "--to", "ROOT", o_.to, help::kTo);
+    Flag(restore_version, "-n,--dry-run", o_.dry_run, help::kRestoreVersionDryRun);
   }
 
   void Hash(CLI::App* command) {

@@ -38,6 +38,8 @@ struct CliOptions {
   std::optional<int32_t> max_delete;   // --max-delete N
   std::optional<std::string> target;   // init --target DIR
   std::optional<std::string> mask;     // add --mask MASKS
+  std::optional<int32_t> days;         // set versions --days N
+  std::optional<std::string> at;       // restore-version --at STAMP
   bool exclude = false;                // add --exclude
   bool dry_run = false;                // -n, --dry-run
   bool if_due = false;                 // --if-due

@@ -12,13 +12,16 @@
 #include "core/backup_date.h"
 #include "core/config_check.h"
 #include "core/config_schema.h"
+#include "core/form_state.h"
 #include "core/job_list_editor.h"
 #include "core/job_list_file.h"
 #include "core/path_utils.h"
 #include "core/platform/clock.h"
 #include "core/platform/file_system.h"
 #include "core/platform/user_folders.h"
+#include "core/settings.h"
 #include "core/text_encoding.h"
+#include "core/versions.h"
 
 namespace korvisto::cli {
 namespace {
@@ -179,6 +182,10 @@ int Show(const CliOptions& options) {
     return FormatDateTime(locale.short_date_format, value, locale);
   };
   const std::optional<TDateTime> last = ReadBackupDate(context.paths.ConfigFileName, locale);
+  PrintLine("Versions: " +
+            (Trim(s.Versionen).empty()
+                 ? "off; turn them on with 'korvisto-cli set versions DIR'"
+                 : EscapeName(s.Versionen) + ", kept " + std::to_string(s.Versionstage) + " days"));
   PrintLine("Last backup: " + (last ? date(*last) : "none recorded"));
   const bool due = BackupDue(Now(), last.value_or(kNoBackupYet), s.Tage);
   PrintLine("Next backup: " + (due ? "due now" : date(*last + s.Tage)));
@@ -199,6 +206,34 @@ int Check(const CliOptions& options) {
   return findings.empty() ? kExitOk : kExitErrors;
 }
 
+// set versions DIR [--days N]: written into the settings dialog's section as the dialog would
+// store it, so that the window program shows it and loads the dialog's other values as before.
+int Set(const CliOptions& options) {
+  namespace stored = schema::einstellungen;
+  const std::string& setting = options.arguments.at(0);
+  if (setting != "versions") {
+    throw CannotRun("there is no setting " + setting + "; the one setting is versions");
+  }
+  EditedFile edited = LoadForEdit(options);
+  const std::string& value = options.arguments.at(1);
+  const std::string folder = Trim(value).empty() ? std::string() : TargetFolder(value);
+  if (const auto problem = VersionsFolderProblem(folder, edited.jobs, HomeFolder())) {
+    throw CannotRun(*problem);
+  }
+  IniDocument ini = IniDocument::Load(edited.file);
+  ini.WriteString(stored::kSection, schema::form_store::kSektionVorhanden, "1");
+  ini.WriteString(stored::kSection, stored::kVersionen, folder);
+  if (options.days) ini.WriteInteger(stored::kSection, stored::kVersionstage, *options.days);
+  SetWriteMarker(ini);
+  ini.UpdateFile();
+  Settings settings;
+  ReadSettings(ini, Locale::FromEnvironment(), settings);
+  PrintLine(folder.empty() ? std::string("Versions: off")
+                           : "Versions: " + EscapeName(folder) + ", kept " +
+                                 std::to_string(settings.Versionstage) + " days");
+  return kExitOk;
+}
+
 }  // namespace
 
 int RunSetUpCommand(const CliOptions& options) {
@@ -208,6 +243,7 @@ int RunSetUpCommand(const CliOptions& options) {
   if (options.command == "target") return Target(options);
   if (options.command == "show") return Show(options);
   if (options.command == "check") return Check(options);
+  if (options.command == "set") return Set(options);
   throw UsageError("unknown command " + options.command);
 }
 
