@@ -31,7 +31,7 @@ TimeGranularity RunTarget::Granularity() {
   return *granularity_;
 }
 
-void RunTarget::NoteRefused(const RefusedAttributes& refused) {
+void RunTarget::NoteRefused(const RefusedAttributes& refused, const std::string& where) {
   const struct {
     int RefusedAttributes::*attribute;
     RunEventKind kind;
@@ -45,7 +45,7 @@ void RunTarget::NoteRefused(const RefusedAttributes& refused) {
     if (error == 0 || noted_.*note.attribute != 0) continue;
     noted_.*note.attribute = error;
     engine_.Report(
-        {.kind = note.kind, .run = run_, .path = base_, .reason = Failure::System(error)});
+        {.kind = note.kind, .run = run_, .path = where, .reason = Failure::System(error)});
   }
 }
 
@@ -61,7 +61,7 @@ bool RunTarget::KeepVersion(const std::string& path) {
   } else if (!folder.failure) {
     result = versions_->Keep(folder.fd, folder.name, *names, path);
   }
-  NoteRefused(result.refused);
+  NoteRefused(result.refused, versions_->run_folder());
   if (result.failure) {
     engine_.Report({.kind = RunEventKind::kError,
                     .run = run_,
@@ -81,7 +81,7 @@ bool RunTarget::Copy(const Dateirec& entry, ExistingTarget existing, RunEventKin
   std::optional<Failure> failure = folder.failure;
   if (!failure) {
     const CopyResult result = CopyFileAt(entry.FileName, folder.fd, folder.name, existing);
-    NoteRefused(result.refused);
+    NoteRefused(result.refused, base_);
     failure = result.failure;
   }
   if (failure) {
@@ -113,13 +113,13 @@ bool RunTarget::Delete(const std::string& path) {
 }
 
 bool RunTarget::Conclude() {
-  NoteRefused(folders_.ApplyFolderModes());
+  NoteRefused(folders_.ApplyFolderModes(), base_);
   std::optional<Failure> failure = folders_.SyncWritten();
   if (failure) {
     engine_.Report({.kind = RunEventKind::kError, .run = run_, .path = base_, .reason = failure});
   }
   if (!versions_) return !failure;
-  NoteRefused(versions_->ApplyFolderModes());
+  NoteRefused(versions_->ApplyFolderModes(), versions_->run_folder());
   if (const std::optional<Failure> kept = versions_->SyncWritten()) {
     engine_.Report({.kind = RunEventKind::kError,
                     .run = run_,

@@ -54,7 +54,8 @@ class RunTarget {
   bool Conclude();
 
  private:
-  void NoteRefused(const RefusedAttributes& refused);
+  // Reports each attribute of `refused` that the run has not reported yet, naming `where`.
+  void NoteRefused(const RefusedAttributes& refused, const std::string& where);
   // Keeps the entry at `path` below the base in the run's folder of the versions folder
   // (RunVersions::Keep): reported as kVersionKept, or as kError naming `path` and its place
   // there, with the reason. No entry at `path` is nothing to keep; an entry that vanishes

@@ -13,8 +13,10 @@
 namespace korvisto::cli {
 namespace {
 
-const char* const kCommands[] = {"init", "add",    "remove",  "target",  "show",  "check",
-                                 "list", "backup", "restore", "compare", "clean", "restore-folder"};
+const char* const kCommands[] = {
+    "init",    "add",   "remove",         "target",   "show",
+    "check",   "set",   "list",           "backup",   "restore",
+    "compare", "clean", "restore-folder", "versions", "restore-version"};
 
 std::string Help(const char* command) {
   std::vector<const char*> argv = {"korvisto-cli", "help"};

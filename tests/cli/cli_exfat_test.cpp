@@ -2,6 +2,7 @@
 // seconds for times, no Unix owners or permission bits. Needs root, /dev/fuse, a loop device
 // and the Debian packages exfatprogs and exfat-fuse (scripts/install-deps); skipped elsewhere.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "cli/cli_fixture.h"
 
@@ -119,6 +121,37 @@ TEST_F(CliExfatTest, SecondBackupOntoAnExfatStickCopiesNothing) {
   EXPECT_EQ(second.status, 0) << second.out << second.err;
   EXPECT_EQ(second.out.find("→"), std::string::npos) << second.out;
   EXPECT_NE(second.out.find(": Backup finished 0 Files copied\n"), std::string::npos) << second.out;
+}
+
+// A versions folder on another file system than the target: the old copy cannot get a second
+// name there and is copied, keeping its content and time.
+TEST_F(CliExfatTest, VersionsOnAnotherFileSystemAreCopies) {
+  if (const std::string why = MountUnavailable(); !why.empty()) GTEST_SKIP() << why;
+  const ExfatMount stick(dir_);
+  if (!stick.problem().empty()) GTEST_SKIP() << stick.problem();
+  const std::string versions = stick.path() + "/versions";
+  const CliResult set = Run("set", {"versions", versions});
+  ASSERT_EQ(set.status, 0) << set.out << set.err;
+  ASSERT_EQ(Run("backup", {"--yes"}).status, 0);
+  testing::SetMtime(copy_of("src/a.txt"), 1'600'000'000);
+  WriteFile(dir_ / "src/a.txt", "alpha, changed");
+
+  const CliResult second = Run("backup", {});
+  EXPECT_EQ(second.status, 0) << second.out << second.err;
+  std::vector<std::string> runs;
+  for (const auto& entry : fs::directory_iterator(versions)) {
+    runs.push_back(entry.path().filename().string());
+  }
+  ASSERT_EQ(runs.size(), 1u);
+  const std::string kept = versions + "/" + runs.front() + dir_ / "src/a.txt";
+  EXPECT_EQ(ReadFile(kept), "alpha");
+  struct stat st;
+  ASSERT_EQ(stat(kept.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mtim.tv_sec, 1'600'000'000);
+  EXPECT_NE(second.out.find("Version kept: " + copy_of("src/a.txt") + " → " + kept + "\n"),
+            std::string::npos)
+      << second.out;
+  EXPECT_EQ(ReadFile(copy_of("src/a.txt")), "alpha, changed");
 }
 
 }  // namespace

@@ -1,0 +1,169 @@
+// korvisto-cli and the versions folder: set versions, what show says, the refusals, and the
+// outputs of versions and restore-version after a backup replaced a file.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "cli/cli_fixture.h"
+
+namespace korvisto {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::CliResult;
+using testing::ReadFile;
+using testing::SetMtime;
+using testing::WriteFile;
+
+constexpr std::time_t kOldTime = 1'600'000'000;
+
+class CliVersionsTest : public testing::CliTreeTest {
+ protected:
+  std::string versions() const { return dir_ / "versions"; }
+
+  // The run folders in versions(), in name order.
+  std::vector<std::string> Runs() const {
+    std::vector<std::string> runs;
+    if (!fs::exists(versions())) return runs;
+    for (const auto& entry : fs::directory_iterator(versions())) {
+      runs.push_back(entry.path().filename().string());
+    }
+    std::sort(runs.begin(), runs.end());
+    return runs;
+  }
+
+  // A first backup, then src/a.txt changed and backed up again with versions in versions().
+  std::string BackupAChange() {
+    EXPECT_EQ(Run("set", {"versions", versions(), "--days", "7"}).status, 0);
+    EXPECT_EQ(Run("backup", {"--yes"}).status, 0);
+    SetMtime(copy_of("src/a.txt"), kOldTime);
+    WriteFile(dir_ / "src/a.txt", "alpha, changed");
+    const CliResult second = Run("backup", {});
+    EXPECT_EQ(second.status, 0) << second.out << second.err;
+    const std::vector<std::string> runs = Runs();
+    EXPECT_EQ(runs.size(), 1u);
+    return runs.empty() ? std::string() : runs.front();
+  }
+};
+
+TEST_F(CliVersionsTest, SetVersionsIsStoredShownAndRefusedInsideTheBackedUpFolders) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string out;  // what standard output, or else standard error, holds
+  } cases[] = {
+      {{"versions", dir_ / "v"}, 0, "Versions: " + dir_ / "v" + ", kept 30 days\n"},
+      {{"versions", dir_ / "v2", "--days", "14"},
+       0,
+       "Versions: " + dir_ / "v2" + ", kept 14 days\n"},
+      {{"versions", dir_ / "v3"}, 0, "Versions: " + dir_ / "v3" + ", kept 14 days\n"},
+      {{"versions", dir_ / "src/v"}, 2, "lies inside the folder " + dir_ / "src" + ", which"},
+      {{"versions", target() + "/v"}, 2, "lies inside the target folder " + target()},
+      {{"versions", target() + dir_ / "src/v"}, 2, "lies inside the target folder"},
+      {{"versions", dir_ / "v4", "--days", "0"}, 2, "--days"},
+      {{"colour", "blue"}, 2, "there is no setting colour"},
+      {{"versions", ""}, 0, "Versions: off\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.front() + " " + c.args.back());
+    const CliResult result = Run("set", c.args);
+    EXPECT_EQ(result.status, c.status) << result.out << result.err;
+    const std::string& text = c.status == 0 ? result.out : result.err;
+    EXPECT_NE(text.find(c.out), std::string::npos) << text;
+  }
+  const CliResult show = Run("show", {});
+  EXPECT_NE(show.out.find("Versions: off; turn them on with 'korvisto-cli set versions DIR'\n"),
+            std::string::npos)
+      << show.out;
+  EXPECT_EQ(Run("set", {"versions", dir_ / "v"}).status, 0);
+  EXPECT_NE(Run("show", {}).out.find("Versions: " + dir_ / "v" + ", kept 14 days\n"),
+            std::string::npos);
+  // The dialog's other values stay as they were stored.
+  EXPECT_NE(ReadFile(config()).find("Sekunden=0"), std::string::npos);
+}
+
+// A versions folder that became refused after it was set stops the backup before it copies.
+TEST_F(CliVersionsTest, ABackupRefusesAVersionsFolderInsideAJobFolder) {
+  std::string text = ReadFile(config());
+  text.replace(text.find("SektionVorhanden=1"), 18,
+               "SektionVorhanden=1\nversionen=" + dir_ / "src/kept");
+  WriteFile(config(), text);
+  const CliResult result = Run("backup", {"--yes"});
+  EXPECT_EQ(result.status, 2);
+  EXPECT_NE(result.err.find("The versions folder " + dir_ / "src/kept"), std::string::npos)
+      << result.err;
+  EXPECT_FALSE(fs::exists(target()));
+}
+
+TEST_F(CliVersionsTest, VersionsListsRunsAndTheVersionsOfOneFile) {
+  const std::string run = BackupAChange();
+  ASSERT_FALSE(run.empty());
+  const std::string kept = versions() + "/" + run + dir_ / "src/a.txt";
+  EXPECT_EQ(ReadFile(kept), "alpha");
+
+  const CliResult runs = Run("versions", {});
+  EXPECT_EQ(runs.status, 0) << runs.err;
+  EXPECT_EQ(runs.out,
+            "Versions folder: " + versions() + ", kept 7 days\n  " + run + "  1 files, 5 bytes\n");
+
+  const CliResult of_file = Run("versions", {dir_ / "src/a.txt"});
+  EXPECT_EQ(of_file.status, 0) << of_file.err;
+  // LC_ALL=C: the time as the C locale writes it.
+  EXPECT_EQ(of_file.out.substr(0, of_file.out.find(run)),
+            "Versions of " + dir_ / "src/a.txt" + ":\n  ");
+  EXPECT_TRUE(of_file.out.ends_with("  5 bytes\n")) << of_file.out;
+
+  const CliResult none = Run("versions", {dir_ / "src/sub/b.bin"});
+  EXPECT_EQ(none.out, "Versions of " + dir_ / "src/sub/b.bin" + ":\n  none kept\n");
+}
+
+TEST_F(CliVersionsTest, RestoreVersionWritesTheKeptFileBackBelowTheRoot) {
+  const std::string run = BackupAChange();
+  ASSERT_FALSE(run.empty());
+  const std::string kept = versions() + "/" + run + dir_ / "src/a.txt";
+  const std::string root = dir_ / "restored";
+  const std::string place = root + dir_ / "src/a.txt";
+
+  const CliResult preview =
+      Run("restore-version", {dir_ / "src/a.txt", "--at", run, "--to", root, "--dry-run"});
+  EXPECT_EQ(preview.status, 0) << preview.err;
+  EXPECT_EQ(preview.out, kept + " → " + place + " (new)\n");
+  EXPECT_FALSE(fs::exists(root));
+
+  const CliResult restored =
+      Run("restore-version", {dir_ / "src/a.txt", "--at", run, "--to", root});
+  EXPECT_EQ(restored.status, 0) << restored.err;
+  EXPECT_EQ(restored.out, kept + " → " + place + "\n");
+  EXPECT_EQ(ReadFile(place), "alpha");
+  struct stat st;
+  ASSERT_EQ(stat(place.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mtim.tv_sec, kOldTime);
+
+  // In its own place, over the changed source.
+  const CliResult in_place = Run("restore-version", {dir_ / "src/a.txt", "--at", run});
+  EXPECT_EQ(in_place.status, 0) << in_place.err;
+  EXPECT_EQ(in_place.out, dir_ / "src/a.txt" + " → " + kept + "\n");
+  EXPECT_EQ(ReadFile(dir_ / "src/a.txt"), "alpha");
+
+  const struct {
+    std::vector<std::string> args;
+    std::string err;
+  } refused[] = {
+      {{dir_ / "src/a.txt", "--at", "yesterday"}, "yesterday is no run stamp"},
+      {{dir_ / "src/a.txt", "--at", "2001-01-01_000000"},
+       "the run 2001-01-01_000000 kept no version of " + dir_ / "src/a.txt"},
+      {{dir_ / "src/sub/b.bin", "--at", run}, "kept no version of"},
+  };
+  for (const auto& r : refused) {
+    SCOPED_TRACE(r.err);
+    const CliResult result = Run("restore-version", r.args);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_NE(result.err.find(r.err), std::string::npos) << result.err;
+  }
+}
+
+}  // namespace
+}  // namespace korvisto
