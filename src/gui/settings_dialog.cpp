@@ -61,6 +61,12 @@ Einstellungenformular::Einstellungenformular(Prompter& prompter, std::string con
   Hash = new QCheckBox(tr("Check Content with 32-Bit Hash"), this);
   Hash->setObjectName(FromStd(stored::kHash));
   Hash->setChecked(stored::kHashDefault);
+  Versionen = new LabeledEdit(tr("Keep replaced and deleted files in"), this);
+  Versionen->setObjectName(FromStd(stored::kVersionen));
+  Versionen->setText(FromStd(stored::kVersionenDefault));
+  Versionstage = new NumericEdit(this);
+  Versionstage->setObjectName(FromStd(stored::kVersionstage));
+  Versionstage->SetValue(stored::kVersionstageDefault);
 
   auto* startbut = new QPushButton(tr("Install"), this);
   startbut->setObjectName(QStringLiteral("Startbut"));
@@ -99,6 +105,12 @@ Einstellungenformular::Einstellungenformular(Prompter& prompter, std::string con
   Hash->setToolTip(
       HintToolTip(tr("Chack Content|Opens at Backup, Compare und Restore and hecks via Hash wether "
                      "Sourcefiles and Targetfiles are identical")));
+  Versionen->setToolTip(HintToolTip(
+      tr("Versions|Before a Backup replaces a File in the Target, or Clean deletes one, the old "
+         "File is kept in this Folder, below a Folder named after the Run. Blank: nothing is "
+         "kept")));
+  Versionstage->setToolTip(
+      HintToolTip(tr("Days|Kept Files older than this are deleted at the End of a Backup")));
   okbut->setToolTip(HintToolTip(tr("OK|Close Dialog")));
   helpbut->setToolTip(HintToolTip(tr("Help|Call contextsensitive Help")));
 
@@ -117,23 +129,38 @@ Einstellungenformular::Einstellungenformular(Prompter& prompter, std::string con
   grid->addWidget(Ausfuehrlich, 5, 0, 1, 3);
   grid->addWidget(Closeafterbackup, 6, 0, 1, 3);
   grid->addWidget(Hash, 7, 0, 1, 3);
+  grid->addWidget(Versionen, 8, 0, 1, 3);
+  auto* versions_days_label = new QLabel(tr("for"), this);
+  versions_days_label->setBuddy(Versionstage);
+  grid->addWidget(versions_days_label, 9, 0);
+  grid->addWidget(Versionstage, 9, 1);
+  grid->addWidget(new QLabel(tr("days"), this), 9, 2);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
   buttons->addWidget(okbut);
   buttons->addWidget(helpbut);
-  grid->addLayout(buttons, 8, 0, 1, 3);
+  grid->addLayout(buttons, 10, 0, 1, 3);
   // The edit field itself, not the LabeledEdit around it: setTabOrder does not follow a focus
   // proxy, and the field would end up after Help.
-  const QList<QWidget*> tab_order = {
-      startbut,     Startminuten,     Sekunden, Tage,  Prefix->lineEdit(),
-      Ausfuehrlich, Closeafterbackup, Hash,     okbut, helpbut};
+  const QList<QWidget*> tab_order = {startbut,
+                                     Startminuten,
+                                     Sekunden,
+                                     Tage,
+                                     Prefix->lineEdit(),
+                                     Ausfuehrlich,
+                                     Closeafterbackup,
+                                     Hash,
+                                     Versionen->lineEdit(),
+                                     Versionstage,
+                                     okbut,
+                                     helpbut};
   for (qsizetype i = 1; i < tab_order.size(); ++i) setTabOrder(tab_order[i - 1], tab_order[i]);
   setFixedSize(sizeHint());
 
   ConnectSlot(Startminuten, &NumericEdit::exited, this, [this] {
     if (RefuseNonNumber(*Startminuten)) StartminutenExit();
   });
-  for (NumericEdit* field : {Sekunden, Tage}) {
+  for (NumericEdit* field : {Sekunden, Tage, Versionstage}) {
     ConnectSlot(field, &NumericEdit::exited, this, [this, field] { RefuseNonNumber(*field); });
   }
   ConnectSlot(startbut, &QPushButton::clicked, this, [this] { StartbutClick(); });
@@ -144,7 +171,9 @@ Einstellungenformular::Einstellungenformular(Prompter& prompter, std::string con
 Einstellungenformular::~Einstellungenformular() {
   // The fields lose the focus while QWidget's destructor deletes them, when this dialog is
   // already gone: their exits must not reach it.
-  for (NumericEdit* field : {Startminuten, Sekunden, Tage}) field->disconnect(this);
+  for (NumericEdit* field : {Startminuten, Sekunden, Tage, Versionstage}) {
+    field->disconnect(this);
+  }
 }
 
 Settings Einstellungenformular::Values() const {
@@ -154,6 +183,8 @@ Settings Einstellungenformular::Values() const {
   values.Closeafterbackup = Closeafterbackup->isChecked();
   values.Prefix = ToStd(Prefix->text());
   values.Tage = Tage->ValueInt();
+  values.Versionen = ToStd(Versionen->text());
+  values.Versionstage = Versionstage->ValueInt();
   return values;
 }
 
@@ -171,7 +202,7 @@ void Einstellungenformular::done(int result) {
   // A field left without a number (Enter while it has the focus) would be stored as 0: it gets
   // its number back, and the dialog stays open to show it.
   bool numbers = true;
-  for (NumericEdit* field : {Startminuten, Sekunden, Tage}) {
+  for (NumericEdit* field : {Startminuten, Sekunden, Tage, Versionstage}) {
     numbers = RefuseNonNumber(*field) && numbers;
   }
   if (!numbers) return;

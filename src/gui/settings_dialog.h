@@ -1,7 +1,7 @@
 // The settings dialog: start delay and interval of the automatic mode, the pause after each
 // copied file, the prefix of ignored folders, the verbose log, closing after a backup, the
-// content check, and the autostart entry. Created once at start; every close stores its values
-// in the default configuration file.
+// content check, the versions folder and its days, and the autostart entry. Created once at start;
+// every close stores its values in the default configuration file.
 #pragma once
 
 #include <QDialog>
@@ -37,6 +37,8 @@ class Einstellungenformular : public QDialog {
   QCheckBox* Closeafterbackup;
   LabeledEdit* Prefix;
   QCheckBox* Hash;
+  LabeledEdit* Versionen;
+  NumericEdit* Versionstage;
 
   // The values the runs read, with IgnorePrefix derived from Prefix.
   Settings Values() const;

@@ -64,7 +64,9 @@ TEST_F(CliSetUpTest, FirstBackupInFiveCommands) {
   EXPECT_EQ(show.out, "Configuration: " + default_config() + "\nJob rows:\n  1  " + dir_ / "src" +
                           "  *.*\nTarget folder: " + target() +
                           "\nSettings: pause 10 ms, every 7 days, prefix none, content check "
-                          "off, close after backup off\nLast backup: " +
+                          "off, close after backup off\nVersions: off; turn them on with "
+                          "'korvisto-cli set versions DIR'\n"
+                          "Last backup: " +
                           CDate(today) + "\nNext backup: " + CDate(today + 7) + "\n");
 }
 
@@ -183,7 +185,9 @@ TEST_F(CliSetUpTest, ShowPrintsTheRowsTheSettingsAndWhenTheNextBackupIsDue) {
                             "(excluded)\n  3  /home/caf\xC3\xA9  *.*\n"
                             "Target folder: none; set one with 'korvisto-cli target DIR'\n"
                             "Settings: pause 10 ms, every 2 days, prefix /home/, content check "
-                            "on, close after backup off\nLast backup: " +
+                            "on, close after backup off\nVersions: off; turn them on with "
+                            "'korvisto-cli set versions DIR'\n"
+                            "Last backup: " +
                             CDate(three_days_ago) + "\nNext backup: due now\n");
 }
 

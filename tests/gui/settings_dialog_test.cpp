@@ -133,8 +133,9 @@ TEST_F(SettingsDialogTest, EveryCloseStoresTheValuesInTheDefaultConfiguration) {
       {"OK", [](Einstellungenformular& d) { d.findChild<QPushButton*>("Okbut")->click(); }},
       {"close box", [](Einstellungenformular& d) { d.close(); }}};
   const std::vector<std::string> expected = {
-      "SektionVorhanden=1", "startminuten=15",    "Sekunden=20",       "tage=3",
-      "ausfuehrlich=1",     "closeafterbackup=1", "prefix=/home/anna", "Hash=1"};
+      "SektionVorhanden=1",      "startminuten=15",    "Sekunden=20",       "tage=3",
+      "ausfuehrlich=1",          "closeafterbackup=1", "prefix=/home/anna", "Hash=1",
+      "versionen=/mnt/versions", "versionstage=14"};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::filesystem::remove(paths_.ConfigFileName);
@@ -147,6 +148,8 @@ TEST_F(SettingsDialogTest, EveryCloseStoresTheValuesInTheDefaultConfiguration) {
     dialog.Closeafterbackup->setChecked(true);
     dialog.Prefix->setText("/home/anna");
     dialog.Hash->setChecked(true);
+    dialog.Versionen->setText("/mnt/versions");
+    dialog.Versionstage->SetValue(14);
     c.close(dialog);
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(SectionLines(testing::ReadFile(paths_.ConfigFileName), "Einstellungenformular"),
@@ -196,10 +199,10 @@ TEST_F(SettingsDialogTest, TheDialogAndTheCommandLineTakeTheSameValuesFromOneFil
   const Case cases[] = {
       {"stored",
        "[Einstellungenformular]\nSektionVorhanden=1\nSekunden=25\ntage=3\nprefix=/home/anna\n"
-       "Hash=1\ncloseafterbackup=1\n" +
+       "Hash=1\ncloseafterbackup=1\nversionen=/mnt/versions\nversionstage=14\n" +
            marker,
        "",
-       {25, true, true, "/home/anna", 3}},
+       {25, true, true, "/home/anna", 3, "/mnt/versions", 14}},
       {"names in other case, fractions",
        "[einstellungenformular]\nsektionvorhanden=1\nSEKUNDEN=12.7\nTAGE=2.5\nHASH=1\n" + marker,
        "",
@@ -239,6 +242,8 @@ TEST_F(SettingsDialogTest, TheDialogAndTheCommandLineTakeTheSameValuesFromOneFil
       EXPECT_EQ(values->Hash, c.expected.Hash);
       EXPECT_EQ(values->Closeafterbackup, c.expected.Closeafterbackup);
       EXPECT_EQ(values->Prefix, c.expected.Prefix);
+      EXPECT_EQ(values->Versionen, c.expected.Versionen);
+      EXPECT_EQ(values->Versionstage, c.expected.Versionstage);
     }
   }
 }
