@@ -129,7 +129,9 @@ TEST_F(BackupRunTest, FailuresAreLoggedOnceWithTheirReasonAndNotCounted) {
     const Dateirec& entry = engine_.FileList[static_cast<size_t>(i)];
     SCOPED_TRACE(entry.FileName);
     const int lines_before = engine_.RunMessages.Count();
-    EXPECT_TRUE(Entry(i));
+    // The scan saw an up-to-date copy of gone-with-copy.txt: no copy is tried, and its content
+    // check is what fails.
+    EXPECT_EQ(Entry(i), entry.FileName != src("gone-with-copy.txt"));
     ASSERT_EQ(engine_.RunMessages.Count(), lines_before + 1);
     EXPECT_EQ(engine_.RunMessages.lines().back(),
               "Error at: " + entry.FileName + " → " + entry.Destname + " (" +

@@ -157,6 +157,14 @@ TargetFolder::Opened TargetFolder::OpenFolderOf(const std::string& path, Missing
   return {fd, std::move(name), std::nullopt};
 }
 
+TargetFolder::Opened TargetFolder::OpenFolder(const std::string& path) {
+  std::optional<std::vector<std::string>> names = NamesBelow(base_, path);
+  if (!names && WithoutTrailingSlashes(path) == base_) names.emplace();
+  if (!names) return {-1, {}, Failure::System(EINVAL)};
+  const auto [fd, failure] = OpenLevels(*names, MissingFolders::kLeave, {});
+  return {fd, {}, failure};
+}
+
 void TargetFolder::NoteWritten(int fd) {
   Os& os = CurrentOs();
   struct stat st;
@@ -168,20 +176,8 @@ void TargetFolder::NoteWritten(int fd) {
 
 std::optional<FileStat> TargetFolder::Look(const std::string& path) {
   const Opened folder = OpenFolderOf(path, MissingFolders::kLeave);
-  struct stat st;
-  if (folder.failure ||
-      CurrentOs().FstatAt(folder.fd, folder.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-    return std::nullopt;
-  }
-  return FileStat{S_ISREG(st.st_mode)   ? EntryKind::kFile
-                  : S_ISDIR(st.st_mode) ? EntryKind::kFolder
-                  : S_ISLNK(st.st_mode) ? EntryKind::kLink
-                                        : EntryKind::kOther,
-                  st.st_size,
-                  st.st_mtim,
-                  st.st_mode & 07777,
-                  st.st_uid,
-                  st.st_gid};
+  if (folder.failure) return std::nullopt;
+  return StatAt(folder.fd, folder.name, Links::kNoFollow);
 }
 
 std::optional<Failure> TargetFolder::Remove(const std::string& path) {

@@ -55,6 +55,10 @@ class TargetFolder {
   Opened OpenFolderOf(const std::string& path, MissingFolders missing,
                       const std::string& mirror = {});
 
+  // Opens the folder `path` itself (the base, or a folder below it), as OpenFolderOf opens the
+  // folder of an entry with kLeave; Opened::name stays empty.
+  Opened OpenFolder(const std::string& path);
+
   // The entry at `path` itself (a link is not followed) in its folder, opened as OpenFolderOf
   // with kLeave; nullopt when there is none or its folder cannot be opened.
   std::optional<FileStat> Look(const std::string& path);
