@@ -59,6 +59,9 @@ struct WalkRules {
 // `rules` say. A folder that cannot be read contributes nothing. Stops as soon as `entry`
 // returns false. An empty `folder` walks nothing. The walk keeps its own stack, so depth is not
 // bounded by the call stack, and opens each folder relative to its parent (folder_walk.h).
+// Without a pause (`pause_ms` below 1) the folders are listed, and their copies looked at, on a
+// second thread ahead of this one (WalkAhead); `entry` and rules.report are called on this thread
+// alone, in the same order either way.
 void ScanTree(const std::string& folder, const std::string& mask, int32_t pause_ms, Host& host,
               const EntryCallback& entry, const WalkRules& rules = {});
 
