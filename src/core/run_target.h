@@ -28,10 +28,11 @@ class RunTarget {
   TimeGranularity Granularity();
 
   // Copies entry.FileName to entry.Destname below the base (CopyFileAt), creating missing
-  // folders that mirror those of FileName. A copy made adds 1 to ResultCount and is reported as
-  // `done`; a failure is reported as kError with its reason. Attributes that the target refuses
-  // are reported once per run and kind (kOwnerNotKept, kModeNotKept, kTimesNotKept). Returns
-  // whether the copy was made.
+  // folders that mirror those of FileName; once the target refused to clone files of a source's
+  // file system, their copies no longer try (CloneRefusals). A copy made adds 1 to ResultCount and
+  // is reported as `done`; a failure is reported as kError with its reason. Attributes that the
+  // target refuses are reported once per run and kind (kOwnerNotKept, kModeNotKept, kTimesNotKept).
+  // Returns whether the copy was made.
   bool Copy(const Dateirec& entry, ExistingTarget existing, RunEventKind done);
 
   // Deletes the entry at `path` below the base (a link itself): reported as kDeleted and counted
@@ -53,6 +54,7 @@ class RunTarget {
   TargetFolder folders_;
   std::optional<TimeGranularity> granularity_;
   RefusedAttributes noted_;  // what the log has been told of
+  CloneRefusals clone_refusals_;
 };
 
 }  // namespace korvisto

@@ -393,6 +393,21 @@ TEST_F(BackupRunTest, RunSyncsOnceBeforeItsFinishLine) {
   EXPECT_TRUE(lines.back().ends_with(": Backup finished 3 Files copied")) << lines.back();
 }
 
+// Once the target refused to clone a file, the run copies the others without trying again.
+TEST_F(BackupRunTest, RefusedCloningIsTriedOncePerRun) {
+  for (const char* name : {"a", "b", "c/d"}) WriteFile(src(name), name);
+  ScanSources();
+  testing::FaultOs os;
+  os.FailNth(testing::OsCall::kClone, 1, EXDEV);
+  {
+    const ScopedOs installed(os);
+    EXPECT_TRUE(RunBackup(engine_, 0));
+  }
+  EXPECT_EQ(os.Calls(testing::OsCall::kClone), 1);
+  EXPECT_EQ(engine_.ResultCount, 3);
+  for (const char* name : {"a", "b", "c/d"}) EXPECT_EQ(ReadFile(copy_of(name)), name);
+}
+
 // Folders that the backup creates are as private as the folders they mirror.
 TEST_F(BackupRunTest, CreatedFoldersMirrorTheSourcesPermissions) {
   WriteFile(src(".ssh/id_ed25519"), "key");

@@ -134,6 +134,7 @@ std::pair<int, std::optional<Failure>> TargetFolder::OpenLevels(
   size_t start = common;
   while (start > 0 && levels_[start - 1].fd.get() < 0) --start;
   levels_.resize(start);
+  if (start < names.size()) noted_fd_ = -1;
   for (size_t i = start; i < names.size(); ++i) {
     const int parent = i == 0 ? base_fd_.get() : levels_[i - 1].fd.get();
     const auto [fd, failure] = OpenLevel(parent, names, i, missing, mirror);
@@ -153,7 +154,10 @@ TargetFolder::Opened TargetFolder::OpenFolderOf(const std::string& path, Missing
   names->pop_back();
   const auto [fd, failure] = OpenLevels(*names, missing, mirror);
   if (failure) return {-1, std::move(name), failure};
-  if (missing == MissingFolders::kCreate) NoteWritten(fd);
+  if (missing == MissingFolders::kCreate && fd != noted_fd_) {
+    NoteWritten(fd);
+    noted_fd_ = fd;
+  }
   return {fd, std::move(name), std::nullopt};
 }
 
