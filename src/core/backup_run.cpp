@@ -13,12 +13,18 @@ bool SetIdOfAnother(const FileStat& copy, const FileStat& source) {
          ((copy.mode & S_ISGID) != 0 && copy.group != source.group);
 }
 
-// DecideBackup for the entry as it is now; the target's granularity is probed only when a copy
-// is there to be compared.
-BackupAction Decide(const Dateirec& entry, RunTarget& target) {
-  const std::optional<FileStat> copy = target.Look(entry.Destname);
-  const bool compared = copy && copy->kind == EntryKind::kFile;
-  return DecideBackup(StatEntry(entry.FileName, Links::kFollow), copy,
+// DecideBackup for entry `index` from what its scan saw, or, when the scan kept nothing, from the
+// source and the copy as they are now; the target's granularity is probed only when a copy is
+// there to be compared.
+BackupAction Decide(const Engine& engine, int32_t index, const Dateirec& entry, RunTarget& target) {
+  std::optional<ScanFacts> facts = engine.FileList.Facts(static_cast<size_t>(index));
+  if (!facts) {
+    facts.emplace();
+    facts->copy = target.Look(entry.Destname);
+    facts->source = StatEntry(entry.FileName, Links::kFollow);
+  }
+  const bool compared = facts->copy && facts->copy->kind == EntryKind::kFile;
+  return DecideBackup(facts->source, facts->copy,
                       compared ? target.Granularity() : TimeGranularity{});
 }
 
@@ -39,7 +45,7 @@ bool BackupEntry(Engine& engine, int32_t index, RunTarget& target) {
   const Dateirec& entry = engine.FileList[static_cast<size_t>(index)];
   bool tried = false;
   try {
-    const BackupAction action = Decide(entry, target);
+    const BackupAction action = Decide(engine, index, entry, target);
     if (action != BackupAction::kNone) {
       tried = true;
       const RunEventKind done =
@@ -64,7 +70,7 @@ bool BackupEntry(Engine& engine, int32_t index, RunTarget& target) {
 
 bool NeedsBackup(const Engine& engine, int32_t index, RunTarget& target) {
   const Dateirec& entry = engine.FileList[static_cast<size_t>(index)];
-  const BackupAction action = Decide(entry, target);
+  const BackupAction action = Decide(engine, index, entry, target);
   return action != BackupAction::kNone || (engine.HashCheck && !engine.SameContent(entry));
 }
 

@@ -31,7 +31,8 @@ BackupAction DecideBackup(const std::optional<FileStat>& source,
                           const std::optional<FileStat>& copy, TimeGranularity granularity);
 
 // The per-file step for catalogue entry `index` (FileName the source, Destname its copy below the
-// target folder of `target`), as DecideBackup says for the source and the copy as they are now:
+// target folder of `target`), as DecideBackup says for the source and the copy as the scan saw
+// them (Catalogue::Facts), or, for an entry without facts, as they are now:
 // a missing copy is made, with its folders, and no digest is computed; a copy that DecideBackup
 // finds stale is replaced; then, with HashCheck on, it is replaced once more when
 // SameContent(source, copy) is false. A copy made adds 1 to ResultCount and logs

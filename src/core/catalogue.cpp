@@ -4,10 +4,14 @@
 
 namespace korvisto {
 
-void Catalogue::Grow() { blocks_.push_back(std::make_unique<Entry[]>(kGrowth)); }
+void Catalogue::Grow() {
+  blocks_.push_back(std::make_unique<Entry[]>(kGrowth));
+  if (!facts_.empty()) facts_.push_back(std::make_unique<PackedFacts[]>(kGrowth));
+}
 
 void Catalogue::clear() {
   blocks_.clear();
+  facts_.clear();
   folders_.clear();
   texts_.Clear();
 }
@@ -26,6 +30,17 @@ void Catalogue::Set(size_t index, FolderIndex folder, std::string_view name, TDa
   }
   const std::string_view stored = texts_.Store(name);
   At(index) = {stored.data(), static_cast<uint32_t>(stored.size()), folder, date, length};
+  if (!facts_.empty()) facts_[index / kGrowth][index % kGrowth] = PackedFacts();
+}
+
+void Catalogue::SetFacts(size_t index, const ScanFacts& facts) {
+  while (facts_.size() < blocks_.size()) facts_.push_back(std::make_unique<PackedFacts[]>(kGrowth));
+  facts_[index / kGrowth][index % kGrowth] = PackedFacts(facts);
+}
+
+std::optional<ScanFacts> Catalogue::Facts(size_t index) const {
+  if (facts_.empty()) return std::nullopt;
+  return facts_[index / kGrowth][index % kGrowth].Unpack();
 }
 
 Dateirec Catalogue::operator[](size_t index) const {
@@ -47,7 +62,11 @@ size_t Catalogue::RemoveIf(size_t count, const std::function<bool(const Dateirec
   size_t kept = 0;
   for (size_t i = 0; i < count; ++i) {
     if (drop((*this)[i])) continue;
-    if (kept != i) At(kept) = At(i);
+    if (kept != i) {
+      At(kept) = At(i);
+      if (!facts_.empty())
+        facts_[kept / kGrowth][kept % kGrowth] = facts_[i / kGrowth][i % kGrowth];
+    }
     ++kept;
   }
   return kept;

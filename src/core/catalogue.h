@@ -13,11 +13,13 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/date_time.h"
+#include "core/scan_facts.h"
 #include "core/text_arena.h"
 
 namespace korvisto {
@@ -67,6 +69,13 @@ class Catalogue {
   // time and length as the scan found them.
   void Set(size_t index, FolderIndex folder, std::string_view name, TDateTime date, int64_t length);
 
+  // Keeps beside entry `index` (filled, below size()) what its scan saw of the file and its copy.
+  // The room for them is taken only once a first entry has facts.
+  void SetFacts(size_t index, const ScanFacts& facts);
+
+  // What SetFacts kept for entry `index` since it was last filled; nullopt when nothing was.
+  std::optional<ScanFacts> Facts(size_t index) const;
+
   // Entry `index` (below size()) as the runs see it: FileName is the pair's read folder followed
   // by the name, Destname its write folder followed by the name. An entry never filled gives
   // empty paths and zeros.
@@ -96,6 +105,8 @@ class Catalogue {
   const Entry& At(size_t index) const { return blocks_[index / kGrowth][index % kGrowth]; }
 
   std::vector<std::unique_ptr<Entry[]>> blocks_;  // kGrowth entries each
+  // Empty, or the facts of the entries of blocks_ in blocks of the same kGrowth entries.
+  std::vector<std::unique_ptr<PackedFacts[]>> facts_;
   std::vector<FolderPair> folders_;
   TextArena texts_;
 };

@@ -3,12 +3,15 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
+#include "core/copy_lookup.h"
 #include "core/date_time.h"
 #include "core/host.h"
 #include "core/platform/file_system.h"
 #include "core/run_event.h"
+#include "core/scan_facts.h"
 
 namespace korvisto {
 
@@ -17,6 +20,8 @@ struct SearchRec {
   std::string Name;         // the file name alone
   int64_t Size = 0;         // length in bytes
   TDateTime TimeStamp = 0;  // last-write time, local
+  // With WalkRules::copies: the file as the walk looked at it, and the entry at its copy's place.
+  std::optional<ScanFacts> Facts = std::nullopt;
 };
 
 // Called with the folder being walked (ending in "/") and one file in it; returns whether the
@@ -43,6 +48,9 @@ struct WalkRules {
   // folder below `folder` that vanishes before it is listed is passed over silently. May be
   // empty.
   std::function<void(const RunEvent& event)> report;
+  // When set, the copy of each file found is looked at as the file's folder is listed (SearchRec::
+  // Facts). Used by the thread that walks, which is not always the caller's.
+  CopyLookup* copies = nullptr;
 };
 
 // Walks `folder` and every folder below it, depth first. In each folder: DelayWithMessages of
@@ -50,7 +58,10 @@ struct WalkRules {
 // (wildcard.h), in listing order, then each subfolder in listing order, whatever its name, as
 // `rules` say. A folder that cannot be read contributes nothing. Stops as soon as `entry`
 // returns false. An empty `folder` walks nothing. The walk keeps its own stack, so depth is not
-// bounded by the call stack.
+// bounded by the call stack, and opens each folder relative to its parent (folder_walk.h).
+// Without a pause (`pause_ms` below 1) the folders are listed, and their copies looked at, on a
+// second thread ahead of this one (WalkAhead); `entry` and rules.report are called on this thread
+// alone, in the same order either way.
 void ScanTree(const std::string& folder, const std::string& mask, int32_t pause_ms, Host& host,
               const EntryCallback& entry, const WalkRules& rules = {});
 

@@ -1,6 +1,7 @@
 #include "core/engine.h"
 
 #include "core/content_hash.h"
+#include "core/path_utils.h"
 #include "core/platform/clock.h"
 
 namespace korvisto {
@@ -43,6 +44,7 @@ void Engine::ResetFileList() {
   Tally = {};
   FileList.clear();
   walked_folder_.reset();
+  places_.clear();
   HashCheck = settings_.Hash;
 }
 
@@ -69,9 +71,14 @@ void Engine::AppendEntry(Catalogue::FolderIndex folder, std::string_view name, T
 
 void Engine::AppendFile(const std::string& path, const SearchRec& rec, const FolderPlace& place) {
   if (!walked_folder_ || FileList.ReadFolder(*walked_folder_) != path) {
-    walked_folder_ = FileList.AddFolder(path, place(path));
+    const std::string folder_place = place(path);
+    walked_folder_ = FileList.AddFolder(path, folder_place);
+    walked_folder_keeps_facts_ = places_.insert(WithSingleDelimiters(folder_place)).second;
   }
   AppendEntry(*walked_folder_, rec.Name, rec.TimeStamp, rec.Size);
+  if (rec.Facts && walked_folder_keeps_facts_) {
+    FileList.SetFacts(static_cast<size_t>(FileCount - 1), *rec.Facts);
+  }
 }
 
 bool Engine::SameContent(const Dateirec& entry) const {

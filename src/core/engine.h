@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "core/catalogue.h"
@@ -86,7 +87,9 @@ class Engine {
   // in "/"), FileName `path` + its name and Destname `place(path)` + its name. A folder pair is
   // added once for the files of one folder that come one after another within one walk (each
   // ScanTree starts afresh, as does ResetFileList), so `place` is asked once per folder, and what
-  // it reads must not change while the files of a folder come in.
+  // it reads must not change while the files of a folder come in. The entry keeps rec.Facts
+  // (Catalogue::SetFacts) unless an earlier walk since ResetFileList gave files of a folder with
+  // the same place: those facts may predate a copy that the run makes of the earlier entry.
   void AppendFile(const std::string& path, const SearchRec& rec, const FolderPlace& place);
 
   // The content check of `entry`, the entry at FileIndex: exactly what
@@ -106,6 +109,10 @@ class Engine {
   std::vector<RunEventListener> listeners_;
   // The folder pair of the walked folder whose files are being appended; none between walks.
   std::optional<Catalogue::FolderIndex> walked_folder_;
+  bool walked_folder_keeps_facts_ = false;
+  // The places (delimiters single) of the folders whose files have been appended since
+  // ResetFileList.
+  std::unordered_set<std::string> places_;
   // Whether RunCatalogue is taking the catalogue, and its content prefetch once a check began.
   bool in_run_ = false;
   mutable std::unique_ptr<ContentPrefetch> prefetch_;

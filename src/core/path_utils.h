@@ -37,4 +37,7 @@ std::string Trim(std::string_view text);
 // Whether `text` begins with `prefix`, compared byte for byte (case-sensitive).
 bool StartsWith(std::string_view text, std::string_view prefix);
 
+// `path` with each run of POSIX delimiters ("//") as one: the path names the same place.
+std::string WithSingleDelimiters(std::string_view path);
+
 }  // namespace korvisto

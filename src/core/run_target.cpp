@@ -80,7 +80,8 @@ bool RunTarget::Copy(const Dateirec& entry, ExistingTarget existing, RunEventKin
       folders_.OpenFolderOf(entry.Destname, MissingFolders::kCreate, entry.FileName);
   std::optional<Failure> failure = folder.failure;
   if (!failure) {
-    const CopyResult result = CopyFileAt(entry.FileName, folder.fd, folder.name, existing);
+    const CopyResult result =
+        CopyFileAt(entry.FileName, folder.fd, folder.name, existing, &clone_refusals_);
     NoteRefused(result.refused, base_);
     failure = result.failure;
   }

@@ -34,11 +34,12 @@ class RunTarget {
   TimeGranularity Granularity();
 
   // Copies entry.FileName to entry.Destname below the base (CopyFileAt), creating missing
-  // folders that mirror those of FileName. A copy made adds 1 to ResultCount and is reported as
-  // `done`; a failure is reported as kError with its reason. Attributes that the target refuses
-  // are reported once per run and kind (kOwnerNotKept, kModeNotKept, kTimesNotKept). Returns
-  // whether the copy was made. With versions, a copy that replaces (`done` kReplaced) first
-  // keeps the file it replaces (KeepVersion); when that fails, nothing is copied.
+  // folders that mirror those of FileName; once the target refused to clone files of a source's
+  // file system, their copies no longer try (CloneRefusals). A copy made adds 1 to ResultCount and
+  // is reported as `done`; a failure is reported as kError with its reason. Attributes that the
+  // target refuses are reported once per run and kind (kOwnerNotKept, kModeNotKept, kTimesNotKept).
+  // Returns whether the copy was made. With versions, a copy that replaces (`done` kReplaced)
+  // first keeps the file it replaces (KeepVersion); when that fails, nothing is copied.
   bool Copy(const Dateirec& entry, ExistingTarget existing, RunEventKind done);
 
   // Deletes the entry at `path` below the base (a link itself): reported as kDeleted and counted
@@ -70,6 +71,7 @@ class RunTarget {
   RefusedAttributes noted_;  // what the log has been told of
   std::optional<VersionKeeping> keeping_;
   std::optional<RunVersions> versions_;  // with keeping_
+  CloneRefusals clone_refusals_;
 };
 
 }  // namespace korvisto

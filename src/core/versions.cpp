@@ -1,5 +1,7 @@
 #include "core/versions.h"
 
+#include <fcntl.h>
+
 #include <algorithm>
 #include <cstdio>
 
@@ -117,7 +119,7 @@ std::optional<std::string> VersionsFolderProblem(const std::string& folder, cons
 
 std::vector<RunFolder> ListRunFolders(const std::string& versions) {
   const FolderContents contents = ReadFolder(
-      IncludeTrailingPathDelimiter(versions), [](std::string_view) { return false; },
+      AT_FDCWD, IncludeTrailingPathDelimiter(versions), [](std::string_view) { return false; },
       Links::kNoFollow);
   std::vector<RunFolder> runs;
   for (const FolderContents::Folder& folder : contents.folders) {

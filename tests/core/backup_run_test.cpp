@@ -129,7 +129,9 @@ TEST_F(BackupRunTest, FailuresAreLoggedOnceWithTheirReasonAndNotCounted) {
     const Dateirec& entry = engine_.FileList[static_cast<size_t>(i)];
     SCOPED_TRACE(entry.FileName);
     const int lines_before = engine_.RunMessages.Count();
-    EXPECT_TRUE(Entry(i));
+    // The scan saw an up-to-date copy of gone-with-copy.txt: no copy is tried, and its content
+    // check is what fails.
+    EXPECT_EQ(Entry(i), entry.FileName != src("gone-with-copy.txt"));
     ASSERT_EQ(engine_.RunMessages.Count(), lines_before + 1);
     EXPECT_EQ(engine_.RunMessages.lines().back(),
               "Error at: " + entry.FileName + " → " + entry.Destname + " (" +
@@ -389,6 +391,21 @@ TEST_F(BackupRunTest, RunSyncsOnceBeforeItsFinishLine) {
   const std::vector<std::string>& lines = engine_.RunMessages.lines();
   EXPECT_EQ(lines[lines.size() - 2], "Error at: " + dir_ / "backup/ (" + std::strerror(EIO) + ")");
   EXPECT_TRUE(lines.back().ends_with(": Backup finished 3 Files copied")) << lines.back();
+}
+
+// Once the target refused to clone a file, the run copies the others without trying again.
+TEST_F(BackupRunTest, RefusedCloningIsTriedOncePerRun) {
+  for (const char* name : {"a", "b", "c/d"}) WriteFile(src(name), name);
+  ScanSources();
+  testing::FaultOs os;
+  os.FailNth(testing::OsCall::kClone, 1, EXDEV);
+  {
+    const ScopedOs installed(os);
+    EXPECT_TRUE(RunBackup(engine_, 0));
+  }
+  EXPECT_EQ(os.Calls(testing::OsCall::kClone), 1);
+  EXPECT_EQ(engine_.ResultCount, 3);
+  for (const char* name : {"a", "b", "c/d"}) EXPECT_EQ(ReadFile(copy_of(name)), name);
 }
 
 // Folders that the backup creates are as private as the folders they mirror.

@@ -478,8 +478,9 @@ TEST_F(FaultInjectionRunTest, BackupLogsAFailedCopyAndKeepsTheOldCopy) {
     int error;                  // the one the line names
   } kCases[] = {
       {"source cannot be opened", {{OsCall::kOpen, 1, EACCES, "/src/b.txt"}}, EACCES},
+      // The run's first clone is refused, so no file of the run tries cloning again.
       {"in-kernel copy fails",
-       {{OsCall::kClone, 1, EOPNOTSUPP, "/src/b.txt"}, {OsCall::kCopyRange, 1, EIO, "/src/b.txt"}},
+       {{OsCall::kClone, 1, EOPNOTSUPP, ""}, {OsCall::kCopyRange, 1, EIO, "/src/b.txt"}},
        EIO},
       {"rename fails", {{OsCall::kRename, 1, ENOSPC, "/src/b.txt"}}, ENOSPC},
   };

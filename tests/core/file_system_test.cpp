@@ -1,5 +1,6 @@
 #include "core/platform/file_system.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,7 +32,7 @@ TEST(FileSystemTest, ReadFolderReportsKindsThroughLinks) {
   Symlink("missing.txt", dir / "dangling.txt");
 
   const FolderContents contents = ReadFolder(
-      dir.path() + "/", [](std::string_view name) { return name.ends_with(".txt"); },
+      AT_FDCWD, dir.path() + "/", [](std::string_view name) { return name.ends_with(".txt"); },
       Links::kFollow);
   ASSERT_EQ(contents.error, 0);
   EXPECT_EQ(std::pair(contents.device, contents.inode), *FolderIdentity(dir.path()));
@@ -65,7 +66,7 @@ TEST(FileSystemTest, ReadFolderWithoutFollowingListsLinksApart) {
   Symlink("missing.txt", dir / "dangling.txt");
 
   const FolderContents contents = ReadFolder(
-      dir.path() + "/", [](std::string_view name) { return name.ends_with(".txt"); },
+      AT_FDCWD, dir.path() + "/", [](std::string_view name) { return name.ends_with(".txt"); },
       Links::kNoFollow);
   ASSERT_EQ(contents.error, 0);
   ASSERT_EQ(contents.files.size(), 1u);
@@ -92,7 +93,7 @@ TEST(FileSystemTest, ReadFolderSaysWhyItCannotList) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.folder.substr(0, 80));
     const FolderContents contents = ReadFolder(
-        c.folder, [](std::string_view) { return true; }, Links::kFollow);
+        AT_FDCWD, c.folder, [](std::string_view) { return true; }, Links::kFollow);
     EXPECT_EQ(contents.error, c.error);
     EXPECT_TRUE(contents.files.empty());
     EXPECT_TRUE(contents.folders.empty());

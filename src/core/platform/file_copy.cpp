@@ -61,11 +61,18 @@ bool CopyRangeUnsupported(int error) {
          error == EBADF;
 }
 
-// Copies from the current offsets until the source's end, however long the source is by then.
+// Errors with which FICLONE says that these two file systems share no blocks at all.
+bool CloneRefused(int error) { return error == EXDEV || error == EOPNOTSUPP || error == EINVAL; }
+
+// Copies from the current offsets until the source's end, however long the source is by then,
+// cloning unless `clone_refusals` says that the source's file system `source_device` is refused.
 // On failure errno tells why.
-bool CopyContent(int source, int target) {
+bool CopyContent(int source, int target, dev_t source_device, CloneRefusals* clone_refusals) {
   Os& os = CurrentOs();
-  if (os.Ficlone(target, source) == 0) return true;
+  if (!clone_refusals || !clone_refusals->Refused(source_device)) {
+    if (os.Ficlone(target, source) == 0) return true;
+    if (clone_refusals && CloneRefused(errno)) clone_refusals->Note(source_device);
+  }
   bool started = false;
   for (;;) {
     const ssize_t copied = os.CopyFileRange(source, nullptr, target, nullptr, kRangeChunk, 0);
@@ -121,7 +128,7 @@ bool SameLengthAndTime(const struct stat& a, const struct stat& b) {
 CopyResult Failed(int error) { return {Failure::System(error), {}}; }
 
 CopyResult CopyOpenOrFail(const UniqueFd& in, int folder_fd, const std::string& name,
-                          ExistingTarget existing) {
+                          ExistingTarget existing, CloneRefusals* clone_refusals) {
   Os& os = CurrentOs();
   struct stat before;
   if (os.FstatAt(in.get(), "", &before, AT_EMPTY_PATH) != 0) return Failed(errno);
@@ -131,7 +138,7 @@ CopyResult CopyOpenOrFail(const UniqueFd& in, int folder_fd, const std::string& 
   if (temp.error() != 0) return Failed(temp.error());
   // No fsync: the rename alone keeps a torn file from ever carrying the target's name, and the
   // run ends with one syncfs of the target instead of one sync per file.
-  if (!CopyContent(in.get(), temp.fd())) return Failed(errno);
+  if (!CopyContent(in.get(), temp.fd(), before.st_dev, clone_refusals)) return Failed(errno);
   struct stat after;
   if (os.FstatAt(in.get(), "", &after, AT_EMPTY_PATH) != 0) return Failed(errno);
   if (!SameLengthAndTime(before, after)) {
@@ -145,13 +152,13 @@ CopyResult CopyOpenOrFail(const UniqueFd& in, int folder_fd, const std::string& 
 }
 
 CopyResult CopyOrFail(const std::string& source, int folder_fd, const std::string& name,
-                      ExistingTarget existing) {
+                      ExistingTarget existing, CloneRefusals* clone_refusals) {
   // O_NONBLOCK keeps a FIFO at the source's place from blocking the open; regular files
   // ignore it.
   const UniqueFd in(
       CurrentOs().OpenAt(AT_FDCWD, source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK, 0));
   if (in.get() < 0) return Failed(errno);
-  return CopyOpenOrFail(in, folder_fd, name, existing);
+  return CopyOpenOrFail(in, folder_fd, name, existing, clone_refusals);
 }
 
 }  // namespace
@@ -186,10 +193,18 @@ int TempFile::MoveTo(const std::string& name, ExistingTarget existing) {
   return 0;
 }
 
+bool CloneRefusals::Refused(dev_t source_device) const {
+  return std::ranges::find(devices_, source_device) != devices_.end();
+}
+
+void CloneRefusals::Note(dev_t source_device) {
+  if (!Refused(source_device)) devices_.push_back(source_device);
+}
+
 CopyResult CopyFileAt(const std::string& source, int folder_fd, const std::string& name,
-                      ExistingTarget existing) {
+                      ExistingTarget existing, CloneRefusals* clone_refusals) {
   try {
-    return CopyOrFail(source, folder_fd, name, existing);
+    return CopyOrFail(source, folder_fd, name, existing, clone_refusals);
   } catch (const std::exception&) {  // std::bad_alloc for a name or the buffer
     return {Failure::System(ENOMEM), {}};
   }
@@ -198,7 +213,7 @@ CopyResult CopyFileAt(const std::string& source, int folder_fd, const std::strin
 CopyResult CopyOpenFileAt(const UniqueFd& source, int folder_fd, const std::string& name,
                           ExistingTarget existing) {
   try {
-    return CopyOpenOrFail(source, folder_fd, name, existing);
+    return CopyOpenOrFail(source, folder_fd, name, existing, nullptr);
   } catch (const std::exception&) {
     return {Failure::System(ENOMEM), {}};
   }

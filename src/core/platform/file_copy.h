@@ -1,8 +1,11 @@
 // Copying one file: content, owner, permission bits and times carried over, never half written.
 #pragma once
 
+#include <sys/types.h>
+
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/platform/descriptor.h"
 #include "core/platform/failure.h"
@@ -25,6 +28,19 @@ struct RefusedAttributes {
   bool any() const { return owner != 0 || permissions != 0 || times != 0; }
 };
 
+// The file systems whose files the target of one run refused to clone (FICLONE failing with
+// EXDEV, EOPNOTSUPP or EINVAL: another file system, or one without shared blocks), so that later
+// copies from them go straight to the in-kernel copy. Meant for the copies into one target
+// folder: a refusal is noted for the source's file system alone.
+class CloneRefusals {
+ public:
+  bool Refused(dev_t source_device) const;
+  void Note(dev_t source_device);
+
+ private:
+  std::vector<dev_t> devices_;
+};
+
 struct CopyResult {
   std::optional<Failure> failure;  // nullopt: the copy was made
   RefusedAttributes refused;
@@ -37,14 +53,15 @@ struct CopyResult {
 // written, and a link standing at the target's place is replaced, not written through. When the
 // owner and group cannot be kept, the set-user-ID and set-group-ID bits are left off: no copy is
 // ever a set-ID file of anyone but the source's owner. The kernel's cloning or in-kernel copy is
-// used where the file systems offer it. The source's own attributes are not touched.
+// used where the file systems offer it; with `clone_refusals`, cloning is not tried from a file
+// system noted there, and a refusal is noted. The source's own attributes are not touched.
 //
 // Fails (the temporary file is then removed, an old target stays) when the copy cannot be made,
 // with the system's error number, or with kChangedWhileCopied when the source's length or
 // modification time on its open descriptor differ after the copy from before it. Attributes that
 // the target refuses are no failure (CopyResult::refused). Never throws.
 CopyResult CopyFileAt(const std::string& source, int folder_fd, const std::string& name,
-                      ExistingTarget existing);
+                      ExistingTarget existing, CloneRefusals* clone_refusals = nullptr);
 
 // CopyFileAt of the file open for reading at `source` (from its start, which must be its
 // current offset), for a source that was opened without following links.

@@ -32,12 +32,6 @@ std::optional<struct stat> StatFollowing(const std::string& path) {
   return st;
 }
 
-// Closes a folder stream through the Os that opened it.
-struct FolderCloser {
-  void operator()(DIR* dir) const { os.CloseDir(dir); }
-  Os& os;
-};
-
 // Whether the entry `name` of type `type` (from readdir) must be looked at to be listed. Plain
 // files whose name is not wanted make up most of a large tree, and with links not followed a
 // folder's type is all that is needed.
@@ -86,21 +80,26 @@ void AddEntry(int folder_fd, const dirent& entry,
 
 }  // namespace
 
-FolderContents ReadFolder(const std::string& folder,
+int OpenFolder::fd() const { return dir_ ? dirfd(dir_.get()) : -1; }
+
+void OpenFolder::Closer::operator()(DIR* dir) const { CurrentOs().CloseDir(dir); }
+
+FolderContents ReadFolder(int parent_fd, const std::string& folder,
                           const std::function<bool(std::string_view)>& wanted, Links links) {
   Os& os = CurrentOs();
   FolderContents contents;
-  const int fd = os.OpenAt(AT_FDCWD, folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  const int fd = os.OpenAt(parent_fd, folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
   if (fd < 0) {
     contents.error = errno;
     return contents;
   }
-  const std::unique_ptr<DIR, FolderCloser> dir(os.FdOpenDir(fd), FolderCloser{os});
-  if (!dir) {
+  DIR* const dir = os.FdOpenDir(fd);
+  if (dir == nullptr) {
     contents.error = errno;
     os.Close(fd);
     return contents;
   }
+  OpenFolder open(dir);
   struct stat st;
   if (os.FstatAt(fd, "", &st, AT_EMPTY_PATH) != 0) {
     contents.error = errno;
@@ -110,9 +109,10 @@ FolderContents ReadFolder(const std::string& folder,
   contents.inode = st.st_ino;
   for (;;) {
     errno = 0;
-    const dirent* entry = os.ReadDir(dir.get());
+    const dirent* entry = os.ReadDir(dir);
     if (entry == nullptr) {
       contents.error = errno;
+      if (contents.error == 0) contents.folder = std::move(open);
       return contents;
     }
     const std::string_view name = entry->d_name;
@@ -126,11 +126,15 @@ std::optional<std::pair<dev_t, ino_t>> FolderIdentity(const std::string& path) {
   return std::pair{st->st_dev, st->st_ino};
 }
 
-std::optional<FileStat> StatEntry(const std::string& path, Links links) {
+std::optional<FileStat> StatAt(int folder_fd, const std::string& name, Links links) {
   struct stat st;
   const int flags = links == Links::kFollow ? 0 : AT_SYMLINK_NOFOLLOW;
-  if (CurrentOs().FstatAt(AT_FDCWD, path.c_str(), &st, flags) != 0) return std::nullopt;
+  if (CurrentOs().FstatAt(folder_fd, name.c_str(), &st, flags) != 0) return std::nullopt;
   return ToFileStat(st);
+}
+
+std::optional<FileStat> StatEntry(const std::string& path, Links links) {
+  return StatAt(AT_FDCWD, path, links);
 }
 
 std::optional<std::string> RealPath(const std::string& path) {

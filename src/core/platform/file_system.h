@@ -4,11 +4,13 @@
 // FileError (file_error.h); operations that merely report failure return false or nullopt.
 #pragma once
 
+#include <dirent.h>
 #include <sys/types.h>
 
 #include <cstdint>
 #include <ctime>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,6 +35,23 @@ enum class Links {
   kNoFollow,  // a link counts as a link
 };
 
+// A folder open for listing; entries below it are opened and looked up relative to it. The
+// stream is closed through CurrentOs() when the object goes out of scope.
+class OpenFolder {
+ public:
+  OpenFolder() = default;
+  explicit OpenFolder(DIR* dir) : dir_(dir) {}
+
+  // The folder's descriptor; -1 when none is held.
+  int fd() const;
+
+ private:
+  struct Closer {
+    void operator()(DIR* dir) const;
+  };
+  std::unique_ptr<DIR, Closer> dir_;
+};
+
 // What ReadFolder found in one folder, each list in the order the system returned it.
 struct FolderContents {
   struct File {
@@ -50,15 +69,21 @@ struct FolderContents {
   std::vector<File> files;         // regular files whose name `wanted` accepts
   std::vector<Folder> folders;     // folders, without "." and ".."
   std::vector<std::string> links;  // with Links::kNoFollow: the names of symbolic links
+  OpenFolder folder;               // the folder listed, when it could be opened and listed
 };
 
-// Lists `folder` (which ends in "/"; it may be a link itself). With kFollow, links are followed:
-// a link to a file or folder is listed as that, dangling links are passed over. With kNoFollow,
-// links are listed in `links` only. Entries that are neither regular files nor folders
-// (devices, pipes, sockets) are passed over. A folder that cannot be opened or read gives
+// Lists `folder`, relative to the folder open at `parent_fd` (AT_FDCWD: an absolute path or one
+// relative to the working folder; it may end in "/", and it may be a link itself). With kFollow,
+// links are followed: a link to a file or folder is listed as that, dangling links are passed over.
+// With kNoFollow, links are listed in `links` only. Entries that are neither regular files nor
+// folders (devices, pipes, sockets) are passed over. A folder that cannot be opened or read gives
 // `error`, with what was read until then.
-FolderContents ReadFolder(const std::string& folder,
+FolderContents ReadFolder(int parent_fd, const std::string& folder,
                           const std::function<bool(std::string_view)>& wanted, Links links);
+
+// What the entry `name` in the folder open at `folder_fd` is, going through a link or not;
+// nullopt when there is none (or it cannot be looked at).
+std::optional<FileStat> StatAt(int folder_fd, const std::string& name, Links links);
 
 // Device and inode of the folder at `path` (links followed); nullopt when it is no folder.
 std::optional<std::pair<dev_t, ino_t>> FolderIdentity(const std::string& path);

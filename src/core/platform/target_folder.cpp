@@ -134,6 +134,7 @@ std::pair<int, std::optional<Failure>> TargetFolder::OpenLevels(
   size_t start = common;
   while (start > 0 && levels_[start - 1].fd.get() < 0) --start;
   levels_.resize(start);
+  if (start < names.size()) noted_fd_ = -1;
   for (size_t i = start; i < names.size(); ++i) {
     const int parent = i == 0 ? base_fd_.get() : levels_[i - 1].fd.get();
     const auto [fd, failure] = OpenLevel(parent, names, i, missing, mirror);
@@ -153,8 +154,19 @@ TargetFolder::Opened TargetFolder::OpenFolderOf(const std::string& path, Missing
   names->pop_back();
   const auto [fd, failure] = OpenLevels(*names, missing, mirror);
   if (failure) return {-1, std::move(name), failure};
-  if (missing == MissingFolders::kCreate) NoteWritten(fd);
+  if (missing == MissingFolders::kCreate && fd != noted_fd_) {
+    NoteWritten(fd);
+    noted_fd_ = fd;
+  }
   return {fd, std::move(name), std::nullopt};
+}
+
+TargetFolder::Opened TargetFolder::OpenFolder(const std::string& path) {
+  std::optional<std::vector<std::string>> names = NamesBelow(base_, path);
+  if (!names && WithoutTrailingSlashes(path) == base_) names.emplace();
+  if (!names) return {-1, {}, Failure::System(EINVAL)};
+  const auto [fd, failure] = OpenLevels(*names, MissingFolders::kLeave, {});
+  return {fd, {}, failure};
 }
 
 void TargetFolder::NoteWritten(int fd) {
@@ -168,20 +180,8 @@ void TargetFolder::NoteWritten(int fd) {
 
 std::optional<FileStat> TargetFolder::Look(const std::string& path) {
   const Opened folder = OpenFolderOf(path, MissingFolders::kLeave);
-  struct stat st;
-  if (folder.failure ||
-      CurrentOs().FstatAt(folder.fd, folder.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-    return std::nullopt;
-  }
-  return FileStat{S_ISREG(st.st_mode)   ? EntryKind::kFile
-                  : S_ISDIR(st.st_mode) ? EntryKind::kFolder
-                  : S_ISLNK(st.st_mode) ? EntryKind::kLink
-                                        : EntryKind::kOther,
-                  st.st_size,
-                  st.st_mtim,
-                  st.st_mode & 07777,
-                  st.st_uid,
-                  st.st_gid};
+  if (folder.failure) return std::nullopt;
+  return StatAt(folder.fd, folder.name, Links::kNoFollow);
 }
 
 std::optional<Failure> TargetFolder::Remove(const std::string& path) {

@@ -48,12 +48,17 @@ class TargetFolder {
   //
   // With kCreate, missing folders are created owner-only (0700), the base with its missing
   // parents too (links followed above the base), and the file system of the folder is noted for
-  // SyncWritten. Each level created below the base is remembered with the folder of `mirror`
+  // SyncWritten. The files of one folder, taken one after the other, cost no call after the
+  // first's. Each level created below the base is remembered with the folder of `mirror`
   // that it stands for: `mirror` is the path of the file that the entry copies, and the two
   // paths are matched name by name from their ends (/backup/home/anna/a.txt and
   // /home/anna/a.txt: the level home mirrors /home, home/anna mirrors /home/anna).
   Opened OpenFolderOf(const std::string& path, MissingFolders missing,
                       const std::string& mirror = {});
+
+  // Opens the folder `path` itself (the base, or a folder below it), as OpenFolderOf opens the
+  // folder of an entry with kLeave; Opened::name stays empty.
+  Opened OpenFolder(const std::string& path);
 
   // The entry at `path` itself (a link is not followed) in its folder, opened as OpenFolderOf
   // with kLeave; nullopt when there is none or its folder cannot be opened.
@@ -105,6 +110,7 @@ class TargetFolder {
   std::vector<Level> levels_;
   std::vector<CreatedFolder> created_;
   std::vector<std::pair<dev_t, UniqueFd>> written_;  // one descriptor per file system
+  int noted_fd_ = -1;  // the deepest level last noted by NoteWritten, while no level was opened
 };
 
 // The names of `path` below `base`, the entry's own name last (see TargetFolder::OpenFolderOf);

@@ -1,0 +1,74 @@
+// The folder walk of every scan, one folder at a time: which folder comes next, what it holds, and
+// what the walk reports on the way. ScanTree (dir_scan.h) hands each step to its callbacks.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/dir_scan.h"
+#include "core/platform/file_system.h"
+#include "core/run_event.h"
+
+namespace korvisto {
+
+// What the walk met from the end of one folder's files to the end of the next one's.
+struct WalkStep {
+  std::vector<RunEvent> events;  // for WalkRules::report, in the order met
+  std::string path;              // the folder whose files follow, ending in "/"
+  std::vector<SearchRec> files;  // its files whose name matches the mask, in listing order
+
+  void Clear();
+};
+
+// Walks `folder` and every folder below it, depth first, as ScanTree describes. Each folder
+// below the start is opened relative to its parent (while the parent is within kKeptLevels of
+// the start; deeper ones by their full path, so that a tree of any depth holds no more
+// descriptors than that) and its entries are looked up relative to it. Any thread may run a walk,
+// one thread at a time; the callbacks of `rules` are not called by it.
+class FolderWalk {
+ public:
+  static constexpr size_t kKeptLevels = 64;
+
+  // `folder`: ending in "/", not empty. `before_listing` (may be empty) runs before each folder
+  // is opened. The references must outlive the walk.
+  FolderWalk(const std::string& folder, const std::string& mask, const WalkRules& rules,
+             std::function<void()> before_listing);
+
+  // Fills `step` (cleared first) with what comes next: the events met, and the next folder that
+  // could be listed with its files (path empty when the events end the walk). Returns false when
+  // the walk is through and `step` holds nothing.
+  bool Next(WalkStep& step);
+
+ private:
+  using FolderId = std::pair<dev_t, ino_t>;
+  enum class Level { kStart, kBelow };
+  struct Frame {
+    std::string path;
+    std::vector<FolderContents::Folder> folders;
+    OpenFolder folder;  // held while the frame is within kKeptLevels of the start
+    size_t next = 0;
+  };
+
+  void Report(WalkStep& step, RunEventKind kind, const std::string& path,
+              std::optional<Failure> reason = {});
+  bool FirstVisit(WalkStep& step, const FolderId& id, const std::string& path);
+  // Lists the folder `name` (relative to `parent_fd`) at `path`; returns whether it gave a
+  // folder to hand on.
+  bool Enter(WalkStep& step, int parent_fd, const std::string& name, std::string path, Level level);
+
+  const std::string& start_;
+  const std::string& mask_;
+  const WalkRules& rules_;
+  std::function<void()> before_listing_;
+  bool started_ = false;
+  std::optional<FolderId> target_;
+  std::set<FolderId> visited_;
+  std::vector<Frame> stack_;
+};
+
+}  // namespace korvisto

@@ -1,0 +1,148 @@
+#include "core/scan_facts.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "core/backup_run.h"
+#include "core/job_scan.h"
+#include "core/platform/file_system.h"
+#include "support/engine_fixture.h"
+
+namespace korvisto {
+namespace {
+
+using testing::AppendEntry;
+using testing::MakeDirs;
+using testing::SetMtime;
+using testing::WriteFile;
+
+void ExpectSameStat(const std::optional<FileStat>& a, const std::optional<FileStat>& b) {
+  ASSERT_EQ(a.has_value(), b.has_value());
+  if (!a) return;
+  EXPECT_EQ(a->kind, b->kind);
+  EXPECT_EQ(a->size, b->size);
+  EXPECT_EQ(a->mtime.tv_sec, b->mtime.tv_sec);
+  EXPECT_EQ(a->mtime.tv_nsec, b->mtime.tv_nsec);
+  EXPECT_EQ(a->mode, b->mode);
+  EXPECT_EQ(a->owner, b->owner);
+  EXPECT_EQ(a->group, b->group);
+}
+
+TEST(PackedFactsTest, GivesBackWhatWasPacked) {
+  const FileStat file{EntryKind::kFile, 1234567890123, {-5, 999'999'999}, 06755, 65534, 4000};
+  const FileStat link{EntryKind::kLink, 7, {1'700'000'000, 1}, 0777, 0, 0};
+  const struct {
+    const char* name;
+    ScanFacts facts;
+  } kCases[] = {
+      {"source and copy", {file, file}},
+      {"no copy", {file, std::nullopt}},
+      {"a link at the copy's place", {file, link}},
+      {"source not looked at", {std::nullopt, link}},
+  };
+  EXPECT_FALSE(PackedFacts().Unpack());
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const std::optional<ScanFacts> unpacked = PackedFacts(c.facts).Unpack();
+    ASSERT_TRUE(unpacked);
+    ExpectSameStat(unpacked->source, c.facts.source);
+    ExpectSameStat(unpacked->copy, c.facts.copy);
+  }
+}
+
+class ScanFactsTest : public testing::EngineFixture {};
+
+// Deciding from what the scan saw gives what looking at source and copy at run time gives.
+TEST_F(ScanFactsTest, DecisionsFromTheScanEqualThoseFromLookingAgain) {
+  enum class Copy { kMissing, kSame, kOlder, kOtherSize, kLink, kFolder, kSetIdOfAnother };
+  const struct {
+    const char* name;
+    Copy copy;
+    BackupAction action;
+  } kCases[] = {
+      {"copy missing", Copy::kMissing, BackupAction::kCopy},
+      {"copy the same", Copy::kSame, BackupAction::kNone},
+      {"copy older", Copy::kOlder, BackupAction::kReplace},
+      {"copy of another size", Copy::kOtherSize, BackupAction::kReplace},
+      {"a link at the copy's place", Copy::kLink, BackupAction::kCopy},
+      {"a folder at the copy's place", Copy::kFolder, BackupAction::kCopy},
+      {"set-user-ID copy of another owner", Copy::kSetIdOfAnother, BackupAction::kReplace},
+  };
+  constexpr std::time_t kTime = 1'700'000'000;
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    if (c.copy == Copy::kSetIdOfAnother && geteuid() != 0) continue;  // giving files away
+    std::filesystem::remove_all(dir_ / "src");
+    std::filesystem::remove_all(target());
+    WriteFile(src("f.txt"), "source");
+    SetMtime(src("f.txt"), kTime, 500);
+    const std::string copy = copy_of("f.txt");
+    MakeDirs(std::filesystem::path(copy).parent_path());
+    switch (c.copy) {
+      case Copy::kMissing:
+        break;
+      case Copy::kSame:
+      case Copy::kOlder:
+      case Copy::kOtherSize:
+      case Copy::kSetIdOfAnother:
+        WriteFile(copy, c.copy == Copy::kOtherSize ? "other size" : "source");
+        SetMtime(copy, kTime, c.copy == Copy::kOlder ? 499 : 500);
+        if (c.copy == Copy::kSetIdOfAnother) {
+          ASSERT_EQ(chown(copy.c_str(), 65534, 65534), 0);
+          ASSERT_EQ(chmod(copy.c_str(), 04755), 0);
+        }
+        break;
+      case Copy::kLink:
+        std::filesystem::create_symlink(src("f.txt"), copy);
+        break;
+      case Copy::kFolder:
+        MakeDirs(copy);
+        break;
+    }
+    ScanSources();
+    ASSERT_EQ(engine_.FileCount, 1);
+    const std::optional<ScanFacts> facts = engine_.FileList.Facts(0);
+    ASSERT_TRUE(facts);
+    RunTarget run_target(engine_, RunKind::kBackup, engine_.TargetBase);
+    ExpectSameStat(facts->source, StatEntry(src("f.txt"), Links::kFollow));
+    ExpectSameStat(facts->copy, run_target.Look(copy));
+    EXPECT_EQ(DecideBackup(facts->source, facts->copy, run_target.Granularity()), c.action);
+    const bool needed = c.action != BackupAction::kNone;
+    EXPECT_EQ(NeedsBackup(engine_, 0, run_target), needed);
+
+    const Dateirec scanned = engine_.FileList[0];
+    engine_.ResetFileList();
+    AppendEntry(engine_, scanned);
+    ASSERT_FALSE(engine_.FileList.Facts(0));
+    EXPECT_EQ(NeedsBackup(engine_, 0, run_target), needed);
+  }
+}
+
+// With a pause the walk stays as light as it was: the run looks at source and copy itself.
+TEST_F(ScanFactsTest, WithAPauseTheScanKeepsNoFacts) {
+  WriteFile(src("f.txt"), "source");
+  settings_.Sekunden = 1;
+  ScanSources();
+  ASSERT_EQ(engine_.FileCount, 1);
+  EXPECT_FALSE(engine_.FileList.Facts(0));
+}
+
+// A folder walked again (another mask, another row) may hold files whose copies the run makes
+// before it reaches them again: their entries decide from what is on disk then.
+TEST_F(ScanFactsTest, FilesOfAFolderWalkedAgainKeepNoFacts) {
+  WriteFile(src("a.txt"), "a");
+  ScanSources("*.txt;a.*");
+  ASSERT_EQ(engine_.FileCount, 2);
+  EXPECT_TRUE(engine_.FileList.Facts(0));
+  EXPECT_FALSE(engine_.FileList.Facts(1));
+  EXPECT_TRUE(RunBackup(engine_, 0));
+  EXPECT_EQ(engine_.ResultCount, 1);
+}
+
+}  // namespace
+}  // namespace korvisto
