@@ -123,6 +123,23 @@ TEST_F(CliExfatTest, SecondBackupOntoAnExfatStickCopiesNothing) {
   EXPECT_NE(second.out.find(": Backup finished 0 Files copied\n"), std::string::npos) << second.out;
 }
 
+// A restore onto a stick: exFAT offers neither a rename that refuses an existing name nor hard
+// links, and a restored file must still never replace one that is there.
+TEST_F(CliExfatTest, RestoreOntoAnExfatStickWritesMissingFilesAndKeepsOthers) {
+  if (const std::string why = MountUnavailable(); !why.empty()) GTEST_SKIP() << why;
+  const ExfatMount stick(dir_);
+  if (!stick.problem().empty()) GTEST_SKIP() << stick.problem();
+  fs::remove(dir_ / "src/caf\xE9.txt");
+  ASSERT_EQ(Run("backup", {"--yes"}).status, 0);
+  const std::string root = stick.path() + "/root";
+  WriteFile(root + dir_ / "src/a.txt", "already there");
+
+  const CliResult restore = Run("restore", {"--to", root});
+  EXPECT_EQ(restore.status, 0) << restore.out << restore.err;
+  EXPECT_EQ(ReadFile(root + dir_ / "src/sub/b.bin"), ReadFile(dir_ / "src/sub/b.bin"));
+  EXPECT_EQ(ReadFile(root + dir_ / "src/a.txt"), "already there");
+}
+
 // A versions folder on another file system than the target: the old copy cannot get a second
 // name there and is copied, keeping its content and time.
 TEST_F(CliExfatTest, VersionsOnAnotherFileSystemAreCopies) {

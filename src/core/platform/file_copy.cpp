@@ -186,8 +186,18 @@ int TempFile::MoveTo(const std::string& name, ExistingTarget existing) {
   if (os.RenameAt2(folder_fd_, name_.c_str(), folder_fd_, name.c_str(), flags) != 0) {
     if (flags == 0 || (errno != EINVAL && errno != ENOSYS)) return errno;
     // Without RENAME_NOREPLACE, link() is what refuses an existing target atomically.
-    if (os.LinkAt(folder_fd_, name_.c_str(), folder_fd_, name.c_str(), 0) != 0) return errno;
-    os.UnlinkAt(folder_fd_, name_.c_str(), 0);
+    if (os.LinkAt(folder_fd_, name_.c_str(), folder_fd_, name.c_str(), 0) == 0) {
+      os.UnlinkAt(folder_fd_, name_.c_str(), 0);
+    } else {
+      if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS) return errno;
+      // A file system without hard links (FAT, exFAT) offers no atomic refusal at all; a look
+      // just before the rename must do.
+      struct stat existing_entry;
+      if (os.FstatAt(folder_fd_, name.c_str(), &existing_entry, AT_SYMLINK_NOFOLLOW) == 0) {
+        return EEXIST;
+      }
+      if (os.RenameAt2(folder_fd_, name_.c_str(), folder_fd_, name.c_str(), 0) != 0) return errno;
+    }
   }
   name_.clear();
   return 0;

@@ -94,7 +94,9 @@ class TempFile {
   // Closes the descriptor; 0 or the error number that the close reports.
   int Close() { return fd_.Close(); }
   // Renames the file to `name` in its folder: replacing what is there (kReplace), or failing
-  // when something is (kKeep). Returns 0 or the error number.
+  // with EEXIST when something is (kKeep; atomically where the file system can refuse an existing
+  // name, by a look just before the rename where it has neither such a rename nor hard links).
+  // Returns 0 or the error number.
   int MoveTo(const std::string& name, ExistingTarget existing);
 
  private:

@@ -127,13 +127,7 @@ CopyResult RunVersions::KeepOrFail(int folder_fd, const std::string& name,
   const UniqueFd in(
       os.OpenAt(folder_fd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0));
   if (in.get() < 0) return {Failure::System(errno), {}};
-  // File systems without hard links offer no rename that refuses an existing name either; the
-  // run folder is this run's own (RunTarget picks one that did not exist), so a look suffices.
-  struct stat st;
-  if (os.FstatAt(place.fd, place.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-    return {Failure::System(EEXIST), {}};
-  }
-  return CopyOpenFileAt(in, place.fd, place.name, ExistingTarget::kReplace);
+  return CopyOpenFileAt(in, place.fd, place.name, ExistingTarget::kKeep);
 }
 
 std::optional<Failure> RemoveFolderTree(const std::string& folder, const std::string& name) {
