@@ -15,6 +15,7 @@
 #include "core/job_list_file.h"
 #include "core/path_utils.h"
 #include "core/platform/file_system.h"
+#include "core/versions.h"
 
 namespace korvisto {
 namespace {
@@ -256,6 +257,27 @@ class Checker {
                                           ini_.ReadString(e::kSection, key, "") +
                                           " is no number: the setting keeps its value");
       }
+    }
+    CheckVersionsFolder();
+  }
+
+  // A versions folder that backup and clean would refuse.
+  void CheckVersionsFolder() {
+    namespace e = schema::einstellungen;
+    const std::string folder = ini_.ReadString(e::kSection, e::kVersionen, "");
+    if (Trim(folder).empty()) return;
+    JobList jobs;
+    const auto add_row = [&jobs](const JobFolder& row, std::string_view exclude) {
+      const int index = jobs.RowCount();
+      jobs.SetRowCount(index + 1);
+      jobs.SetCell(kFolderColumn, index, row.path);
+      jobs.SetCell(kExcludeColumn, index, std::string(exclude));
+    };
+    for (const JobFolder& row : included_) add_row(row, "No");
+    for (const JobFolder& row : excluded_) add_row(row, schema::verzeichnisse::kAusschlussYes);
+    jobs.Zielverzeichnis = ini_.ReadString(v::kSection, v::kZielverzeichnis, "");
+    if (const std::optional<std::string> problem = VersionsFolderProblem(folder, jobs, home_)) {
+      Add(LineOf(e::kSection, e::kVersionen), *problem + " Backup and Clean refuse to start.");
     }
   }
 

@@ -25,7 +25,8 @@ struct ConfigFinding {
 //   other than "Yes" that looks meant ("yes", "true", "1", "on", "ja"); a blank or relative
 //   target folder, or one inside the folder of an included row (and not below an excluded one);
 // - [Backup] Datum that is no date; settings without SektionVorhanden=1, or with a number that
-//   does not read as one;
+//   does not read as one; a versions folder that backup and clean refuse
+//   (VersionsFolderProblem);
 // - a file without the write marker while its ".bak" copy exists, which the window program
 //   would put in its place.
 // "~/" stands for `home`. Folders are looked at through the platform layer, links followed.

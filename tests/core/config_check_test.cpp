@@ -116,6 +116,13 @@ TEST(CheckConfiguration, ReportsWhatWouldSurpriseWithItsLine) {
        good_rows + "[Einstellungenformular]\nSektionVorhanden=1\nSekunden=fast\ntage=7d\n",
        {"12: Sekunden=fast is no number: the setting keeps its value",
         "13: tage=7d is no number: the setting keeps its value"}},
+      {"a versions folder outside the job folders and the target",
+       good_rows + "[Einstellungenformular]\nSektionVorhanden=1\nversionen=@/versions\n",
+       {}},
+      {"a versions folder inside a job folder",
+       good_rows + "[Einstellungenformular]\nSektionVorhanden=1\nversionen=@/home/docs/old\n",
+       {"12: The versions folder @/home/docs/old lies inside the folder @/home/docs, which is "
+        "backed up: every backup would copy the kept files. Backup and Clean refuse to start."}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
