@@ -20,6 +20,14 @@ void DelayWithMessages(int32_t milliseconds, Host& host) {
 
 namespace {
 
+// Completes the facts of the files of `step` (each holding its source alone) with the entries
+// at their copies' places.
+void LookAtCopies(CopyLookup& copies, WalkStep& step) {
+  if (step.path.empty()) return;
+  copies.EnterFolder(step.path);
+  for (SearchRec& file : step.files) file.Facts->copy = copies.Look(file.Name);
+}
+
 // Hands one step of a walk to the callbacks; returns whether the walk goes on.
 bool Deliver(const WalkStep& step, const EntryCallback& entry, const WalkRules& rules) {
   if (rules.report) {
@@ -36,6 +44,7 @@ template <typename Walk>
 void Take(Walk& walk, const EntryCallback& entry, const WalkRules& rules) {
   WalkStep step;
   while (walk.Next(step)) {
+    if (rules.copies) LookAtCopies(*rules.copies, step);
     if (!Deliver(step, entry, rules)) return;
   }
 }

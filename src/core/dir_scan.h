@@ -48,8 +48,8 @@ struct WalkRules {
   // folder below `folder` that vanishes before it is listed is passed over silently. May be
   // empty.
   std::function<void(const RunEvent& event)> report;
-  // When set, the copy of each file found is looked at as the file's folder is listed (SearchRec::
-  // Facts). Used by the thread that walks, which is not always the caller's.
+  // When set, the copy of each file found is looked at once the file's folder is listed, before
+  // its files are handed on (SearchRec::Facts). Used by the caller's thread alone.
   CopyLookup* copies = nullptr;
 };
 
@@ -59,9 +59,10 @@ struct WalkRules {
 // `rules` say. A folder that cannot be read contributes nothing. Stops as soon as `entry`
 // returns false. An empty `folder` walks nothing. The walk keeps its own stack, so depth is not
 // bounded by the call stack, and opens each folder relative to its parent (folder_walk.h).
-// Without a pause (`pause_ms` below 1) the folders are listed, and their copies looked at, on a
-// second thread ahead of this one (WalkAhead); `entry` and rules.report are called on this thread
-// alone, in the same order either way.
+// Without a pause (`pause_ms` below 1) the folders are listed on a second thread ahead of this
+// one (WalkAhead), while this one looks at the copies of the folders already listed, so that the
+// two share the lookups; `entry` and rules.report are called on this thread alone, in the same
+// order either way.
 void ScanTree(const std::string& folder, const std::string& mask, int32_t pause_ms, Host& host,
               const EntryCallback& entry, const WalkRules& rules = {});
 

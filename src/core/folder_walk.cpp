@@ -95,12 +95,11 @@ bool FolderWalk::Enter(WalkStep& step, int parent_fd, const std::string& name, s
   for (const std::string& link : contents.links) {
     Report(step, RunEventKind::kLinkPassedOver, path + link);
   }
-  if (rules_.copies) rules_.copies->EnterFolder(path);
   step.files.reserve(contents.files.size());
   for (auto& file : contents.files) {
     SearchRec& rec = step.files.emplace_back(
         SearchRec{std::move(file.name), file.stat.size, TimespecToDateTime(file.stat.mtime)});
-    if (rules_.copies) rec.Facts = ScanFacts{file.stat, rules_.copies->Look(rec.Name)};
+    if (rules_.copies) rec.Facts = ScanFacts{.source = file.stat, .copy = std::nullopt};
   }
   step.path = path;
   if (stack_.size() >= kKeptLevels) contents.folder = OpenFolder();

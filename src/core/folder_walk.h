@@ -29,7 +29,9 @@ struct WalkStep {
 // below the start is opened relative to its parent (while the parent is within kKeptLevels of
 // the start; deeper ones by their full path, so that a tree of any depth holds no more
 // descriptors than that) and its entries are looked up relative to it. Any thread may run a walk,
-// one thread at a time; the callbacks of `rules` are not called by it.
+// one thread at a time; the callbacks of `rules` are not called by it, and rules.copies is not
+// used: with it set, each file's SearchRec::Facts holds the file alone, and the taker of the steps
+// looks at the copies (ScanTree, dir_scan.h).
 class FolderWalk {
  public:
   static constexpr size_t kKeptLevels = 64;

@@ -16,8 +16,8 @@ namespace korvisto {
 
 // Runs a FolderWalk of `folder` on a thread of its own, listing and looking up up to kLookahead
 // folders ahead of the caller, and hands its steps over in the walk's own order: the caller sees
-// exactly what the walk run on its own thread would give. WalkRules::copies is used by the walking
-// thread only; the callbacks of the rules are not called at all.
+// exactly what the walk run on its own thread would give. Neither WalkRules::copies nor the
+// callbacks of the rules are used by it.
 class WalkAhead {
  public:
   static constexpr size_t kLookahead = 512;
