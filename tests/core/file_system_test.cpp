@@ -22,18 +22,23 @@ void Symlink(const std::string& target, const std::string& link) {
   ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0) << link;
 }
 
-TEST(FileSystemTest, ReadFolderReportsKindsThroughLinks) {
-  TempDir dir;
+// A folder with a file, a file that the "*.txt" test leaves out, a subfolder, links to the
+// file and the subfolder and a dangling link, listed with `links` for names ending in ".txt".
+FolderContents ListFolderWithLinks(const TempDir& dir, Links links) {
   WriteFile(dir / "file.txt", "12345");
   WriteFile(dir / "skipped.log", "x");
   MakeDirs(dir / "sub");
   Symlink("file.txt", dir / "link.txt");
   Symlink("sub", dir / "linkdir");
   Symlink("missing.txt", dir / "dangling.txt");
-
-  const FolderContents contents = ReadFolder(
+  return ReadFolder(
       AT_FDCWD, dir.path() + "/", [](std::string_view name) { return name.ends_with(".txt"); },
-      Links::kFollow);
+      links);
+}
+
+TEST(FileSystemTest, ReadFolderReportsKindsThroughLinks) {
+  TempDir dir;
+  const FolderContents contents = ListFolderWithLinks(dir, Links::kFollow);
   ASSERT_EQ(contents.error, 0);
   EXPECT_EQ(std::pair(contents.device, contents.inode), *FolderIdentity(dir.path()));
   EXPECT_TRUE(contents.links.empty());
@@ -58,16 +63,7 @@ TEST(FileSystemTest, ReadFolderReportsKindsThroughLinks) {
 
 TEST(FileSystemTest, ReadFolderWithoutFollowingListsLinksApart) {
   TempDir dir;
-  WriteFile(dir / "file.txt", "12345");
-  WriteFile(dir / "skipped.log", "x");
-  MakeDirs(dir / "sub");
-  Symlink("file.txt", dir / "link.txt");
-  Symlink("sub", dir / "linkdir");
-  Symlink("missing.txt", dir / "dangling.txt");
-
-  const FolderContents contents = ReadFolder(
-      AT_FDCWD, dir.path() + "/", [](std::string_view name) { return name.ends_with(".txt"); },
-      Links::kNoFollow);
+  const FolderContents contents = ListFolderWithLinks(dir, Links::kNoFollow);
   ASSERT_EQ(contents.error, 0);
   ASSERT_EQ(contents.files.size(), 1u);
   EXPECT_EQ(contents.files[0].name, "file.txt");
