@@ -20,6 +20,7 @@
 #include "core/platform/clock.h"
 #include "core/platform/failure.h"
 #include "core/platform/file_system.h"
+#include "core/platform/process_priority.h"
 #include "core/restore_run.h"
 #include "core/restore_scan.h"
 #include "core/run_target.h"
@@ -27,6 +28,13 @@
 
 namespace korvisto::cli {
 namespace {
+
+// --priority, else low for a run that nobody waits for (--if-due) unless the settings say
+// otherwise.
+RunPriority RunPriorityOf(const CliOptions& options, const Settings& settings) {
+  if (options.priority) return *options.priority;
+  return options.if_due && settings.Lowpriority ? RunPriority::kLow : RunPriority::kNormal;
+}
 
 // A command over the engine, in the configuration's context, shown as `output`.
 class Session {
@@ -69,15 +77,16 @@ class Session {
     host_.Print(stdout, ListingEntry(name, line, options_.null));
   }
 
-  // Runs `command`, SIGINT / SIGTERM stopping it; a run writes the message file also when the
-  // command throws. Returns the exit status (see ExitStatus): 2 when the command refused to
-  // run or another run works on its target folder, 3 when the target folder is missing, 128 +
-  // the signal that stopped it, 1 when something failed (an error event, a difference, an error
-  // shown, the message file) or a run's confirmation declined, else 0.
+  // Runs `command` at the run's priority (RunPriorityOf), SIGINT / SIGTERM stopping it; a run
+  // writes the message file also when the command throws. Returns the exit status (see ExitStatus):
+  // 2 when the command refused to run or another run works on its target folder, 3 when the target
+  // folder is missing, 128 + the signal that stopped it, 1 when something failed (an error event, a
+  // difference, an error shown, the message file) or a run's confirmation declined, else 0.
   template <typename Command>
   int Run(const Command& command) {
     CommandOutcome outcome;
     {
+      const ScopedRunPriority priority(RunPriorityOf(options_, context_.settings));
       AbortOnSignals signals(engine_.AbortRun);
       try {
         outcome = command();

@@ -68,13 +68,16 @@ inline constexpr const char* kCheck =
     "values that look meant but are not \"Yes\", a target inside a job folder; exit 0 when "
     "clean, 1 with findings, 2 when unreadable";
 inline constexpr const char* kSet =
-    "change a setting of the configuration, as the settings dialog stores it; the one "
-    "setting is versions: the folder that keeps the backup files which backups replace and "
-    "clean deletes (\"\" turns versions off)";
-inline constexpr const char* kSetSetting = "the setting: versions";
+    "change a setting of the configuration, as the settings dialog stores it: versions, the "
+    "folder that keeps the backup files which backups replace and clean deletes (\"\" turns "
+    "versions off); pause, the milliseconds a run waits after each file it copies and on "
+    "entering each folder of a backup scan, which leaves the disk to other programs (0, the "
+    "default, is full speed); priority, low or normal, how unattended runs (--if-due, the "
+    "window program's automatic mode) share the processor and the disks (default low)";
+inline constexpr const char* kSetSetting = "the setting: versions, pause or priority";
 inline constexpr const char* kSetValue =
     "its value: for versions an absolute folder outside the job folders and the target "
-    "folder, or \"\"";
+    "folder, or \"\"; for pause a number of milliseconds; for priority low or normal";
 inline constexpr const char* kDays =
     "how many days each run's kept files stay; older run folders are deleted at the end of "
     "a backup (default: the configuration's setting, else 30)";
@@ -111,8 +114,13 @@ inline constexpr const char* kCompare =
 inline constexpr const char* kClean = "delete from the backup every file whose source is gone";
 
 inline constexpr const char* kPause =
-    "pause in milliseconds on entering each folder of a backup scan and after each file "
-    "that a run copies, compares or deletes (default: the configuration's setting, else 10)";
+    "pause in milliseconds after each file that a run copies, compares or deletes, and on "
+    "entering each folder of a backup scan; it leaves the disk to other programs (default: "
+    "the configuration's setting, else 0, full speed)";
+inline constexpr const char* kPriority =
+    "low: run at CPU nice 10 and the lowest best-effort I/O priority, so that the programs "
+    "you work with go first; normal: as started (default: low with --if-due unless 'set "
+    "priority normal' is stored, else normal)";
 inline constexpr const char* kPrefix =
     "leading folder part left out of backup paths (default: the configuration's setting, "
     "else none)";

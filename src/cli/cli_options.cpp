@@ -95,6 +95,16 @@ CLI::Validator WholeNumber(int32_t min, int32_t max, const std::string& what) {
       "");
 }
 
+}  // namespace
+
+std::optional<RunPriority> PriorityNamed(std::string_view word) {
+  if (word == "low") return RunPriority::kLow;
+  if (word == "normal") return RunPriority::kNormal;
+  return std::nullopt;
+}
+
+namespace {
+
 // The options and arguments of the commands, each declared once and bound to `options`.
 class Grammar {
  public:
@@ -253,6 +263,14 @@ class Grammar {
     }
     Number(command, "--pause", "MS", o_.pause,
            WholeNumber(0, INT32_MAX, "a number of milliseconds"), help::kPause);
+    if (kind == Kind::kRun) {
+      command
+          ->add_option_function<std::string>(
+              "--priority", [this](const std::string& word) { o_.priority = PriorityNamed(word); },
+              help::kPriority)
+          ->type_name("low|normal")
+          ->check(CLI::IsMember({"low", "normal"}));
+    }
     Text(command, "--prefix", "TEXT", o_.prefix, help::kPrefix);
     CLI::Option* quiet = command->add_flag_callback(
         "-q,--quiet", [this] { o_.verbosity = Verbosity::kQuiet; }, help::kQuiet);

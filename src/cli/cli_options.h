@@ -8,7 +8,10 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "core/platform/process_priority.h"
 
 namespace korvisto::cli {
 
@@ -26,30 +29,34 @@ enum class Verbosity {
 };
 
 struct CliOptions {
-  std::string command;                 // "" when only a help text or the version was asked for
-  std::vector<std::string> arguments;  // words after the command word
-  std::optional<std::string> config;   // -c, --config FILE
-  std::optional<int32_t> pause;        // --pause MS
-  std::optional<std::string> prefix;   // --prefix TEXT
-  std::optional<bool> hash;            // --hash / --no-hash
-  std::optional<int32_t> mode;         // --mode N, a restore mode 0 to 4
-  std::optional<std::string> to;       // --to ROOT
-  std::optional<std::string> root;     // --root ROOT
-  std::optional<int32_t> max_delete;   // --max-delete N
-  std::optional<std::string> target;   // init --target DIR
-  std::optional<std::string> mask;     // add --mask MASKS
-  std::optional<int32_t> days;         // set versions --days N
-  std::optional<std::string> at;       // restore-version --at STAMP
-  bool exclude = false;                // add --exclude
-  bool dry_run = false;                // -n, --dry-run
-  bool if_due = false;                 // --if-due
-  bool yes = false;                    // --yes
-  bool json = false;                   // --json
-  bool null = false;                   // --null
+  std::string command;                  // "" when only a help text or the version was asked for
+  std::vector<std::string> arguments;   // words after the command word
+  std::optional<std::string> config;    // -c, --config FILE
+  std::optional<int32_t> pause;         // --pause MS
+  std::optional<RunPriority> priority;  // --priority low|normal
+  std::optional<std::string> prefix;    // --prefix TEXT
+  std::optional<bool> hash;             // --hash / --no-hash
+  std::optional<int32_t> mode;          // --mode N, a restore mode 0 to 4
+  std::optional<std::string> to;        // --to ROOT
+  std::optional<std::string> root;      // --root ROOT
+  std::optional<int32_t> max_delete;    // --max-delete N
+  std::optional<std::string> target;    // init --target DIR
+  std::optional<std::string> mask;      // add --mask MASKS
+  std::optional<int32_t> days;          // set versions --days N
+  std::optional<std::string> at;        // restore-version --at STAMP
+  bool exclude = false;                 // add --exclude
+  bool dry_run = false;                 // -n, --dry-run
+  bool if_due = false;                  // --if-due
+  bool yes = false;                     // --yes
+  bool json = false;                    // --json
+  bool null = false;                    // --null
   Verbosity verbosity = Verbosity::kNormal;
   // What -h / --help, `help [COMMAND]` or --version asked to print; no command runs then.
   std::optional<std::string> text;
 };
+
+// The run priority that `word` names: "low" or "normal"; nullopt for any other word.
+std::optional<RunPriority> PriorityNamed(std::string_view word);
 
 // Parses argv[1..]. -c / --config, -h / --help and --version may stand anywhere; a command's
 // own options follow its word, as "--name value" or "--name=value" (short ones as "-n");

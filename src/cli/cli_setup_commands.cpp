@@ -156,6 +156,13 @@ int Target(const CliOptions& options) {
 
 std::string OnOff(bool value) { return value ? "on" : "off"; }
 
+std::string PauseText(int32_t pause_ms) {
+  return pause_ms == 0 ? std::string("0 ms, full speed")
+                       : std::to_string(pause_ms) + " ms, leaving the disk to other programs";
+}
+
+std::string PriorityText(bool low) { return low ? "low priority" : "normal priority"; }
+
 int Show(const CliOptions& options) {
   const Context context = LoadContext(options, FolderCreation::kLeaveMissing, ContextUse::kShow);
   const JobList& jobs = context.jobs;
@@ -172,10 +179,10 @@ int Show(const CliOptions& options) {
                                      ? "none; set one with 'korvisto-cli target DIR'"
                                      : EscapeName(target)));
   const Settings& s = context.settings;
-  PrintLine("Settings: pause " + std::to_string(s.Sekunden) + " ms, every " +
-            std::to_string(s.Tage) + " days, prefix " +
-            (Trim(s.Prefix).empty() ? "none" : EscapeName(s.Prefix)) + ", content check " +
-            OnOff(s.Hash) + ", close after backup " + OnOff(s.Closeafterbackup));
+  PrintLine("Settings: pause " + PauseText(s.Sekunden) + ", every " + std::to_string(s.Tage) +
+            " days, prefix " + (Trim(s.Prefix).empty() ? "none" : EscapeName(s.Prefix)) +
+            ", content check " + OnOff(s.Hash) + ", close after backup " +
+            OnOff(s.Closeafterbackup) + ", unattended runs at " + PriorityText(s.Lowpriority));
 
   const Locale& locale = context.locale;
   const auto date = [&locale](TDateTime value) {
@@ -206,31 +213,57 @@ int Check(const CliOptions& options) {
   return findings.empty() ? kExitOk : kExitErrors;
 }
 
-// set versions DIR [--days N]: written into the settings dialog's section as the dialog would
-// store it, so that the window program shows it and loads the dialog's other values as before.
-int Set(const CliOptions& options) {
+// Writes the value of `setting` into the settings section of `ini`; returns what a user is told.
+std::string WriteSetting(const CliOptions& options, const EditedFile& edited, IniDocument& ini) {
   namespace stored = schema::einstellungen;
   const std::string& setting = options.arguments.at(0);
-  if (setting != "versions") {
-    throw CannotRun("there is no setting " + setting + "; the one setting is versions");
-  }
-  EditedFile edited = LoadForEdit(options);
   const std::string& value = options.arguments.at(1);
-  const std::string folder = Trim(value).empty() ? std::string() : TargetFolder(value);
-  if (const auto problem = VersionsFolderProblem(folder, edited.jobs, HomeFolder())) {
-    throw CannotRun(*problem);
+  if (options.days && setting != "versions") {
+    throw CannotRun("--days goes with 'set versions'");
   }
+  if (setting == "versions") {
+    const std::string folder = Trim(value).empty() ? std::string() : TargetFolder(value);
+    if (const auto problem = VersionsFolderProblem(folder, edited.jobs, HomeFolder())) {
+      throw CannotRun(*problem);
+    }
+    ini.WriteString(stored::kSection, stored::kVersionen, folder);
+    if (options.days) ini.WriteInteger(stored::kSection, stored::kVersionstage, *options.days);
+    Settings settings;
+    ReadSettings(ini, Locale::FromEnvironment(), settings);
+    return folder.empty() ? std::string("Versions: off")
+                          : "Versions: " + EscapeName(folder) + ", kept " +
+                                std::to_string(settings.Versionstage) + " days";
+  }
+  if (setting == "pause") {
+    int32_t pause_ms = -1;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), pause_ms);
+    if (error != std::errc() || end != value.data() + value.size() || pause_ms < 0) {
+      throw CannotRun("the pause needs a number of milliseconds, not '" + value + "'");
+    }
+    ini.WriteInteger(stored::kSection, stored::kSekunden, pause_ms);
+    return "Pause: " + PauseText(pause_ms);
+  }
+  if (setting == "priority") {
+    const std::optional<RunPriority> priority = PriorityNamed(value);
+    if (!priority) throw CannotRun("the priority is low or normal, not '" + value + "'");
+    const bool low = *priority == RunPriority::kLow;
+    ini.WriteInteger(stored::kSection, stored::kLowpriority, low ? 1 : 0);
+    return "Unattended runs: " + PriorityText(low);
+  }
+  throw CannotRun("there is no setting " + setting + "; the settings are versions, pause and " +
+                  "priority");
+}
+
+// set SETTING VALUE: written into the settings dialog's section as the dialog would store it,
+// so that the window program shows it and loads the dialog's other values as before.
+int Set(const CliOptions& options) {
+  const EditedFile edited = LoadForEdit(options);
   IniDocument ini = IniDocument::Load(edited.file);
-  ini.WriteString(stored::kSection, schema::form_store::kSektionVorhanden, "1");
-  ini.WriteString(stored::kSection, stored::kVersionen, folder);
-  if (options.days) ini.WriteInteger(stored::kSection, stored::kVersionstage, *options.days);
+  ini.WriteString(schema::einstellungen::kSection, schema::form_store::kSektionVorhanden, "1");
+  const std::string said = WriteSetting(options, edited, ini);
   SetWriteMarker(ini);
   ini.UpdateFile();
-  Settings settings;
-  ReadSettings(ini, Locale::FromEnvironment(), settings);
-  PrintLine(folder.empty() ? std::string("Versions: off")
-                           : "Versions: " + EscapeName(folder) + ", kept " +
-                                 std::to_string(settings.Versionstage) + " days");
+  PrintLine(said);
   return kExitOk;
 }
 

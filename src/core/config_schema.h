@@ -87,10 +87,14 @@ inline constexpr std::string_view kHash = "Hash";      // content check by diges
 // Where replaced and deleted backup files are kept ("" keeps none), and for how many days.
 inline constexpr std::string_view kVersionen = "versionen";
 inline constexpr std::string_view kVersionstage = "versionstage";
+// Whether unattended runs (the automatic mode, --if-due) lower their CPU and I/O priority.
+inline constexpr std::string_view kLowpriority = "lowpriority";
 
 // The values of a dialog that has never been stored.
 inline constexpr int32_t kStartminutenDefault = 0;  // the automatic mode is off
-inline constexpr int32_t kSekundenDefault = 10;
+// Full speed: a pause leaves the disks to other programs, and unattended runs lower their
+// priority instead (process_priority.h).
+inline constexpr int32_t kSekundenDefault = 0;
 inline constexpr int32_t kTageDefault = 7;
 inline constexpr bool kAusfuehrlichDefault = false;
 inline constexpr bool kCloseafterbackupDefault = false;
@@ -98,6 +102,7 @@ inline constexpr std::string_view kPrefixDefault = "";
 inline constexpr bool kHashDefault = false;
 inline constexpr std::string_view kVersionenDefault = "";  // versions are off
 inline constexpr int32_t kVersionstageDefault = 30;
+inline constexpr bool kLowpriorityDefault = true;
 
 // Every key of the section; the values that are numbers.
 inline constexpr std::array kKeys{form_store::kSektionVorhanden,
@@ -109,7 +114,8 @@ inline constexpr std::array kKeys{form_store::kSektionVorhanden,
                                   kPrefix,
                                   kHash,
                                   kVersionen,
-                                  kVersionstage};
+                                  kVersionstage,
+                                  kLowpriority};
 inline constexpr std::array kNumberKeys{kStartminuten, kSekunden, kTage, kVersionstage};
 }  // namespace einstellungen
 

@@ -1,6 +1,5 @@
 #include "core/dir_scan.h"
 
-#include "core/folder_walk.h"
 #include "core/path_utils.h"
 #include "core/platform/clock.h"
 #include "core/walk_ahead.h"
@@ -39,28 +38,17 @@ bool Deliver(const WalkStep& step, const EntryCallback& entry, const WalkRules& 
   return true;
 }
 
-// Takes the steps of `walk` until it is through or `entry` stops it.
-template <typename Walk>
-void Take(Walk& walk, const EntryCallback& entry, const WalkRules& rules) {
-  WalkStep step;
-  while (walk.Next(step)) {
-    if (rules.copies) LookAtCopies(*rules.copies, step);
-    if (!Deliver(step, entry, rules)) return;
-  }
-}
-
 }  // namespace
 
 void ScanTree(const std::string& folder, const std::string& mask, int32_t pause_ms, Host& host,
               const EntryCallback& entry, const WalkRules& rules) {
   if (folder.empty()) return;
   const std::string start = IncludeTrailingPathDelimiter(folder);
-  if (pause_ms < 1) {
-    WalkAhead walk(start, mask, rules);
-    Take(walk, entry, rules);
-  } else {
-    FolderWalk walk(start, mask, rules, [pause_ms, &host] { DelayWithMessages(pause_ms, host); });
-    Take(walk, entry, rules);
+  WalkAhead walk(start, mask, rules, pause_ms);
+  WalkStep step;
+  while (walk.Next(step, [&host] { host.ProcessMessages(); })) {
+    if (rules.copies) LookAtCopies(*rules.copies, step);
+    if (!Deliver(step, entry, rules)) return;
   }
 }
 

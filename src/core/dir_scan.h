@@ -53,16 +53,16 @@ struct WalkRules {
   CopyLookup* copies = nullptr;
 };
 
-// Walks `folder` and every folder below it, depth first. In each folder: DelayWithMessages of
-// `pause_ms` on entering it, then `entry` for each of its files whose name matches `mask`
-// (wildcard.h), in listing order, then each subfolder in listing order, whatever its name, as
-// `rules` say. A folder that cannot be read contributes nothing. Stops as soon as `entry`
-// returns false. An empty `folder` walks nothing. The walk keeps its own stack, so depth is not
-// bounded by the call stack, and opens each folder relative to its parent (folder_walk.h).
-// Without a pause (`pause_ms` below 1) the folders are listed on a second thread ahead of this
-// one (WalkAhead), while this one looks at the copies of the folders already listed, so that the
-// two share the lookups; `entry` and rules.report are called on this thread alone, in the same
-// order either way.
+// Walks `folder` and every folder below it, depth first. In each folder: `entry` for each of its
+// files whose name matches `mask` (wildcard.h), in listing order, then each subfolder in listing
+// order, whatever its name, as `rules` say. A folder that cannot be read contributes nothing.
+// Stops as soon as `entry` returns false. An empty `folder` walks nothing. The walk keeps its own
+// stack, so depth is not bounded by the call stack, and opens each folder relative to its parent
+// (folder_walk.h). The folders are listed on a second thread ahead of this one (WalkAhead), which
+// sleeps `pause_ms` before listing each folder when that is 1 or more, while this one looks at
+// the copies of the folders already listed, so that the two share the lookups; `entry` and
+// rules.report are called on this thread alone, in the walk's order. While this thread waits
+// for the walk, it lets `host` process messages every WalkAhead::kWaitingInterval.
 void ScanTree(const std::string& folder, const std::string& mask, int32_t pause_ms, Host& host,
               const EntryCallback& entry, const WalkRules& rules = {});
 

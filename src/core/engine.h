@@ -60,8 +60,7 @@ class Engine {
 
   // Walks `folder` for files matching `mask` with the engine's FilePause, as `rules` say.
   // Before each file found it lets the host process messages when 100 ms have passed since the
-  // walk started or last did so, so that a walk over many files stays responsive without a
-  // pause.
+  // walk started or last did so, so that a walk over many files stays responsive.
   void ScanTree(const std::string& folder, const std::string& mask, const WalkRules& rules,
                 const EntryCallback& entry);
 

@@ -37,8 +37,7 @@ void CollectBackupFiles(Engine& engine, const std::string& folder, const std::st
   const std::string start = IncludeTrailingPathDelimiter(folder);
   engine.TargetBase = IncludeTrailingPathDelimiter(engine.TargetBase);
   std::set<std::pair<RunEventKind, std::string>> reported;
-  // Without a pause the copies are looked at as their folders are listed; with one, the walk
-  // stays as light as it was, and the run looks at each copy itself.
+  // The copies are looked at as their folders are listed, whatever the pause.
   CopyLookup copies(engine.TargetBase,
                     [target = engine.TargetBase, prefix = engine.IgnorePrefix](
                         const std::string& path) { return MapToBackupPath(path, target, prefix); });
@@ -49,7 +48,7 @@ void CollectBackupFiles(Engine& engine, const std::string& folder, const std::st
           [&](const RunEvent& event) {
             if (reported.emplace(event.kind, event.path).second) engine.Report(event);
           },
-      .copies = engine.FilePause > 0 ? nullptr : &copies,
+      .copies = &copies,
   };
   for (const std::string& mask : SplitAtSemicolons(masks)) {
     engine.ScanTree(start, mask, rules, [&engine](const std::string& path, const SearchRec& rec) {

@@ -18,11 +18,11 @@ namespace korvisto {
 bool AddBackupEntry(Engine& engine, const std::string& path, const SearchRec& rec);
 
 // Scans one job row for a backup: logs the search line, sets FilePause and TargetBase, then
-// for each mask of `masks` walks `folder` (links followed, the target folder passed over; with
-// FilePause 0 each file's copy looked at as well, so that its entry keeps ScanFacts; see
-// WalkRules), shows and logs the running count, and lets the host process messages. What the
-// walks report (a folder not found or unreadable, the target passed over) is logged once per
-// row, however many masks meet it. An empty `folder` scans nothing.
+// for each mask of `masks` walks `folder` (links followed, the target folder passed over, each
+// file's copy looked at as well, so that its entry keeps ScanFacts; see WalkRules), shows and logs
+// the running count, and lets the host process messages. What the walks report (a folder not found
+// or unreadable, the target passed over) is logged once per row, however many masks meet it. An
+// empty `folder` scans nothing.
 void CollectBackupFiles(Engine& engine, const std::string& folder, const std::string& target,
                         const std::string& masks);
 

@@ -12,6 +12,7 @@ namespace {
 
 using schema::einstellungen::kCloseafterbackup;
 using schema::einstellungen::kHash;
+using schema::einstellungen::kLowpriority;
 using schema::einstellungen::kPrefix;
 using schema::einstellungen::kSection;
 using schema::einstellungen::kSekunden;
@@ -39,6 +40,7 @@ void ReadSettings(const IniDocument& ini, const Locale& locale, Settings& settin
   settings.Versionen = ini.ReadString(kSection, kVersionen, settings.Versionen);
   settings.Versionstage =
       ValueInt(ini.ReadFloat(kSection, kVersionstage, settings.Versionstage, locale));
+  settings.Lowpriority = ini.ReadBool(kSection, kLowpriority, settings.Lowpriority);
 }
 
 void ReadStoredSettings(const std::string& file, const Locale& locale, Settings& settings) {

@@ -28,6 +28,8 @@ struct Settings {
   std::string Versionen{schema::einstellungen::kVersionenDefault};
   // days after which a run's kept files are deleted
   int32_t Versionstage = schema::einstellungen::kVersionstageDefault;
+  // unattended runs lower their CPU and I/O priority (process_priority.h)
+  bool Lowpriority = schema::einstellungen::kLowpriorityDefault;
 };
 
 // When the settings section of `ini` says the dialog wrote it (SektionVorhanden, see

@@ -2,10 +2,16 @@
 
 #include <utility>
 
+#include "core/platform/clock.h"
+
 namespace korvisto {
 
-WalkAhead::WalkAhead(const std::string& folder, const std::string& mask, const WalkRules& rules)
-    : walk_(folder, mask, rules, {}), thread_([this] { Run(); }) {}
+WalkAhead::WalkAhead(const std::string& folder, const std::string& mask, const WalkRules& rules,
+                     int32_t pause_ms)
+    : walk_(
+          folder, mask, rules,
+          pause_ms < 1 ? std::function<void()>() : [pause_ms] { SleepMs(pause_ms); }),
+      thread_([this] { Run(); }) {}
 
 WalkAhead::~WalkAhead() {
   {
@@ -40,9 +46,15 @@ void WalkAhead::Run() {
   changed_.notify_all();
 }
 
-bool WalkAhead::Next(WalkStep& step) {
+bool WalkAhead::Next(WalkStep& step, const std::function<void()>& waiting) {
   std::unique_lock lock(mutex_);
-  changed_.wait(lock, [this] { return !ready_.empty() || through_; });
+  const auto arrived = [this] { return !ready_.empty() || through_; };
+  while (!changed_.wait_for(lock, kWaitingInterval, arrived)) {
+    if (!waiting) continue;
+    lock.unlock();
+    waiting();
+    lock.lock();
+  }
   if (ready_.empty()) {
     if (failure_) std::rethrow_exception(failure_);
     return false;

@@ -1,10 +1,13 @@
 // A folder walk on a second thread, ahead of the thread that takes its folders.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <exception>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -21,17 +24,23 @@ namespace korvisto {
 class WalkAhead {
  public:
   static constexpr size_t kLookahead = 512;
+  // How long Next waits for the walk before it tells its caller that it is waiting.
+  static constexpr std::chrono::milliseconds kWaitingInterval{100};
 
-  // `folder` (ending in "/"), `mask` and `rules` must outlive the object.
-  WalkAhead(const std::string& folder, const std::string& mask, const WalkRules& rules);
+  // `folder` (ending in "/"), `mask` and `rules` must outlive the object. The walk's thread
+  // sleeps `pause_ms` before it lists each folder (not at all below 1), so that a pause eases
+  // the load on the disks without slowing the caller's thread.
+  WalkAhead(const std::string& folder, const std::string& mask, const WalkRules& rules,
+            int32_t pause_ms = 0);
   // Stops the walk after the folder it is listing and waits for its thread.
   ~WalkAhead();
   WalkAhead(const WalkAhead&) = delete;
   WalkAhead& operator=(const WalkAhead&) = delete;
 
   // As FolderWalk::Next: the next step, waiting for it when the walk has not got there yet;
-  // false when the walk is through. Throws what the walk threw (std::bad_alloc).
-  bool Next(WalkStep& step);
+  // false when the walk is through. Throws what the walk threw (std::bad_alloc). While it
+  // waits, `waiting` (when given) is called after every kWaitingInterval, on this thread.
+  bool Next(WalkStep& step, const std::function<void()>& waiting = nullptr);
 
  private:
   void Run();

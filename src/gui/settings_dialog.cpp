@@ -67,6 +67,9 @@ Einstellungenformular::Einstellungenformular(Prompter& prompter, std::string con
   Versionstage = new NumericEdit(this);
   Versionstage->setObjectName(FromStd(stored::kVersionstage));
   Versionstage->SetValue(stored::kVersionstageDefault);
+  Lowpriority = new QCheckBox(tr("Run automatic Backups at low Priority"), this);
+  Lowpriority->setObjectName(FromStd(stored::kLowpriority));
+  Lowpriority->setChecked(stored::kLowpriorityDefault);
 
   auto* startbut = new QPushButton(tr("Install"), this);
   startbut->setObjectName(QStringLiteral("Startbut"));
@@ -94,6 +97,12 @@ Einstellungenformular::Einstellungenformular(Prompter& prompter, std::string con
                      "frame form some Millisekunds up to 100 ms ."));
   Sekunden->setToolTip(pause_hint);
   pause_label->setToolTip(pause_hint);
+  auto* pause_note = new QLabel(
+      tr("A pause leaves the disk to other programs between files; 0 is full speed."), this);
+  pause_note->setObjectName(QStringLiteral("Pausenote"));
+  pause_note->setWordWrap(true);
+  pause_note->setEnabled(false);  // drawn in the muted colour of a remark
+  Sekunden->setAccessibleDescription(pause_note->text());
   Tage->setToolTip(HintToolTip(tr("Days|Exceute Backup every xxx Days")));
   Prefix->setToolTip(HintToolTip(
       tr("Prefix for ignored Folders|This part of the Folder is not included in the Target Path")));
@@ -111,35 +120,41 @@ Einstellungenformular::Einstellungenformular(Prompter& prompter, std::string con
          "kept")));
   Versionstage->setToolTip(
       HintToolTip(tr("Days|Kept Files older than this are deleted at the End of a Backup")));
+  Lowpriority->setToolTip(HintToolTip(
+      tr("Low Priority|Backups of the automatic Mode leave the Processor and the Disks to the "
+         "Programs you work with, and take their full Speed when nobody else needs them")));
   okbut->setToolTip(HintToolTip(tr("OK|Close Dialog")));
   helpbut->setToolTip(HintToolTip(tr("Help|Call contextsensitive Help")));
 
   auto* grid = new QGridLayout(this);
-  grid->addWidget(start_label, 0, 0);
-  grid->addWidget(startbut, 0, 1, 1, 2);
-  grid->addWidget(minutes_label, 1, 0);
-  grid->addWidget(Startminuten, 1, 1);
-  grid->addWidget(pause_label, 2, 0);
-  grid->addWidget(Sekunden, 2, 1);
-  grid->addWidget(new QLabel(tr("ms"), this), 2, 2);
-  grid->addWidget(days_label, 3, 0);
-  grid->addWidget(Tage, 3, 1);
-  grid->addWidget(new QLabel(tr("days"), this), 3, 2);
-  grid->addWidget(Prefix, 4, 0, 1, 3);
-  grid->addWidget(Ausfuehrlich, 5, 0, 1, 3);
-  grid->addWidget(Closeafterbackup, 6, 0, 1, 3);
-  grid->addWidget(Hash, 7, 0, 1, 3);
-  grid->addWidget(Versionen, 8, 0, 1, 3);
+  int row = 0;
+  grid->addWidget(start_label, row, 0);
+  grid->addWidget(startbut, row++, 1, 1, 2);
+  grid->addWidget(minutes_label, row, 0);
+  grid->addWidget(Startminuten, row++, 1);
+  grid->addWidget(pause_label, row, 0);
+  grid->addWidget(Sekunden, row, 1);
+  grid->addWidget(new QLabel(tr("ms"), this), row++, 2);
+  grid->addWidget(pause_note, row++, 0, 1, 3);
+  grid->addWidget(days_label, row, 0);
+  grid->addWidget(Tage, row, 1);
+  grid->addWidget(new QLabel(tr("days"), this), row++, 2);
+  grid->addWidget(Prefix, row++, 0, 1, 3);
+  grid->addWidget(Ausfuehrlich, row++, 0, 1, 3);
+  grid->addWidget(Closeafterbackup, row++, 0, 1, 3);
+  grid->addWidget(Lowpriority, row++, 0, 1, 3);
+  grid->addWidget(Hash, row++, 0, 1, 3);
+  grid->addWidget(Versionen, row++, 0, 1, 3);
   auto* versions_days_label = new QLabel(tr("for"), this);
   versions_days_label->setBuddy(Versionstage);
-  grid->addWidget(versions_days_label, 9, 0);
-  grid->addWidget(Versionstage, 9, 1);
-  grid->addWidget(new QLabel(tr("days"), this), 9, 2);
+  grid->addWidget(versions_days_label, row, 0);
+  grid->addWidget(Versionstage, row, 1);
+  grid->addWidget(new QLabel(tr("days"), this), row++, 2);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
   buttons->addWidget(okbut);
   buttons->addWidget(helpbut);
-  grid->addLayout(buttons, 10, 0, 1, 3);
+  grid->addLayout(buttons, row, 0, 1, 3);
   // The edit field itself, not the LabeledEdit around it: setTabOrder does not follow a focus
   // proxy, and the field would end up after Help.
   const QList<QWidget*> tab_order = {startbut,
@@ -149,6 +164,7 @@ Einstellungenformular::Einstellungenformular(Prompter& prompter, std::string con
                                      Prefix->lineEdit(),
                                      Ausfuehrlich,
                                      Closeafterbackup,
+                                     Lowpriority,
                                      Hash,
                                      Versionen->lineEdit(),
                                      Versionstage,
@@ -185,6 +201,7 @@ Settings Einstellungenformular::Values() const {
   values.Tage = Tage->ValueInt();
   values.Versionen = ToStd(Versionen->text());
   values.Versionstage = Versionstage->ValueInt();
+  values.Lowpriority = Lowpriority->isChecked();
   return values;
 }
 

@@ -39,6 +39,7 @@ class Einstellungenformular : public QDialog {
   QCheckBox* Hash;
   LabeledEdit* Versionen;
   NumericEdit* Versionstage;
+  QCheckBox* Lowpriority;
 
   // The values the runs read, with IgnorePrefix derived from Prefix.
   Settings Values() const;

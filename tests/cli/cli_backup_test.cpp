@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
+#include <linux/ioprio.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
+#include <optional>
+#include <sstream>
 #include <thread>
 
 #include "cli/cli_fixture.h"
@@ -185,6 +189,54 @@ TEST_F(CliBackupTest, IfDueTakesTheDateOfTheDefaultAndTheIntervalOfTheJobFile) {
       EXPECT_FALSE(fs::exists(app_data() + "Korvisto-Meldungen.txt"));
       EXPECT_EQ(ReadFile(app_data() + "korvisto.ini"), default_config);
     }
+  }
+}
+
+// The CPU and I/O priority of the process `pid` (its main thread, which runs the engine).
+std::pair<int, int> PriorityOf(pid_t pid) {
+  std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+  // Field 19, nice, counted after the command name, which ends with the last ')'.
+  std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+  std::string field;
+  for (int i = 3; i <= 19; ++i) fields >> field;
+  return {std::stoi(field), static_cast<int>(syscall(SYS_ioprio_get, IOPRIO_WHO_PROCESS, pid))};
+}
+
+TEST_F(CliBackupTest, UnattendedRunsLowerTheirPriority) {
+  constexpr std::pair<int, int> kLow{10, IOPRIO_PRIO_VALUE(IOPRIO_CLASS_BE, 7)};
+  constexpr std::pair<int, int> kNormal{0, IOPRIO_PRIO_VALUE(IOPRIO_CLASS_NONE, 0)};
+  struct Case {
+    std::vector<std::string> args;
+    const char* stored;  // added to the configuration's settings
+    std::pair<int, int> priority;
+  } cases[] = {
+      {{"--if-due"}, "", kLow},
+      {{"--if-due"}, "lowpriority=0\n", kNormal},
+      {{"--if-due", "--priority", "normal"}, "", kNormal},
+      {{}, "", kNormal},
+      {{"--priority", "low"}, "lowpriority=0\n", kLow},
+  };
+  const std::string config_text = ReadFile(config());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args) + " " + c.stored);
+    fs::remove_all(target());
+    MakeDirs(target());
+    fs::remove(app_data() + "korvisto.ini");
+    std::string text = config_text;
+    text.insert(text.find("Sekunden="), c.stored);
+    WriteFile(config(), text);
+    // The pause after each copy keeps the run going while its priority is read.
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"--pause", "300"});
+    std::optional<std::pair<int, int>> seen;
+    const CliResult result = Run(args, [&](pid_t pid) {
+      for (int i = 0; i < 2000 && !fs::exists(copy_of("src/a.txt")); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+      seen = PriorityOf(pid);
+    });
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(seen, c.priority);
   }
 }
 

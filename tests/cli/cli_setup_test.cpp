@@ -63,8 +63,9 @@ TEST_F(CliSetUpTest, FirstBackupInFiveCommands) {
   const TDateTime today = std::floor(Now());
   EXPECT_EQ(show.out, "Configuration: " + default_config() + "\nJob rows:\n  1  " + dir_ / "src" +
                           "  *.*\nTarget folder: " + target() +
-                          "\nSettings: pause 10 ms, every 7 days, prefix none, content check "
-                          "off, close after backup off\nVersions: off; turn them on with "
+                          "\nSettings: pause 0 ms, full speed, every 7 days, prefix none, "
+                          "content check off, close after backup off, unattended runs at low "
+                          "priority\nVersions: off; turn them on with "
                           "'korvisto-cli set versions DIR'\n"
                           "Last backup: " +
                           CDate(today) + "\nNext backup: " + CDate(today + 7) + "\n");
@@ -173,7 +174,7 @@ TEST_F(CliSetUpTest, ShowPrintsTheRowsTheSettingsAndWhenTheNextBackupIsDue) {
   const TDateTime three_days_ago = std::floor(Now()) - 3;
   WriteFile(default_config(), "[Backup]\nDatum=" + DateToIsoText(three_days_ago) +
                                   "\n[Einstellungenformular]\nSektionVorhanden=1\ntage=2\n"
-                                  "Hash=1\nprefix=/home/\n");
+                                  "Hash=1\nprefix=/home/\nSekunden=25\nlowpriority=0\n");
   WriteFile(dir_ / "job.ini",
             "[Verzeichnisse]\nAnzahl=3\nVerzeichnis1=/home/anna\nFilter1=*.odt\n"
             "Verzeichnis2=/home/anna/tmp\nAusschluss2=Yes\nVerzeichnis3=/home/caf\xE9\n"
@@ -184,11 +185,68 @@ TEST_F(CliSetUpTest, ShowPrintsTheRowsTheSettingsAndWhenTheNextBackupIsDue) {
                             "\nJob rows:\n  1  /home/anna  *.odt\n  2  /home/anna/tmp  "
                             "(excluded)\n  3  /home/caf\xC3\xA9  *.*\n"
                             "Target folder: none; set one with 'korvisto-cli target DIR'\n"
-                            "Settings: pause 10 ms, every 2 days, prefix /home/, content check "
-                            "on, close after backup off\nVersions: off; turn them on with "
+                            "Settings: pause 25 ms, leaving the disk to other programs, every 2 "
+                            "days, prefix /home/, content check on, close after backup off, "
+                            "unattended runs at normal priority\nVersions: off; turn them on with "
                             "'korvisto-cli set versions DIR'\n"
                             "Last backup: " +
                             CDate(three_days_ago) + "\nNext backup: due now\n");
+}
+
+TEST_F(CliSetUpTest, SetPauseAndPriorityAreStoredAsTheDialogStoresThem) {
+  ASSERT_EQ(Cli({"init"}).status, 0);
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string said;   // standard output, or else the end of standard error
+    std::string shown;  // what show then says of the settings
+  } cases[] = {
+      {{"pause", "15"},
+       0,
+       "Pause: 15 ms, leaving the disk to other programs\n",
+       "pause 15 ms, leaving the disk to other programs,"},
+      {{"pause", "0"}, 0, "Pause: 0 ms, full speed\n", "pause 0 ms, full speed,"},
+      {{"pause", "-1"},
+       2,
+       "the pause needs a number of milliseconds, not '-1'\n",
+       "pause 0 ms, full speed,"},
+      {{"pause", "ten"}, 2, "not 'ten'\n", "pause 0 ms, full speed,"},
+      {{"pause", "5", "--days", "3"},
+       2,
+       "--days goes with 'set versions'\n",
+       "pause 0 ms, full speed,"},
+      {{"priority", "normal"},
+       0,
+       "Unattended runs: normal priority\n",
+       "unattended runs at normal priority\n"},
+      {{"priority", "idle"},
+       2,
+       "the priority is low or normal, not 'idle'\n",
+       "unattended runs at normal priority\n"},
+      {{"priority", "low"},
+       0,
+       "Unattended runs: low priority\n",
+       "unattended runs at low priority\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.front() + " " + c.args.at(1));
+    std::vector<std::string> args{"set"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const CliResult result = Cli(args);
+    EXPECT_EQ(result.status, c.status) << result.err;
+    if (c.status == 0) {
+      EXPECT_EQ(result.out, c.said);
+    } else {
+      EXPECT_TRUE(result.err.ends_with(c.said)) << result.err;
+    }
+    const std::string show = Cli({"show"}).out;
+    EXPECT_NE(show.find(c.shown), std::string::npos) << show;
+  }
+  const std::string stored = ReadFile(default_config());
+  EXPECT_NE(stored.find("[Einstellungenformular]\r\nSektionVorhanden=1\r\nSekunden=0\r\n"
+                        "lowpriority=1\r\n"),
+            std::string::npos)
+      << stored;
 }
 
 TEST_F(CliSetUpTest, CheckReportsByLineAndSaysSoInItsExitStatus) {

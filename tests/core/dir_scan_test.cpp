@@ -7,6 +7,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -236,24 +239,54 @@ TEST_F(DirScanTest, ReportsSizeAndModificationTime) {
   EXPECT_EQ(found[0].second.TimeStamp, TimespecToDateTime({1'700'000'000, 123'456'789}));
 }
 
-TEST_F(DirScanTest, PauseRunsTheMessageLoopInEveryFolder) {
-  WriteFile(dir_ / "0.txt", "");
+// A pause is slept on the walking side, once before each folder is listed, and changes nothing
+// of what the walk gives.
+TEST_F(DirScanTest, PauseIsTakenOnEnteringEachFolderAndChangesNothingElse) {
+  for (const char* name : {"0.txt", "a/1.txt", "a/b/2.txt", "c/3.txt"}) WriteFile(dir_ / name, "");
+  const std::vector<std::string> without_pause = Scan("*", 0);
+  EXPECT_EQ(clock_.slept_ms(), 0);
+  EXPECT_EQ(Scan("*", 7), without_pause);
+  EXPECT_EQ(clock_.slept_ms(), 4 * 7) << "four folders";
+}
+
+// An Os whose sleeps wait until the test lets them go (or 10 s have passed).
+class HeldSleepOs : public OsWrapper {
+ public:
+  HeldSleepOs() : OsWrapper(CurrentOs()) {}
+  int Nanosleep(const timespec*, timespec*) override {
+    std::unique_lock lock(mutex_);
+    held_ = !released_.wait_for(lock, std::chrono::seconds(10), [this] { return release_; });
+    return 0;
+  }
+  void Release() {
+    {
+      const std::lock_guard lock(mutex_);
+      release_ = true;
+    }
+    released_.notify_all();
+  }
+  // Whether a sleep ran out of time instead of being let go.
+  bool held() {
+    const std::lock_guard lock(mutex_);
+    return held_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable released_;
+  bool release_ = false;
+  bool held_ = false;
+};
+
+// While the walk is held up (here by its pause), the taking thread keeps the front end alive.
+TEST_F(DirScanTest, MessagesAreProcessedWhileTheWalkIsHeldUp) {
   WriteFile(dir_ / "a/1.txt", "");
-  WriteFile(dir_ / "a/b/2.txt", "");
-  WriteFile(dir_ / "c/3.txt", "");
-
-  Scan("*", 0);
-  EXPECT_EQ(host_.messages_processed, 0);
-
-  // One file per folder: each one must come after a message-loop run since the previous file.
-  std::vector<int> runs_before_file;
-  ScanTree(dir_.path(), "*", 2, host_, [&](const std::string&, const SearchRec&) {
-    runs_before_file.push_back(host_.messages_processed);
-    host_.messages_processed = 0;
-    return true;
-  });
-  ASSERT_EQ(runs_before_file.size(), 4u);
-  for (int runs : runs_before_file) EXPECT_GE(runs, 1);
+  HeldSleepOs os;
+  const ScopedOs installed(os);
+  host_.on_process_messages = [&os] { os.Release(); };
+  EXPECT_EQ(Scan("*", 1), (std::vector<std::string>{"a/1.txt"}));
+  EXPECT_GE(host_.messages_processed, 1);
+  EXPECT_FALSE(os.held()) << "no message was processed while the walk waited";
 }
 
 TEST_F(DirScanTest, WalksVeryDeepTrees) {

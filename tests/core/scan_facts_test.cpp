@@ -123,15 +123,6 @@ TEST_F(ScanFactsTest, DecisionsFromTheScanEqualThoseFromLookingAgain) {
   }
 }
 
-// With a pause the walk stays as light as it was: the run looks at source and copy itself.
-TEST_F(ScanFactsTest, WithAPauseTheScanKeepsNoFacts) {
-  WriteFile(src("f.txt"), "source");
-  settings_.Sekunden = 1;
-  ScanSources();
-  ASSERT_EQ(engine_.FileCount, 1);
-  EXPECT_FALSE(engine_.FileList.Facts(0));
-}
-
 // A folder walked again (another mask, another row) may hold files whose copies the run makes
 // before it reaches them again: their entries decide from what is on disk then.
 TEST_F(ScanFactsTest, FilesOfAFolderWalkedAgainKeepNoFacts) {

@@ -19,10 +19,12 @@ namespace {
 
 using testing::WriteFile;
 
-// What a scan leaves for the run: each entry with its decision, and the run log.
+// What a scan leaves for the run: each entry with its decision, the run log, and how many
+// entries keep the copy facts of the scan.
 struct ScanResult {
   std::vector<std::tuple<std::string, std::string, TDateTime, int64_t, bool>> entries;
   std::vector<std::string> log;
+  size_t with_facts = 0;
 };
 
 class WalkAheadTest : public testing::EngineFixture {
@@ -42,6 +44,7 @@ class WalkAheadTest : public testing::EngineFixture {
     RunTarget target(engine_, RunKind::kBackup, engine_.TargetBase);
     for (int32_t i = 0; i < engine_.FileCount; ++i) {
       const Dateirec entry = engine_.FileList[static_cast<size_t>(i)];
+      if (engine_.FileList.Facts(static_cast<size_t>(i))) ++result.with_facts;
       result.entries.emplace_back(entry.FileName, entry.Destname, entry.Filedate, entry.Filelen,
                                   NeedsBackup(engine_, i, target));
     }
@@ -51,10 +54,10 @@ class WalkAheadTest : public testing::EngineFixture {
   }
 };
 
-// The walk ahead on a second thread gives the catalogue, the log and the decisions of the walk
-// on one thread: links, a loop, exclusions, masks, the prefix, the target inside a job folder,
-// an unreadable folder, and more folders than the walk may run ahead.
-TEST_F(WalkAheadTest, GivesWhatTheWalkOnOneThreadGives) {
+// A pause changes nothing of what a scan gives, the copy facts included: links, a loop,
+// exclusions, masks, the prefix, the target inside a job folder, an unreadable folder, and more
+// folders than the walk may run ahead.
+TEST_F(WalkAheadTest, APauseGivesTheSameCatalogueLogFactsAndDecisions) {
   for (const char* name : {"a.txt", "b.doc", "c.log", "sub/d.txt", "sub/deeper/e.txt",
                            "excluded/x.txt", "locked/y.txt", "changed.txt", "gone.txt"}) {
     WriteFile(src(name), name);
@@ -79,9 +82,11 @@ TEST_F(WalkAheadTest, GivesWhatTheWalkOnOneThreadGives) {
   std::filesystem::remove(target() + "/src/gone.txt");
 
   const ScanResult ahead = ScanWithPause(0);
-  const ScanResult one_thread = ScanWithPause(1);
-  EXPECT_EQ(ahead.entries, one_thread.entries);
-  EXPECT_EQ(ahead.log, one_thread.log);
+  const ScanResult paused = ScanWithPause(1);
+  EXPECT_EQ(ahead.entries, paused.entries);
+  EXPECT_EQ(ahead.log, paused.log);
+  EXPECT_EQ(ahead.with_facts, paused.with_facts);
+  EXPECT_GT(paused.with_facts, WalkAhead::kLookahead);
   // Both scans saw the tree as it is: not empty, the changes needing a backup and nothing else.
   EXPECT_GT(ahead.entries.size(), WalkAhead::kLookahead);
   int needed = 0;

@@ -1,6 +1,8 @@
 #include "gui/program.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <QAction>
 #include <QDate>
@@ -76,7 +78,11 @@ TEST_F(ProgramTest, AnAutomaticBackupWithoutCloseKeepsTheProgramRunning) {
   FireTheTimerAtOnce();
   // The backup runs in the first tick; the tray's Close afterwards ends the program.
   bool backed_up = false;
+  int nice_during_run = 0;
   window_->engine().AddListener([&](const RunEvent& event, const std::string&) {
+    if (event.kind == RunEventKind::kRunStarted) {
+      nice_during_run = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+    }
     if (event.kind != RunEventKind::kRunFinished) return;
     backed_up = true;
     QTimer::singleShot(0, window_.get(), [this] { Action("PopupBeenden1")->trigger(); });
@@ -84,6 +90,10 @@ TEST_F(ProgramTest, AnAutomaticBackupWithoutCloseKeepsTheProgramRunning) {
   EXPECT_EQ(RunProgram(), 0) << "the event loop did not end";
   EXPECT_TRUE(backed_up);
   EXPECT_EQ(testing::ReadFile(BackedUp(0)), "x");
+  // Nobody waited for it: it ran at low priority, and the window (run as root here, which may
+  // raise it again) is back at its own.
+  EXPECT_EQ(nice_during_run, 10);
+  EXPECT_EQ(getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())), 0);
 }
 
 TEST_F(ProgramTest, TheTraysCloseEndsTheProgramAlsoWhileADialogIsOpen) {

@@ -135,7 +135,7 @@ TEST_F(SettingsDialogTest, EveryCloseStoresTheValuesInTheDefaultConfiguration) {
   const std::vector<std::string> expected = {
       "SektionVorhanden=1",      "startminuten=15",    "Sekunden=20",       "tage=3",
       "ausfuehrlich=1",          "closeafterbackup=1", "prefix=/home/anna", "Hash=1",
-      "versionen=/mnt/versions", "versionstage=14"};
+      "versionen=/mnt/versions", "versionstage=14",    "lowpriority=0"};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::filesystem::remove(paths_.ConfigFileName);
@@ -150,6 +150,7 @@ TEST_F(SettingsDialogTest, EveryCloseStoresTheValuesInTheDefaultConfiguration) {
     dialog.Hash->setChecked(true);
     dialog.Versionen->setText("/mnt/versions");
     dialog.Versionstage->SetValue(14);
+    dialog.Lowpriority->setChecked(false);
     c.close(dialog);
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(SectionLines(testing::ReadFile(paths_.ConfigFileName), "Einstellungenformular"),
@@ -199,10 +200,10 @@ TEST_F(SettingsDialogTest, TheDialogAndTheCommandLineTakeTheSameValuesFromOneFil
   const Case cases[] = {
       {"stored",
        "[Einstellungenformular]\nSektionVorhanden=1\nSekunden=25\ntage=3\nprefix=/home/anna\n"
-       "Hash=1\ncloseafterbackup=1\nversionen=/mnt/versions\nversionstage=14\n" +
+       "Hash=1\ncloseafterbackup=1\nversionen=/mnt/versions\nversionstage=14\nlowpriority=0\n" +
            marker,
        "",
-       {25, true, true, "/home/anna", 3, "/mnt/versions", 14}},
+       {25, true, true, "/home/anna", 3, "/mnt/versions", 14, false}},
       {"names in other case, fractions",
        "[einstellungenformular]\nsektionvorhanden=1\nSEKUNDEN=12.7\nTAGE=2.5\nHASH=1\n" + marker,
        "",
@@ -244,6 +245,7 @@ TEST_F(SettingsDialogTest, TheDialogAndTheCommandLineTakeTheSameValuesFromOneFil
       EXPECT_EQ(values->Prefix, c.expected.Prefix);
       EXPECT_EQ(values->Versionen, c.expected.Versionen);
       EXPECT_EQ(values->Versionstage, c.expected.Versionstage);
+      EXPECT_EQ(values->Lowpriority, c.expected.Lowpriority);
     }
   }
 }
