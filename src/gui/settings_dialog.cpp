@@ -98,10 +98,9 @@ Einstellungenformular::Einstellungenformular(Prompter& prompter, std::string con
   Sekunden->setToolTip(pause_hint);
   pause_label->setToolTip(pause_hint);
   auto* pause_note = new QLabel(
-      tr("A pause leaves the disk to other programs between files; 0 is full speed."), this);
+      tr("0 is full speed; a pause leaves the disk to other programs between files."), this);
   pause_note->setObjectName(QStringLiteral("Pausenote"));
   pause_note->setWordWrap(true);
-  pause_note->setEnabled(false);  // drawn in the muted colour of a remark
   Sekunden->setAccessibleDescription(pause_note->text());
   Tage->setToolTip(HintToolTip(tr("Days|Exceute Backup every xxx Days")));
   Prefix->setToolTip(HintToolTip(
