@@ -70,8 +70,9 @@ inline constexpr const char* kCheck =
 inline constexpr const char* kSet =
     "change a setting of the configuration, as the settings dialog stores it: versions, the "
     "folder that keeps the backup files which backups replace and clean deletes (\"\" turns "
-    "versions off); pause, the milliseconds a run waits after each file it copies and on "
-    "entering each folder of a backup scan, which leaves the disk to other programs (0, the "
+    "versions off); pause, the milliseconds a run waits after each file it copies or deletes "
+    "(compare: each content difference) and on entering each folder of a backup scan, which leaves "
+    "the disk to other programs (0, the "
     "default, is full speed); priority, low or normal, how unattended runs (--if-due, the "
     "window program's automatic mode) share the processor and the disks (default low)";
 inline constexpr const char* kSetSetting = "the setting: versions, pause or priority";
@@ -114,9 +115,9 @@ inline constexpr const char* kCompare =
 inline constexpr const char* kClean = "delete from the backup every file whose source is gone";
 
 inline constexpr const char* kPause =
-    "pause in milliseconds after each file that a run copies, compares or deletes, and on "
-    "entering each folder of a backup scan; it leaves the disk to other programs (default: "
-    "the configuration's setting, else 0, full speed)";
+    "pause in milliseconds after each file that a run copies or deletes (compare: each content "
+    "difference), and on entering each folder of a backup scan; it leaves the disk to other "
+    "programs (default: the configuration's setting, else 0, full speed)";
 inline constexpr const char* kPriority =
     "low: run at CPU nice 10 and the lowest best-effort I/O priority, so that the programs "
     "you work with go first; normal: as started (default: low with --if-due unless 'set "

@@ -45,8 +45,9 @@ void ScanTree(const std::string& folder, const std::string& mask, int32_t pause_
   if (folder.empty()) return;
   const std::string start = IncludeTrailingPathDelimiter(folder);
   WalkAhead walk(start, mask, rules, pause_ms);
+  const std::function<void()> waiting = [&host] { host.ProcessMessages(); };
   WalkStep step;
-  while (walk.Next(step, [&host] { host.ProcessMessages(); })) {
+  while (walk.Next(step, waiting)) {
     if (rules.copies) LookAtCopies(*rules.copies, step);
     if (!Deliver(step, entry, rules)) return;
   }
