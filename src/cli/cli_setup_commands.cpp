@@ -250,8 +250,8 @@ std::string WriteSetting(const CliOptions& options, const EditedFile& edited, In
     ini.WriteInteger(stored::kSection, stored::kLowpriority, low ? 1 : 0);
     return "Unattended runs: " + PriorityText(low);
   }
-  throw CannotRun("there is no setting " + setting + "; the settings are versions, pause and " +
-                  "priority");
+  throw CannotRun("there is no setting " + setting +
+                  "; the settings are versions, pause and priority");
 }
 
 // set SETTING VALUE: written into the settings dialog's section as the dialog would store it,
