@@ -23,7 +23,7 @@ Context LoadContext(const CliOptions& options, FolderCreation creation, ContextU
   context.paths = InitUserPaths(kProgramName, creation);
   context.config_file = ConfigFile(options, context.paths);
   context.locale = Locale::FromEnvironment();
-  if ((options.config || use == ContextUse::kShow) && !FileExists(context.config_file)) {
+  if (!FileExists(context.config_file)) {
     throw CannotRun("cannot find the configuration file " + context.config_file +
                     "; 'korvisto-cli init' writes one");
   }

@@ -56,12 +56,20 @@ void CliHost::ProcessMessages() {
   }
 }
 
+namespace {
+
+constexpr const char* kNoTerminalToAsk =
+    "korvisto-cli: there is no terminal to ask; --yes goes on without asking (a backup then "
+    "creates the target folder)";
+
+}  // namespace
+
 bool CliHost::ConfirmMissingDrive(const std::string& folder) {
   if (drive_answer_ == DriveAnswer::kYes) return true;
   const std::string first_line = "Drive " + folder + " is not connected.";
   status_.Clear();
   if (!terminal_ || isatty(STDIN_FILENO) != 1) {
-    std::fprintf(stderr, "%s\n", first_line.c_str());
+    std::fprintf(stderr, "%s\n%s\n", first_line.c_str(), kNoTerminalToAsk);
     return false;
   }
   // Enter answers Abort: a target folder made on the wrong disk is worse than a backup later.
@@ -69,9 +77,14 @@ bool CliHost::ConfirmMissingDrive(const std::string& folder) {
                first_line.c_str());
   std::fflush(stderr);
   std::string answer;
-  if (!std::getline(std::cin, answer)) return false;
+  const bool read = static_cast<bool>(std::getline(std::cin, answer));
   answer = Trim(answer);
-  return answer == "o" || answer == "O" || answer == "ok" || answer == "Ok" || answer == "OK";
+  if (read &&
+      (answer == "o" || answer == "O" || answer == "ok" || answer == "Ok" || answer == "OK")) {
+    return true;
+  }
+  std::fprintf(stderr, "%saborted\n", read ? "" : "\n");
+  return false;
 }
 
 void CliHost::ShowError(const std::string& text) {

@@ -137,9 +137,7 @@ class Grammar {
     if (command == help_) {
       if (o_.arguments.empty()) return HelpOf(app_, "");
       command = FindCommand(o_.arguments.front());
-      if (command == nullptr || command == help_) {
-        throw UsageError("unknown command " + o_.arguments.front());
-      }
+      if (command == nullptr) throw UsageError("unknown command " + o_.arguments.front());
     }
     return command == nullptr ? HelpOf(app_, "") : HelpOf(*command, command->get_name());
   }
@@ -269,7 +267,11 @@ class Grammar {
               "--priority", [this](const std::string& word) { o_.priority = PriorityNamed(word); },
               help::kPriority)
           ->type_name("low|normal")
-          ->check(CLI::IsMember({"low", "normal"}));
+          ->check(CLI::Validator(
+              [](const std::string& word) -> std::string {
+                return PriorityNamed(word) ? "" : "needs low or normal, not '" + word + "'";
+              },
+              ""));
     }
     Text(command, "--prefix", "TEXT", o_.prefix, help::kPrefix);
     CLI::Option* quiet = command->add_flag_callback(

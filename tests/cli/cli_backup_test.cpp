@@ -75,7 +75,9 @@ TEST_F(CliBackupTest, DryRunPrintsWhatWouldBeCopiedAndChangesNothing) {
 TEST_F(CliBackupTest, MissingTargetIsRefusedWithoutATerminalUnlessYes) {
   const CliResult refused = Run({});
   EXPECT_EQ(refused.status, 3);
-  EXPECT_EQ(refused.err, "Drive " + target() + " is not connected.\n");
+  EXPECT_EQ(refused.err, "Drive " + target() +
+                             " is not connected.\nkorvisto-cli: there is no terminal to ask; --yes "
+                             "goes on without asking (a backup then creates the target folder)\n");
   EXPECT_FALSE(fs::exists(target()));
   EXPECT_FALSE(fs::exists(app_data() + "korvisto.ini"));
 

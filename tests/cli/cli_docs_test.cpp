@@ -58,11 +58,17 @@ bool Names(const std::string& text, const std::string& option) {
   return std::regex_search(text, word);
 }
 
-// The manual page as text: "\-" is a dash there.
+// The manual page as text: "\-" is a dash there. The lines of its examples that run systemctl
+// name that program's options, and are left out.
 std::string ManualPage() {
   std::string text = testing::ReadFile(KORVISTO_SOURCE_DIR "/data/man/korvisto-cli.1");
   for (size_t at; (at = text.find("\\-")) != std::string::npos;) text.erase(at, 1);
-  return text;
+  std::istringstream lines(text);
+  std::string page;
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.starts_with("systemctl ")) page += line + "\n";
+  }
+  return page;
 }
 
 // The README's part about korvisto-cli.

@@ -127,13 +127,15 @@ TEST_F(CliListTest, RefusesWhatCannotRun) {
   WriteFile(dir_ / "huge.ini", "[Verzeichnisse]\nAnzahl=100001\nZielverzeichnis=/backup\n");
   struct Case {
     std::vector<std::string> args;
-    const char* message;
+    std::string message;
   } cases[] = {
       {{"list", "--config", dir_ / "no-target.ini"}, "no target folder"},
       {{"list", "--config", dir_ / "no-rows.ini"}, "no folders to back up"},
       {{"list", "--config", dir_ / "huge.ini"}, "at most 100000"},
       {{"list", "--config", dir_ / "missing.ini"}, "cannot find the configuration file"},
-      {{"list"}, "no folders to back up"},
+      {{"list"},
+       "cannot find the configuration file " + default_config() +
+           "; 'korvisto-cli init' writes one"},
       {{"lst"}, "unknown command lst"},
       {{"list", "--frobnicate"}, "unknown option --frobnicate"},
       {{"list", "--pause", "soon"}, "--pause: needs a number"},

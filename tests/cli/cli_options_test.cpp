@@ -37,6 +37,9 @@ std::string Understood(const std::vector<std::string>& words) {
   };
   text_option("config", options.config);
   number_option("pause", options.pause);
+  if (options.priority) {
+    text << " priority=" << (*options.priority == RunPriority::kLow ? "low" : "normal");
+  }
   text_option("prefix", options.prefix);
   if (options.hash) text << (*options.hash ? " hash" : " no-hash");
   number_option("mode", options.mode);
@@ -103,6 +106,10 @@ TEST(ParseCommandLine, Table) {
        "backup prefix='/home/anna/' no-hash if-due"},
       {{"backup", "--dry-run", "--yes", "--pause", "1"}, "backup pause=1 dry-run yes"},
       {{"compare", "--hash", "--hash"}, "compare hash"},
+      {{"backup", "--if-due", "--priority", "normal"}, "backup priority=normal if-due"},
+      {{"clean", "--priority=low"}, "clean priority=low"},
+      {{"backup", "--priority", "idle"}, "error: --priority: needs low or normal, not 'idle'"},
+      {{"list", "--priority", "low"}, "error: list does not take --priority"},
       {{"backup", "-q", "--json"}, "backup json quiet"},
       {{"compare", "-v"}, "compare verbose"},
       {{"clean", "-nv"}, "clean dry-run verbose"},
@@ -138,7 +145,7 @@ TEST(ParseCommandLine, Table) {
       {{"clean", "-h"}, "text: delete from the backup every file whose source is gone"},
       {{"add", "-h"}, "text: add a folder to back up as the last job row; it must exist"},
       {{"help", "lst"}, "error: unknown command lst"},
-      {{"help", "help"}, "error: unknown command help"},
+      {{"help", "help"}, "text: show the options of COMMAND"},
       {{"--version"}, "text: korvisto-cli " KORVISTO_VERSION},
       {{"list", "--version"}, "text: korvisto-cli " KORVISTO_VERSION},
 

@@ -36,6 +36,7 @@ TEST_F(CliTerminalTest, TheDriveQuestionDefaultsToAbort) {
     EXPECT_NE(result.out.find("Drive " + target() + " is not connected.\r\n"), std::string::npos)
         << result.out;
     EXPECT_NE(result.out.find("[o]k or [A]bort? "), std::string::npos) << result.out;
+    EXPECT_EQ(result.out.find("aborted\r\n") != std::string::npos, c.status != 0) << result.out;
     EXPECT_EQ(fs::exists(target()), c.status == 0);
   }
 }
