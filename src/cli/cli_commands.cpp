@@ -295,7 +295,9 @@ int Main(int argc, const char* const* argv) {
   try {
     options = ParseCommandLine(argc, argv);
   } catch (const UsageError& error) {
-    std::fprintf(stderr, "korvisto-cli: %s\nTry 'korvisto-cli --help'.\n", error.what());
+    const std::string help =
+        error.command().empty() ? "korvisto-cli --help" : "korvisto-cli help " + error.command();
+    std::fprintf(stderr, "korvisto-cli: %s\nTry '%s'.\n", error.what(), help.c_str());
     return kExitCannotRun;
   }
   if (options.text) {

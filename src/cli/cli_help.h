@@ -40,9 +40,9 @@ inline constexpr const char* kOtherGroup = "Help";
 
 inline constexpr const char* kHelp = "show this help and exit";
 inline constexpr const char* kVersion = "show the version and exit";
+// Followed by the path of the default configuration file and ")".
 inline constexpr const char* kConfig =
-    "the configuration file (default: the window program's default configuration, "
-    "~/.config/Tandrel/korvisto/korvisto.ini)";
+    "the configuration file (default: the window program's default configuration, ";
 inline constexpr const char* kHelpCommand = "show the options of COMMAND";
 inline constexpr const char* kHelpArgument = "a command";
 

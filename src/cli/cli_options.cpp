@@ -4,10 +4,12 @@
 #include <algorithm>
 #include <charconv>
 #include <memory>
+#include <regex>
 #include <sstream>
 #include <string_view>
 
 #include "cli/cli_help.h"
+#include "core/user_paths.h"
 
 namespace korvisto::cli {
 namespace {
@@ -113,7 +115,7 @@ class Grammar {
     app_.get_formatter()->label("SUBCOMMAND", "COMMAND");
     app_.get_formatter()->label("Positionals", "Arguments");
     app_.set_help_flag("-h,--help", help::kHelp);
-    app_.set_version_flag("--version", std::string("korvisto-cli ") + KORVISTO_VERSION,
+    app_.set_version_flag("-V,--version", std::string("korvisto-cli ") + KORVISTO_VERSION,
                           help::kVersion);
     app_.footer(help::kFooter);
     // One command a line; the words after it are its own.
@@ -175,8 +177,11 @@ class Grammar {
 
   void Config(CLI::App& app) {
     app.add_option_function<std::string>(
-           "-c,--config", [this](const std::string& file) { o_.config = file; }, help::kConfig)
-        ->type_name("FILE");
+           "-c,--config", [this](const std::string& file) { o_.config = file; },
+           help::kConfig +
+               InitUserPaths(kProgramName, FolderCreation::kLeaveMissing).ConfigFileName + ")")
+        ->type_name("FILE")
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
   }
 
   CLI::Option& Argument(CLI::App* command, const char* name, const char* description) {
@@ -199,7 +204,8 @@ class Grammar {
     return command
         ->add_option_function<std::string>(
             name, [&value](const std::string& text) { value = text; }, description)
-        ->type_name(value_name);
+        ->type_name(value_name)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
   }
 
   CLI::Option* Number(CLI::App* command, const char* name, const char* value_name,
@@ -209,7 +215,8 @@ class Grammar {
         ->add_option_function<int32_t>(
             name, [&value](const int32_t& number) { value = number; }, description)
         ->type_name(value_name)
-        ->check(std::move(check));
+        ->check(std::move(check))
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
   }
 
   void SetUpCommands() {
@@ -267,6 +274,7 @@ class Grammar {
               "--priority", [this](const std::string& word) { o_.priority = PriorityNamed(word); },
               help::kPriority)
           ->type_name("low|normal")
+          ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast)
           ->check(CLI::Validator(
               [](const std::string& word) -> std::string {
                 return PriorityNamed(word) ? "" : "needs low or normal, not '" + word + "'";
@@ -327,6 +335,21 @@ class Grammar {
   CLI::App* help_ = nullptr;
 };
 
+// The parser's message in the program's own words where it has its own.
+std::string InOwnWords(const std::string& message) {
+  static const std::regex flag_value(R"(^(\S+) was given a disallowed flag override$)");
+  static const std::regex missing_value(R"(^(\S+): 1 required (\S+) missing$)");
+  std::smatch match;
+  if (std::regex_match(message, match, flag_value)) {
+    const std::string name = match[1].str();
+    return (name.starts_with('-') ? name : "--" + name) + " takes no value";
+  }
+  if (std::regex_match(message, match, missing_value)) {
+    return match[1].str() + " needs a value: " + match[2].str();
+  }
+  return message;
+}
+
 // Words the parser could not place. `literal` are the words that followed "--", which are
 // never options.
 void RefuseExtras(const Grammar& grammar, const std::vector<std::string>& extras,
@@ -339,20 +362,22 @@ void RefuseExtras(const Grammar& grammar, const std::vector<std::string>& extras
   const std::string& word = extras.front();
   const bool option = word.size() > 1 && word.front() == '-' &&
                       std::find(literal.begin(), literal.end(), word) == literal.end();
-  if (!option) {
-    throw UsageError((command == nullptr ? "unknown command " : "unexpected word ") + word);
+  if (command == nullptr) {
+    throw UsageError((option ? "unknown option " : "unknown command ") +
+                     word.substr(0, word.find('=')));
   }
+  const std::string& help = command->get_name();
+  if (!option) throw UsageError("unexpected word " + word, help);
   const std::string name = word.substr(0, word.find('='));
-  if (command == nullptr) throw UsageError("unknown option " + name);
   if (command->get_option_no_throw(name) != nullptr) {
-    throw UsageError(name + " must follow the command word " + command->get_name());
+    throw UsageError(name + " must follow the command word " + command->get_name(), help);
   }
   for (const CLI::App* other : grammar.app().get_subcommands({})) {
     if (other->get_option_no_throw(name) != nullptr) {
-      throw UsageError(command->get_name() + " does not take " + name);
+      throw UsageError(command->get_name() + " does not take " + name, help);
     }
   }
-  throw UsageError("unknown option " + name);
+  throw UsageError("unknown option " + name, help);
 }
 
 }  // namespace
@@ -369,7 +394,8 @@ CliOptions ParseCommandLine(int argc, const char* const* argv) {
     options.text = std::string(version.what()) + "\n";
     return options;
   } catch (const CLI::ParseError& error) {
-    throw UsageError(error.what());
+    const CLI::App* command = grammar.Selected();
+    throw UsageError(InOwnWords(error.what()), command == nullptr ? "" : command->get_name());
   }
   const std::vector<std::string> words(argv + 1, argv + argc);
   const auto dashes = std::find(words.begin(), words.end(), "--");

@@ -9,16 +9,23 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/platform/process_priority.h"
 
 namespace korvisto::cli {
 
-// A command line that cannot be understood; the message says why.
+// A command line that cannot be understood; the message says why, and `command` names the
+// command whose help page tells more ("" for the program's).
 class UsageError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  explicit UsageError(const std::string& message, std::string command = {})
+      : std::runtime_error(message), command_(std::move(command)) {}
+  const std::string& command() const { return command_; }
+
+ private:
+  std::string command_;
 };
 
 // How much of a run's log is printed.
@@ -58,11 +65,12 @@ struct CliOptions {
 // The run priority that `word` names: "low" or "normal"; nullopt for any other word.
 std::optional<RunPriority> PriorityNamed(std::string_view word);
 
-// Parses argv[1..]. -c / --config, -h / --help and --version may stand anywhere; a command's
-// own options follow its word, as "--name value" or "--name=value" (short ones as "-n");
-// "--" ends the options. Throws UsageError for an unknown command or option, an option the
-// command does not take or that stands before the command word, a missing or malformed value,
-// options that exclude each other, and missing or surplus words.
+// Parses argv[1..]. -c / --config, -h / --help and -V / --version may stand anywhere; a
+// command's own options follow its word, as "--name value" or "--name=value" (short ones as "-n",
+// several of them as "-nq"); an option given twice takes its last value; "--" ends the options.
+// Throws UsageError for an unknown command or option, an option the command does not take or that
+// stands before the command word, a missing or malformed value, options that exclude each other,
+// and missing or surplus words.
 CliOptions ParseCommandLine(int argc, const char* const* argv);
 
 }  // namespace korvisto::cli

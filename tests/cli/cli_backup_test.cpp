@@ -249,7 +249,7 @@ TEST_F(CliBackupTest, IfDueIsForBackupsOnly) {
   } cases[] = {
       {{"backup", "--if-due", "--dry-run"}, "--dry-run excludes --if-due"},
       {{"compare", "--if-due"}, "compare does not take --if-due"},
-      {{"backup", "--if-due=yes"}, "if-due was given a disallowed flag override"},
+      {{"backup", "--if-due=yes"}, "--if-due takes no value"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);

@@ -139,7 +139,7 @@ TEST_F(CliListTest, RefusesWhatCannotRun) {
       {{"lst"}, "unknown command lst"},
       {{"list", "--frobnicate"}, "unknown option --frobnicate"},
       {{"list", "--pause", "soon"}, "--pause: needs a number"},
-      {{"list", "--config"}, "--config: 1 required FILE missing"},
+      {{"list", "--config"}, "--config needs a value: FILE"},
       {{"list", "extra"}, "unexpected word extra"},
       {{}, "no command given"},
   };
@@ -156,6 +156,15 @@ TEST_F(CliListTest, HelpAndVersion) {
   const CliResult help = Run({"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("Usage: korvisto-cli"), std::string::npos);
+  // The default configuration as this environment has it.
+  const CliResult elsewhere =
+      RunCli({"--help"}, {{"HOME", home()}, {"XDG_CONFIG_HOME", dir_ / "xdg"}, {"COLUMNS", "200"}});
+  EXPECT_NE(elsewhere.out.find(dir_ / "xdg/Tandrel/korvisto/korvisto.ini)"), std::string::npos)
+      << elsewhere.out;
+  // A mistake points at the help of its command.
+  const CliResult mistake = Run({"list", "--frobnicate"});
+  EXPECT_EQ(mistake.err,
+            "korvisto-cli: unknown option --frobnicate\nTry 'korvisto-cli help list'.\n");
   const CliResult version = Run({"list", "--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out, std::string("korvisto-cli ") + KORVISTO_VERSION + "\n");

@@ -106,6 +106,9 @@ TEST(ParseCommandLine, Table) {
        "backup prefix='/home/anna/' no-hash if-due"},
       {{"backup", "--dry-run", "--yes", "--pause", "1"}, "backup pause=1 dry-run yes"},
       {{"compare", "--hash", "--hash"}, "compare hash"},
+      {{"list", "--pause", "5", "--pause", "0", "-c", "/a", "-c", "/b"},
+       "list config='/b' pause=0"},
+      {{"clean", "-nq"}, "clean dry-run quiet"},
       {{"backup", "--if-due", "--priority", "normal"}, "backup priority=normal if-due"},
       {{"clean", "--priority=low"}, "clean priority=low"},
       {{"backup", "--priority", "idle"}, "error: --priority: needs low or normal, not 'idle'"},
@@ -147,6 +150,7 @@ TEST(ParseCommandLine, Table) {
       {{"help", "lst"}, "error: unknown command lst"},
       {{"help", "help"}, "text: show the options of COMMAND"},
       {{"--version"}, "text: korvisto-cli " KORVISTO_VERSION},
+      {{"-V"}, "text: korvisto-cli " KORVISTO_VERSION},
       {{"list", "--version"}, "text: korvisto-cli " KORVISTO_VERSION},
 
       // Unknown commands and options.
@@ -175,8 +179,8 @@ TEST(ParseCommandLine, Table) {
       {{"clean", "--max-delete", "0"}, "clean max-delete=0"},
 
       // Missing and malformed values.
-      {{"list", "--pause"}, "error: --pause: 1 required MS missing"},
-      {{"list", "--config"}, "error: --config: 1 required FILE missing"},
+      {{"list", "--pause"}, "error: --pause needs a value: MS"},
+      {{"list", "--config"}, "error: --config needs a value: FILE"},
       {{"list", "--pause", "soon"}, "error: --pause: needs a number of milliseconds, not 'soon'"},
       {{"list", "--pause=5ms"}, "error: --pause: needs a number of milliseconds, not '5ms'"},
       {{"list", "--pause", "-1"}, "error: --pause: needs a number of milliseconds, not '-1'"},
@@ -185,7 +189,7 @@ TEST(ParseCommandLine, Table) {
       {{"restore", "--mode", "5"}, "error: --mode: needs a restore mode from 0 to 4, not '5'"},
       {{"restore", "--mode", " 1"}, "error: --mode: needs a restore mode from 0 to 4, not ' 1'"},
       {{"clean", "--max-delete=-1"}, "error: --max-delete: needs a number of files, not '-1'"},
-      {{"backup", "--yes=1"}, "error: yes was given a disallowed flag override"},
+      {{"backup", "--yes=1"}, "error: --yes takes no value"},
 
       // Options that exclude or need each other.
       {{"backup", "--hash", "--no-hash"}, "error: --hash excludes --no-hash"},
