@@ -132,7 +132,9 @@ std::vector<RunFolder> ListRunFolders(const std::string& versions) {
 }
 
 bool PruneVersions(Engine& engine, const VersionKeeping& keeping) {
-  const TDateTime limit = keeping.start - std::max(keeping.days, 0);
+  // Whatever the settings say, the folder of this run, whose stamp lies less than a second
+  // before its start, stays with the versions it has just kept.
+  const TDateTime limit = keeping.start - std::max(keeping.days, 1);
   bool all = true;
   for (const RunFolder& run : ListRunFolders(keeping.folder)) {
     if (run.start >= limit) break;

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "cli/cli_fixture.h"
+#include "core/platform/clock.h"
+#include "core/versions.h"
 
 namespace korvisto {
 namespace {
@@ -96,6 +98,53 @@ TEST_F(CliVersionsTest, ABackupRefusesAVersionsFolderInsideAJobFolder) {
   EXPECT_NE(result.err.find("The versions folder " + dir_ / "src/kept"), std::string::npos)
       << result.err;
   EXPECT_FALSE(fs::exists(target()));
+}
+
+// Hand-edited days of keeping: whatever they say, the run keeps the version it made; a value that
+// is no whole number from 1 counts as 30 days (the run folder of 40 days ago goes) and is a
+// finding of check; a huge one keeps everything.
+TEST_F(CliVersionsTest, HandEditedDaysNeverPruneTheVersionsOfTheRun) {
+  ASSERT_EQ(Run("backup", {"--yes"}).status, 0);
+  const std::string settings = "SektionVorhanden=1";
+  const std::string base_config = ReadFile(config());
+  const std::string old_run = RunStamp(Now() - 40);
+  struct Case {
+    const char* days;
+    bool old_run_stays;
+    bool finding;
+  } cases[] = {
+      {"0", false, true},       {"-1", false, true},   {"2.5", false, true},
+      {"a month", false, true}, {"1e30", true, false}, {"60", true, false},
+  };
+  int change = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.days);
+    std::string text = base_config;
+    text.replace(text.find(settings), settings.size(),
+                 settings + "\nversionen=" + versions() + "\nversionstage=" + c.days);
+    WriteFile(config(), text);
+    fs::remove_all(versions());
+    WriteFile(versions() + "/" + old_run + dir_ / "src/a.txt", "forty days ago");
+    const std::string before = ReadFile(dir_ / "src/a.txt");
+    SetMtime(copy_of("src/a.txt"), kOldTime);
+    WriteFile(dir_ / "src/a.txt", "change " + std::to_string(++change));
+
+    const CliResult backup = Run("backup", {});
+    EXPECT_EQ(backup.status, 0) << backup.out << backup.err;
+    std::vector<std::string> runs = Runs();
+    std::erase(runs, old_run);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(ReadFile(versions() + "/" + runs.front() + dir_ / "src/a.txt"), before);
+    EXPECT_EQ(fs::exists(versions() + "/" + old_run), c.old_run_stays);
+
+    const CliResult check = Run("check", {});
+    EXPECT_EQ(check.status, c.finding ? 1 : 0) << check.out;
+    EXPECT_EQ(check.out.find("versionstage=" + std::string(c.days) +
+                             " is no whole number of days from 1: versions are kept 30 days") !=
+                  std::string::npos,
+              c.finding)
+        << check.out;
+  }
 }
 
 TEST_F(CliVersionsTest, VersionsListsRunsAndTheVersionsOfOneFile) {

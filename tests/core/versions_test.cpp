@@ -227,6 +227,26 @@ TEST_F(VersionsTest, PruningDeletesOnlyRunFoldersOlderThanTheLimit) {
   EXPECT_EQ(engine_.Tally.errors, 0);
 }
 
+// Days set to less than one (by the window's dialog, say) still keep the versions of the run
+// and of the day before it.
+TEST_F(VersionsTest, PruningKeepsTheRunsOwnFolderWhateverTheDays) {
+  for (const int32_t days : {0, -1}) {
+    SCOPED_TRACE(days);
+    settings_.Versionstage = days;
+    fs::remove_all(versions());
+    const std::string hours_ago = RunStamp(Now() - 0.5);
+    WriteFile(versions() + "/" + hours_ago + "/x.txt", "half a day ago");
+    BackedUp("a.txt", "the replaced copy", 0644);
+    Backup();
+    std::vector<std::string> runs = Runs();
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(runs.front(), hours_ago);
+    EXPECT_EQ(ReadFile(versions() + "/" + runs.back() + below_target("a.txt")),
+              "the replaced copy");
+    EXPECT_EQ(engine_.Tally.errors, 0);
+  }
+}
+
 // A clean does not prune: only the end of a backup does.
 TEST_F(VersionsTest, ACleanDoesNotPrune) {
   const std::string old_run = RunStamp(Now() - 400);
