@@ -13,6 +13,7 @@
 #include "core/platform/file_error.h"
 #include "core/platform/file_lock.h"
 #include "core/platform/file_primitives.h"
+#include "core/platform/file_system.h"
 #include "core/platform/user_folders.h"
 #include "core/restore_run.h"
 #include "core/restore_scan.h"
@@ -195,6 +196,14 @@ CommandOutcome SelectiveRestoreCommand(
 CommandOutcome CompareCommand(Engine& engine, JobList& jobs) {
   Host& host = engine.host();
   if (const auto problem = TargetFolderProblem(host, jobs.Zielverzeichnis)) return *problem;
+  // Gone on without it, a compare would find no copy to differ and report a sound backup.
+  if (!DirectoryExists(jobs.Zielverzeichnis)) {
+    engine.Report({.kind = RunEventKind::kFolderNotFound,
+                   .run = RunKind::kCompare,
+                   .path = jobs.Zielverzeichnis});
+    host.SetCaption("Nothing compared: the target folder is missing");
+    return CommandOutcome::kCompleted;
+  }
   std::optional<FileLock> lock;
   if (const auto problem = LockProblem(host, jobs.Zielverzeichnis, lock)) return *problem;
   host.SetCaption("Search for Files for Compare");

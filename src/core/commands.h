@@ -91,7 +91,9 @@ CommandOutcome SelectiveRestoreCommand(
     const std::function<std::optional<SelectiveRestoreChoice>()>& choose,
     const ConfirmRestore& confirm = {});
 
-// Compare: "Search for Files for Compare", clears AbortRun, stops the timer, scans the rows
+// Compare: a target folder that is still missing once the question was answered is reported
+// (kFolderNotFound) and nothing is compared. Then "Search for Files for Compare", clears
+// AbortRun, stops the timer, scans the rows
 // (ScanJobRows, excluded rows scanned; an abort ends the command) while busy, arms the timer
 // with CompareProgress, runs RunCompare and shows "%d Files gave Errors".
 CommandOutcome CompareCommand(Engine& engine, JobList& jobs);

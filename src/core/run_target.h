@@ -29,6 +29,8 @@ class RunTarget {
   // The entry at `path` itself (a link is not followed), looked at in its folder below the base;
   // nullopt when nothing is there or its folder cannot be opened.
   std::optional<FileStat> Look(const std::string& path) { return folders_.Look(path); }
+  // As Look, with why the entry could not be looked at (TargetFolder::LookTelling).
+  TargetFolder::Looked LookTelling(const std::string& path) { return folders_.LookTelling(path); }
 
   // How finely the base's file system stores times; probed once, at the first call.
   TimeGranularity Granularity();

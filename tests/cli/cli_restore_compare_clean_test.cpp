@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "cli/cli_fixture.h"
 
@@ -103,6 +105,62 @@ TEST_F(CliRunsTest, CompareExitsOneWhenACopyDiffers) {
                              copy_of("src/a.txt") + " (6 Bytes)"),
             std::string::npos);
   EXPECT_NE(differs.out.find("\n1 Files gave Errors\n"), std::string::npos);
+}
+
+// A health check with compare --json never passes on a backup that is not there: a missing
+// target folder exits with 3, or with --yes with 1 and its line; a missing job folder with 1.
+TEST_F(CliRunsTest, CompareFailsWhenTheBackupOrAJobFolderIsMissing) {
+  const std::string backup = target();
+  const struct {
+    const char* name;
+    std::string target;  // the configuration's target folder
+    std::string job;     // the configuration's job folder
+    std::vector<std::string> args;
+    int status;
+    int errors;
+    std::string line;  // what standard output or standard error holds
+  } cases[] = {
+      {"target missing",
+       dir_ / "unplugged",
+       dir_ / "src",
+       {"--json"},
+       3,
+       0,
+       "Drive " + dir_ / "unplugged" + " is not connected."},
+      {"target missing, --yes",
+       dir_ / "unplugged",
+       dir_ / "src",
+       {"--json", "--yes"},
+       1,
+       1,
+       "Folder not found: " + dir_ / "unplugged"},
+      {"job folder missing",
+       backup,
+       dir_ / "gone",
+       {"--json"},
+       1,
+       1,
+       "Folder not found: " + dir_ / "gone"},
+  };
+  const std::string base = ReadFile(config());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string text = base;
+    text.replace(text.find(backup), backup.size(), c.target);
+    text.replace(text.find("Verzeichnis1=" + dir_ / "src"), 13 + (dir_ / "src").size(),
+                 "Verzeichnis1=" + c.job);
+    WriteFile(config(), text);
+    const CliResult result = Run("compare", c.args);
+    EXPECT_EQ(result.status, c.status) << result.out << result.err;
+    EXPECT_NE((result.out + result.err).find(c.line), std::string::npos)
+        << result.out << result.err;
+    EXPECT_NE(result.out.find("\"exit_status\":" + std::to_string(c.status) +
+                              ",\"copied\":0,\"deleted\":0,\"differences\":0,\"errors\":" +
+                              std::to_string(c.errors)),
+              std::string::npos)
+        << result.out;
+    EXPECT_FALSE(fs::exists(dir_ / "unplugged"));
+  }
 }
 
 TEST_F(CliRunsTest, CleanDeletesOnlyFilesWhoseSourceIsGone) {

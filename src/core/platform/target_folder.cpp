@@ -179,9 +179,20 @@ void TargetFolder::NoteWritten(int fd) {
 }
 
 std::optional<FileStat> TargetFolder::Look(const std::string& path) {
+  return LookTelling(path).entry;
+}
+
+TargetFolder::Looked TargetFolder::LookTelling(const std::string& path) {
+  const auto missing = [](const Failure& failure) {
+    return failure == Failure::System(ENOENT) || failure == Failure::System(ENOTDIR);
+  };
   const Opened folder = OpenFolderOf(path, MissingFolders::kLeave);
-  if (folder.failure) return std::nullopt;
-  return StatAt(folder.fd, folder.name, Links::kNoFollow);
+  if (folder.failure) {
+    return {std::nullopt, missing(*folder.failure) ? std::nullopt : folder.failure};
+  }
+  std::optional<FileStat> entry = StatAt(folder.fd, folder.name, Links::kNoFollow);
+  if (!entry && !missing(Failure::System(errno))) return {std::nullopt, Failure::System(errno)};
+  return {entry, std::nullopt};
 }
 
 std::optional<Failure> TargetFolder::Remove(const std::string& path) {

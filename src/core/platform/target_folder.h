@@ -64,6 +64,14 @@ class TargetFolder {
   // with kLeave; nullopt when there is none or its folder cannot be opened.
   std::optional<FileStat> Look(const std::string& path);
 
+  // As Look, and why the entry could not be looked at: its folder could not be opened, or the
+  // entry looked at, for another reason than that it or a level is missing (ENOENT, ENOTDIR).
+  struct Looked {
+    std::optional<FileStat> entry;
+    std::optional<Failure> failure;
+  };
+  Looked LookTelling(const std::string& path);
+
   // Removes the entry at `path` (a link itself, never what it points to) from its folder, opened
   // as OpenFolderOf with kLeave. Returns the failure, or nullopt when it was removed.
   std::optional<Failure> Remove(const std::string& path);
