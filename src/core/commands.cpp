@@ -46,26 +46,6 @@ std::optional<CommandOutcome> TargetFolderProblem(Host& host, const std::string&
   return CommandOutcome::kTargetMissing;
 }
 
-// Takes the run lock of `target` into `lock` (empty on entry). Returns why the command cannot go
-// on, or nullopt when it holds the lock.
-std::optional<CommandOutcome> LockProblem(Host& host, const std::string& target,
-                                          std::optional<FileLock>& lock) {
-  const std::optional<std::string> file = RunLockFile(target);
-  if (!file) {
-    host.ShowError("No folder for the run lock of " + target + " can be made.");
-    return CommandOutcome::kRefused;
-  }
-  lock.emplace(*file);
-  const int error = lock->TryLock();
-  if (error == 0) return std::nullopt;
-  if (error == EWOULDBLOCK) {
-    host.ShowError(TargetBusyText(target));
-    return CommandOutcome::kBusy;
-  }
-  host.ShowError("The run lock " + *file + " cannot be taken: " + std::strerror(error));
-  return CommandOutcome::kRefused;
-}
-
 // A versions folder that the backup or the scans of the backup would take for their own files
 // is refused before anything is scanned. Returns whether the command can go on.
 bool VersionsFolderAccepted(const Engine& engine, const JobList& jobs) {
@@ -99,7 +79,7 @@ CommandOutcome Restore(Engine& engine, const JobList& jobs, int32_t mode, const 
                        const Scan& scan, const ConfirmRestore& confirm) {
   Host& host = engine.host();
   std::optional<FileLock> lock;
-  if (const auto problem = LockProblem(host, jobs.Zielverzeichnis, lock)) return *problem;
+  if (const auto problem = TakeRunLock(host, jobs.Zielverzeichnis, lock)) return *problem;
   BusyScope busy(host);
   host.SetCaption("Search for Files for Restore");
   engine.ResetFileList();
@@ -126,12 +106,30 @@ std::string TargetBusyText(const std::string& folder) {
          ". Try again when it has finished.";
 }
 
+std::optional<CommandOutcome> TakeRunLock(Host& host, const std::string& target,
+                                          std::optional<FileLock>& lock) {
+  const std::optional<std::string> file = RunLockFile(target);
+  if (!file) {
+    host.ShowError("No folder for the run lock of " + target + " can be made.");
+    return CommandOutcome::kRefused;
+  }
+  lock.emplace(*file);
+  const int error = lock->TryLock();
+  if (error == 0) return std::nullopt;
+  if (error == EWOULDBLOCK) {
+    host.ShowError(TargetBusyText(target));
+    return CommandOutcome::kBusy;
+  }
+  host.ShowError("The run lock " + *file + " cannot be taken: " + std::strerror(error));
+  return CommandOutcome::kRefused;
+}
+
 CommandOutcome BackupCommand(Engine& engine, JobList& jobs, const std::string& config_file_name) {
   Host& host = engine.host();
   if (const auto problem = TargetFolderProblem(host, jobs.Zielverzeichnis)) return *problem;
   if (!VersionsFolderAccepted(engine, jobs)) return CommandOutcome::kRefused;
   std::optional<FileLock> lock;
-  if (const auto problem = LockProblem(host, jobs.Zielverzeichnis, lock)) return *problem;
+  if (const auto problem = TakeRunLock(host, jobs.Zielverzeichnis, lock)) return *problem;
   engine.AbortRun = false;
   {
     BusyScope busy(host);
@@ -205,7 +203,7 @@ CommandOutcome CompareCommand(Engine& engine, JobList& jobs) {
     return CommandOutcome::kCompleted;
   }
   std::optional<FileLock> lock;
-  if (const auto problem = LockProblem(host, jobs.Zielverzeichnis, lock)) return *problem;
+  if (const auto problem = TakeRunLock(host, jobs.Zielverzeichnis, lock)) return *problem;
   host.SetCaption("Search for Files for Compare");
   engine.AbortRun = false;
   host.StopTimer();
@@ -233,7 +231,7 @@ CommandOutcome CleanCommand(Engine& engine, JobList& jobs,
   }
   if (!VersionsFolderAccepted(engine, jobs)) return CommandOutcome::kRefused;
   std::optional<FileLock> lock;
-  if (const auto problem = LockProblem(host, jobs.Zielverzeichnis, lock)) return *problem;
+  if (const auto problem = TakeRunLock(host, jobs.Zielverzeichnis, lock)) return *problem;
   host.SetCaption("Search for Files for Clean/Delete");
   host.StopTimer();
   TidyJobList(jobs);

@@ -11,6 +11,7 @@
 
 #include "core/engine.h"
 #include "core/job_list.h"
+#include "core/platform/file_lock.h"
 #include "core/restore_run.h"
 
 namespace korvisto {
@@ -37,6 +38,13 @@ std::string MissingDriveQuestion(const std::string& folder);
 
 // The text with which a command refuses a target folder that another run is working on.
 std::string TargetBusyText(const std::string& folder);
+
+// Takes the run lock of the folder `target` (RunLockFile) into `lock` (empty on entry), as every
+// command below does: returns kBusy when another run holds it (TargetBusyText shown with
+// host.ShowError), kRefused when the lock file cannot be made or taken (why, shown), or nullopt
+// when `lock` holds it.
+std::optional<CommandOutcome> TakeRunLock(Host& host, const std::string& target,
+                                          std::optional<FileLock>& lock);
 
 // Every command first refuses a blank target folder (host.ShowError, kRefused) and asks the host
 // when the target folder is missing (Abort ends the command with nothing changed,

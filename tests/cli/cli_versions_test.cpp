@@ -8,7 +8,10 @@
 #include <vector>
 
 #include "cli/cli_fixture.h"
+#include "core/commands.h"
 #include "core/platform/clock.h"
+#include "core/platform/file_lock.h"
+#include "core/run_lock.h"
 #include "core/versions.h"
 
 namespace korvisto {
@@ -191,11 +194,23 @@ TEST_F(CliVersionsTest, RestoreVersionWritesTheKeptFileBackBelowTheRoot) {
   ASSERT_EQ(stat(place.c_str(), &st), 0);
   EXPECT_EQ(st.st_mtim.tv_sec, kOldTime);
 
-  // In its own place, over the changed source.
+  // In its own place, over the changed source: the mirror follows, its copy of the rejected
+  // content kept as a version, so that a later backup leaves the restored content in the mirror.
   const CliResult in_place = Run("restore-version", {dir_ / "src/a.txt", "--at", run});
   EXPECT_EQ(in_place.status, 0) << in_place.err;
-  EXPECT_EQ(in_place.out, dir_ / "src/a.txt" + " → " + kept + "\n");
   EXPECT_EQ(ReadFile(dir_ / "src/a.txt"), "alpha");
+  EXPECT_EQ(ReadFile(copy_of("src/a.txt")), "alpha");
+  const std::vector<std::string> runs = Runs();
+  ASSERT_EQ(runs.size(), 2u);
+  const std::string rejected = versions() + "/" + runs.back() + dir_ / "src/a.txt";
+  EXPECT_EQ(ReadFile(rejected), "alpha, changed");
+  EXPECT_EQ(in_place.out, "Version kept: " + copy_of("src/a.txt") + " → " + rejected + "\n" + kept +
+                              " → " + copy_of("src/a.txt") + "\n" + dir_ / "src/a.txt" + " → " +
+                              kept + "\n");
+  const CliResult later = Run("backup", {});
+  EXPECT_EQ(later.status, 0) << later.out << later.err;
+  EXPECT_EQ(ReadFile(copy_of("src/a.txt")), "alpha");
+  EXPECT_EQ(Runs().size(), 2u);
 
   const struct {
     std::vector<std::string> args;
@@ -205,13 +220,39 @@ TEST_F(CliVersionsTest, RestoreVersionWritesTheKeptFileBackBelowTheRoot) {
       {{dir_ / "src/a.txt", "--at", "2001-01-01_000000"},
        "the run 2001-01-01_000000 kept no version of " + dir_ / "src/a.txt"},
       {{dir_ / "src/sub/b.bin", "--at", run}, "kept no version of"},
+      {{dir_ / "src/a.txt", "--at", "2001-01-02_000000"},
+       "the run folder 2001-01-02_000000 or a folder in it is a link"},
   };
+  // A run folder that is a link to a tree holding the file's path.
+  WriteFile(dir_ / "planted" + dir_ / "src/a.txt", "planted");
+  fs::create_directory_symlink(dir_ / "planted", versions() + "/2001-01-02_000000");
   for (const auto& r : refused) {
     SCOPED_TRACE(r.err);
     const CliResult result = Run("restore-version", r.args);
     EXPECT_EQ(result.status, 2);
     EXPECT_NE(result.err.find(r.err), std::string::npos) << result.err;
+    EXPECT_EQ(ReadFile(dir_ / "src/a.txt"), "alpha");
   }
+}
+
+// restore-version takes the run lock like every run: while another run works on the target
+// folder it is refused and writes nothing.
+TEST_F(CliVersionsTest, RestoreVersionWaitsForTheRunLock) {
+  const std::string run = BackupAChange();
+  ASSERT_FALSE(run.empty());
+  std::optional<std::string> lock_file;
+  {
+    const testing::ScopedEnv runtime_dir("XDG_RUNTIME_DIR", runtime());
+    lock_file = RunLockFile(target());
+  }
+  ASSERT_TRUE(lock_file);
+  FileLock other_run(*lock_file);
+  ASSERT_EQ(other_run.TryLock(), 0);
+  const CliResult refused = Run("restore-version", {dir_ / "src/a.txt", "--at", run});
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_EQ(refused.err, "korvisto-cli: " + TargetBusyText(target()) + "\n");
+  EXPECT_EQ(ReadFile(dir_ / "src/a.txt"), "alpha, changed");
+  EXPECT_EQ(ReadFile(copy_of("src/a.txt")), "alpha, changed");
 }
 
 }  // namespace
