@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -69,6 +71,62 @@ TEST_F(CliRunsTest, RestoreDryRunsListWhatWouldBeWrittenAndChangeNothing) {
   const CliResult blank = Run("restore-folder", {" "});
   EXPECT_EQ(blank.status, 2);
   EXPECT_NE(blank.err.find("No folder is given to restore."), std::string::npos) << blank.err;
+}
+
+// A preview names the refusals, errors and links that its run meets, and exits as it does.
+TEST_F(CliRunsTest, PreviewsSayWhatTheRunDoesAndExitAsItWould) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to plant a link of another user";
+  const std::string foreign = root() + "/tmp";
+  const std::string foreign_place = root() + dir_ / "src/a.txt";
+  const struct {
+    const char* name;
+    std::string command;
+    std::vector<std::string> args;
+    std::function<void()> prepare;
+    int status;
+    std::string line;  // on standard error in the preview, on standard output in the run
+  } cases[] = {
+      {"clean beyond --max-delete",
+       "clean",
+       {"--max-delete", "1"},
+       [&] {
+         fs::remove(dir_ / "src/a.txt");
+         fs::remove(dir_ / "src/caf\xE9.txt");
+       },
+       1,
+       "2 files would be deleted, more than --max-delete 1 allows; nothing was deleted."},
+      {"restore through another user's link",
+       "restore",
+       {"--to", root()},
+       [&] {
+         testing::MakeDirs(root() + "-real");
+         testing::MakeDirs(root());
+         fs::create_directory_symlink(root() + "-real", foreign);
+         ASSERT_EQ(lchown(foreign.c_str(), 65534, 65534), 0);
+       },
+       1,
+       "Error at: " + copy_of("src/a.txt") + " → " + foreign_place +
+           " (a link stands in place of a folder)"},
+      {"restore past a link in the backup",
+       "restore",
+       {"--to", root() + "2"},
+       [&] { fs::create_symlink("/etc/hostname", copy_of("src/link")); },
+       0,
+       "Link in the backup passed over: " + copy_of("src/link")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.prepare();
+    std::vector<std::string> preview_args = c.args;
+    preview_args.push_back("--dry-run");
+    const CliResult preview = Run(c.command, preview_args);
+    EXPECT_EQ(preview.status, c.status) << preview.out << preview.err;
+    EXPECT_NE(preview.err.find(c.line), std::string::npos) << preview.err;
+    const CliResult run = Run(c.command, c.args);
+    EXPECT_EQ(run.status, c.status) << run.out << run.err;
+    EXPECT_NE((run.out + run.err).find(c.line), std::string::npos) << run.out << run.err;
+  }
+  EXPECT_TRUE(fs::is_empty(root() + "-real"));
 }
 
 TEST_F(CliRunsTest, RestoreWithThePrefixStaysBelowItsRoot) {
