@@ -257,6 +257,40 @@ TEST_F(VersionsTest, ACleanDoesNotPrune) {
   EXPECT_EQ(ReadFile(versions() + "/" + old_run + "/a.txt"), "old version");
 }
 
+// A clean that keeps versions ends as a backup does: the folders it made in the versions folder
+// get the modes of the backup folders they mirror, and the kept files are on disk (one syncfs)
+// before the finish line.
+TEST_F(VersionsTest, ACleanWithVersionsEndsLikeABackup) {
+  BackedUp("private/gone.txt", "the last copy", 0600);
+  ASSERT_EQ(chmod(bak("").c_str(), 0755), 0);
+  ASSERT_EQ(chmod(copy_of("private").c_str(), 0750), 0);
+  fs::remove(src("private/gone.txt"));
+  ScanForClean();
+  const int before = static_cast<int>(engine_.RunMessages.lines().size());
+  FaultOs os;
+  int syncs_at_finish = -1;
+  engine_.AddListener([&](const RunEvent& event, const std::string&) {
+    if (event.kind == RunEventKind::kRunFinished) syncs_at_finish = os.Calls(OsCall::kSyncfs);
+  });
+  {
+    ScopedOs installed(os);
+    EXPECT_TRUE(RunClean(engine_, 0));
+  }
+  EXPECT_GE(syncs_at_finish, 1);
+  const std::vector<std::string> runs = Runs();
+  ASSERT_EQ(runs.size(), 1u);
+  const std::string kept = versions() + "/" + runs.front() + below_target("private/gone.txt");
+  EXPECT_EQ(ReadFile(kept), "the last copy");
+  struct stat st;
+  ASSERT_EQ(stat(fs::path(kept).parent_path().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0750u);
+  const std::vector<std::string> lines = LinesAfter(before);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_TRUE(IsStamped(lines.back(), ": Finish Delete/Clear Run 1 Files were deleted"))
+      << lines.back();
+  EXPECT_EQ(engine_.Tally.errors, 0);
+}
+
 // A versions folder that the backup would copy from is refused before anything is scanned.
 TEST_F(VersionsTest, BackupAndCleanRefuseAVersionsFolderInsideAJobFolder) {
   settings_.Versionen = src("versions");
