@@ -135,15 +135,25 @@ bool PruneVersions(Engine& engine, const VersionKeeping& keeping) {
   // Whatever the settings say, the folder of this run, whose stamp lies less than a second
   // before its start, stays with the versions it has just kept.
   const TDateTime limit = keeping.start - std::max(keeping.days, 1);
+  const std::string own = RunStamp(keeping.start);
   bool all = true;
-  for (const RunFolder& run : ListRunFolders(keeping.folder)) {
-    if (run.start >= limit) break;
-    const std::string path = IncludeTrailingPathDelimiter(keeping.folder) + run.name;
-    if (const std::optional<Failure> failure = RemoveFolderTree(keeping.folder, run.name)) {
+  const auto report = [&](const std::string& path, const std::optional<Failure>& failure) {
+    if (failure) {
       engine.Report(
           {.kind = RunEventKind::kError, .run = RunKind::kBackup, .path = path, .reason = failure});
       all = false;
-    } else {
+    }
+  };
+  for (const RunFolder& run : ListRunFolders(keeping.folder)) {
+    const std::string path = IncludeTrailingPathDelimiter(keeping.folder) + run.name;
+    if (run.start >= limit) {
+      // Copies that a kill cut off in earlier runs: no version, and nothing will finish them.
+      if (run.name < own) report(path, RemoveCopyLeftovers(path));
+      continue;
+    }
+    const std::optional<Failure> failure = RemoveFolderTree(keeping.folder, run.name);
+    report(path, failure);
+    if (!failure) {
       engine.Report({.kind = RunEventKind::kVersionsPruned, .run = RunKind::kBackup, .path = path});
     }
   }

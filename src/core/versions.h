@@ -60,9 +60,10 @@ std::vector<RunFolder> ListRunFolders(const std::string& versions);
 
 // The end of a backup that keeps versions: deletes every run folder of keeping.folder whose
 // stamp lies more than keeping.days days before keeping.start (fewer than 1 count as 1, so the
-// run's own folder always stays), with everything in it and without following links. Each deleted
-// run folder is reported as kVersionsPruned, a failure as kError with its reason. Returns whether
-// all went.
+// run's own folder always stays), with everything in it and without following links; in the
+// run folders of earlier runs that stay, the leftovers of copies cut off (RemoveCopyLeftovers).
+// Each deleted run folder is reported as kVersionsPruned, a failure as kError with its reason.
+// Returns whether all went.
 bool PruneVersions(Engine& engine, const VersionKeeping& keeping);
 
 }  // namespace korvisto
