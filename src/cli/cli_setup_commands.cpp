@@ -220,6 +220,12 @@ int Set(const CliOptions& options) {
   if (const auto problem = VersionsFolderProblem(folder, edited.jobs, HomeFolder())) {
     throw CannotRun(*problem);
   }
+  // Made now, while the user names it: later runs take a missing versions folder for a disk
+  // that is not mounted.
+  const std::string versions = VersionsFolderPath(folder, HomeFolder());
+  if (!versions.empty() && !ForceDirectories(versions, 0700)) {
+    throw CannotRun("the versions folder " + versions + " cannot be made");
+  }
   IniDocument ini = IniDocument::Load(edited.file);
   ini.WriteString(stored::kSection, schema::form_store::kSektionVorhanden, "1");
   ini.WriteString(stored::kSection, stored::kVersionen, folder);

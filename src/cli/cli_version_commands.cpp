@@ -16,6 +16,7 @@
 #include "core/platform/file_lock.h"
 #include "core/platform/file_system.h"
 #include "core/platform/target_folder.h"
+#include "core/platform/user_folders.h"
 #include "core/run_target.h"
 #include "core/text_encoding.h"
 #include "core/versions.h"
@@ -25,7 +26,7 @@ namespace {
 
 // The versions folder of the configuration; throws CannotRun when versions are off.
 std::string VersionsFolder(const Context& context) {
-  const std::string folder = Trim(context.settings.Versionen);
+  const std::string folder = VersionsFolderPath(context.settings.Versionen, HomeFolder());
   if (folder.empty()) {
     throw CannotRun("versions are off in " + context.config_file +
                     "; 'korvisto-cli set versions DIR' turns them on");
@@ -93,7 +94,8 @@ FileStat KeptVersion(const std::string& versions, const std::string& version,
 // pruning old run folders). Returns whether all of it reached the disk.
 bool MirrorFollows(Engine& engine, const Dateirec& entry, const std::string& target,
                    const std::string& copy) {
-  RunTarget mirror(engine, RunKind::kBackup, target, VersionKeepingOf(engine.settings(), Now()));
+  RunTarget mirror(engine, RunKind::kBackup, target,
+                   VersionKeepingOf(engine.settings(), Now(), HomeFolder()));
   const bool had_copy = mirror.Look(copy).has_value();
   const bool copied =
       mirror.Copy({entry.FileName, copy, 0, entry.Filelen}, ExistingTarget::kReplace,
@@ -130,6 +132,9 @@ int RestoreVersion(const CliOptions& options) {
   const std::string version = IncludeTrailingPathDelimiter(versions) + stamp + below_target;
   const FileStat kept = KeptVersion(versions, version, stamp, file);
   const std::string root = Trim(options.to.value_or("/"));
+  if (!StartsWith(root, "/")) {
+    throw CannotRun("The root folder " + root + " is not an absolute path. Nothing was restored.");
+  }
   const std::string place = BelowRoot(root, file);
   const bool replace = StatEntry(place, Links::kNoFollow).has_value();
   if (options.dry_run) {

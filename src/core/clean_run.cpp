@@ -9,6 +9,7 @@
 #include "core/platform/clock.h"
 #include "core/platform/file_copy.h"
 #include "core/platform/file_system.h"
+#include "core/platform/user_folders.h"
 
 namespace korvisto {
 
@@ -107,7 +108,7 @@ std::vector<int32_t> FilesToClean(const Engine& engine) {
 bool RunClean(Engine& engine, int32_t pause_ms) {
   engine.ResultCount = 0;
   RunTarget target(engine, RunKind::kClean, engine.SourceBase,
-                   VersionKeepingOf(engine.settings(), Now()));
+                   VersionKeepingOf(engine.settings(), Now(), HomeFolder()));
   return RunCatalogue(
       engine, RunKind::kClean, pause_ms,
       [&](int32_t index) { return CleanEntry(engine, index, target); },

@@ -56,6 +56,26 @@ bool VersionsFolderAccepted(const Engine& engine, const JobList& jobs) {
   return false;
 }
 
+// A versions folder that is missing lies, like a missing target folder, on a disk that is not
+// mounted: the host is asked before a run would make it on the disk beneath. Returns why the
+// command cannot go on, or nullopt when it can.
+std::optional<CommandOutcome> VersionsFolderMissing(const Engine& engine) {
+  const std::string folder = VersionsFolderPath(engine.settings().Versionen, HomeFolder());
+  if (folder.empty() || DirectoryExists(folder) || engine.host().ConfirmMissingDrive(folder)) {
+    return std::nullopt;
+  }
+  return CommandOutcome::kTargetMissing;
+}
+
+// A restore's root that is blank or relative would put files where the working folder happens
+// to be; it is refused (host.ShowError). Returns whether the root can be used.
+bool RestoreRootAccepted(const Engine& engine, const std::string& root) {
+  if (StartsWith(Trim(root), "/")) return true;
+  engine.host().ShowError("The root folder " + root +
+                          " is not an absolute path. Nothing was restored.");
+  return false;
+}
+
 CommandOutcome Outcome(const Engine& engine) {
   return engine.AbortRun ? CommandOutcome::kAborted : CommandOutcome::kCompleted;
 }
@@ -128,6 +148,7 @@ CommandOutcome BackupCommand(Engine& engine, JobList& jobs, const std::string& c
   Host& host = engine.host();
   if (const auto problem = TargetFolderProblem(host, jobs.Zielverzeichnis)) return *problem;
   if (!VersionsFolderAccepted(engine, jobs)) return CommandOutcome::kRefused;
+  if (const auto problem = VersionsFolderMissing(engine)) return *problem;
   std::optional<FileLock> lock;
   if (const auto problem = TakeRunLock(host, jobs.Zielverzeichnis, lock)) return *problem;
   engine.AbortRun = false;
@@ -161,7 +182,7 @@ CommandOutcome RestoreCommand(Engine& engine, const JobList& jobs,
   }
   engine.AbortRun = false;
   const std::optional<RestoreChoice> choice = choose();
-  if (!choice) return CommandOutcome::kRefused;
+  if (!choice || !RestoreRootAccepted(engine, choice->root)) return CommandOutcome::kRefused;
   const std::string root = Trim(choice->root);
   return Restore(
       engine, jobs, choice->mode, root,
@@ -178,7 +199,7 @@ CommandOutcome SelectiveRestoreCommand(
   }
   engine.AbortRun = false;
   const std::optional<SelectiveRestoreChoice> choice = choose();
-  if (!choice) return CommandOutcome::kRefused;
+  if (!choice || !RestoreRootAccepted(engine, choice->root)) return CommandOutcome::kRefused;
   if (Trim(choice->folder).empty()) {
     engine.host().ShowError(kNoRestoreFolderText);
     return CommandOutcome::kRefused;
@@ -230,6 +251,7 @@ CommandOutcome CleanCommand(Engine& engine, JobList& jobs,
     return CommandOutcome::kRefused;
   }
   if (!VersionsFolderAccepted(engine, jobs)) return CommandOutcome::kRefused;
+  if (const auto problem = VersionsFolderMissing(engine)) return *problem;
   std::optional<FileLock> lock;
   if (const auto problem = TakeRunLock(host, jobs.Zielverzeichnis, lock)) return *problem;
   host.SetCaption("Search for Files for Clean/Delete");

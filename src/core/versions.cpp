@@ -53,8 +53,14 @@ std::vector<std::string> RowFolders(const JobList& jobs, const std::string& home
 
 }  // namespace
 
-std::optional<VersionKeeping> VersionKeepingOf(const Settings& settings, TDateTime start) {
-  const std::string folder = Trim(settings.Versionen);
+std::string VersionsFolderPath(const std::string& folder, const std::string& home) {
+  const std::string typed = Trim(folder);
+  return JobFolderPath(typed, home).value_or(typed);
+}
+
+std::optional<VersionKeeping> VersionKeepingOf(const Settings& settings, TDateTime start,
+                                               const std::string& home) {
+  const std::string folder = VersionsFolderPath(settings.Versionen, home);
   if (folder.empty()) return std::nullopt;
   return VersionKeeping{folder, settings.Versionstage, start};
 }
@@ -94,7 +100,7 @@ std::optional<TDateTime> ParseRunStamp(std::string_view name) {
 
 std::optional<std::string> VersionsFolderProblem(const std::string& folder, const JobList& jobs,
                                                  const std::string& home) {
-  const std::string versions = Trim(folder);
+  const std::string versions = VersionsFolderPath(folder, home);
   if (versions.empty()) return std::nullopt;
   if (!StartsWith(versions, "/")) {
     return "The versions folder " + versions + " is not an absolute path.";

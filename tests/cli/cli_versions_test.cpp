@@ -150,6 +150,67 @@ TEST_F(CliVersionsTest, HandEditedDaysNeverPruneTheVersionsOfTheRun) {
   }
 }
 
+// A versions folder that is not there lies on a disk that is not mounted: backup and clean ask
+// as for a missing target folder (exit 3 without --yes) and never make it on the disk beneath.
+TEST_F(CliVersionsTest, AMissingVersionsFolderIsAskedForLikeTheTarget) {
+  ASSERT_EQ(Run("set", {"versions", versions()}).status, 0);
+  EXPECT_TRUE(fs::is_directory(versions()));
+  ASSERT_EQ(Run("backup", {"--yes"}).status, 0);
+  fs::remove_all(versions());
+  for (const std::string command : {"backup", "clean"}) {
+    SCOPED_TRACE(command);
+    const CliResult refused = Run(command, {});
+    EXPECT_EQ(refused.status, 3) << refused.out << refused.err;
+    EXPECT_EQ(refused.err, "Drive " + versions() + " is not connected.\n");
+    EXPECT_FALSE(fs::exists(versions()));
+  }
+  SetMtime(copy_of("src/a.txt"), kOldTime);
+  WriteFile(dir_ / "src/a.txt", "alpha, changed");
+  const CliResult agreed = Run("backup", {"--yes"});
+  EXPECT_EQ(agreed.status, 0) << agreed.out << agreed.err;
+  ASSERT_EQ(Runs().size(), 1u);
+  EXPECT_EQ(ReadFile(versions() + "/" + Runs().front() + dir_ / "src/a.txt"), "alpha");
+}
+
+// versionen=~/... stands for a folder in the home folder, as "~/" does in job rows; relative roots
+// of restore and restore-version are refused as a relative clean root is.
+TEST_F(CliVersionsTest, HomeFolderVersionsAndRelativeRoots) {
+  std::string text = ReadFile(config());
+  text.replace(text.find("SektionVorhanden=1"), 18, "SektionVorhanden=1\nversionen=~/kept");
+  WriteFile(config(), text);
+  testing::MakeDirs(home() + "/kept");
+  ASSERT_EQ(Run("backup", {"--yes"}).status, 0);
+  SetMtime(copy_of("src/a.txt"), kOldTime);
+  WriteFile(dir_ / "src/a.txt", "alpha, changed");
+  const CliResult second = Run("backup", {});
+  EXPECT_EQ(second.status, 0) << second.out << second.err;
+  std::vector<std::string> runs;
+  for (const auto& entry : fs::directory_iterator(home() + "/kept")) {
+    runs.push_back(entry.path().filename().string());
+  }
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(ReadFile(home() + "/kept/" + runs.front() + dir_ / "src/a.txt"), "alpha");
+  EXPECT_FALSE(fs::exists(dir_ / "~"));
+
+  const struct {
+    std::string command;
+    std::vector<std::string> args;
+  } relative[] = {
+      {"restore", {"--to", "relative/root"}},
+      {"restore-folder", {dir_ / "src", "--to", "relative/root"}},
+      {"restore-version", {dir_ / "src/a.txt", "--at", runs.front(), "--to", "relative/root"}},
+  };
+  for (const auto& r : relative) {
+    SCOPED_TRACE(r.command);
+    const CliResult refused = Run(r.command, r.args);
+    EXPECT_EQ(refused.status, 2) << refused.out << refused.err;
+    EXPECT_NE(refused.err.find("The root folder relative/root is not an absolute path."),
+              std::string::npos)
+        << refused.err;
+    EXPECT_FALSE(fs::exists(dir_ / "relative"));
+  }
+}
+
 TEST_F(CliVersionsTest, VersionsListsRunsAndTheVersionsOfOneFile) {
   const std::string run = BackupAChange();
   ASSERT_FALSE(run.empty());
