@@ -80,18 +80,6 @@ CommandOutcome Outcome(const Engine& engine) {
   return engine.AbortRun ? CommandOutcome::kAborted : CommandOutcome::kCompleted;
 }
 
-// Whether `confirm` agrees to what a restore in `mode` will write.
-bool RestoreConfirmed(const Engine& engine, int32_t mode, const ConfirmRestore& confirm) {
-  if (!confirm) return true;
-  std::vector<PlannedRestore> plan;
-  for (int32_t i = 0; i < engine.FileCount; ++i) {
-    const RestoreAction action =
-        DecideRestore(engine, engine.FileList[static_cast<size_t>(i)], mode).action;
-    if (action != RestoreAction::kNone) plan.push_back({i, action});
-  }
-  return confirm(plan);
-}
-
 // The steps that Restore and Selective restore share after their dialog, below the root folder
 // `root`.
 template <typename Scan>
@@ -105,9 +93,25 @@ CommandOutcome Restore(Engine& engine, const JobList& jobs, int32_t mode, const 
   engine.ResetFileList();
   scan();
   if (engine.AbortRun) return CommandOutcome::kAborted;
-  if (!RestoreConfirmed(engine, mode, confirm)) return CommandOutcome::kDeclined;
+  // What is shown is decided once: the run carries it out as shown.
+  std::optional<RestorePlan> plan;
+  if (confirm) {
+    plan = PlanRestore(engine, mode);
+    if (!plan) return CommandOutcome::kAborted;
+    std::vector<PlannedRestore> writes;
+    for (size_t i = 0; i < plan->size(); ++i) {
+      const RestoreAction action = (*plan)[i].action;
+      if (action != RestoreAction::kNone) writes.push_back({static_cast<int32_t>(i), action});
+    }
+    if (!confirm(writes)) return CommandOutcome::kDeclined;
+  }
   host.StartTimer(1000, [&engine] { CopyProgress(engine, CopyRun::kRestore); });
-  RunRestore(engine, mode, engine.settings().Sekunden, root);
+  const int32_t pause = engine.settings().Sekunden;
+  if (plan) {
+    RunPlannedRestore(engine, *plan, pause, root);
+  } else {
+    RunRestore(engine, mode, pause, root);
+  }
   host.StopTimer();
   host.SetCaption("Restore finished " + std::to_string(engine.ResultCount) + " Files write back" +
                   ErrorsNote(engine.Tally));

@@ -73,9 +73,10 @@ struct PlannedRestore {
   RestoreAction action;  // kNew or kReplace
 };
 
-// Shown what a restore will write (DecideRestore of every entry, in catalogue order) before it
-// writes anything; false ends the command with kDeclined. An empty function asks nothing, and
-// the plan is then not made.
+// Shown what a restore will write (PlanRestore: every entry decided once, messages processed, a
+// Close ending the command with kAborted) before it writes anything; false ends the command
+// with kDeclined, else the run carries out that plan (RunPlannedRestore). An empty function asks
+// nothing, and the plan is then not made.
 using ConfirmRestore = std::function<bool(const std::vector<PlannedRestore>& plan)>;
 
 // Restore: clears AbortRun, asks `choose` (Cancel ends), busy, "Search for Files for Restore",
