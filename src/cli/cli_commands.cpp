@@ -272,6 +272,7 @@ ConfirmClean CleanConfirmation(Session& session) {
         const std::string& name = session.engine().FileList[static_cast<size_t>(index)].FileName;
         session.List(name, EscapeName(name));
       }
+      ReportUncheckedSources(session.engine());
       WithinMaxDelete(session, to_delete.size());
       return false;
     };
