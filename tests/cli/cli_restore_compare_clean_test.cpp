@@ -73,7 +73,8 @@ TEST_F(CliRunsTest, RestoreDryRunsListWhatWouldBeWrittenAndChangeNothing) {
   EXPECT_NE(blank.err.find("No folder is given to restore."), std::string::npos) << blank.err;
 }
 
-// A preview names the refusals, errors and links that its run meets, and exits as it does.
+// A preview names the refusals, errors and links that its run meets, and exits as it does; a
+// link of root below the root is followed by both.
 TEST_F(CliRunsTest, PreviewsSayWhatTheRunDoesAndExitAsItWould) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to plant a link of another user";
   const std::string foreign = root() + "/tmp";
@@ -107,6 +108,16 @@ TEST_F(CliRunsTest, PreviewsSayWhatTheRunDoesAndExitAsItWould) {
        1,
        "Error at: " + copy_of("src/a.txt") + " → " + foreign_place +
            " (a link stands in place of a folder)"},
+      {"restore through root's link",
+       "restore",
+       {"--to", root() + "3"},
+       [&] {
+         testing::MakeDirs(root() + "3-real/tmp");
+         testing::MakeDirs(root() + "3");
+         fs::create_directory_symlink(root() + "3-real/tmp", root() + "3/tmp");
+       },
+       0,
+       copy_of("src/a.txt") + " → " + root() + "3" + dir_ / "src/a.txt"},
       {"restore past a link in the backup",
        "restore",
        {"--to", root() + "2"},
@@ -121,12 +132,14 @@ TEST_F(CliRunsTest, PreviewsSayWhatTheRunDoesAndExitAsItWould) {
     preview_args.push_back("--dry-run");
     const CliResult preview = Run(c.command, preview_args);
     EXPECT_EQ(preview.status, c.status) << preview.out << preview.err;
-    EXPECT_NE(preview.err.find(c.line), std::string::npos) << preview.err;
+    EXPECT_NE((preview.out + preview.err).find(c.line), std::string::npos)
+        << preview.out << preview.err;
     const CliResult run = Run(c.command, c.args);
     EXPECT_EQ(run.status, c.status) << run.out << run.err;
     EXPECT_NE((run.out + run.err).find(c.line), std::string::npos) << run.out << run.err;
   }
   EXPECT_TRUE(fs::is_empty(root() + "-real"));
+  EXPECT_EQ(ReadFile(root() + "3-real" + dir_ / "src/a.txt"), "alpha");
 }
 
 TEST_F(CliRunsTest, RestoreWithThePrefixStaysBelowItsRoot) {
