@@ -1,5 +1,6 @@
 #include "cli/cli_commands.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -21,6 +22,7 @@
 #include "core/platform/failure.h"
 #include "core/platform/file_system.h"
 #include "core/platform/process_priority.h"
+#include "core/platform/target_folder.h"
 #include "core/restore_run.h"
 #include "core/restore_scan.h"
 #include "core/run_target.h"
@@ -199,12 +201,26 @@ int Backup(const CliOptions& options, CommandSummary& summary) {
   });
 }
 
-// The confirmation of a restore's dry run: lists each file it would write and declines.
-ConfirmRestore PrintRestorePlan(Session& session) {
-  return [&session](const std::vector<PlannedRestore>& plan) {
+// The confirmation of a restore's dry run below the root folder `root`: lists each file it would
+// write and declines. A file whose folder the run could not reach (a link of another user on
+// the way, a folder that cannot be searched) is reported as the run would report it instead.
+ConfirmRestore PrintRestorePlan(Session& session, const std::string& root) {
+  return [&session, root](const std::vector<PlannedRestore>& plan) {
     session.host().FinishStatusLine();
+    Engine& engine = session.engine();
+    TargetFolder places(Trim(root), LinksBelowBase::kFollowOwned);
     for (const PlannedRestore& file : plan) {
-      const Dateirec& entry = session.engine().FileList[static_cast<size_t>(file.index)];
+      const Dateirec& entry = engine.FileList[static_cast<size_t>(file.index)];
+      const std::optional<Failure> failure =
+          places.OpenFolderOf(entry.Destname, MissingFolders::kLeave).failure;
+      if (failure && *failure != Failure::System(ENOENT)) {
+        engine.Report({.kind = RunEventKind::kError,
+                       .run = RunKind::kRestore,
+                       .path = entry.FileName,
+                       .other = entry.Destname,
+                       .reason = failure});
+        continue;
+      }
       session.List(entry.Destname,
                    Arrow(entry) + (file.action == RestoreAction::kNew ? " (new)" : " (replace)"));
     }
@@ -215,7 +231,7 @@ ConfirmRestore PrintRestorePlan(Session& session) {
 int Restore(const CliOptions& options, CommandSummary& summary) {
   Session session(options, CreationFor(options), OutputFor(options), summary);
   const RestoreChoice choice{options.mode.value_or(kOnlyMissing), options.to.value_or("/")};
-  const ConfirmRestore confirm = options.dry_run ? PrintRestorePlan(session) : nullptr;
+  const ConfirmRestore confirm = options.dry_run ? PrintRestorePlan(session, choice.root) : nullptr;
   return session.Run([&] {
     return RestoreCommand(
         session.engine(), session.context().jobs, [&] { return std::optional(choice); }, confirm);
@@ -230,7 +246,7 @@ int RestoreFolder(const CliOptions& options, CommandSummary& summary) {
                                                    session.engine().IgnorePrefix, DirectoryExists);
   const SelectiveRestoreChoice choice{options.mode.value_or(kOnlyMissing), folder,
                                       options.to.value_or("/")};
-  const ConfirmRestore confirm = options.dry_run ? PrintRestorePlan(session) : nullptr;
+  const ConfirmRestore confirm = options.dry_run ? PrintRestorePlan(session, choice.root) : nullptr;
   return session.Run([&] {
     return SelectiveRestoreCommand(
         session.engine(), session.context().jobs, [&] { return std::optional(choice); }, confirm);
@@ -242,8 +258,20 @@ int Compare(const CliOptions& options, CommandSummary& summary) {
   return session.Run([&] { return CompareCommand(session.engine(), session.context().jobs); });
 }
 
+// Whether --max-delete allows deleting `count` files; if not, says so as an error, which the
+// run and its dry run alike end with.
+bool WithinMaxDelete(Session& session, size_t count) {
+  const std::optional<int32_t> limit = session.options().max_delete;
+  if (!limit || count <= static_cast<size_t>(*limit)) return true;
+  session.host().ShowError(std::to_string(count) + " files would be deleted, more than " +
+                           "--max-delete " + std::to_string(*limit) +
+                           " allows; nothing was deleted.");
+  return false;
+}
+
 // The confirmation of a clean: a dry run lists each backup file it would delete and declines;
-// --max-delete declines more deletions than it allows, saying how many there are.
+// --max-delete declines more deletions than it allows, saying how many there are, in a dry run
+// too.
 ConfirmClean CleanConfirmation(Session& session) {
   const CliOptions& options = session.options();
   if (options.dry_run) {
@@ -253,16 +281,14 @@ ConfirmClean CleanConfirmation(Session& session) {
         const std::string& name = session.engine().FileList[static_cast<size_t>(index)].FileName;
         session.List(name, EscapeName(name));
       }
+      ReportUncheckedSources(session.engine());
+      WithinMaxDelete(session, to_delete.size());
       return false;
     };
   }
   if (!options.max_delete) return nullptr;
-  return [&session, limit = *options.max_delete](const std::vector<int32_t>& to_delete) {
-    if (to_delete.size() <= static_cast<size_t>(limit)) return true;
-    session.host().Print(stderr, "korvisto-cli: " + std::to_string(to_delete.size()) +
-                                     " files would be deleted, more than --max-delete " +
-                                     std::to_string(limit) + " allows; nothing was deleted.\n");
-    return false;
+  return [&session](const std::vector<int32_t>& to_delete) {
+    return WithinMaxDelete(session, to_delete.size());
   };
 }
 

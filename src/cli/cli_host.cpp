@@ -59,8 +59,8 @@ void CliHost::ProcessMessages() {
 namespace {
 
 constexpr const char* kNoTerminalToAsk =
-    "korvisto-cli: there is no terminal to ask; --yes goes on without asking (a backup then "
-    "creates the target folder)";
+    "korvisto-cli: there is no terminal to ask; --yes goes on without asking, and a backup then "
+    "creates the folder";
 
 }  // namespace
 

@@ -28,7 +28,9 @@ std::string JsonString(const std::string& text) {
 
 bool ShowsLine(Output output, Verbosity verbosity, RunEventKind kind) {
   if (verbosity == Verbosity::kVerbose) return true;
-  if (verbosity == Verbosity::kQuiet || output == Output::kPreview) return IsFailure(kind);
+  if (verbosity == Verbosity::kQuiet) return IsFailure(kind);
+  // What the run would pass over is as much a part of what it would do as its failures.
+  if (output == Output::kPreview) return IsFailure(kind) || kind == RunEventKind::kLinkPassedOver;
   return !IsScanLine(kind);
 }
 

@@ -18,8 +18,8 @@ enum class Output { kRun, kPreview };
 
 // Whether the log line of an event of `kind` is printed. A run prints at kQuiet only the lines
 // of failures (IsFailure), at kNormal every line but the scan lines (the searches of a scan and
-// its counts of files found), at kVerbose every line. A preview prints failures, and at kVerbose
-// every line.
+// its counts of files found), at kVerbose every line. A preview prints at kQuiet the failures, at
+// kNormal the failures and the links passed over, at kVerbose every line.
 bool ShowsLine(Output output, Verbosity verbosity, RunEventKind kind);
 
 // The stream of the log lines: standard output for a run, unless --json keeps standard output

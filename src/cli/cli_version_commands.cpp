@@ -7,12 +7,16 @@
 #include "cli/cli_commands.h"
 #include "cli/cli_context.h"
 #include "cli/cli_host.h"
+#include "core/commands.h"
 #include "core/engine.h"
 #include "core/path_map.h"
 #include "core/path_utils.h"
 #include "core/platform/clock.h"
+#include "core/platform/failure.h"
+#include "core/platform/file_lock.h"
 #include "core/platform/file_system.h"
 #include "core/platform/target_folder.h"
+#include "core/platform/user_folders.h"
 #include "core/run_target.h"
 #include "core/text_encoding.h"
 #include "core/versions.h"
@@ -22,7 +26,7 @@ namespace {
 
 // The versions folder of the configuration; throws CannotRun when versions are off.
 std::string VersionsFolder(const Context& context) {
-  const std::string folder = Trim(context.settings.Versionen);
+  const std::string folder = VersionsFolderPath(context.settings.Versionen, HomeFolder());
   if (folder.empty()) {
     throw CannotRun("versions are off in " + context.config_file +
                     "; 'korvisto-cli set versions DIR' turns them on");
@@ -68,6 +72,37 @@ void ListVersionsOf(const Context& context, const std::string& versions, const s
   if (!any) PrintLine("  none kept");
 }
 
+// The version `version` of `file` that the run `stamp` kept in `versions`: a regular file, reached
+// without following a link below the versions folder (a run folder that is a link included).
+// Throws CannotRun otherwise.
+FileStat KeptVersion(const std::string& versions, const std::string& version,
+                     const std::string& stamp, const std::string& file) {
+  TargetFolder folders(versions);
+  const TargetFolder::Looked kept = folders.LookTelling(version);
+  if (kept.failure && kept.failure->kind == Failure::Kind::kLinkOnTheWay) {
+    throw CannotRun("the run folder " + stamp + " or a folder in it is a link; " + version +
+                    " is not restored");
+  }
+  if (!kept.entry || kept.entry->kind != EntryKind::kFile) {
+    throw CannotRun("the run " + stamp + " kept no version of " + file);
+  }
+  return *kept.entry;
+}
+
+// Copies the version of `entry` to its copy `copy` in the target folder `target` as a backup
+// would, the copy there kept first as a version of this moment (and the end of that backup
+// pruning old run folders). Returns whether all of it reached the disk.
+bool MirrorFollows(Engine& engine, const Dateirec& entry, const std::string& target,
+                   const std::string& copy) {
+  RunTarget mirror(engine, RunKind::kBackup, target,
+                   VersionKeepingOf(engine.settings(), Now(), HomeFolder()));
+  const bool had_copy = mirror.Look(copy).has_value();
+  const bool copied =
+      mirror.Copy({entry.FileName, copy, 0, entry.Filelen}, ExistingTarget::kReplace,
+                  had_copy ? RunEventKind::kReplaced : RunEventKind::kCopied);
+  return mirror.Conclude() && copied;
+}
+
 }  // namespace
 
 int ListVersions(const CliOptions& options) {
@@ -93,13 +128,13 @@ int RestoreVersion(const CliOptions& options) {
                     "PATH' lists them");
   }
   const std::string file = AbsoluteFolder(options.arguments.front());
-  const std::string version =
-      IncludeTrailingPathDelimiter(versions) + stamp + PlaceBelowTarget(context, file);
-  const std::optional<FileStat> kept = StatEntry(version, Links::kNoFollow);
-  if (!kept || kept->kind != EntryKind::kFile) {
-    throw CannotRun("the run " + stamp + " kept no version of " + file);
-  }
+  const std::string below_target = PlaceBelowTarget(context, file);
+  const std::string version = IncludeTrailingPathDelimiter(versions) + stamp + below_target;
+  const FileStat kept = KeptVersion(versions, version, stamp, file);
   const std::string root = Trim(options.to.value_or("/"));
+  if (!StartsWith(root, "/")) {
+    throw CannotRun("The root folder " + root + " is not an absolute path. Nothing was restored.");
+  }
   const std::string place = BelowRoot(root, file);
   const bool replace = StatEntry(place, Links::kNoFollow).has_value();
   if (options.dry_run) {
@@ -110,10 +145,19 @@ int RestoreVersion(const CliOptions& options) {
   CliHost host(DriveAnswer::kYes, StatusDisplay::kNone);
   Engine engine(host, context.settings, context.locale);
   engine.AddListener([](const RunEvent&, const std::string& line) { PrintLine(line); });
-  RunTarget target(engine, RunKind::kRestore, root);
-  const bool copied = target.Copy({version, place, 0, kept->size}, ExistingTarget::kReplace,
-                                  replace ? RunEventKind::kReplaced : RunEventKind::kCopied);
-  const bool on_disk = target.Conclude();
+  const std::string& target = context.jobs.Zielverzeichnis;
+  std::optional<FileLock> lock;
+  if (TakeRunLock(host, target, lock)) return kExitCannotRun;
+  const Dateirec entry{version, place, 0, kept.size};
+  // Back at its source place, the version is what the next backup must find in the mirror: else
+  // the rejected content, newer there, would stay the only copy the backup holds. The mirror
+  // follows first, keeping its copy as a version, so that a stop between the two loses nothing.
+  const std::string copy = IncludeTrailingPathDelimiter(target) + below_target.substr(1);
+  if (place == file && !MirrorFollows(engine, entry, target, copy)) return kExitErrors;
+  RunTarget restore(engine, RunKind::kRestore, root);
+  const bool copied = restore.Copy(entry, ExistingTarget::kReplace,
+                                   replace ? RunEventKind::kReplaced : RunEventKind::kCopied);
+  const bool on_disk = restore.Conclude();
   return copied && on_disk ? kExitOk : kExitErrors;
 }
 

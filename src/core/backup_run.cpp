@@ -4,6 +4,7 @@
 
 #include "core/platform/clock.h"
 #include "core/platform/failure.h"
+#include "core/platform/user_folders.h"
 
 namespace korvisto {
 namespace {
@@ -76,7 +77,7 @@ bool NeedsBackup(const Engine& engine, int32_t index, RunTarget& target) {
 
 bool RunBackup(Engine& engine, int32_t pause_ms) {
   RunTarget target(engine, RunKind::kBackup, engine.TargetBase,
-                   VersionKeepingOf(engine.settings(), Now()));
+                   VersionKeepingOf(engine.settings(), Now(), HomeFolder()));
   return RunCatalogue(
       engine, RunKind::kBackup, pause_ms,
       [&](int32_t index) { return BackupEntry(engine, index, target); },

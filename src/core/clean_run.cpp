@@ -9,6 +9,7 @@
 #include "core/platform/clock.h"
 #include "core/platform/file_copy.h"
 #include "core/platform/file_system.h"
+#include "core/platform/user_folders.h"
 
 namespace korvisto {
 
@@ -67,6 +68,17 @@ void GuardMissingSources(Engine& engine, const JobList& jobs, const std::string&
       engine.FileList.RemoveIf(static_cast<size_t>(engine.FileCount), is_guarded));
 }
 
+namespace {
+
+void ReportUnchecked(Engine& engine, const Dateirec& entry, int error) {
+  engine.Report({.kind = RunEventKind::kError,
+                 .run = RunKind::kClean,
+                 .path = entry.FileName,
+                 .reason = Failure::System(error)});
+}
+
+}  // namespace
+
 bool IsCopyLeftover(const Dateirec& entry) {
   return IsCopyTempName(entry.FileName.substr(ExtractFilePath(entry.FileName).size()));
 }
@@ -80,10 +92,7 @@ bool CleanEntry(Engine& engine, int32_t index, RunTarget& target) {
         return false;
       case FileState::kUnknown:
         // A source that cannot be looked at may well be there: its backup file is kept.
-        engine.Report({.kind = RunEventKind::kError,
-                       .run = RunKind::kClean,
-                       .path = entry.FileName,
-                       .reason = Failure::System(source.error)});
+        ReportUnchecked(engine, entry, source.error);
         return false;
       case FileState::kNoFile:
         break;
@@ -104,12 +113,24 @@ std::vector<int32_t> FilesToClean(const Engine& engine) {
   return indices;
 }
 
+void ReportUncheckedSources(Engine& engine) {
+  for (int32_t i = 0; i < engine.FileCount; ++i) {
+    const Dateirec& entry = engine.FileList[static_cast<size_t>(i)];
+    if (IsCopyLeftover(entry)) continue;
+    if (const FileProbe source = ProbeFile(entry.Destname); source.state == FileState::kUnknown) {
+      ReportUnchecked(engine, entry, source.error);
+    }
+  }
+}
+
 bool RunClean(Engine& engine, int32_t pause_ms) {
   engine.ResultCount = 0;
   RunTarget target(engine, RunKind::kClean, engine.SourceBase,
-                   VersionKeepingOf(engine.settings(), Now()));
-  return RunCatalogue(engine, RunKind::kClean, pause_ms,
-                      [&](int32_t index) { return CleanEntry(engine, index, target); });
+                   VersionKeepingOf(engine.settings(), Now(), HomeFolder()));
+  return RunCatalogue(
+      engine, RunKind::kClean, pause_ms,
+      [&](int32_t index) { return CleanEntry(engine, index, target); },
+      [&] { return target.Conclude(); });
 }
 
 void CleanProgress(Engine& engine) {

@@ -43,10 +43,16 @@ bool CleanEntry(Engine& engine, int32_t index, RunTarget& target);
 // The catalogue indices, in order, of the backup files that CleanEntry would delete now.
 std::vector<int32_t> FilesToClean(const Engine& engine);
 
+// What a clean's preview reports besides FilesToClean: the "Error at:" line of each backup file
+// whose source place cannot be looked at now, as CleanEntry would report it (and keep the file).
+void ReportUncheckedSources(Engine& engine);
+
 // The clean run over the backup folder SourceBase: clears ResultCount, then RunCatalogue
 // (engine.h) with CleanEntry, pausing after each file to be deleted.
-// Keeps versions as the settings say (VersionKeepingOf, the run started now). Returns whether it
-// reached the end.
+// Keeps versions as the settings say (VersionKeepingOf, the run started now) and ends as a backup
+// does, before its finish line (RunTarget::Conclude: the modes of the folders it made, then the
+// written data on disk; a clean does not prune). Returns whether it reached the end with
+// everything on disk.
 bool RunClean(Engine& engine, int32_t pause_ms);
 
 // Timer1's handler during a clean run.

@@ -13,6 +13,7 @@
 #include "core/platform/file_error.h"
 #include "core/platform/file_lock.h"
 #include "core/platform/file_primitives.h"
+#include "core/platform/file_system.h"
 #include "core/platform/user_folders.h"
 #include "core/restore_run.h"
 #include "core/restore_scan.h"
@@ -45,26 +46,6 @@ std::optional<CommandOutcome> TargetFolderProblem(Host& host, const std::string&
   return CommandOutcome::kTargetMissing;
 }
 
-// Takes the run lock of `target` into `lock` (empty on entry). Returns why the command cannot go
-// on, or nullopt when it holds the lock.
-std::optional<CommandOutcome> LockProblem(Host& host, const std::string& target,
-                                          std::optional<FileLock>& lock) {
-  const std::optional<std::string> file = RunLockFile(target);
-  if (!file) {
-    host.ShowError("No folder for the run lock of " + target + " can be made.");
-    return CommandOutcome::kRefused;
-  }
-  lock.emplace(*file);
-  const int error = lock->TryLock();
-  if (error == 0) return std::nullopt;
-  if (error == EWOULDBLOCK) {
-    host.ShowError(TargetBusyText(target));
-    return CommandOutcome::kBusy;
-  }
-  host.ShowError("The run lock " + *file + " cannot be taken: " + std::strerror(error));
-  return CommandOutcome::kRefused;
-}
-
 // A versions folder that the backup or the scans of the backup would take for their own files
 // is refused before anything is scanned. Returns whether the command can go on.
 bool VersionsFolderAccepted(const Engine& engine, const JobList& jobs) {
@@ -75,20 +56,28 @@ bool VersionsFolderAccepted(const Engine& engine, const JobList& jobs) {
   return false;
 }
 
-CommandOutcome Outcome(const Engine& engine) {
-  return engine.AbortRun ? CommandOutcome::kAborted : CommandOutcome::kCompleted;
+// A versions folder that is missing lies, like a missing target folder, on a disk that is not
+// mounted: the host is asked before a run would make it on the disk beneath. Returns why the
+// command cannot go on, or nullopt when it can.
+std::optional<CommandOutcome> VersionsFolderMissing(const Engine& engine) {
+  const std::string folder = VersionsFolderPath(engine.settings().Versionen, HomeFolder());
+  if (folder.empty() || DirectoryExists(folder) || engine.host().ConfirmMissingDrive(folder)) {
+    return std::nullopt;
+  }
+  return CommandOutcome::kTargetMissing;
 }
 
-// Whether `confirm` agrees to what a restore in `mode` will write.
-bool RestoreConfirmed(const Engine& engine, int32_t mode, const ConfirmRestore& confirm) {
-  if (!confirm) return true;
-  std::vector<PlannedRestore> plan;
-  for (int32_t i = 0; i < engine.FileCount; ++i) {
-    const RestoreAction action =
-        DecideRestore(engine, engine.FileList[static_cast<size_t>(i)], mode).action;
-    if (action != RestoreAction::kNone) plan.push_back({i, action});
-  }
-  return confirm(plan);
+// A restore's root that is blank or relative would put files where the working folder happens
+// to be; it is refused (host.ShowError). Returns whether the root can be used.
+bool RestoreRootAccepted(const Engine& engine, const std::string& root) {
+  if (StartsWith(Trim(root), "/")) return true;
+  engine.host().ShowError("The root folder " + root +
+                          " is not an absolute path. Nothing was restored.");
+  return false;
+}
+
+CommandOutcome Outcome(const Engine& engine) {
+  return engine.AbortRun ? CommandOutcome::kAborted : CommandOutcome::kCompleted;
 }
 
 // The steps that Restore and Selective restore share after their dialog, below the root folder
@@ -98,15 +87,31 @@ CommandOutcome Restore(Engine& engine, const JobList& jobs, int32_t mode, const 
                        const Scan& scan, const ConfirmRestore& confirm) {
   Host& host = engine.host();
   std::optional<FileLock> lock;
-  if (const auto problem = LockProblem(host, jobs.Zielverzeichnis, lock)) return *problem;
+  if (const auto problem = TakeRunLock(host, jobs.Zielverzeichnis, lock)) return *problem;
   BusyScope busy(host);
   host.SetCaption("Search for Files for Restore");
   engine.ResetFileList();
   scan();
   if (engine.AbortRun) return CommandOutcome::kAborted;
-  if (!RestoreConfirmed(engine, mode, confirm)) return CommandOutcome::kDeclined;
+  // What is shown is decided once: the run carries it out as shown.
+  std::optional<RestorePlan> plan;
+  if (confirm) {
+    plan = PlanRestore(engine, mode);
+    if (!plan) return CommandOutcome::kAborted;
+    std::vector<PlannedRestore> writes;
+    for (size_t i = 0; i < plan->size(); ++i) {
+      const RestoreAction action = (*plan)[i].action;
+      if (action != RestoreAction::kNone) writes.push_back({static_cast<int32_t>(i), action});
+    }
+    if (!confirm(writes)) return CommandOutcome::kDeclined;
+  }
   host.StartTimer(1000, [&engine] { CopyProgress(engine, CopyRun::kRestore); });
-  RunRestore(engine, mode, engine.settings().Sekunden, root);
+  const int32_t pause = engine.settings().Sekunden;
+  if (plan) {
+    RunPlannedRestore(engine, *plan, pause, root);
+  } else {
+    RunRestore(engine, mode, pause, root);
+  }
   host.StopTimer();
   host.SetCaption("Restore finished " + std::to_string(engine.ResultCount) + " Files write back" +
                   ErrorsNote(engine.Tally));
@@ -125,12 +130,31 @@ std::string TargetBusyText(const std::string& folder) {
          ". Try again when it has finished.";
 }
 
+std::optional<CommandOutcome> TakeRunLock(Host& host, const std::string& target,
+                                          std::optional<FileLock>& lock) {
+  const std::optional<std::string> file = RunLockFile(target);
+  if (!file) {
+    host.ShowError("No folder for the run lock of " + target + " can be made.");
+    return CommandOutcome::kRefused;
+  }
+  lock.emplace(*file);
+  const int error = lock->TryLock();
+  if (error == 0) return std::nullopt;
+  if (error == EWOULDBLOCK) {
+    host.ShowError(TargetBusyText(target));
+    return CommandOutcome::kBusy;
+  }
+  host.ShowError("The run lock " + *file + " cannot be taken: " + std::strerror(error));
+  return CommandOutcome::kRefused;
+}
+
 CommandOutcome BackupCommand(Engine& engine, JobList& jobs, const std::string& config_file_name) {
   Host& host = engine.host();
   if (const auto problem = TargetFolderProblem(host, jobs.Zielverzeichnis)) return *problem;
   if (!VersionsFolderAccepted(engine, jobs)) return CommandOutcome::kRefused;
+  if (const auto problem = VersionsFolderMissing(engine)) return *problem;
   std::optional<FileLock> lock;
-  if (const auto problem = LockProblem(host, jobs.Zielverzeichnis, lock)) return *problem;
+  if (const auto problem = TakeRunLock(host, jobs.Zielverzeichnis, lock)) return *problem;
   engine.AbortRun = false;
   {
     BusyScope busy(host);
@@ -162,7 +186,7 @@ CommandOutcome RestoreCommand(Engine& engine, const JobList& jobs,
   }
   engine.AbortRun = false;
   const std::optional<RestoreChoice> choice = choose();
-  if (!choice) return CommandOutcome::kRefused;
+  if (!choice || !RestoreRootAccepted(engine, choice->root)) return CommandOutcome::kRefused;
   const std::string root = Trim(choice->root);
   return Restore(
       engine, jobs, choice->mode, root,
@@ -179,7 +203,7 @@ CommandOutcome SelectiveRestoreCommand(
   }
   engine.AbortRun = false;
   const std::optional<SelectiveRestoreChoice> choice = choose();
-  if (!choice) return CommandOutcome::kRefused;
+  if (!choice || !RestoreRootAccepted(engine, choice->root)) return CommandOutcome::kRefused;
   if (Trim(choice->folder).empty()) {
     engine.host().ShowError(kNoRestoreFolderText);
     return CommandOutcome::kRefused;
@@ -195,8 +219,16 @@ CommandOutcome SelectiveRestoreCommand(
 CommandOutcome CompareCommand(Engine& engine, JobList& jobs) {
   Host& host = engine.host();
   if (const auto problem = TargetFolderProblem(host, jobs.Zielverzeichnis)) return *problem;
+  // Gone on without it, a compare would find no copy to differ and report a sound backup.
+  if (!DirectoryExists(jobs.Zielverzeichnis)) {
+    engine.Report({.kind = RunEventKind::kFolderNotFound,
+                   .run = RunKind::kCompare,
+                   .path = jobs.Zielverzeichnis});
+    host.SetCaption("Nothing compared: the target folder is missing");
+    return CommandOutcome::kCompleted;
+  }
   std::optional<FileLock> lock;
-  if (const auto problem = LockProblem(host, jobs.Zielverzeichnis, lock)) return *problem;
+  if (const auto problem = TakeRunLock(host, jobs.Zielverzeichnis, lock)) return *problem;
   host.SetCaption("Search for Files for Compare");
   engine.AbortRun = false;
   host.StopTimer();
@@ -223,8 +255,9 @@ CommandOutcome CleanCommand(Engine& engine, JobList& jobs,
     return CommandOutcome::kRefused;
   }
   if (!VersionsFolderAccepted(engine, jobs)) return CommandOutcome::kRefused;
+  if (const auto problem = VersionsFolderMissing(engine)) return *problem;
   std::optional<FileLock> lock;
-  if (const auto problem = LockProblem(host, jobs.Zielverzeichnis, lock)) return *problem;
+  if (const auto problem = TakeRunLock(host, jobs.Zielverzeichnis, lock)) return *problem;
   host.SetCaption("Search for Files for Clean/Delete");
   host.StopTimer();
   TidyJobList(jobs);

@@ -11,6 +11,7 @@
 
 #include "core/engine.h"
 #include "core/job_list.h"
+#include "core/platform/file_lock.h"
 #include "core/restore_run.h"
 
 namespace korvisto {
@@ -37,6 +38,13 @@ std::string MissingDriveQuestion(const std::string& folder);
 
 // The text with which a command refuses a target folder that another run is working on.
 std::string TargetBusyText(const std::string& folder);
+
+// Takes the run lock of the folder `target` (RunLockFile) into `lock` (empty on entry), as every
+// command below does: returns kBusy when another run holds it (TargetBusyText shown with
+// host.ShowError), kRefused when the lock file cannot be made or taken (why, shown), or nullopt
+// when `lock` holds it.
+std::optional<CommandOutcome> TakeRunLock(Host& host, const std::string& target,
+                                          std::optional<FileLock>& lock);
 
 // Every command first refuses a blank target folder (host.ShowError, kRefused) and asks the host
 // when the target folder is missing (Abort ends the command with nothing changed,
@@ -65,9 +73,10 @@ struct PlannedRestore {
   RestoreAction action;  // kNew or kReplace
 };
 
-// Shown what a restore will write (DecideRestore of every entry, in catalogue order) before it
-// writes anything; false ends the command with kDeclined. An empty function asks nothing, and
-// the plan is then not made.
+// Shown what a restore will write (PlanRestore: every entry decided once, messages processed, a
+// Close ending the command with kAborted) before it writes anything; false ends the command
+// with kDeclined, else the run carries out that plan (RunPlannedRestore). An empty function asks
+// nothing, and the plan is then not made.
 using ConfirmRestore = std::function<bool(const std::vector<PlannedRestore>& plan)>;
 
 // Restore: clears AbortRun, asks `choose` (Cancel ends), busy, "Search for Files for Restore",
@@ -91,7 +100,9 @@ CommandOutcome SelectiveRestoreCommand(
     const std::function<std::optional<SelectiveRestoreChoice>()>& choose,
     const ConfirmRestore& confirm = {});
 
-// Compare: "Search for Files for Compare", clears AbortRun, stops the timer, scans the rows
+// Compare: a target folder that is still missing once the question was answered is reported
+// (kFolderNotFound) and nothing is compared. Then "Search for Files for Compare", clears
+// AbortRun, stops the timer, scans the rows
 // (ScanJobRows, excluded rows scanned; an abort ends the command) while busy, arms the timer
 // with CompareProgress, runs RunCompare and shows "%d Files gave Errors".
 CommandOutcome CompareCommand(Engine& engine, JobList& jobs);

@@ -15,6 +15,7 @@
 #include "core/job_list_file.h"
 #include "core/path_utils.h"
 #include "core/platform/file_system.h"
+#include "core/settings.h"
 #include "core/versions.h"
 
 namespace korvisto {
@@ -251,14 +252,28 @@ class Checker {
       return;
     }
     for (const std::string_view key : e::kNumberKeys) {
-      if (ini_.ValueExists(e::kSection, key) &&
+      if (key != e::kVersionstage && ini_.ValueExists(e::kSection, key) &&
           std::isnan(ini_.ReadFloat(e::kSection, key, kNoNumber, locale_))) {
         Add(LineOf(e::kSection, key), std::string(key) + "=" +
                                           ini_.ReadString(e::kSection, key, "") +
                                           " is no number: the setting keeps its value");
       }
     }
+    CheckVersionDays();
     CheckVersionsFolder();
+  }
+
+  // Days of versions that the settings replace by the default (ValidVersionstage).
+  void CheckVersionDays() {
+    namespace e = schema::einstellungen;
+    if (!ini_.ValueExists(e::kSection, e::kVersionstage) ||
+        ValidVersionstage(ini_.ReadFloat(e::kSection, e::kVersionstage, kNoNumber, locale_))) {
+      return;
+    }
+    Add(LineOf(e::kSection, e::kVersionstage),
+        std::string(e::kVersionstage) + "=" + ini_.ReadString(e::kSection, e::kVersionstage, "") +
+            " is no whole number of days from 1: versions are kept " +
+            std::to_string(e::kVersionstageDefault) + " days");
   }
 
   // A versions folder that backup and clean would refuse.

@@ -4,10 +4,11 @@
 
 #include <cerrno>
 #include <memory>
+#include <optional>
 
 #include "core/platform/file_error.h"
 #include "core/platform/file_io.h"
-#include "core/platform/file_primitives.h"
+#include "core/platform/file_system.h"
 
 namespace korvisto {
 namespace {
@@ -43,8 +44,15 @@ void HashFile(const std::string& path, std::string& result, const std::atomic<bo
   }
 }
 
+int64_t ContentCheckLength(const std::string& second) {
+  const std::optional<FileStat> stat = StatEntry(second, Links::kNoFollow);
+  if (stat) return stat->size;
+  if (errno == ENOENT || errno == ENOTDIR) return 0;
+  throw FileError(second, errno);
+}
+
 bool SameContent(const std::string& first, const std::string& second) {
-  const int64_t length = GetFileLength(second);
+  const int64_t length = ContentCheckLength(second);
   if (length <= 4) return true;
   const auto digest_of = [](const std::string& path) {
     std::string digest;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <exception>
 #include <string>
 
@@ -21,11 +22,16 @@ class DigestStopped : public std::exception {
 void HashFile(const std::string& path, std::string& result,
               const std::atomic<bool>* stop = nullptr);
 
+// The length of `second` that decides whether the content check reads two files (a link is not
+// followed): 0 when nothing is there. Throws FileError when it cannot be looked at (a folder on
+// the way not searchable, an I/O error): such a file is not one that the check may pass over.
+int64_t ContentCheckLength(const std::string& second);
+
 // Whether the two files count as having the same content: true at once, without reading
-// either, when `second` is 4 bytes or shorter (or missing; GetFileLength); otherwise whether the
-// digests of `first` and `second` are equal. Throws what HashFile throws, for `first` before
-// `second`. The runs check through Engine::SameContent, which digests the two files on two
-// threads (content_prefetch.h).
+// either, when `second` is 4 bytes or shorter (or missing; ContentCheckLength); otherwise whether
+// the digests of `first` and `second` are equal. Throws what ContentCheckLength and HashFile
+// throw, for `first` before `second`. The runs check through Engine::SameContent, which digests the
+// two files on two threads (content_prefetch.h).
 bool SameContent(const std::string& first, const std::string& second);
 
 }  // namespace korvisto

@@ -4,7 +4,6 @@
 #include <optional>
 
 #include "core/content_hash.h"
-#include "core/platform/file_primitives.h"
 
 namespace korvisto {
 
@@ -63,7 +62,7 @@ ContentPrefetch::Slot ContentPrefetch::Look(int32_t index) {
     slot.file_name = entry.FileName;
     slot.dest_name = entry.Destname;
     slot.length = entry.Filelen;
-    if (GetFileLength(entry.Destname) <= 4) return slot;
+    if (ContentCheckLength(entry.Destname) <= 4) return slot;
     slot.digested = true;
     HashFile(entry.FileName, slot.digest, &stop_digest_);
   } catch (...) {
@@ -83,7 +82,7 @@ void ContentPrefetch::PassTo(int32_t index) {
 }
 
 bool ContentPrefetch::SameContent(int32_t index, const Dateirec& entry) {
-  if (GetFileLength(entry.Destname) <= 4) return true;
+  if (ContentCheckLength(entry.Destname) <= 4) return true;
   bool expected = false;
   {
     const std::lock_guard lock(mutex_);

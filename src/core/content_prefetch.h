@@ -27,9 +27,9 @@ class ContentPrefetch {
  public:
   // Starts the helper at entry `first` of the entries 0 to `count` - 1 of `list`, which must not
   // change while this object lives. For each entry in order, the helper takes the length of the
-  // copy (Destname; GetFileLength) and, when it is above 4 bytes, digests the source (FileName),
-  // keeping the digest or the failure for the check. An entry that needs no digest after all
-  // costs its source's reading ahead and nothing else.
+  // copy (Destname; ContentCheckLength) and, when it is above 4 bytes, digests the source
+  // (FileName), keeping the digest or the failure for the check. An entry that needs no digest
+  // after all costs its source's reading ahead and nothing else.
   ContentPrefetch(const Catalogue& list, int32_t count, int32_t first,
                   ContentLookahead lookahead = {});
 

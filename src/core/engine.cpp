@@ -143,4 +143,19 @@ bool RunCatalogue(Engine& engine, RunKind run, int32_t pause_ms,
   return !stopped && concluded;
 }
 
+bool LookAtCatalogue(Engine& engine, const std::function<void(int32_t)>& look) {
+  MessageClock messages(engine.host());
+  for (int32_t index = 0; index < engine.FileCount; ++index) {
+    engine.FileIndex = index;
+    look(index);
+    if ((index + 1) % 100 == 0) {
+      messages.Process();
+    } else {
+      messages.ProcessWhenDue();
+    }
+    if (engine.AbortRun) return false;
+  }
+  return true;
+}
+
 }  // namespace korvisto

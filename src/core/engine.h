@@ -131,4 +131,11 @@ bool RunCatalogue(Engine& engine, RunKind run, int32_t pause_ms,
                   const std::function<bool(int32_t)>& step,
                   const std::function<bool()>& conclude = {});
 
+// Looks at every entry from 0 to FileCount - 1 with `look` before a run, as RunCatalogue lets
+// the host process messages (after every 100th entry and whenever 100 ms have passed), with no
+// pause and no lines of its own; FileIndex is the entry at hand. Stops after that entry when
+// AbortRun is set meanwhile.
+// Returns whether it reached the end.
+bool LookAtCatalogue(Engine& engine, const std::function<void(int32_t)>& look);
+
 }  // namespace korvisto

@@ -1,5 +1,7 @@
 #include "core/restore_run.h"
 
+#include <functional>
+
 #include "core/platform/failure.h"
 #include "core/platform/file_primitives.h"
 #include "core/platform/file_system.h"
@@ -67,26 +69,68 @@ RestoreDecision DecideRestore(const Engine& engine, const Dateirec& entry, int32
   }
 }
 
+namespace {
+
+void ReportFailure(Engine& engine, const Dateirec& entry) {
+  engine.Report({.kind = RunEventKind::kError,
+                 .run = RunKind::kRestore,
+                 .path = entry.FileName,
+                 .other = entry.Destname,
+                 .reason = CurrentExceptionFailure()});
+}
+
+// The restore run below `root` with `step` for each entry.
+bool RunSteps(Engine& engine, int32_t pause_ms, const std::string& root,
+              const std::function<bool(int32_t, RunTarget&)>& step) {
+  RunTarget target(engine, RunKind::kRestore, root);
+  return RunCatalogue(
+      engine, RunKind::kRestore, pause_ms, [&](int32_t index) { return step(index, target); },
+      [&] { return target.Conclude(); });
+}
+
+}  // namespace
+
 bool RestoreEntry(Engine& engine, int32_t index, int32_t mode, RunTarget& target) {
   const Dateirec& entry = engine.FileList[static_cast<size_t>(index)];
   try {
     return Act(entry, DecideRestore(engine, entry, mode), target);
   } catch (...) {
-    engine.Report({.kind = RunEventKind::kError,
-                   .run = RunKind::kRestore,
-                   .path = entry.FileName,
-                   .other = entry.Destname,
-                   .reason = CurrentExceptionFailure()});
+    ReportFailure(engine, entry);
     return false;
   }
 }
 
 bool RunRestore(Engine& engine, int32_t mode, int32_t pause_ms, const std::string& root) {
-  RunTarget target(engine, RunKind::kRestore, root);
-  return RunCatalogue(
-      engine, RunKind::kRestore, pause_ms,
-      [&](int32_t index) { return RestoreEntry(engine, index, mode, target); },
-      [&] { return target.Conclude(); });
+  return RunSteps(engine, pause_ms, root, [&](int32_t index, RunTarget& target) {
+    return RestoreEntry(engine, index, mode, target);
+  });
+}
+
+std::optional<RestorePlan> PlanRestore(Engine& engine, int32_t mode) {
+  RestorePlan plan(static_cast<size_t>(engine.FileCount));
+  const bool complete = LookAtCatalogue(engine, [&](int32_t index) {
+    const Dateirec& entry = engine.FileList[static_cast<size_t>(index)];
+    try {
+      plan[static_cast<size_t>(index)] = DecideRestore(engine, entry, mode);
+    } catch (...) {
+      ReportFailure(engine, entry);
+    }
+  });
+  if (!complete) return std::nullopt;
+  return plan;
+}
+
+bool RunPlannedRestore(Engine& engine, const RestorePlan& plan, int32_t pause_ms,
+                       const std::string& root) {
+  return RunSteps(engine, pause_ms, root, [&](int32_t index, RunTarget& target) {
+    const Dateirec& entry = engine.FileList[static_cast<size_t>(index)];
+    try {
+      return Act(entry, plan[static_cast<size_t>(index)], target);
+    } catch (...) {
+      ReportFailure(engine, entry);
+      return false;
+    }
+  });
 }
 
 }  // namespace korvisto

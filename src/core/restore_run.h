@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "core/engine.h"
 #include "core/run_target.h"
@@ -54,5 +56,17 @@ bool RestoreEntry(Engine& engine, int32_t index, int32_t mode, RunTarget& target
 // pausing after each entry acted upon, concluded by RunTarget::Conclude before the finish line.
 // Returns whether it reached the end with everything on disk.
 bool RunRestore(Engine& engine, int32_t mode, int32_t pause_ms, const std::string& root);
+
+// DecideRestore of every entry, in catalogue order, for a restore that is shown before it runs
+// (LookAtCatalogue: messages processed, AbortRun stops it). An entry that cannot be decided (a
+// file the content check cannot read) is reported as RestoreEntry reports it and left alone.
+// nullopt when AbortRun stopped it.
+using RestorePlan = std::vector<RestoreDecision>;
+std::optional<RestorePlan> PlanRestore(Engine& engine, int32_t mode);
+
+// RunRestore carrying out `plan` (PlanRestore of the same catalogue): no entry is decided again,
+// so no file is read twice for the content check.
+bool RunPlannedRestore(Engine& engine, const RestorePlan& plan, int32_t pause_ms,
+                       const std::string& root);
 
 }  // namespace korvisto

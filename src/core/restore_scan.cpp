@@ -4,6 +4,7 @@
 #include "core/path_utils.h"
 #include "core/platform/file_copy.h"
 #include "core/platform/file_system.h"
+#include "core/platform/target_folder.h"
 
 namespace korvisto {
 namespace {
@@ -60,6 +61,17 @@ void CollectFolderRestoreFiles(Engine& engine, const std::string& backup, const 
   engine.TargetBase = IncludeTrailingPathDelimiter(BelowRoot(root, folder));
   engine.SourceBase = MapToBackupPath(IncludeTrailingPathDelimiter(folder),
                                       IncludeTrailingPathDelimiter(backup), engine.IgnorePrefix);
+  // The walk follows a link at its start, so the levels from the backup folder down to the
+  // folder's place are opened first as every folder inside the backup is: a link planted there
+  // by the owner of a part of the backup must not lead the restore to what it points to.
+  TargetFolder backup_folders(backup);
+  if (const std::optional<Failure> failure = backup_folders.OpenFolder(engine.SourceBase).failure;
+      failure && failure->kind == Failure::Kind::kLinkOnTheWay) {
+    engine.Report({.kind = RunEventKind::kFolderUnreadable,
+                   .path = engine.SourceBase.substr(0, engine.SourceBase.size() - 1),
+                   .reason = failure});
+    return;
+  }
   engine.ScanTree(engine.SourceBase, "*.*", BackupWalk(engine),
                   [&engine](const std::string& path, const SearchRec& rec) {
                     return AddFolderRestoreEntry(engine, path, rec);

@@ -39,7 +39,8 @@ bool AddFolderRestoreEntry(Engine& engine, const std::string& path, const Search
 // search line (also for an empty `folder`, which then scans nothing), sets SourceBase to the
 // folder's place in the backup (MapToBackupPath) and TargetBase to the folder re-created below
 // the root folder `root` ("/": the folder itself), each with a trailing delimiter. A place that
-// the backup does not hold is reported (kFolderNotFound).
+// the backup does not hold is reported (kFolderNotFound); one reached through a link inside the
+// backup is reported (kFolderUnreadable with kLinkOnTheWay) and nothing is scanned.
 void CollectFolderRestoreFiles(Engine& engine, const std::string& backup, const std::string& folder,
                                const std::string& root);
 

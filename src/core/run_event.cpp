@@ -187,6 +187,10 @@ void RunTally::Count(const RunEvent& event) {
     case RunEventKind::kDifferentContent:
       ++differences;
       break;
+    case RunEventKind::kLinkPassedOver:
+      // Where a compare expects a copy, a link is a copy that the backup lacks.
+      if (event.run == RunKind::kCompare) ++differences;
+      break;
     default:
       if (IsFailure(event.kind)) ++errors;
       break;

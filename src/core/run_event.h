@@ -21,7 +21,7 @@ enum class RunEventKind {
   kFolderRefused,     // a job folder is no absolute path and was not scanned: path = the cell
   kFolderNotFound,    // the folder a scan starts from does not exist: path
   kFolderUnreadable,  // a folder could not be listed: path, reason
-  kLinkPassedOver,    // a scan of the backup passed over a link: path
+  kLinkPassedOver,    // a scan of the backup, or a compare, passed over a link: path
   kTargetPassedOver,  // a backup scan did not enter the target folder found inside it: path
   kReservedName,      // a backup scan passed over a file with a temporary copy's name: path
   kCleanGuarded,      // clean deletes nothing below other: its source folder path is missing
@@ -72,7 +72,7 @@ struct RunTally {
   int32_t copied = 0;  // kCopied and kReplaced
   int64_t bytes_copied = 0;
   int32_t deleted = 0;
-  int32_t differences = 0;  // the three compare kinds
+  int32_t differences = 0;  // the three compare kinds, and a compare's link in a copy's place
   int32_t errors = 0;       // failed steps and folders that could not be scanned
 
   void Count(const RunEvent& event);

@@ -12,7 +12,9 @@ RunTarget::RunTarget(Engine& engine, RunKind run, std::string base,
     : engine_(engine),
       run_(run),
       base_(std::move(base)),
-      folders_(base_),
+      // Below a restore's root lies the live system, whose top folders may be links.
+      folders_(base_,
+               run == RunKind::kRestore ? LinksBelowBase::kFollowOwned : LinksBelowBase::kRefuse),
       keeping_(std::move(versions)) {
   if (!keeping_) return;
   // A run that starts within the second of an earlier one takes the next free second's folder:

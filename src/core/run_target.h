@@ -19,16 +19,20 @@ namespace korvisto {
 class RunTarget {
  public:
   // `base`: the backup's target folder, a restore's root folder, or the backup that a clean
-  // deletes from. Events go to `engine` as events of `run`. With `versions`, every file below
-  // the base that Copy replaces or Delete deletes is kept first in the run's folder of the
-  // versions folder (versions.h): the folder named after the run's start, or after the first
-  // second after it whose folder does not exist yet; without, nothing of that is done.
+  // deletes from. Below a restore's root, links owned by root or the running user are followed
+  // (LinksBelowBase::kFollowOwned); below the others, none. Events go to `engine` as events of
+  // `run`. With `versions`, every file below the base that Copy replaces or Delete deletes is kept
+  // first in the run's folder of the versions folder (versions.h): the folder named after the run's
+  // start, or after the first second after it whose folder does not exist yet; without, nothing of
+  // that is done.
   RunTarget(Engine& engine, RunKind run, std::string base,
             std::optional<VersionKeeping> versions = std::nullopt);
 
   // The entry at `path` itself (a link is not followed), looked at in its folder below the base;
   // nullopt when nothing is there or its folder cannot be opened.
   std::optional<FileStat> Look(const std::string& path) { return folders_.Look(path); }
+  // As Look, with why the entry could not be looked at (TargetFolder::LookTelling).
+  TargetFolder::Looked LookTelling(const std::string& path) { return folders_.LookTelling(path); }
 
   // How finely the base's file system stores times; probed once, at the first call.
   TimeGranularity Granularity();

@@ -30,6 +30,8 @@ int32_t ValueInt(double value) {
 
 }  // namespace
 
+bool ValidVersionstage(double days) { return std::trunc(days) == days && days >= 1; }
+
 void ReadSettings(const IniDocument& ini, const Locale& locale, Settings& settings) {
   if (!FormSectionPresent(ini, kSection)) return;
   settings.Sekunden = ValueInt(ini.ReadFloat(kSection, kSekunden, settings.Sekunden, locale));
@@ -38,8 +40,12 @@ void ReadSettings(const IniDocument& ini, const Locale& locale, Settings& settin
   settings.Prefix = ini.ReadString(kSection, kPrefix, settings.Prefix);
   settings.Tage = ValueInt(ini.ReadFloat(kSection, kTage, settings.Tage, locale));
   settings.Versionen = ini.ReadString(kSection, kVersionen, settings.Versionen);
-  settings.Versionstage =
-      ValueInt(ini.ReadFloat(kSection, kVersionstage, settings.Versionstage, locale));
+  if (ini.ValueExists(kSection, kVersionstage)) {
+    const double days =
+        ini.ReadFloat(kSection, kVersionstage, std::numeric_limits<double>::quiet_NaN(), locale);
+    settings.Versionstage =
+        ValidVersionstage(days) ? ValueInt(days) : schema::einstellungen::kVersionstageDefault;
+  }
   settings.Lowpriority = ini.ReadBool(kSection, kLowpriority, settings.Lowpriority);
 }
 

@@ -32,10 +32,16 @@ struct Settings {
   bool Lowpriority = schema::einstellungen::kLowpriorityDefault;
 };
 
+// Whether `days` may stand for the days that versions are kept: a whole number of at least 1.
+// Fewer would let a backup prune the very versions it has just kept.
+bool ValidVersionstage(double days);
+
 // When the settings section of `ini` says the dialog wrote it (SektionVorhanden, see
 // FormSectionPresent), takes over each value that the section holds, a number stored with a
 // fraction cut to its whole part; values the section lacks, or cannot be read, stay as they
-// are. Without that mark nothing changes, as in the window program's dialog.
+// are, except the days of versions: a value there that ValidVersionstage refuses counts as the
+// default, and a huge one as the largest 32-bit number. Without that mark nothing changes, as in
+// the window program's dialog.
 void ReadSettings(const IniDocument& ini, const Locale& locale, Settings& settings);
 
 // ReadSettings of what the window program's dialog would load from `file`

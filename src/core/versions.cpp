@@ -53,8 +53,14 @@ std::vector<std::string> RowFolders(const JobList& jobs, const std::string& home
 
 }  // namespace
 
-std::optional<VersionKeeping> VersionKeepingOf(const Settings& settings, TDateTime start) {
-  const std::string folder = Trim(settings.Versionen);
+std::string VersionsFolderPath(const std::string& folder, const std::string& home) {
+  const std::string typed = Trim(folder);
+  return JobFolderPath(typed, home).value_or(typed);
+}
+
+std::optional<VersionKeeping> VersionKeepingOf(const Settings& settings, TDateTime start,
+                                               const std::string& home) {
+  const std::string folder = VersionsFolderPath(settings.Versionen, home);
   if (folder.empty()) return std::nullopt;
   return VersionKeeping{folder, settings.Versionstage, start};
 }
@@ -94,7 +100,7 @@ std::optional<TDateTime> ParseRunStamp(std::string_view name) {
 
 std::optional<std::string> VersionsFolderProblem(const std::string& folder, const JobList& jobs,
                                                  const std::string& home) {
-  const std::string versions = Trim(folder);
+  const std::string versions = VersionsFolderPath(folder, home);
   if (versions.empty()) return std::nullopt;
   if (!StartsWith(versions, "/")) {
     return "The versions folder " + versions + " is not an absolute path.";
@@ -132,16 +138,28 @@ std::vector<RunFolder> ListRunFolders(const std::string& versions) {
 }
 
 bool PruneVersions(Engine& engine, const VersionKeeping& keeping) {
-  const TDateTime limit = keeping.start - std::max(keeping.days, 0);
+  // Whatever the settings say, the folder of this run, whose stamp lies less than a second
+  // before its start, stays with the versions it has just kept.
+  const TDateTime limit = keeping.start - std::max(keeping.days, 1);
+  const std::string own = RunStamp(keeping.start);
   bool all = true;
-  for (const RunFolder& run : ListRunFolders(keeping.folder)) {
-    if (run.start >= limit) break;
-    const std::string path = IncludeTrailingPathDelimiter(keeping.folder) + run.name;
-    if (const std::optional<Failure> failure = RemoveFolderTree(keeping.folder, run.name)) {
+  const auto report = [&](const std::string& path, const std::optional<Failure>& failure) {
+    if (failure) {
       engine.Report(
           {.kind = RunEventKind::kError, .run = RunKind::kBackup, .path = path, .reason = failure});
       all = false;
-    } else {
+    }
+  };
+  for (const RunFolder& run : ListRunFolders(keeping.folder)) {
+    const std::string path = IncludeTrailingPathDelimiter(keeping.folder) + run.name;
+    if (run.start >= limit) {
+      // Copies that a kill cut off in earlier runs: no version, and nothing will finish them.
+      if (run.name < own) report(path, RemoveCopyLeftovers(path));
+      continue;
+    }
+    const std::optional<Failure> failure = RemoveFolderTree(keeping.folder, run.name);
+    report(path, failure);
+    if (!failure) {
       engine.Report({.kind = RunEventKind::kVersionsPruned, .run = RunKind::kBackup, .path = path});
     }
   }

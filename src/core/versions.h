@@ -27,9 +27,15 @@ struct VersionKeeping {
   TDateTime start = 0;  // the run's start: the name of its folder
 };
 
-// The keeping that `settings` ask for in a run started at `start`; nullopt when the versions
-// folder is blank (versions are off).
-std::optional<VersionKeeping> VersionKeepingOf(const Settings& settings, TDateTime start);
+// The versions folder that the typed text `folder` names: blank ("" for versions off), a
+// leading "~/" standing for the home folder `home` as in job rows, else as typed (trimmed).
+std::string VersionsFolderPath(const std::string& folder, const std::string& home);
+
+// The keeping that `settings` ask for in a run started at `start`, the folder as
+// VersionsFolderPath gives it with `home`; nullopt when the versions folder is blank (versions
+// are off).
+std::optional<VersionKeeping> VersionKeepingOf(const Settings& settings, TDateTime start,
+                                               const std::string& home);
 
 // The name of the folder of a run started at `start`: YYYY-MM-DD_HHMMSS, local time.
 std::string RunStamp(TDateTime start);
@@ -38,8 +44,9 @@ std::string RunStamp(TDateTime start);
 // (only such folders are ever pruned).
 std::optional<TDateTime> ParseRunStamp(std::string_view name);
 
-// Why `folder` cannot be the versions folder of the configuration `jobs`, or nullopt when it can
-// (a blank folder, versions off, always can): it is no absolute path; it lies inside (or is) the
+// Why `folder` (as typed, see VersionsFolderPath) cannot be the versions folder of the
+// configuration `jobs`, or nullopt when it can (a blank folder, versions off, always can): it is
+// no absolute path; it lies inside (or is) the
 // folder of an included job row, not below an excluded one, so that backups would copy the
 // kept files; or it lies inside (or is) the target folder, where the mirror of every job folder
 // lies and whose scans for restore and clean would take kept files for backed-up ones. Paths
@@ -59,9 +66,11 @@ struct RunFolder {
 std::vector<RunFolder> ListRunFolders(const std::string& versions);
 
 // The end of a backup that keeps versions: deletes every run folder of keeping.folder whose
-// stamp lies more than keeping.days days before keeping.start (a negative number counts as 0),
-// with everything in it and without following links. Each deleted run folder is reported as
-// kVersionsPruned, a failure as kError with its reason. Returns whether all went.
+// stamp lies more than keeping.days days before keeping.start (fewer than 1 count as 1, so the
+// run's own folder always stays), with everything in it and without following links; in the
+// run folders of earlier runs that stay, the leftovers of copies cut off (RemoveCopyLeftovers).
+// Each deleted run folder is reported as kVersionsPruned, a failure as kError with its reason.
+// Returns whether all went.
 bool PruneVersions(Engine& engine, const VersionKeeping& keeping);
 
 }  // namespace korvisto

@@ -77,7 +77,7 @@ TEST_F(CliBackupTest, MissingTargetIsRefusedWithoutATerminalUnlessYes) {
   EXPECT_EQ(refused.status, 3);
   EXPECT_EQ(refused.err, "Drive " + target() +
                              " is not connected.\nkorvisto-cli: there is no terminal to ask; --yes "
-                             "goes on without asking (a backup then creates the target folder)\n");
+                             "goes on without asking, and a backup then creates the folder\n");
   EXPECT_FALSE(fs::exists(target()));
   EXPECT_FALSE(fs::exists(app_data() + "korvisto.ini"));
 

@@ -121,6 +121,11 @@ TEST_F(CliExfatTest, SecondBackupOntoAnExfatStickCopiesNothing) {
   EXPECT_EQ(second.status, 0) << second.out << second.err;
   EXPECT_EQ(second.out.find("→"), std::string::npos) << second.out;
   EXPECT_NE(second.out.find(": Backup finished 0 Files copied\n"), std::string::npos) << second.out;
+
+  // Compare sees the copies as the backup does: times as the stick stores them.
+  const CliResult compare = Run("compare", {"--hash"});
+  EXPECT_EQ(compare.status, 0) << compare.out << compare.err;
+  EXPECT_NE(compare.out.find("\n0 Files gave Errors\n"), std::string::npos) << compare.out;
 }
 
 // A restore onto a stick: exFAT offers neither a rename that refuses an existing name nor hard

@@ -30,7 +30,7 @@ TEST(ShowsLine, QuietNormalAndVerbose) {
       {RunEventKind::kCopied, ".nv ..v"},        {RunEventKind::kDeleted, ".nv ..v"},
       {RunEventKind::kDifferentDate, ".nv ..v"}, {RunEventKind::kRunFinished, ".nv ..v"},
       {RunEventKind::kError, "qnv qnv"},         {RunEventKind::kFolderRefused, "qnv qnv"},
-      {RunEventKind::kCleanGuarded, "qnv qnv"},
+      {RunEventKind::kCleanGuarded, "qnv qnv"},  {RunEventKind::kLinkPassedOver, ".nv .nv"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shown);

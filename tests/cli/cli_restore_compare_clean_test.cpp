@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "cli/cli_fixture.h"
 
@@ -69,6 +73,75 @@ TEST_F(CliRunsTest, RestoreDryRunsListWhatWouldBeWrittenAndChangeNothing) {
   EXPECT_NE(blank.err.find("No folder is given to restore."), std::string::npos) << blank.err;
 }
 
+// A preview names the refusals, errors and links that its run meets, and exits as it does; a
+// link of root below the root is followed by both.
+TEST_F(CliRunsTest, PreviewsSayWhatTheRunDoesAndExitAsItWould) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to plant a link of another user";
+  const std::string foreign = root() + "/tmp";
+  const std::string foreign_place = root() + dir_ / "src/a.txt";
+  const struct {
+    const char* name;
+    std::string command;
+    std::vector<std::string> args;
+    std::function<void()> prepare;
+    int status;
+    std::string line;  // on standard error in the preview, on standard output in the run
+  } cases[] = {
+      {"clean beyond --max-delete",
+       "clean",
+       {"--max-delete", "1"},
+       [&] {
+         fs::remove(dir_ / "src/a.txt");
+         fs::remove(dir_ / "src/caf\xE9.txt");
+       },
+       1,
+       "2 files would be deleted, more than --max-delete 1 allows; nothing was deleted."},
+      {"restore through another user's link",
+       "restore",
+       {"--to", root()},
+       [&] {
+         testing::MakeDirs(root() + "-real");
+         testing::MakeDirs(root());
+         fs::create_directory_symlink(root() + "-real", foreign);
+         ASSERT_EQ(lchown(foreign.c_str(), 65534, 65534), 0);
+       },
+       1,
+       "Error at: " + copy_of("src/a.txt") + " → " + foreign_place +
+           " (a link stands in place of a folder)"},
+      {"restore through root's link",
+       "restore",
+       {"--to", root() + "3"},
+       [&] {
+         testing::MakeDirs(root() + "3-real/tmp");
+         testing::MakeDirs(root() + "3");
+         fs::create_directory_symlink(root() + "3-real/tmp", root() + "3/tmp");
+       },
+       0,
+       copy_of("src/a.txt") + " → " + root() + "3" + dir_ / "src/a.txt"},
+      {"restore past a link in the backup",
+       "restore",
+       {"--to", root() + "2"},
+       [&] { fs::create_symlink("/etc/hostname", copy_of("src/link")); },
+       0,
+       "Link in the backup passed over: " + copy_of("src/link")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.prepare();
+    std::vector<std::string> preview_args = c.args;
+    preview_args.push_back("--dry-run");
+    const CliResult preview = Run(c.command, preview_args);
+    EXPECT_EQ(preview.status, c.status) << preview.out << preview.err;
+    EXPECT_NE((preview.out + preview.err).find(c.line), std::string::npos)
+        << preview.out << preview.err;
+    const CliResult run = Run(c.command, c.args);
+    EXPECT_EQ(run.status, c.status) << run.out << run.err;
+    EXPECT_NE((run.out + run.err).find(c.line), std::string::npos) << run.out << run.err;
+  }
+  EXPECT_TRUE(fs::is_empty(root() + "-real"));
+  EXPECT_EQ(ReadFile(root() + "3-real" + dir_ / "src/a.txt"), "alpha");
+}
+
 TEST_F(CliRunsTest, RestoreWithThePrefixStaysBelowItsRoot) {
   const std::string prefix = dir_ / "src/";
   ASSERT_EQ(Run("backup", {"--prefix", prefix}).status, 0);
@@ -103,6 +176,62 @@ TEST_F(CliRunsTest, CompareExitsOneWhenACopyDiffers) {
                              copy_of("src/a.txt") + " (6 Bytes)"),
             std::string::npos);
   EXPECT_NE(differs.out.find("\n1 Files gave Errors\n"), std::string::npos);
+}
+
+// A health check with compare --json never passes on a backup that is not there: a missing
+// target folder exits with 3, or with --yes with 1 and its line; a missing job folder with 1.
+TEST_F(CliRunsTest, CompareFailsWhenTheBackupOrAJobFolderIsMissing) {
+  const std::string backup = target();
+  const struct {
+    const char* name;
+    std::string target;  // the configuration's target folder
+    std::string job;     // the configuration's job folder
+    std::vector<std::string> args;
+    int status;
+    int errors;
+    std::string line;  // what standard output or standard error holds
+  } cases[] = {
+      {"target missing",
+       dir_ / "unplugged",
+       dir_ / "src",
+       {"--json"},
+       3,
+       0,
+       "Drive " + dir_ / "unplugged" + " is not connected."},
+      {"target missing, --yes",
+       dir_ / "unplugged",
+       dir_ / "src",
+       {"--json", "--yes"},
+       1,
+       1,
+       "Folder not found: " + dir_ / "unplugged"},
+      {"job folder missing",
+       backup,
+       dir_ / "gone",
+       {"--json"},
+       1,
+       1,
+       "Folder not found: " + dir_ / "gone"},
+  };
+  const std::string base = ReadFile(config());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string text = base;
+    text.replace(text.find(backup), backup.size(), c.target);
+    text.replace(text.find("Verzeichnis1=" + dir_ / "src"), 13 + (dir_ / "src").size(),
+                 "Verzeichnis1=" + c.job);
+    WriteFile(config(), text);
+    const CliResult result = Run("compare", c.args);
+    EXPECT_EQ(result.status, c.status) << result.out << result.err;
+    EXPECT_NE((result.out + result.err).find(c.line), std::string::npos)
+        << result.out << result.err;
+    EXPECT_NE(result.out.find("\"exit_status\":" + std::to_string(c.status) +
+                              ",\"copied\":0,\"deleted\":0,\"differences\":0,\"errors\":" +
+                              std::to_string(c.errors)),
+              std::string::npos)
+        << result.out;
+    EXPECT_FALSE(fs::exists(dir_ / "unplugged"));
+  }
 }
 
 TEST_F(CliRunsTest, CleanDeletesOnlyFilesWhoseSourceIsGone) {

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
@@ -90,6 +91,51 @@ TEST_F(CliTargetSafetyTest, UnprivilegedRunNeverLeavesASetIdCopyOfAnotherOwner) 
                             std::strerror(EPERM) + "); set-ID bits were left off\n"),
             std::string::npos)
       << result.out;
+}
+
+// In a backup made by root, a user owns the mirror of her folder and may plant a link there to
+// root-only files of the backup. Restoring her folder, or a folder below the link, as root reads
+// nothing through that link: a clear error, nothing restored, exit 1.
+TEST_F(CliTargetSafetyTest, RestoreFolderNeverReadsThroughALinkPlantedInTheBackup) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to prepare files of two users";
+  constexpr uid_t kNobody = 65534;
+  ASSERT_EQ(chmod(dir_.path().c_str(), 0755), 0);
+  WriteFile(dir_ / "src/root-only/key.txt", "root's secret");
+  ASSERT_EQ(chmod((dir_ / "src/root-only").c_str(), 0700), 0);
+  WriteFile(dir_ / "src/anna/Projects/deep/plan.txt", "anna's plan");
+  for (const std::string own : {"src/anna", "src/anna/Projects", "src/anna/Projects/deep"}) {
+    ASSERT_EQ(chown((dir_ / own).c_str(), kNobody, kNobody), 0) << own;
+  }
+  ASSERT_EQ(Run("backup", {"--yes"}).status, 0);
+  // A backup that its users may browse for their own files.
+  ASSERT_EQ(chmod(target().c_str(), 0755), 0);
+  const std::string projects = copy_of("src/anna/Projects");
+  const std::string plant =
+      "rm -r '" + projects + "' && ln -s '" + copy_of("src/root-only") + "' '" + projects + "'";
+  const std::string as_nobody =
+      "setpriv --reuid=65534 --regid=65534 --clear-groups -- sh -c \"" + plant + "\"";
+  ASSERT_EQ(std::system(as_nobody.c_str()), 0) << as_nobody;
+  struct stat link {};
+  ASSERT_EQ(lstat(projects.c_str(), &link), 0);
+  ASSERT_TRUE(S_ISLNK(link.st_mode));
+  ASSERT_EQ(link.st_uid, kNobody);
+
+  const struct {
+    const char* folder;  // the folder to restore, below dir_
+  } cases[] = {{"src/anna/Projects"}, {"src/anna/Projects/deep"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folder);
+    const std::string root = dir_ / "restored";
+    fs::remove_all(root);
+    MakeDirs(root);
+    const CliResult result = Run("restore-folder", {dir_ / c.folder, "--to", root});
+    EXPECT_EQ(result.status, 1) << result.out << result.err;
+    EXPECT_NE(result.out.find("Cannot read folder: " + copy_of(c.folder) +
+                              " (a link stands in place of a folder)\n"),
+              std::string::npos)
+        << result.out;
+    EXPECT_TRUE(fs::is_empty(root));
+  }
 }
 
 }  // namespace

@@ -8,6 +8,11 @@
 #include <vector>
 
 #include "cli/cli_fixture.h"
+#include "core/commands.h"
+#include "core/platform/clock.h"
+#include "core/platform/file_lock.h"
+#include "core/run_lock.h"
+#include "core/versions.h"
 
 namespace korvisto {
 namespace {
@@ -98,6 +103,115 @@ TEST_F(CliVersionsTest, ABackupRefusesAVersionsFolderInsideAJobFolder) {
   EXPECT_FALSE(fs::exists(target()));
 }
 
+// Hand-edited days of keeping: whatever they say, the run keeps the version it made; a value that
+// is no whole number from 1 counts as 30 days (the run folder of 40 days ago goes) and is a
+// finding of check; a huge one keeps everything.
+TEST_F(CliVersionsTest, HandEditedDaysNeverPruneTheVersionsOfTheRun) {
+  ASSERT_EQ(Run("backup", {"--yes"}).status, 0);
+  const std::string settings = "SektionVorhanden=1";
+  const std::string base_config = ReadFile(config());
+  const std::string old_run = RunStamp(Now() - 40);
+  struct Case {
+    const char* days;
+    bool old_run_stays;
+    bool finding;
+  } cases[] = {
+      {"0", false, true},       {"-1", false, true},   {"2.5", false, true},
+      {"a month", false, true}, {"1e30", true, false}, {"60", true, false},
+  };
+  int change = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.days);
+    std::string text = base_config;
+    text.replace(text.find(settings), settings.size(),
+                 settings + "\nversionen=" + versions() + "\nversionstage=" + c.days);
+    WriteFile(config(), text);
+    fs::remove_all(versions());
+    WriteFile(versions() + "/" + old_run + dir_ / "src/a.txt", "forty days ago");
+    const std::string before = ReadFile(dir_ / "src/a.txt");
+    SetMtime(copy_of("src/a.txt"), kOldTime);
+    WriteFile(dir_ / "src/a.txt", "change " + std::to_string(++change));
+
+    const CliResult backup = Run("backup", {});
+    EXPECT_EQ(backup.status, 0) << backup.out << backup.err;
+    std::vector<std::string> runs = Runs();
+    std::erase(runs, old_run);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(ReadFile(versions() + "/" + runs.front() + dir_ / "src/a.txt"), before);
+    EXPECT_EQ(fs::exists(versions() + "/" + old_run), c.old_run_stays);
+
+    const CliResult check = Run("check", {});
+    EXPECT_EQ(check.status, c.finding ? 1 : 0) << check.out;
+    EXPECT_EQ(check.out.find("versionstage=" + std::string(c.days) +
+                             " is no whole number of days from 1: versions are kept 30 days") !=
+                  std::string::npos,
+              c.finding)
+        << check.out;
+  }
+}
+
+// A versions folder that is not there lies on a disk that is not mounted: backup and clean ask
+// as for a missing target folder (exit 3 without --yes) and never make it on the disk beneath.
+TEST_F(CliVersionsTest, AMissingVersionsFolderIsAskedForLikeTheTarget) {
+  ASSERT_EQ(Run("set", {"versions", versions()}).status, 0);
+  EXPECT_TRUE(fs::is_directory(versions()));
+  ASSERT_EQ(Run("backup", {"--yes"}).status, 0);
+  fs::remove_all(versions());
+  for (const std::string command : {"backup", "clean"}) {
+    SCOPED_TRACE(command);
+    const CliResult refused = Run(command, {});
+    EXPECT_EQ(refused.status, 3) << refused.out << refused.err;
+    EXPECT_TRUE(refused.err.starts_with("Drive " + versions() + " is not connected.\n"))
+        << refused.err;
+    EXPECT_FALSE(fs::exists(versions()));
+  }
+  SetMtime(copy_of("src/a.txt"), kOldTime);
+  WriteFile(dir_ / "src/a.txt", "alpha, changed");
+  const CliResult agreed = Run("backup", {"--yes"});
+  EXPECT_EQ(agreed.status, 0) << agreed.out << agreed.err;
+  ASSERT_EQ(Runs().size(), 1u);
+  EXPECT_EQ(ReadFile(versions() + "/" + Runs().front() + dir_ / "src/a.txt"), "alpha");
+}
+
+// versionen=~/... stands for a folder in the home folder, as "~/" does in job rows; relative roots
+// of restore and restore-version are refused as a relative clean root is.
+TEST_F(CliVersionsTest, HomeFolderVersionsAndRelativeRoots) {
+  std::string text = ReadFile(config());
+  text.replace(text.find("SektionVorhanden=1"), 18, "SektionVorhanden=1\nversionen=~/kept");
+  WriteFile(config(), text);
+  testing::MakeDirs(home() + "/kept");
+  ASSERT_EQ(Run("backup", {"--yes"}).status, 0);
+  SetMtime(copy_of("src/a.txt"), kOldTime);
+  WriteFile(dir_ / "src/a.txt", "alpha, changed");
+  const CliResult second = Run("backup", {});
+  EXPECT_EQ(second.status, 0) << second.out << second.err;
+  std::vector<std::string> runs;
+  for (const auto& entry : fs::directory_iterator(home() + "/kept")) {
+    runs.push_back(entry.path().filename().string());
+  }
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(ReadFile(home() + "/kept/" + runs.front() + dir_ / "src/a.txt"), "alpha");
+  EXPECT_FALSE(fs::exists(dir_ / "~"));
+
+  const struct {
+    std::string command;
+    std::vector<std::string> args;
+  } relative[] = {
+      {"restore", {"--to", "relative/root"}},
+      {"restore-folder", {dir_ / "src", "--to", "relative/root"}},
+      {"restore-version", {dir_ / "src/a.txt", "--at", runs.front(), "--to", "relative/root"}},
+  };
+  for (const auto& r : relative) {
+    SCOPED_TRACE(r.command);
+    const CliResult refused = Run(r.command, r.args);
+    EXPECT_EQ(refused.status, 2) << refused.out << refused.err;
+    EXPECT_NE(refused.err.find("The root folder relative/root is not an absolute path."),
+              std::string::npos)
+        << refused.err;
+    EXPECT_FALSE(fs::exists(dir_ / "relative"));
+  }
+}
+
 TEST_F(CliVersionsTest, VersionsListsRunsAndTheVersionsOfOneFile) {
   const std::string run = BackupAChange();
   ASSERT_FALSE(run.empty());
@@ -142,11 +256,23 @@ TEST_F(CliVersionsTest, RestoreVersionWritesTheKeptFileBackBelowTheRoot) {
   ASSERT_EQ(stat(place.c_str(), &st), 0);
   EXPECT_EQ(st.st_mtim.tv_sec, kOldTime);
 
-  // In its own place, over the changed source.
+  // In its own place, over the changed source: the mirror follows, its copy of the rejected
+  // content kept as a version, so that a later backup leaves the restored content in the mirror.
   const CliResult in_place = Run("restore-version", {dir_ / "src/a.txt", "--at", run});
   EXPECT_EQ(in_place.status, 0) << in_place.err;
-  EXPECT_EQ(in_place.out, dir_ / "src/a.txt" + " → " + kept + "\n");
   EXPECT_EQ(ReadFile(dir_ / "src/a.txt"), "alpha");
+  EXPECT_EQ(ReadFile(copy_of("src/a.txt")), "alpha");
+  const std::vector<std::string> runs = Runs();
+  ASSERT_EQ(runs.size(), 2u);
+  const std::string rejected = versions() + "/" + runs.back() + dir_ / "src/a.txt";
+  EXPECT_EQ(ReadFile(rejected), "alpha, changed");
+  EXPECT_EQ(in_place.out, "Version kept: " + copy_of("src/a.txt") + " → " + rejected + "\n" + kept +
+                              " → " + copy_of("src/a.txt") + "\n" + dir_ / "src/a.txt" + " → " +
+                              kept + "\n");
+  const CliResult later = Run("backup", {});
+  EXPECT_EQ(later.status, 0) << later.out << later.err;
+  EXPECT_EQ(ReadFile(copy_of("src/a.txt")), "alpha");
+  EXPECT_EQ(Runs().size(), 2u);
 
   const struct {
     std::vector<std::string> args;
@@ -156,13 +282,39 @@ TEST_F(CliVersionsTest, RestoreVersionWritesTheKeptFileBackBelowTheRoot) {
       {{dir_ / "src/a.txt", "--at", "2001-01-01_000000"},
        "the run 2001-01-01_000000 kept no version of " + dir_ / "src/a.txt"},
       {{dir_ / "src/sub/b.bin", "--at", run}, "kept no version of"},
+      {{dir_ / "src/a.txt", "--at", "2001-01-02_000000"},
+       "the run folder 2001-01-02_000000 or a folder in it is a link"},
   };
+  // A run folder that is a link to a tree holding the file's path.
+  WriteFile(dir_ / "planted" + dir_ / "src/a.txt", "planted");
+  fs::create_directory_symlink(dir_ / "planted", versions() + "/2001-01-02_000000");
   for (const auto& r : refused) {
     SCOPED_TRACE(r.err);
     const CliResult result = Run("restore-version", r.args);
     EXPECT_EQ(result.status, 2);
     EXPECT_NE(result.err.find(r.err), std::string::npos) << result.err;
+    EXPECT_EQ(ReadFile(dir_ / "src/a.txt"), "alpha");
   }
+}
+
+// restore-version takes the run lock like every run: while another run works on the target
+// folder it is refused and writes nothing.
+TEST_F(CliVersionsTest, RestoreVersionWaitsForTheRunLock) {
+  const std::string run = BackupAChange();
+  ASSERT_FALSE(run.empty());
+  std::optional<std::string> lock_file;
+  {
+    const testing::ScopedEnv runtime_dir("XDG_RUNTIME_DIR", runtime());
+    lock_file = RunLockFile(target());
+  }
+  ASSERT_TRUE(lock_file);
+  FileLock other_run(*lock_file);
+  ASSERT_EQ(other_run.TryLock(), 0);
+  const CliResult refused = Run("restore-version", {dir_ / "src/a.txt", "--at", run});
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_EQ(refused.err, "korvisto-cli: " + TargetBusyText(target()) + "\n");
+  EXPECT_EQ(ReadFile(dir_ / "src/a.txt"), "alpha, changed");
+  EXPECT_EQ(ReadFile(copy_of("src/a.txt")), "alpha, changed");
 }
 
 }  // namespace

@@ -178,6 +178,32 @@ TEST_F(CleanRunTest, FailedDeletionIsLoggedWithItsReasonAndNotCounted) {
   }
 }
 
+// A source place that cannot be looked at keeps its backup file with an error line: the clean's
+// preview reports the same line as the run, once, and neither deletes the file.
+TEST_F(CleanRunTest, APreviewReportsTheSourcesThatCannotBeLookedAtAsTheRunDoes) {
+  WriteFile(src("f.txt"), "source");
+  WriteFile(bak("f.txt"), "backup");
+  WriteFile(bak(".korvisto-a1B2c3.tmp"), "a leftover");
+  ScanBackup();
+  const std::string line = "Error at: " + bak("f.txt") + " (" + std::strerror(EIO) + ")";
+  for (const bool preview : {true, false}) {
+    SCOPED_TRACE(preview ? "preview" : "run");
+    const int lines_before = engine_.RunMessages.Count();
+    testing::FaultOs os;
+    os.FailNth(testing::OsCall::kStat, 1, EIO, src("f.txt"));
+    {
+      ScopedOs installed(os);
+      if (preview) {
+        ReportUncheckedSources(engine_);
+      } else {
+        EXPECT_FALSE(Entry(engine_.FileList[0].FileName == bak("f.txt") ? 0 : 1));
+      }
+    }
+    EXPECT_EQ(LinesAfter(lines_before), std::vector<std::string>{line});
+    EXPECT_EQ(ReadFile(bak("f.txt")), "backup");
+  }
+}
+
 // A backup that the program made holds no links: the scan passes over each one with a line, so
 // nothing they lead to is ever taken for part of the backup, whatever the sources.
 TEST_F(CleanRunTest, LinksInTheBackupArePassedOverAndNothingOutsideIsDeleted) {

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "core/date_time.h"
 #include "core/ini_document.h"
@@ -16,6 +18,7 @@
 #include "core/restore_run.h"
 #include "core/run_lock.h"
 #include "support/engine_fixture.h"
+#include "support/fault_os.h"
 
 namespace korvisto {
 namespace {
@@ -178,6 +181,64 @@ TEST_F(CommandsTest, RestorePutsTheBackupUnderTheChosenRoot) {
   EXPECT_EQ(host_.captions.back(), "Restore finished 2 Files write back");
   EXPECT_FALSE(host_.timer);
   EXPECT_FALSE(host_.busy);
+}
+
+// A restore that is shown first decides each file once: with the content check, each backup
+// file is read once for the plan and not again for the run, which carries the plan out.
+TEST_F(CommandsTest, ARestoreShownFirstDecidesEachFileOnce) {
+  WriteFile(src("a.doc"), "the same content");
+  WriteFile(src("b.txt"), "the old content");
+  testing::MakeDirs(target());
+  BackupCommand(engine_, jobs_, config());
+  WriteFile(src("b.txt"), "the new content");
+  settings_.Hash = true;
+  testing::FaultOs os;
+  // Counts the opens of a.doc and of its copy, which only the content check reads.
+  os.FailNth(testing::OsCall::kOpen, 1'000'000, EIO, "/a.doc");
+  std::vector<PlannedRestore> shown;
+  {
+    ScopedOs installed(os);
+    EXPECT_EQ(RestoreCommand(
+                  engine_, jobs_,
+                  [] {
+                    return std::optional<RestoreChoice>({kMissingAndChanged, "/"});
+                  },
+                  [&](const std::vector<PlannedRestore>& plan) {
+                    shown = plan;
+                    return true;
+                  }),
+              CommandOutcome::kCompleted);
+  }
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown.front().action, RestoreAction::kReplace);
+  EXPECT_EQ(ReadFile(src("b.txt")), "the old content");
+  EXPECT_EQ(ReadFile(src("a.doc")), "the same content");
+  // The copy of a.doc and a.doc digested once each.
+  EXPECT_EQ(os.Calls(testing::OsCall::kOpen), 2);
+}
+
+// Making the plan lets the window handle its messages, and a Close ends the command there.
+TEST_F(CommandsTest, ACloseWhileARestoreIsPlannedEndsIt) {
+  for (int i = 0; i < 150; ++i) WriteFile(src("f" + std::to_string(i) + ".txt"), "x");
+  testing::MakeDirs(target());
+  BackupCommand(engine_, jobs_, config());
+  host_.messages_processed = 0;
+  // A Close once the plan has begun: the scan before it leaves FileIndex at 0.
+  host_.on_process_messages = [this] { engine_.AbortRun = engine_.FileIndex > 0; };
+  bool asked = false;
+  EXPECT_EQ(RestoreCommand(
+                engine_, jobs_,
+                [&] {
+                  return std::optional<RestoreChoice>({kOnlyMissing, dir_ / "root"});
+                },
+                [&](const std::vector<PlannedRestore>&) {
+                  asked = true;
+                  return true;
+                }),
+            CommandOutcome::kAborted);
+  EXPECT_GE(host_.messages_processed, 1);
+  EXPECT_FALSE(asked);
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "root"));
 }
 
 TEST_F(CommandsTest, SelectiveRestoreBringsBackOneFolder) {

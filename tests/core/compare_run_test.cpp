@@ -3,18 +3,23 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "core/date_time.h"
 #include "core/platform/clock.h"
+#include "core/run_target.h"
 #include "support/engine_fixture.h"
+#include "support/fault_os.h"
 
 namespace korvisto {
 namespace {
 
 using testing::AppendEntry;
+using testing::OsCall;
 using testing::ReadFile;
 using testing::SetMtime;
 using testing::WriteFile;
@@ -33,13 +38,21 @@ class CompareRunTest : public testing::EngineFixture {
     WriteFile(copy(), "abc");
     SetMtime(copy(), kSourceTime);
     engine_.ResetFileList();
+    engine_.TargetBase = target() + "/";
     for (int i = 0; i < count; ++i) {
       const bool differs = std::ranges::find(other_length, i) != other_length.end();
+      WriteFile(src("f" + std::to_string(i)), "abc");
+      SetMtime(src("f" + std::to_string(i)), kSourceTime);
       AppendEntry(engine_, {src("f" + std::to_string(i)), copy(),
                             TimespecToDateTime({kSourceTime, 0}), differs ? 5 : 3});
     }
   }
-  std::string copy() const { return dir_ / "copy"; }
+  std::string copy() const { return bak("copy"); }
+  // CompareEntry of entry `index` as a run on the copies below TargetBase makes it.
+  bool Compare(int32_t index) {
+    RunTarget run_target(engine_, RunKind::kCompare, engine_.TargetBase);
+    return CompareEntry(engine_, index, run_target);
+  }
   std::string LengthLine(int index) const {
     return "Different filelength at: " + src("f" + std::to_string(index)) + " (5 Bytes) and " +
            copy() + " (3 Bytes)";
@@ -105,7 +118,7 @@ TEST_F(CompareRunTest, DecisionTable) {
     settings_.Hash = c.hash;
     ScanSources();
     const int lines_before = engine_.RunMessages.Count();
-    EXPECT_EQ(CompareEntry(engine_, 0), c.line == Line::kHash);
+    EXPECT_EQ(Compare(0), c.line == Line::kHash);
     std::vector<std::string> expected;
     switch (c.line) {
       case Line::kNone:
@@ -140,11 +153,85 @@ TEST_F(CompareRunTest, SourceGoneSinceTheScanGivesTheHashFailureLine) {
   ScanSources();
   std::filesystem::remove(src("f.txt"));
   const int lines_before = engine_.RunMessages.Count();
-  EXPECT_FALSE(CompareEntry(engine_, 0));
+  EXPECT_FALSE(Compare(0));
   EXPECT_EQ(LinesAfter(lines_before),
             std::vector<std::string>{"Could not Create Hash on: " + src("f.txt") + " → " +
-                                     copy_of("f.txt")});
+                                     copy_of("f.txt") + " (" + std::strerror(ENOENT) + ")"});
   EXPECT_EQ(engine_.ResultCount, 1);
+}
+
+// A copy is looked at level by level without following links: a link in its place, or in place
+// of a folder on its way, is reported and what it points to is never compared. A copy or source
+// that cannot be opened or read gives the hash failure line with its reason; all of them count,
+// and as failures or differences they make the run's exit status.
+TEST_F(CompareRunTest, LinksAndUnreadableFilesAreReportedNeverPassedOver) {
+  enum class Plant { kNone, kLinkAsCopy, kLinkAsFolder };
+  struct Case {
+    const char* name;
+    Plant plant;
+    OsCall fault;
+    std::string fault_path;  // "" for no fault
+    std::string line;        // what the entry writes, with @S for the source and @C for the copy
+    bool difference;         // counted as a difference, else as an error
+  } cases[] = {
+      {"a link as the copy", Plant::kLinkAsCopy, OsCall::kOpen, "",
+       "Link in the backup passed over: @C", true},
+      {"a link as the copy's folder", Plant::kLinkAsFolder, OsCall::kOpen, "",
+       "Could not Create Hash on: @S → @C (a link stands in place of a folder)", false},
+      {"the copy's folder cannot be opened", Plant::kNone, OsCall::kOpen, copy_of("sub"),
+       "Could not Create Hash on: @S → @C (" + std::string(std::strerror(EACCES)) + ")", false},
+      {"the copy cannot be looked at", Plant::kNone, OsCall::kStat, copy_of("sub/f.txt"),
+       "Could not Create Hash on: @S → @C (" + std::string(std::strerror(EIO)) + ")", false},
+      {"the copy cannot be read", Plant::kNone, OsCall::kRead, copy_of("sub/f.txt"),
+       "Could not Create Hash on: @S → @C (" + std::string(std::strerror(EIO)) + ")", false},
+      {"the source cannot be read", Plant::kNone, OsCall::kRead, src("sub/f.txt"),
+       "Could not Create Hash on: @S → @C (" + std::string(std::strerror(EIO)) + ")", false},
+  };
+  settings_.Hash = true;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(target());
+    std::filesystem::remove_all(dir_ / "elsewhere");
+    WriteFile(src("sub/f.txt"), "the same content");
+    SetMtime(src("sub/f.txt"), kSourceTime);
+    WriteFile(dir_ / "elsewhere/f.txt", "the same content");
+    SetMtime(dir_ / "elsewhere/f.txt", kSourceTime);
+    switch (c.plant) {
+      case Plant::kNone:
+        WriteFile(copy_of("sub/f.txt"), "the same content");
+        SetMtime(copy_of("sub/f.txt"), kSourceTime);
+        break;
+      case Plant::kLinkAsCopy:
+        testing::MakeDirs(copy_of("sub"));
+        std::filesystem::create_symlink(dir_ / "elsewhere/f.txt", copy_of("sub/f.txt"));
+        break;
+      case Plant::kLinkAsFolder:
+        testing::MakeDirs(copy_of(""));
+        std::filesystem::create_directory_symlink(dir_ / "elsewhere", copy_of("sub"));
+        break;
+    }
+    ScanSources();
+    engine_.ResultCount = 0;
+    engine_.Tally = {};
+    const int lines_before = engine_.RunMessages.Count();
+    {
+      testing::FaultOs os;
+      if (!c.fault_path.empty())
+        os.FailNth(c.fault, 1, c.fault == OsCall::kOpen ? EACCES : EIO, c.fault_path);
+      ScopedOs installed(os);
+      EXPECT_FALSE(Compare(0));
+      EXPECT_EQ(os.Injected(c.fault), c.fault_path.empty() ? 0 : 1);
+    }
+    std::string line = c.line;
+    if (const size_t at = line.find("@S"); at != std::string::npos) {
+      line.replace(at, 2, src("sub/f.txt"));
+    }
+    line.replace(line.find("@C"), 2, copy_of("sub/f.txt"));
+    EXPECT_EQ(LinesAfter(lines_before), std::vector<std::string>{line});
+    EXPECT_EQ(engine_.ResultCount, 1);
+    EXPECT_EQ(engine_.Tally.differences, c.difference ? 1 : 0);
+    EXPECT_EQ(engine_.Tally.errors, c.difference ? 0 : 1);
+  }
 }
 
 TEST_F(CompareRunTest, RunLogsItsEndsAndProcessesMessagesEveryHundredEntries) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/platform/file_error.h"
+#include "support/fault_os.h"
 #include "support/temp_dir.h"
 
 namespace korvisto {
@@ -119,6 +120,27 @@ TEST(ContentHashTest, SameContent) {
       EXPECT_THROW(SameContent(dir / "first", dir / "second"), FileError);
     } else {
       EXPECT_EQ(SameContent(dir / "first", dir / "second"), c.expected == kSame);
+    }
+  }
+}
+
+// A second file that cannot even be looked at is not taken for a missing or short one: the
+// check fails with the reason instead of passing the pair over.
+TEST(ContentHashTest, SameContentThrowsWhenTheSecondCannotBeLookedAt) {
+  for (const int error : {EACCES, EIO}) {
+    SCOPED_TRACE(error);
+    TempDir dir;
+    WriteFile(dir / "first", "0123456789");
+    WriteFile(dir / "second", "0123456789");
+    testing::FaultOs os;
+    os.FailNth(testing::OsCall::kStat, 1, error, dir / "second");
+    const ScopedOs installed(os);
+    try {
+      SameContent(dir / "first", dir / "second");
+      ADD_FAILURE() << "no FileError";
+    } catch (const FileError& failure) {
+      EXPECT_EQ(failure.path(), dir / "second");
+      EXPECT_EQ(failure.error_number(), error);
     }
   }
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -138,6 +139,51 @@ TEST_F(RestoreRunTest, FailuresAreLoggedAndTheEntryCountsAsActedUpon) {
 
 // Folders that a restore creates below its root are as private as their folders in the backup;
 // a link below the root leads nothing outside it.
+// Many systems make /home a link to /var/home: a restore follows a link below its root when the
+// link and the folder it leads to belong to root or to the running user, and only then.
+TEST_F(RestoreRunTest, LinksOfRootOrTheUserBelowTheRootAreFollowed) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to make files of another user";
+  enum class Owner { kRoot, kOther };
+  struct Case {
+    const char* name;
+    Owner link;
+    Owner folder;
+    bool followed;
+  } cases[] = {
+      {"root's link to root's folder", Owner::kRoot, Owner::kRoot, true},
+      {"another user's link", Owner::kOther, Owner::kRoot, false},
+      {"root's link to another user's folder", Owner::kRoot, Owner::kOther, false},
+  };
+  WriteFile(bak("home/anna/a.txt"), "anna's file");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(dir_ / "root");
+    testing::MakeDirs(dir_ / "root/var/home");
+    std::filesystem::create_directory_symlink("var/home", dir_ / "root/home");
+    if (c.link == Owner::kOther) {
+      ASSERT_EQ(lchown((dir_ / "root/home").c_str(), 65534, 65534), 0);
+    }
+    if (c.folder == Owner::kOther) {
+      ASSERT_EQ(chown((dir_ / "root/var/home").c_str(), 65534, 65534), 0);
+    }
+    engine_.ResetFileList();
+    engine_.Tally = {};
+    AppendEntry(engine_, {bak("home/anna/a.txt"), dir_ / "root/home/anna/a.txt", 0, 11});
+    const int before = engine_.RunMessages.Count();
+    EXPECT_TRUE(RunRestore(engine_, kOnlyMissing, 0, dir_ / "root"));
+    if (c.followed) {
+      EXPECT_EQ(ReadFile(dir_ / "root/var/home/anna/a.txt"), "anna's file");
+      EXPECT_EQ(engine_.Tally.errors, 0);
+    } else {
+      EXPECT_TRUE(std::filesystem::is_empty(dir_ / "root/var/home"));
+      EXPECT_EQ(std::ranges::count(LinesAfter(before), "Error at: " + bak("home/anna/a.txt") +
+                                                           " → " + dir_ / "root/home/anna/a.txt" +
+                                                           " (a link stands in place of a folder)"),
+                1);
+    }
+  }
+}
+
 TEST_F(RestoreRunTest, CreatedFoldersMirrorTheBackupAndLinksBelowTheRootAreRefused) {
   WriteFile(dir_ / "backup/work/private/key", "key");
   WriteFile(dir_ / "backup/other/note", "note");
@@ -146,6 +192,8 @@ TEST_F(RestoreRunTest, CreatedFoldersMirrorTheBackupAndLinksBelowTheRootAreRefus
   testing::MakeDirs(dir_ / "root");
   testing::MakeDirs(dir_ / "outside");
   std::filesystem::create_symlink(dir_ / "outside", dir_ / "root/other");
+  // Planted by another user: never followed.
+  ASSERT_EQ(lchown((dir_ / "root/other").c_str(), 65534, 65534), 0);
   engine_.ResetFileList();
   for (const char* name : {"work/private/key", "other/note"}) {
     AppendEntry(engine_, {dir_ / "backup/" + name, dir_ / "root/" + name, 0, 3});

@@ -2,8 +2,11 @@
 // folders that have grown old are pruned; nothing else is touched, and no failure loses a file.
 #include "core/versions.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -18,6 +21,7 @@
 #include "core/job_scan.h"
 #include "core/platform/clock.h"
 #include "core/platform/file_copy.h"
+#include "core/platform/version_folder.h"
 #include "core/restore_scan.h"
 #include "support/engine_fixture.h"
 #include "support/fault_os.h"
@@ -227,6 +231,74 @@ TEST_F(VersionsTest, PruningDeletesOnlyRunFoldersOlderThanTheLimit) {
   EXPECT_EQ(engine_.Tally.errors, 0);
 }
 
+// Days set to less than one (by the window's dialog, say) still keep the versions of the run
+// and of the day before it.
+TEST_F(VersionsTest, PruningKeepsTheRunsOwnFolderWhateverTheDays) {
+  for (const int32_t days : {0, -1}) {
+    SCOPED_TRACE(days);
+    settings_.Versionstage = days;
+    fs::remove_all(versions());
+    const std::string hours_ago = RunStamp(Now() - 0.5);
+    WriteFile(versions() + "/" + hours_ago + "/x.txt", "half a day ago");
+    BackedUp("a.txt", "the replaced copy", 0644);
+    Backup();
+    std::vector<std::string> runs = Runs();
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(runs.front(), hours_ago);
+    EXPECT_EQ(ReadFile(versions() + "/" + runs.back() + below_target("a.txt")),
+              "the replaced copy");
+    EXPECT_EQ(engine_.Tally.errors, 0);
+  }
+}
+
+// An old run folder of any depth is pruned with few descriptors open: a version kept 1100
+// levels deep goes under a limit of 128 descriptors.
+TEST_F(VersionsTest, PruningReachesAnyDepthWithFewDescriptors) {
+  const std::string old_run = RunStamp(Now() - 40);
+  WriteFile(versions() + "/" + old_run + "/d/b.txt", "a version near the top");
+  // Deeper than a path can name: made level by level.
+  int fd = open((versions() + "/" + old_run).c_str(), O_RDONLY | O_DIRECTORY);
+  for (int level = 0; level < 1100 && fd >= 0; ++level) {
+    mkdirat(fd, "d", 0755);
+    const int sub = openat(fd, "d", O_RDONLY | O_DIRECTORY);
+    close(fd);
+    fd = sub;
+  }
+  ASSERT_GE(fd, 0);
+  const int file = openat(fd, "a.txt", O_WRONLY | O_CREAT, 0644);
+  close(fd);
+  ASSERT_GE(file, 0);
+  ASSERT_EQ(write(file, "far down", 8), 8);
+  close(file);
+  WriteFile(src("a.txt"), "a");
+  rlimit before{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &before), 0);
+  rlimit lowered = before;
+  lowered.rlim_cur = 128;
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &lowered), 0);
+  Backup();
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &before), 0);
+  EXPECT_FALSE(fs::exists(versions() + "/" + old_run));
+  EXPECT_EQ(engine_.Tally.errors, 0);
+}
+
+// Leftovers of copies that a kill cut off are no versions: versions never counts them, and the
+// pruning at the end of a backup deletes them from the run folders it keeps.
+TEST_F(VersionsTest, LeftoverCopiesAreNotCountedAndArePruned) {
+  const std::string run = versions() + "/" + RunStamp(Now() - 0.5);
+  const std::string leftover = run + "/home/.korvisto-a1B2c3.tmp";
+  WriteFile(run + "/home/a.txt", "a version");
+  WriteFile(leftover, "half a copy");
+  const TreeTotals counted = CountFolderTree(run);
+  EXPECT_EQ(counted.files, 1);
+  EXPECT_EQ(counted.bytes, 9);
+  WriteFile(src("b.txt"), "b");
+  Backup();
+  EXPECT_FALSE(fs::exists(leftover));
+  EXPECT_EQ(ReadFile(run + "/home/a.txt"), "a version");
+  EXPECT_EQ(engine_.Tally.errors, 0);
+}
+
 // A clean does not prune: only the end of a backup does.
 TEST_F(VersionsTest, ACleanDoesNotPrune) {
   const std::string old_run = RunStamp(Now() - 400);
@@ -235,6 +307,40 @@ TEST_F(VersionsTest, ACleanDoesNotPrune) {
   MakeDirs(target());
   Clean();
   EXPECT_EQ(ReadFile(versions() + "/" + old_run + "/a.txt"), "old version");
+}
+
+// A clean that keeps versions ends as a backup does: the folders it made in the versions folder
+// get the modes of the backup folders they mirror, and the kept files are on disk (one syncfs)
+// before the finish line.
+TEST_F(VersionsTest, ACleanWithVersionsEndsLikeABackup) {
+  BackedUp("private/gone.txt", "the last copy", 0600);
+  ASSERT_EQ(chmod(bak("").c_str(), 0755), 0);
+  ASSERT_EQ(chmod(copy_of("private").c_str(), 0750), 0);
+  fs::remove(src("private/gone.txt"));
+  ScanForClean();
+  const int before = static_cast<int>(engine_.RunMessages.lines().size());
+  FaultOs os;
+  int syncs_at_finish = -1;
+  engine_.AddListener([&](const RunEvent& event, const std::string&) {
+    if (event.kind == RunEventKind::kRunFinished) syncs_at_finish = os.Calls(OsCall::kSyncfs);
+  });
+  {
+    ScopedOs installed(os);
+    EXPECT_TRUE(RunClean(engine_, 0));
+  }
+  EXPECT_GE(syncs_at_finish, 1);
+  const std::vector<std::string> runs = Runs();
+  ASSERT_EQ(runs.size(), 1u);
+  const std::string kept = versions() + "/" + runs.front() + below_target("private/gone.txt");
+  EXPECT_EQ(ReadFile(kept), "the last copy");
+  struct stat st;
+  ASSERT_EQ(stat(fs::path(kept).parent_path().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0750u);
+  const std::vector<std::string> lines = LinesAfter(before);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_TRUE(IsStamped(lines.back(), ": Finish Delete/Clear Run 1 Files were deleted"))
+      << lines.back();
+  EXPECT_EQ(engine_.Tally.errors, 0);
 }
 
 // A versions folder that the backup would copy from is refused before anything is scanned.

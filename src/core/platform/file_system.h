@@ -82,7 +82,7 @@ FolderContents ReadFolder(int parent_fd, const std::string& folder,
                           const std::function<bool(std::string_view)>& wanted, Links links);
 
 // What the entry `name` in the folder open at `folder_fd` is, going through a link or not;
-// nullopt when there is none (or it cannot be looked at).
+// nullopt when there is none (or it cannot be looked at), errno then telling why.
 std::optional<FileStat> StatAt(int folder_fd, const std::string& name, Links links);
 
 // Device and inode of the folder at `path` (links followed); nullopt when it is no folder.

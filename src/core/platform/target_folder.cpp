@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -44,6 +45,22 @@ Failure OpenFailure(int parent, const std::string& name, int error) {
   return Failure::System(error);
 }
 
+// `name` in `parent` opened through the link it is, when the link and the folder it leads to
+// belong to root or to the running user; -1 otherwise.
+int OpenOwnedLink(int parent, const std::string& name) {
+  Os& os = CurrentOs();
+  const uid_t self = geteuid();
+  const auto owned = [self](const struct stat& st) { return st.st_uid == 0 || st.st_uid == self; };
+  struct stat st;
+  if (os.FstatAt(parent, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(st.st_mode) ||
+      !owned(st)) {
+    return -1;
+  }
+  UniqueFd fd(os.OpenAt(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
+  if (fd.get() < 0 || os.FstatAt(fd.get(), "", &st, AT_EMPTY_PATH) != 0 || !owned(st)) return -1;
+  return fd.release();
+}
+
 bool IsRefusal(int error) { return error == EPERM || error == ENOSYS || error == EOPNOTSUPP; }
 
 }  // namespace
@@ -81,7 +98,8 @@ std::vector<std::string> MirrorFolders(const std::vector<std::string>& folders,
   return result;
 }
 
-TargetFolder::TargetFolder(std::string base) : base_(WithoutTrailingSlashes(base)) {}
+TargetFolder::TargetFolder(std::string base, LinksBelowBase links)
+    : base_(WithoutTrailingSlashes(base)), links_(links) {}
 
 std::optional<Failure> TargetFolder::OpenBase(MissingFolders missing) {
   if (base_fd_.get() >= 0) return std::nullopt;
@@ -105,7 +123,7 @@ std::pair<int, std::optional<Failure>> TargetFolder::OpenLevel(
   int fd = os.OpenAt(parent, name.c_str(), kFolderFlags, 0);
   if (fd >= 0) return {fd, std::nullopt};
   if (errno != ENOENT || missing == MissingFolders::kLeave) {
-    return {-1, OpenFailure(parent, name, errno)};
+    return AfterFailedOpen(parent, name, errno);
   }
   // Owner-only until ApplyFolderModes: what it will hold must not be readable by others before
   // the folder it mirrors says so.
@@ -118,7 +136,19 @@ std::pair<int, std::optional<Failure>> TargetFolder::OpenLevel(
     return {-1, Failure::System(errno)};
   }
   fd = os.OpenAt(parent, name.c_str(), kFolderFlags, 0);
-  if (fd < 0) return {-1, OpenFailure(parent, name, errno)};
+  if (fd < 0) return AfterFailedOpen(parent, name, errno);
+  return {fd, std::nullopt};
+}
+
+std::pair<int, std::optional<Failure>> TargetFolder::AfterFailedOpen(int parent,
+                                                                     const std::string& name,
+                                                                     int error) {
+  const Failure failure = OpenFailure(parent, name, error);
+  if (failure.kind != Failure::Kind::kLinkOnTheWay || links_ != LinksBelowBase::kFollowOwned) {
+    return {-1, failure};
+  }
+  const int fd = OpenOwnedLink(parent, name);
+  if (fd < 0) return {-1, failure};
   return {fd, std::nullopt};
 }
 
@@ -179,9 +209,20 @@ void TargetFolder::NoteWritten(int fd) {
 }
 
 std::optional<FileStat> TargetFolder::Look(const std::string& path) {
+  return LookTelling(path).entry;
+}
+
+TargetFolder::Looked TargetFolder::LookTelling(const std::string& path) {
+  const auto missing = [](const Failure& failure) {
+    return failure == Failure::System(ENOENT) || failure == Failure::System(ENOTDIR);
+  };
   const Opened folder = OpenFolderOf(path, MissingFolders::kLeave);
-  if (folder.failure) return std::nullopt;
-  return StatAt(folder.fd, folder.name, Links::kNoFollow);
+  if (folder.failure) {
+    return {std::nullopt, missing(*folder.failure) ? std::nullopt : folder.failure};
+  }
+  std::optional<FileStat> entry = StatAt(folder.fd, folder.name, Links::kNoFollow);
+  if (!entry && !missing(Failure::System(errno))) return {std::nullopt, Failure::System(errno)};
+  return {entry, std::nullopt};
 }
 
 std::optional<Failure> TargetFolder::Remove(const std::string& path) {

@@ -3,9 +3,10 @@
 //
 // That folder itself is the user's choice and may be a link. Every folder level below it is
 // opened relative to the level above without following links (openat with O_NOFOLLOW |
-// O_DIRECTORY) and created with mkdirat, so a link placed inside the backup, or below a restore's
-// root, can never lead a write or a deletion elsewhere. The folders of the last path opened stay
-// open: the files of one folder, which runs take one after the other, cost no new lookups.
+// O_DIRECTORY) and created with mkdirat, so a link placed inside the backup, or by another user
+// below a restore's root, can never lead a write or a deletion elsewhere. The folders of the last
+// path opened stay open: the files of one folder, which runs take one after the other, cost no new
+// lookups.
 #pragma once
 
 #include <sys/types.h>
@@ -29,10 +30,19 @@ enum class MissingFolders {
   kCreate,  // missing folders are created: the folder is about to be written to
 };
 
+// What a link met at a level below the base does.
+enum class LinksBelowBase {
+  kRefuse,  // it fails with kLinkOnTheWay: the target folder, the backup, the versions folder
+  // A restore's root: a link owned by root or by the running user to a folder owned by either
+  // is followed, as many systems make /home a link to /var/home; any other fails as kRefuse.
+  // Only someone who could write there anyway can lead the run elsewhere so.
+  kFollowOwned,
+};
+
 class TargetFolder {
  public:
   // `base`: the folder (with or without a trailing "/"); it need not exist yet.
-  explicit TargetFolder(std::string base);
+  explicit TargetFolder(std::string base, LinksBelowBase links = LinksBelowBase::kRefuse);
   TargetFolder(const TargetFolder&) = delete;
   TargetFolder& operator=(const TargetFolder&) = delete;
 
@@ -63,6 +73,14 @@ class TargetFolder {
   // The entry at `path` itself (a link is not followed) in its folder, opened as OpenFolderOf
   // with kLeave; nullopt when there is none or its folder cannot be opened.
   std::optional<FileStat> Look(const std::string& path);
+
+  // As Look, and why the entry could not be looked at: its folder could not be opened, or the
+  // entry looked at, for another reason than that it or a level is missing (ENOENT, ENOTDIR).
+  struct Looked {
+    std::optional<FileStat> entry;
+    std::optional<Failure> failure;
+  };
+  Looked LookTelling(const std::string& path);
 
   // Removes the entry at `path` (a link itself, never what it points to) from its folder, opened
   // as OpenFolderOf with kLeave. Returns the failure, or nullopt when it was removed.
@@ -103,9 +121,14 @@ class TargetFolder {
                                                    const std::vector<std::string>& names,
                                                    size_t index, MissingFolders missing,
                                                    const std::string& mirror);
+  // Opens `name` in `parent` as a level once an open without following links failed with
+  // `error`: through a link that links_ allows, else the failure.
+  std::pair<int, std::optional<Failure>> AfterFailedOpen(int parent, const std::string& name,
+                                                         int error);
   void NoteWritten(int fd);
 
   std::string base_;
+  LinksBelowBase links_;
   UniqueFd base_fd_;
   std::vector<Level> levels_;
   std::vector<CreatedFolder> created_;

@@ -6,6 +6,8 @@
 
 #include <cerrno>
 #include <exception>
+#include <functional>
+#include <string>
 #include <utility>
 
 #include "core/platform/descriptor.h"
@@ -51,44 +53,99 @@ std::pair<std::vector<std::string>, int> NamesIn(int fd) {
   return {names, error};
 }
 
-// Empties the folder open at `fd`, depth first; notes the first failure in `first`.
-void EmptyFolder(int fd, std::optional<Failure>& first) {
+// The deepest levels of a walk down to this many stay open; a shallower one is opened again from
+// the level below it when the walk comes back to it, so that a tree of any depth holds no more
+// descriptors.
+constexpr size_t kKeptLevels = 64;
+
+// What WalkTree does with what it meets.
+struct TreeVisitor {
+  // An entry that is no folder (a link is one), in the folder open at `folder_fd`.
+  std::function<void(int folder_fd, const std::string& name, const struct stat& st)> file;
+  // A folder whose entries were all visited, `name` in the folder open at `parent_fd`.
+  std::function<void(int parent_fd, const std::string& name)> folder_done;
+};
+
+// One folder of a walk below its start: its name in its parent, its identity, its names still to
+// visit, and its descriptor while it is among the kKeptLevels deepest.
+struct TreeFrame {
+  std::string name;
+  UniqueFd fd;
+  dev_t device = 0;
+  ino_t inode = 0;
+  std::vector<std::string> names;
+  size_t next = 0;
+};
+
+// Walks the tree below the folder open at `root`, depth first, without following links and
+// without recursion, holding at most kKeptLevels descriptors; notes the first failure to look
+// at, list or open something in `first` and goes on past it. A folder that is no longer the
+// parent it was when the walk comes back to it ends the walk (ESTALE).
+void WalkTree(int root, const TreeVisitor& visit, std::optional<Failure>& first) {
   Os& os = CurrentOs();
-  const auto [names, error] = NamesIn(fd);
-  if (error != 0 && !first) first = Failure::System(error);
-  for (const std::string& name : names) {
-    struct stat st;
-    if (os.FstatAt(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-      if (!first) first = Failure::System(errno);
-      continue;
-    }
-    if (S_ISDIR(st.st_mode)) {
-      const UniqueFd sub(os.OpenAt(fd, name.c_str(), kFolderFlags, 0));
-      if (sub.get() < 0) {
-        if (!first) first = Failure::System(errno);
-        continue;
+  const auto note = [&first](int error) {
+    if (!first) first = Failure::System(error);
+  };
+  std::vector<TreeFrame> stack(1);  // stack[0] stands for `root`, which the caller holds
+  const auto fd_of = [&](size_t depth) { return depth == 0 ? root : stack[depth].fd.get(); };
+  auto [names, error] = NamesIn(root);
+  if (error != 0) note(error);
+  stack[0].names = std::move(names);
+  while (!stack.empty()) {
+    const int fd = fd_of(stack.size() - 1);
+    bool entered = false;
+    while (!entered && stack.back().next < stack.back().names.size()) {
+      const std::string name = stack.back().names[stack.back().next++];
+      struct stat st;
+      if (os.FstatAt(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        note(errno);
+      } else if (!S_ISDIR(st.st_mode)) {
+        visit.file(fd, name, st);
+      } else if (UniqueFd sub(os.OpenAt(fd, name.c_str(), kFolderFlags, 0));
+                 sub.get() < 0 || os.FstatAt(sub.get(), "", &st, AT_EMPTY_PATH) != 0) {
+        note(errno);
+      } else {
+        auto [sub_names, sub_error] = NamesIn(sub.get());
+        if (sub_error != 0) note(sub_error);
+        stack.push_back({name, std::move(sub), st.st_dev, st.st_ino, std::move(sub_names)});
+        if (stack.size() - 1 > kKeptLevels) stack[stack.size() - 1 - kKeptLevels].fd = UniqueFd();
+        entered = true;
       }
-      EmptyFolder(sub.get(), first);
     }
-    if (os.UnlinkAt(fd, name.c_str(), S_ISDIR(st.st_mode) ? AT_REMOVEDIR : 0) != 0 && !first) {
-      first = Failure::System(errno);
+    if (entered) continue;
+    TreeFrame done = std::move(stack.back());
+    stack.pop_back();
+    if (stack.empty()) break;
+    TreeFrame& parent = stack.back();
+    if (stack.size() > 1 && parent.fd.get() < 0) {
+      UniqueFd up(os.OpenAt(done.fd.get(), "..", kFolderFlags, 0));
+      struct stat st;
+      if (up.get() < 0 || os.FstatAt(up.get(), "", &st, AT_EMPTY_PATH) != 0 ||
+          st.st_dev != parent.device || st.st_ino != parent.inode) {
+        note(up.get() < 0 ? errno : ESTALE);
+        return;
+      }
+      parent.fd = std::move(up);
     }
+    done.fd = UniqueFd();
+    visit.folder_done(fd_of(stack.size() - 1), done.name);
   }
 }
 
-void CountInto(int fd, TreeTotals& totals) {
+// Deletes everything below the folder open at `fd`; notes the first failure in `first`.
+void EmptyFolder(int fd, std::optional<Failure>& first) {
   Os& os = CurrentOs();
-  for (const std::string& name : NamesIn(fd).first) {
-    struct stat st;
-    if (os.FstatAt(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-    if (S_ISREG(st.st_mode)) {
-      ++totals.files;
-      totals.bytes += st.st_size;
-    } else if (S_ISDIR(st.st_mode)) {
-      const UniqueFd sub(os.OpenAt(fd, name.c_str(), kFolderFlags, 0));
-      if (sub.get() >= 0) CountInto(sub.get(), totals);
+  const auto unlink = [&](int folder_fd, const std::string& name, int flags) {
+    if (os.UnlinkAt(folder_fd, name.c_str(), flags) != 0 && !first) {
+      first = Failure::System(errno);
     }
-  }
+  };
+  WalkTree(fd,
+           {.file = [&](int folder_fd, const std::string& name,
+                        const struct stat&) { unlink(folder_fd, name, 0); },
+            .folder_done = [&](int parent_fd,
+                               const std::string& name) { unlink(parent_fd, name, AT_REMOVEDIR); }},
+           first);
 }
 
 }  // namespace
@@ -149,8 +206,36 @@ std::optional<Failure> RemoveFolderTree(const std::string& folder, const std::st
 TreeTotals CountFolderTree(const std::string& path) {
   TreeTotals totals;
   const UniqueFd fd(CurrentOs().OpenAt(AT_FDCWD, path.c_str(), kFolderFlags, 0));
-  if (fd.get() >= 0) CountInto(fd.get(), totals);
+  if (fd.get() < 0) return totals;
+  std::optional<Failure> ignored;
+  WalkTree(fd.get(),
+           {.file =
+                [&](int, const std::string& name, const struct stat& st) {
+                  if (!S_ISREG(st.st_mode) || IsCopyTempName(name)) return;
+                  ++totals.files;
+                  totals.bytes += st.st_size;
+                },
+            .folder_done = [](int, const std::string&) {}},
+           ignored);
   return totals;
+}
+
+std::optional<Failure> RemoveCopyLeftovers(const std::string& path) {
+  Os& os = CurrentOs();
+  const UniqueFd fd(os.OpenAt(AT_FDCWD, path.c_str(), kFolderFlags, 0));
+  if (fd.get() < 0) return Failure::System(errno);
+  std::optional<Failure> first;
+  WalkTree(fd.get(),
+           {.file =
+                [&](int folder_fd, const std::string& name, const struct stat& st) {
+                  if (!S_ISREG(st.st_mode) || !IsCopyTempName(name)) return;
+                  if (os.UnlinkAt(folder_fd, name.c_str(), 0) != 0 && !first) {
+                    first = Failure::System(errno);
+                  }
+                },
+            .folder_done = [](int, const std::string&) {}},
+           first);
+  return first;
 }
 
 }  // namespace korvisto

@@ -55,13 +55,20 @@ class RunVersions {
   std::set<std::vector<std::string>> kept_;
 };
 
-// Deletes the folder `name` in `folder` with everything below it. Nothing is followed: a link
-// inside is deleted as the link it is, and `name` itself must be a folder, not a link to one
-// (ENOTDIR, ELOOP). Returns the first failure (deleting goes on past it), or nullopt.
+// Deletes the folder `name` in `folder` with everything below it, at any depth with a bounded
+// number of descriptors. Nothing is followed: a link inside is deleted as the link it is, and
+// `name` itself must be a folder, not a link to one (ENOTDIR, ELOOP). Returns the first failure
+// (deleting goes on past it), or nullopt.
 std::optional<Failure> RemoveFolderTree(const std::string& folder, const std::string& name);
 
-// How many regular files the folder `path` holds, at any depth, and their length in bytes;
-// links are not followed, and what cannot be read counts as nothing.
+// Deletes, at any depth below the folder `path` (links not followed), the regular files whose
+// names are those of temporary copies (IsCopyTempName): what copies cut off by a kill left.
+// Returns the first failure (deleting goes on past it), or nullopt.
+std::optional<Failure> RemoveCopyLeftovers(const std::string& path);
+
+// How many regular files the folder `path` holds, at any depth, and their length in bytes,
+// leftover temporary copies (IsCopyTempName) not counted; links are not followed, and what cannot
+// be read counts as nothing.
 struct TreeTotals {
   int64_t files = 0;
   int64_t bytes = 0;
