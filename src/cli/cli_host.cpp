@@ -2,17 +2,35 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <iostream>
+#include <string_view>
 
 #include "core/engine.h"
 #include "core/path_utils.h"
 
 namespace korvisto::cli {
 
+namespace {
+
+// A terminal that cannot move its cursor back (TERM=dumb, as editors' shells set it) gets the
+// plain lines only.
+bool DumbTerminal() {
+  const char* term = std::getenv("TERM");
+  return term != nullptr && std::string_view(term) == "dumb";
+}
+
+constexpr const char* kNoTerminalToAsk =
+    "korvisto-cli: there is no terminal to ask; --yes goes on without asking, and a backup then "
+    "creates the folder";
+
+}  // namespace
+
 CliHost::CliHost(DriveAnswer drive_answer, StatusDisplay display)
     : drive_answer_(drive_answer),
       terminal_(isatty(STDERR_FILENO) == 1),
-      status_(terminal_ && display == StatusDisplay::kOnTerminal ? stderr : nullptr) {}
+      status_(terminal_ && display == StatusDisplay::kOnTerminal && !DumbTerminal() ? stderr
+                                                                                    : nullptr) {}
 
 RunProgress CliHost::Progress(RunKind run) const {
   RunProgress progress;
@@ -55,14 +73,6 @@ void CliHost::ProcessMessages() {
     tick();
   }
 }
-
-namespace {
-
-constexpr const char* kNoTerminalToAsk =
-    "korvisto-cli: there is no terminal to ask; --yes goes on without asking, and a backup then "
-    "creates the folder";
-
-}  // namespace
 
 bool CliHost::ConfirmMissingDrive(const std::string& folder) {
   if (drive_answer_ == DriveAnswer::kYes) return true;

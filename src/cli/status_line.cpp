@@ -11,6 +11,9 @@ namespace {
 // Five times a second: the line is to move at least four times a second.
 constexpr std::chrono::milliseconds kRedrawInterval{200};
 
+// The narrowest line that shows the bar beside the counts and a file's name.
+constexpr size_t kColumnsForTheBar = 72;
+
 std::string HumanBytes(double bytes) {
   static const char* const kUnits[] = {"B", "KiB", "MiB", "GiB", "TiB"};
   size_t unit = 0;
@@ -49,13 +52,15 @@ size_t TerminalColumns(FILE* terminal) {
 }  // namespace
 
 std::string ProgressMeasure(RunKind run, const RunTally& tally, int32_t index, int32_t count,
-                            double seconds) {
+                            double seconds, ProgressBar bar) {
   if (count <= 0) return {};
   const int width = 20;
   const int done = static_cast<int>(int64_t{width} * index / count);
-  const std::string front = "[" + std::string(static_cast<size_t>(done), '#') +
-                            std::string(static_cast<size_t>(width - done), '.') + "] " +
-                            std::to_string(index) + "/" + std::to_string(count) + " files, ";
+  const std::string front =
+      (bar == ProgressBar::kShown ? "[" + std::string(static_cast<size_t>(done), '#') +
+                                        std::string(static_cast<size_t>(width - done), '.') + "] "
+                                  : std::string()) +
+      std::to_string(index) + "/" + std::to_string(count) + " files, ";
   switch (run) {
     case RunKind::kBackup:
     case RunKind::kRestore: {
@@ -81,6 +86,18 @@ std::string FitToWidth(std::string_view text, size_t columns) {
   const size_t tail = keep - head;
   return std::string(text.substr(0, PrefixBytes(text, head))) + std::string(dots) +
          std::string(text.substr(PrefixBytes(text, points - tail)));
+}
+
+std::string FitPath(std::string_view path, size_t columns) {
+  const size_t slash = path.rfind('/');
+  if (CodePoints(path) <= columns || slash == std::string_view::npos) {
+    return FitToWidth(path, columns);
+  }
+  const std::string_view name = path.substr(slash + 1);
+  const size_t name_columns = CodePoints(name);
+  // The folder part needs room for at least "..." and its last delimiter.
+  if (name_columns + 4 > columns) return FitToWidth(name, columns);
+  return FitToWidth(path.substr(0, slash + 1), columns - name_columns) + std::string(name);
 }
 
 StatusLine::StatusLine(FILE* terminal)
@@ -144,11 +161,15 @@ void StatusLine::Draw() {
   const size_t columns = TerminalColumns(terminal_) - 1;  // the last column would wrap
   if (run_on_) {
     const double seconds = std::chrono::duration<double>(Clock::now() - run_started_).count();
-    text =
-        ProgressMeasure(progress_.run, progress_.tally, progress_.index, progress_.count, seconds);
+    // On a narrow terminal the counts and the file's name matter more than the bar.
+    const ProgressBar bar =
+        columns >= kColumnsForTheBar ? ProgressBar::kShown : ProgressBar::kLeftOut;
+    text = ProgressMeasure(progress_.run, progress_.tally, progress_.index, progress_.count,
+                           seconds, bar);
     // A file name squeezed below a few characters says nothing.
-    if (text.size() + 10 < columns)
-      text += FitToWidth(EscapeName(progress_.file), columns - text.size());
+    if (text.size() + 10 < columns) {
+      text += FitPath(EscapeName(progress_.file), columns - text.size());
+    }
   }
   if (text.empty() && !drawn_) return;
   const std::string line = "\r\033[K" + FitToWidth(text, columns);

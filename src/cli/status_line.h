@@ -23,15 +23,22 @@
 
 namespace korvisto::cli {
 
-// The front of the status line during a run: a bar of `index` of `count` entries, the count,
-// and what the run of kind `run` did so far (bytes copied and the rate over `seconds`, files
-// deleted, or differences found); "" for an empty catalogue.
+enum class ProgressBar { kShown, kLeftOut };
+
+// The front of the status line during a run: a bar of `index` of `count` entries (unless left
+// out), the count, and what the run of kind `run` did so far (bytes copied and the rate over
+// `seconds`, files deleted, or differences found); "" for an empty catalogue.
 std::string ProgressMeasure(RunKind run, const RunTally& tally, int32_t index, int32_t count,
-                            double seconds);
+                            double seconds, ProgressBar bar = ProgressBar::kShown);
 
 // `text` (valid UTF-8) in at most `columns` characters: a longer text keeps its start and its
 // end with "..." between them. Counts code points, not display cells.
 std::string FitToWidth(std::string_view text, size_t columns);
+
+// The path `path` (valid UTF-8) in at most `columns` characters: a longer one keeps the file's
+// own name and shortens its folder part (FitToWidth); a name too long for that is shortened
+// itself.
+std::string FitPath(std::string_view path, size_t columns);
 
 // Where a run is, as the run's thread hands it over.
 struct RunProgress {

@@ -16,11 +16,24 @@ namespace fs = std::filesystem;
 
 class CliTerminalTest : public testing::CliTreeTest {
  protected:
-  CliResult RunAtTerminal(std::vector<std::string> args, const std::string& typed = "") {
+  CliResult RunAtTerminal(std::vector<std::string> args, const std::string& typed = "",
+                          const std::string& term = "xterm") {
     args.insert(args.end(), {"--config", config()});
-    return testing::RunCliInTerminal(args, Env(), typed);
+    testing::Environment env = Env();
+    env["TERM"] = term;
+    return testing::RunCliInTerminal(args, env, typed);
   }
 };
+
+// A terminal that cannot move its cursor back gets the run's lines and nothing drawn over them.
+TEST_F(CliTerminalTest, ADumbTerminalGetsPlainLines) {
+  MakeDirs(target());
+  const CliResult result = RunAtTerminal({"backup", "--pause", "20"}, "", "dumb");
+  ASSERT_EQ(result.status, 0) << result.out;
+  EXPECT_NE(result.out.find(": Backup finished 3 Files copied\r\n"), std::string::npos)
+      << result.out;
+  EXPECT_EQ(result.out.find('\033'), std::string::npos) << result.out;
+}
 
 // Enter must not create a target folder on the wrong disk: only "o" goes on.
 TEST_F(CliTerminalTest, TheDriveQuestionDefaultsToAbort) {

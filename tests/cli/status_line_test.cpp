@@ -32,6 +32,27 @@ TEST(ProgressMeasure, SaysWhatTheRunDidSoFar) {
     SCOPED_TRACE(c.measure);
     EXPECT_EQ(ProgressMeasure(c.run, tally, c.index, c.count, 2.0), c.measure);
   }
+  EXPECT_EQ(ProgressMeasure(RunKind::kClean, tally, 6, 24, 2.0, ProgressBar::kLeftOut),
+            "6/24 files, 4 deleted  ");
+}
+
+// On a narrow terminal the file's own name stays whole, and its folder gives way.
+TEST(FitPath, KeepsTheFileNameAndShortensTheFolder) {
+  struct Case {
+    std::string path;
+    size_t columns;
+    std::string fitted;
+  } cases[] = {
+      {"/home/anna/letters/a.txt", 24, "/home/anna/letters/a.txt"},
+      {"/home/anna/letters/a.txt", 16, "/hom...ers/a.txt"},
+      {"/home/anna/letters/caf\xC3\xA9.txt", 12, ".../caf\xC3\xA9.txt"},
+      {"/home/anna/a-rather-long-name.txt", 20, "a-rather...-name.txt"},
+      {"no-folder-at-all.txt", 10, "no-....txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path + " in " + std::to_string(c.columns));
+    EXPECT_EQ(FitPath(c.path, c.columns), c.fitted);
+  }
 }
 
 TEST(FitToWidth, KeepsStartAndEndAndWholeCharacters) {
