@@ -60,7 +60,7 @@ package: deps
 	  -DCMAKE_CXX_FLAGS="$$($(DEB_FLAGS) CXXFLAGS) $$($(DEB_FLAGS) CPPFLAGS)" \
 	  -DCMAKE_EXE_LINKER_FLAGS="$$($(DEB_FLAGS) LDFLAGS)" -DCMAKE_STRIP=$(CURDIR)/scripts/deb-strip \
 	  -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON
-	cmake --build $(BUILD)/deb -j $(JOBS) --target korvisto korvisto-cli korvisto_data
+	cmake --build $(BUILD)/deb -j $(JOBS) --target korvisto korvisto-cli korvisto_data korvisto_cli_completions
 	rm -f $(BUILD)/korvisto_*.deb $(BUILD)/korvisto-cli_*.deb
 	cpack -G DEB --config $(BUILD)/deb/CPackConfig.cmake -B $(BUILD)
 

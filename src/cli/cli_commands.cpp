@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "cli/cli_completion.h"
 #include "cli/cli_context.h"
 #include "cli/cli_host.h"
 #include "cli/cli_setup_commands.h"
@@ -305,6 +306,10 @@ int Clean(const CliOptions& options, CommandSummary& summary) {
 }  // namespace
 
 int RunCommand(const CliOptions& options, CommandSummary& summary) {
+  if (options.command == "completion") {
+    std::fputs(CompletionScript(options.arguments.front()).c_str(), stdout);
+    return kExitOk;
+  }
   if (options.command == "list") return List(options, summary);
   if (options.command == "backup") return Backup(options, summary);
   if (options.command == "restore") return Restore(options, summary);

@@ -45,6 +45,10 @@ inline constexpr const char* kConfig =
     "the configuration file (default: the window program's default configuration, ";
 inline constexpr const char* kHelpCommand = "show the options of COMMAND";
 inline constexpr const char* kHelpArgument = "a command";
+inline constexpr const char* kCompletion =
+    "print the completion script of SHELL for commands, options and paths (installed with "
+    "the program)";
+inline constexpr const char* kCompletionShell = "bash, zsh or fish";
 
 inline constexpr const char* kInit =
     "write a new configuration without folders; never over an existing one";

@@ -127,6 +127,15 @@ class Grammar {
     VersionCommands();
     help_ = Command("help", help::kHelpCommand, help::kOtherGroup);
     Argument(help_, "COMMAND", help::kHelpArgument).required(false);
+    Argument(Command("completion", help::kCompletion, help::kOtherGroup), "SHELL",
+             help::kCompletionShell)
+        .check(CLI::Validator(
+            [](const std::string& word) -> std::string {
+              return word == "bash" || word == "zsh" || word == "fish"
+                         ? ""
+                         : "needs bash, zsh or fish, not '" + word + "'";
+            },
+            ""));
   }
 
   CLI::App& app() { return app_; }
@@ -381,6 +390,36 @@ void RefuseExtras(const Grammar& grammar, const std::vector<std::string>& extras
 }
 
 }  // namespace
+
+namespace {
+
+CommandWords WordsOf(const CLI::App& app, const std::string& name) {
+  CommandWords words{name, {}};
+  for (const CLI::Option* option : app.get_options()) {
+    if (option->get_positional()) continue;
+    OptionWords option_words{{}, option->get_items_expected_min() > 0};
+    for (const std::string& short_name : option->get_snames()) {
+      option_words.names.push_back("-" + short_name);
+    }
+    for (const std::string& long_name : option->get_lnames()) {
+      option_words.names.push_back("--" + long_name);
+    }
+    words.options.push_back(std::move(option_words));
+  }
+  return words;
+}
+
+}  // namespace
+
+std::vector<CommandWords> CommandTable() {
+  CliOptions options;
+  Grammar grammar(options);
+  std::vector<CommandWords> table{WordsOf(grammar.app(), "")};
+  for (const CLI::App* command : grammar.app().get_subcommands({})) {
+    table.push_back(WordsOf(*command, command->get_name()));
+  }
+  return table;
+}
 
 CliOptions ParseCommandLine(int argc, const char* const* argv) {
   CliOptions options;

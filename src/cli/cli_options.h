@@ -62,6 +62,22 @@ struct CliOptions {
   std::optional<std::string> text;
 };
 
+// One option of a command as the parser declares it, for shell completion.
+struct OptionWords {
+  std::vector<std::string> names;  // "-n", "--dry-run"
+  bool takes_value = false;
+};
+
+// A command word and its options; name "" stands for the program without a command word.
+struct CommandWords {
+  std::string name;
+  std::vector<OptionWords> options;
+};
+
+// The program's options (first, name "") and each command with its options, in the help's
+// order, taken from the one declaration that the parser reads.
+std::vector<CommandWords> CommandTable();
+
 // The run priority that `word` names: "low" or "normal"; nullopt for any other word.
 std::optional<RunPriority> PriorityNamed(std::string_view word);
 
