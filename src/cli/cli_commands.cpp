@@ -64,8 +64,12 @@ class Session {
     });
   }
 
-  // The summary gets what the engine counted, however the command ended.
-  ~Session() { summary_.tally = engine_.Tally; }
+  // The summary gets what the engine counted, however the command ended, and what the command
+  // told the user when it could not go on.
+  ~Session() {
+    summary_.tally = engine_.Tally;
+    if (summary_.message.empty()) summary_.message = host_.refusal();
+  }
 
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
@@ -188,6 +192,7 @@ bool ReportUnlessDue(Session& session, CommandSummary& summary) {
   if (BackupDue(now, last_backup, interval)) return true;
   summary.message = "Next Backup at " + FormatDateTime(context.locale.short_date_format,
                                                        last_backup + interval, context.locale);
+  summary.next_backup = DateToIsoText(last_backup + interval);
   session.host().Print(LogStream(Output::kRun, session.options().json), summary.message + "\n");
   return false;
 }
@@ -338,6 +343,7 @@ int Main(int argc, const char* const* argv) {
   const auto started = std::chrono::steady_clock::now();
   CommandSummary summary;
   summary.command = options.command;
+  summary.started = IsoTime(std::time(nullptr));
   try {
     summary.exit_status = RunCommand(options, summary);
   } catch (const std::exception& error) {

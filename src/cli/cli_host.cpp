@@ -80,6 +80,7 @@ bool CliHost::ConfirmMissingDrive(const std::string& folder) {
   status_.Clear();
   if (!terminal_ || isatty(STDIN_FILENO) != 1) {
     std::fprintf(stderr, "%s\n%s\n", first_line.c_str(), kNoTerminalToAsk);
+    refusal_ = first_line;
     return false;
   }
   // Enter answers Abort: a target folder made on the wrong disk is worse than a backup later.
@@ -94,11 +95,13 @@ bool CliHost::ConfirmMissingDrive(const std::string& folder) {
     return true;
   }
   std::fprintf(stderr, "%saborted\n", read ? "" : "\n");
+  refusal_ = first_line;
   return false;
 }
 
 void CliHost::ShowError(const std::string& text) {
   ++errors_shown_;
+  refusal_ = text;
   status_.Print(stderr, "korvisto-cli: " + text + "\n");
 }
 

@@ -52,6 +52,8 @@ class CliHost : public Host {
   void ShowError(const std::string& text) override;
   // How many errors ShowError reported so far.
   int errors_shown() const { return errors_shown_; }
+  // The last error shown, or the refusal of a missing target folder; "" when there was none.
+  const std::string& refusal() const { return refusal_; }
   void StartTimer(int interval_ms, std::function<void()> tick) override;
   void StopTimer() override;
   void SetBusy(bool) override {}
@@ -72,6 +74,7 @@ class CliHost : public Host {
   RunKind run_ = RunKind::kBackup;
   bool run_on_ = false;
   int errors_shown_ = 0;
+  std::string refusal_;
   std::function<void()> tick_;
   Clock::duration interval_{};
   Clock::time_point next_tick_{};

@@ -42,13 +42,26 @@ std::string ListingEntry(const std::string& name, const std::string& line, bool 
   return null ? name + '\0' : line + '\n';
 }
 
+std::string IsoTime(std::time_t moment) {
+  std::tm local{};
+  localtime_r(&moment, &local);
+  char text[40];
+  const size_t length = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S%z", &local);
+  std::string iso(text, length);
+  // strftime writes the offset as +0100; ISO 8601's extended form wants +01:00.
+  if (iso.size() >= 5) iso.insert(iso.size() - 2, ":");
+  return iso;
+}
+
 std::string FormatJson(const CommandSummary& summary) {
   // Seconds with a point whatever the locale, as JSON wants.
   char seconds[32];
   const auto written = std::to_chars(seconds, seconds + sizeof seconds, summary.seconds,
                                      std::chars_format::fixed, 3);
   const RunTally& tally = summary.tally;
-  std::string json = "{\"command\":" + JsonString(summary.command) +
+  std::string json = "{\"format\":" + std::to_string(kJsonFormat) +
+                     ",\"command\":" + JsonString(summary.command) +
+                     ",\"started\":" + JsonString(summary.started) +
                      ",\"exit_status\":" + std::to_string(summary.exit_status) +
                      ",\"copied\":" + std::to_string(tally.copied) +
                      ",\"deleted\":" + std::to_string(tally.deleted) +
@@ -57,6 +70,9 @@ std::string FormatJson(const CommandSummary& summary) {
                      ",\"bytes\":" + std::to_string(tally.bytes_copied) +
                      ",\"seconds\":" + std::string(seconds, written.ptr);
   if (!summary.message.empty()) json += ",\"message\":" + JsonString(summary.message);
+  if (!summary.next_backup.empty()) {
+    json += ",\"next_backup\":" + JsonString(summary.next_backup);
+  }
   return json + "}";
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdio>
+#include <ctime>
 #include <string>
 
 #include "cli/cli_options.h"
@@ -30,18 +31,28 @@ FILE* LogStream(Output output, bool json);
 // `name`, bytes unchanged, and a NUL byte.
 std::string ListingEntry(const std::string& name, const std::string& line, bool null);
 
+// The version of the JSON summary's fields: a new field keeps it, a changed or removed one
+// raises it.
+inline constexpr int kJsonFormat = 1;
+
 // What a command did, for its JSON summary.
 struct CommandSummary {
   std::string command;
+  std::string started;  // when it started, IsoTime
   RunTally tally;
   double seconds = 0;
   int exit_status = 0;
-  std::string message;  // why it could not run, or what it printed instead of running; "" none
+  std::string message;      // why it could not run, or what it printed instead of running; "" none
+  std::string next_backup;  // --if-due when no backup was due: the date it is due, ISO 8601
 };
 
-// The summary as one line of JSON: {"command":…,"exit_status":…,"copied":…,"deleted":…,
-// "differences":…,"errors":…,"bytes":…,"seconds":…} and "message" when there is one. Texts are
-// escaped (EscapeName) first, so the line is valid UTF-8 whatever bytes a path holds.
+// `moment` as ISO 8601 local time with the offset from UTC: 2026-12-15T21:03:00+01:00.
+std::string IsoTime(std::time_t moment);
+
+// The summary as one line of JSON: {"format":kJsonFormat,"command":…,"started":…,
+// "exit_status":…,"copied":…,"deleted":…,"differences":…,"errors":…,"bytes":…,"seconds":…},
+// then "message" and "next_backup" when there is one. Texts are escaped (EscapeName) first, so
+// the line is valid UTF-8 whatever bytes a path holds.
 std::string FormatJson(const CommandSummary& summary);
 
 }  // namespace korvisto::cli

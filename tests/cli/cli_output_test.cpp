@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -45,6 +48,30 @@ TEST(ShowsLine, QuietNormalAndVerbose) {
   }
 }
 
+TEST(IsoTime, LocalTimeWithItsOffset) {
+  const std::time_t moment = 1'781'550'180;  // 2026-06-15 19:03:00 UTC
+  struct Case {
+    const char* zone;
+    const char* iso;
+  } cases[] = {{"UTC0", "2026-06-15T19:03:00+00:00"},
+               {"CET-1CEST,M3.5.0,M10.5.0/3", "2026-06-15T21:03:00+02:00"},
+               {"<-0330>3:30", "2026-06-15T15:33:00-03:30"}};
+  const char* before = std::getenv("TZ");
+  const std::string saved = before == nullptr ? "" : before;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.zone);
+    setenv("TZ", c.zone, 1);
+    tzset();
+    EXPECT_EQ(IsoTime(moment), c.iso);
+  }
+  if (before == nullptr) {
+    unsetenv("TZ");
+  } else {
+    setenv("TZ", saved.c_str(), 1);
+  }
+  tzset();
+}
+
 TEST(FormatJson, OneLineOfValidUtf8WhateverThePathsHold) {
   CommandSummary summary;
   summary.command = "backup";
@@ -52,9 +79,11 @@ TEST(FormatJson, OneLineOfValidUtf8WhateverThePathsHold) {
   summary.tally = {
       .copied = 2, .bytes_copied = 100012, .deleted = 3, .differences = 4, .errors = 5};
   summary.seconds = 1.23456;
+  summary.started = "2026-12-15T21:03:00+01:00";
   EXPECT_EQ(FormatJson(summary),
-            "{\"command\":\"backup\",\"exit_status\":1,\"copied\":2,\"deleted\":3,"
-            "\"differences\":4,\"errors\":5,\"bytes\":100012,\"seconds\":1.235}");
+            "{\"format\":1,\"command\":\"backup\",\"started\":\"2026-12-15T21:03:00+01:00\","
+            "\"exit_status\":1,\"copied\":2,\"deleted\":3,\"differences\":4,\"errors\":5,"
+            "\"bytes\":100012,\"seconds\":1.235}");
   summary.message = "cannot find \"/home/caf\xE9\\a\nb\"";
   EXPECT_TRUE(FormatJson(summary).ends_with(
       ",\"seconds\":1.235,\"message\":\"cannot find \\\"/home/caf\\\\xE9\\\\\\\\a\\\\nb\\\"\"}"))
@@ -97,34 +126,40 @@ TEST_F(CliOutputTest, JsonSummaryOfEachRun) {
   struct Case {
     const char* name;
     std::vector<std::string> args;
-    std::string json_head;  // up to "seconds"
+    std::string json_body;  // from "exit_status" up to "seconds"
     bool log_on_stderr;
+    std::string message;  // the start of the summary's message; "" for none
   } cases[] = {
       {"missing target refused",
        {"backup"},
-       "{\"command\":\"backup\",\"exit_status\":3,\"copied\":0,\"deleted\":0,\"differences\":0,"
+       "\"exit_status\":3,\"copied\":0,\"deleted\":0,\"differences\":0,"
        "\"errors\":0,\"bytes\":0,\"seconds\":",
-       false},
+       false,
+       "Drive " + target() + " is not connected."},
       {"backup",
        {"backup", "--yes"},
-       "{\"command\":\"backup\",\"exit_status\":0,\"copied\":3,\"deleted\":0,\"differences\":0,"
+       "\"exit_status\":0,\"copied\":3,\"deleted\":0,\"differences\":0,"
        "\"errors\":0,\"bytes\":100017,\"seconds\":",
-       true},
+       true,
+       ""},
       {"compare",
        {"compare", "--hash"},
-       "{\"command\":\"compare\",\"exit_status\":1,\"copied\":0,\"deleted\":0,"
+       "\"exit_status\":1,\"copied\":0,\"deleted\":0,"
        "\"differences\":1,\"errors\":0,\"bytes\":0,\"seconds\":",
-       true},
+       true,
+       ""},
       {"clean",
        {"clean"},
-       "{\"command\":\"clean\",\"exit_status\":0,\"copied\":0,\"deleted\":1,\"differences\":0,"
+       "\"exit_status\":0,\"copied\":0,\"deleted\":1,\"differences\":0,"
        "\"errors\":0,\"bytes\":0,\"seconds\":",
-       true},
+       true,
+       ""},
       {"no configuration",
        {"restore", "-c", "/no/such.ini"},
-       "{\"command\":\"restore\",\"exit_status\":2,\"copied\":0,\"deleted\":0,"
+       "\"exit_status\":2,\"copied\":0,\"deleted\":0,"
        "\"differences\":0,\"errors\":0,\"bytes\":0,\"seconds\":",
-       false},
+       false,
+       "cannot find the configuration file /no/such.ini"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -134,18 +169,28 @@ TEST_F(CliOutputTest, JsonSummaryOfEachRun) {
     args.insert(args.begin() + 1, "--json");
     if (std::ranges::find(args, "-c") == args.end()) args.insert(args.end(), {"-c", config()});
     const CliResult result = korvisto::testing::RunCli(args, Env());
-    EXPECT_TRUE(result.out.starts_with(c.json_head)) << result.out;
+    static const std::regex head(
+        R"(^\{"format":1,"command":"[a-z]+","started":"\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d",)");
+    EXPECT_TRUE(std::regex_search(result.out, head)) << result.out;
+    EXPECT_NE(result.out.find("\"command\":\"" + c.args.front() + "\""), std::string::npos);
+    EXPECT_NE(result.out.find(c.json_body), std::string::npos) << result.out;
     EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 1) << result.out;
     EXPECT_TRUE(result.out.ends_with("}\n")) << result.out;
     EXPECT_EQ(result.err.find("Start ") != std::string::npos, c.log_on_stderr) << result.err;
+    EXPECT_EQ(result.out.find(",\"message\":\"" + c.message) != std::string::npos,
+              !c.message.empty())
+        << result.out;
   }
   // What a backup that is not due prints instead of a run becomes the message.
   WriteFile(app_data() + "korvisto.ini", "[Backup]\nDatum=" + DateToIsoText(Now()) + "\n");
   const CliResult not_due = Run("backup", {"--if-due", "--json"});
   EXPECT_EQ(not_due.status, 0);
-  EXPECT_TRUE(not_due.out.ends_with(",\"message\":\"Next Backup at " +
-                                    FormatDateTime("%m/%d/%y", std::floor(Now()) + 7, Locale{}) +
-                                    "\"}\n"))
+  EXPECT_NE(not_due.out.find(",\"message\":\"Next Backup at " +
+                             FormatDateTime("%m/%d/%y", std::floor(Now()) + 7, Locale{}) + "\","),
+            std::string::npos)
+      << not_due.out;
+  EXPECT_NE(not_due.out.find(",\"next_backup\":\"" + DateToIsoText(std::floor(Now()) + 7) + "\""),
+            std::string::npos)
       << not_due.out;
   EXPECT_NE(not_due.err.find("Next Backup at "), std::string::npos);
 }
