@@ -106,6 +106,9 @@ std::string FormatLogLine(const RunEvent& raw, TDateTime now, const Locale& loca
       return "Link in the backup passed over: " + event.path;
     case RunEventKind::kTargetPassedOver:
       return "Target folder passed over: " + event.path;
+    case RunEventKind::kLinkToOwnFolder:
+      return "Link passed over, its folder is backed up at its own path: " + event.path + kArrow +
+             event.other;
     case RunEventKind::kReservedName:
       return "Passed over, the name is reserved for temporary copies: " + event.path;
     case RunEventKind::kOwnerNotKept:

@@ -23,6 +23,8 @@ enum class RunEventKind {
   kFolderUnreadable,  // a folder could not be listed: path, reason
   kLinkPassedOver,    // a scan of the backup passed over a link: path
   kTargetPassedOver,  // a backup scan did not enter the target folder found inside it: path
+  kLinkToOwnFolder,   // a backup scan passed over the link path to the folder other, walked
+                      // at its own path
   kReservedName,      // a backup scan passed over a file with a temporary copy's name: path
   kCleanGuarded,      // clean deletes nothing below other: its source folder path is missing
                       // (reason ENOENT), cannot be read (reason), or holds no file (no reason)

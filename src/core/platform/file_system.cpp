@@ -51,6 +51,14 @@ bool NeedsStat(unsigned char type, std::string_view name,
   }
 }
 
+// Whether `entry` of `folder_fd`, a folder when links are followed, is a link to it.
+bool IsLink(int folder_fd, const dirent& entry) {
+  if (entry.d_type != DT_UNKNOWN) return entry.d_type == DT_LNK;
+  struct stat st;
+  return CurrentOs().FstatAt(folder_fd, entry.d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+         S_ISLNK(st.st_mode);
+}
+
 // Adds the entry `name` of `folder_fd` to `contents`.
 void AddEntry(int folder_fd, const dirent& entry,
               const std::function<bool(std::string_view)>& wanted, Links links,
@@ -63,11 +71,18 @@ void AddEntry(int folder_fd, const dirent& entry,
   }
   struct stat st;
   const int flags = links == Links::kFollow ? 0 : AT_SYMLINK_NOFOLLOW;
-  // Fails for a dangling link and for an entry removed since readdir.
-  if (CurrentOs().FstatAt(folder_fd, entry.d_name, &st, flags) != 0) return;
+  if (CurrentOs().FstatAt(folder_fd, entry.d_name, &st, flags) != 0) {
+    // A dangling link, or an entry removed since readdir, is nothing to back up; an entry that
+    // is there but cannot be looked at is a file or folder that the walk would lose unsaid.
+    if (entry.d_type != DT_LNK && errno != ENOENT && errno != ELOOP && contents.entry_error == 0) {
+      contents.entry_error = errno;
+    }
+    return;
+  }
   if (S_ISDIR(st.st_mode)) {
     if (links == Links::kFollow) {
-      contents.folders.push_back({std::string(name), st.st_dev, st.st_ino});
+      contents.folders.push_back(
+          {std::string(name), st.st_dev, st.st_ino, IsLink(folder_fd, entry)});
     } else {
       contents.folders.push_back({std::string(name)});
     }

@@ -1,0 +1,98 @@
+// korvisto-cli over source trees as users keep them: links between their own folders, and
+// folders they cannot enter.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "cli/cli_fixture.h"
+
+namespace korvisto {
+namespace {
+
+using testing::CliResult;
+using testing::MakeDirs;
+using testing::ReadFile;
+using testing::WriteFile;
+namespace fs = std::filesystem;
+
+constexpr uid_t kNobody = 65534;
+
+class CliSourceWalkTest : public testing::CliTreeTest {
+ protected:
+  // Hands the tree, the home folder and the backup to uid 65534, who then runs the commands.
+  void GiveTreeToNobody() {
+    MakeDirs(target());
+    MakeDirs(runtime());
+    ASSERT_EQ(chmod(dir_.path().c_str(), 0755), 0);
+    for (const auto& entry : fs::recursive_directory_iterator(dir_.path())) {
+      ASSERT_EQ(lchown(entry.path().c_str(), kNobody, kNobody), 0) << entry.path();
+    }
+  }
+  CliResult RunAsNobody(const std::string& command, const std::vector<std::string>& args) {
+    return Run(command, args, nullptr,
+               {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"});
+  }
+  bool DateWritten() const {
+    const std::string config = app_data() + "korvisto.ini";
+    return fs::exists(config) && ReadFile(config).find("Datum=") != std::string::npos;
+  }
+};
+
+// A link to one of the job folder's own folders, in either listing order, leaves that folder
+// at its own path in the backup, where restore-folder finds it.
+TEST_F(CliSourceWalkTest, EveryRealFolderIsBackedUpAtItsOwnPath) {
+  for (const bool link_first : {true, false}) {
+    SCOPED_TRACE(link_first ? "link made first" : "link made last");
+    fs::remove_all(target());
+    fs::remove_all(dir_ / "src/Docs");
+    fs::remove_all(dir_ / "src/Documents");
+    if (link_first) {
+      ASSERT_EQ(symlink("Documents", (dir_ / "src/Docs").c_str()), 0);
+    }
+    WriteFile(dir_ / "src/Documents/letter.odt", "dear anna");
+    if (!link_first) {
+      ASSERT_EQ(symlink("Documents", (dir_ / "src/Docs").c_str()), 0);
+    }
+
+    const CliResult backup = Run("backup", {"--yes"});
+    EXPECT_EQ(backup.status, 0) << backup.out << backup.err;
+    EXPECT_EQ(ReadFile(copy_of("src/Documents/letter.odt")), "dear anna");
+    EXPECT_FALSE(fs::exists(copy_of("src/Docs")));
+    EXPECT_NE(backup.out.find("Link passed over, its folder is backed up at its own path: " +
+                              dir_ / "src/Docs → "),
+              std::string::npos)
+        << backup.out;
+
+    const std::string root = dir_ / (link_first ? "restored1" : "restored2");
+    MakeDirs(root);
+    const CliResult restore = Run("restore-folder", {dir_ / "src/Documents", "--to", root});
+    EXPECT_EQ(restore.status, 0) << restore.out << restore.err;
+    EXPECT_EQ(ReadFile(root + dir_ / "src/Documents/letter.odt"), "dear anna");
+  }
+}
+
+// A folder that its owner can list but not enter (mode 644 after a chmod -R) is named with the
+// reason; the run is an error and records no date.
+TEST_F(CliSourceWalkTest, FolderThatCannotBeEnteredIsAnErrorWithoutDate) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run as another user";
+  WriteFile(dir_ / "src/locked/secret.txt", "inside");
+  GiveTreeToNobody();
+  ASSERT_EQ(chmod((dir_ / "src/locked").c_str(), 0644), 0);
+  const CliResult result = RunAsNobody("backup", {});
+  ASSERT_EQ(chmod((dir_ / "src/locked").c_str(), 0755), 0);
+  EXPECT_EQ(result.status, 1) << result.out << result.err;
+  EXPECT_NE(result.out.find("Cannot read folder: " + dir_ / "src/locked (" + std::strerror(EACCES) +
+                            ")\n"),
+            std::string::npos)
+      << result.out;
+  EXPECT_EQ(ReadFile(copy_of("src/a.txt")), "alpha");
+  EXPECT_FALSE(DateWritten());
+}
+
+}  // namespace
+}  // namespace korvisto
