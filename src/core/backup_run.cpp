@@ -77,10 +77,19 @@ bool NeedsBackup(const Engine& engine, int32_t index, RunTarget& target) {
 bool RunBackup(Engine& engine, int32_t pause_ms) {
   RunTarget target(engine, RunKind::kBackup, engine.TargetBase,
                    VersionKeepingOf(engine.settings(), Now()));
-  return RunCatalogue(
+  // A target that turned read-only or full stops the run as a Close would; the request is
+  // withdrawn afterwards, since no one made it.
+  bool given_up = false;
+  const bool done = RunCatalogue(
       engine, RunKind::kBackup, pause_ms,
-      [&](int32_t index) { return BackupEntry(engine, index, target); },
+      [&](int32_t index) {
+        const bool tried = BackupEntry(engine, index, target);
+        if (target.GivenUp() && !engine.AbortRun) given_up = engine.AbortRun = true;
+        return tried;
+      },
       [&] { return target.Conclude(); });
+  if (given_up) engine.AbortRun = false;
+  return done;
 }
 
 void CopyProgress(Engine& engine, CopyRun run) {

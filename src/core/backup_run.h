@@ -46,7 +46,8 @@ bool NeedsBackup(const Engine& engine, int32_t index, RunTarget& target);
 
 // The backup run: RunCatalogue (engine.h) with BackupEntry into the target folder TargetBase,
 // pausing after each tried copy, concluded by RunTarget::Conclude before the finish line.
-// Keeps versions as the settings say (VersionKeepingOf, the run started now).
+// Keeps versions as the settings say (VersionKeepingOf, the run started now). Stops, as on
+// AbortRun, once the target has given up (RunTarget::GivenUp), leaving AbortRun as it was.
 // Returns whether it reached the end with everything on disk.
 bool RunBackup(Engine& engine, int32_t pause_ms);
 

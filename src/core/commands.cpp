@@ -139,8 +139,10 @@ CommandOutcome BackupCommand(Engine& engine, JobList& jobs, const std::string& c
     const ScanOutcome scan = ScanJobRows(engine, jobs, ExcludedRows::kSkip);
     if (scan == ScanOutcome::kAborted) return CommandOutcome::kAborted;
     host.StartTimer(1000, [&engine] { CopyProgress(engine, CopyRun::kBackup); });
-    // A date for a backup that left folders out would let the automatic mode wait too long.
-    if (RunBackup(engine, engine.settings().Sekunden) && scan == ScanOutcome::kComplete) {
+    // A date for a backup that left folders or files out would let the automatic mode and
+    // --if-due wait a whole interval with those files not backed up.
+    if (RunBackup(engine, engine.settings().Sekunden) && scan == ScanOutcome::kComplete &&
+        engine.Tally.errors == 0) {
       try {
         WriteBackupDate(config_file_name, Now());
       } catch (const FileError& error) {

@@ -142,6 +142,8 @@ std::string FormatLogLine(const RunEvent& raw, TDateTime now, const Locale& loca
       return "Different Hash-Code at: " + event.path + " und " + event.other;
     case RunEventKind::kError:
       return ErrorLine(event);
+    case RunEventKind::kTargetGivenUp:
+      return "No further files are tried, the target takes no more: " + event.path + Because(event);
     case RunEventKind::kRunFinished:
       return Stamped(now, locale, FinishLine(event));
     case RunEventKind::kCompareSummary:

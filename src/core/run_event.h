@@ -41,6 +41,8 @@ enum class RunEventKind {
   kOwnerNotKept,      // once per run: the target refused owners: path = the folder, reason
   kModeNotKept,       // once per run: the target refused permission bits: path, reason
   kTimesNotKept,      // once per run: the target refused times: path, reason
+  kTargetGivenUp,     // a run stops trying files: the target folder path is read-only or
+                      // full (reason)
   kRunFinished,       // the run loop reached the end: count = ResultCount
   kCompareSummary,    // after a compare's finish: count = files that gave errors
   kRunStopped,        // the run loop stopped on AbortRun: count = ResultCount

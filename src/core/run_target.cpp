@@ -74,6 +74,22 @@ bool RunTarget::KeepVersion(const std::string& path) {
   return true;
 }
 
+void RunTarget::CountTargetFailure(const std::optional<Failure>& failure) {
+  const bool target_refuses =
+      failure && failure->kind == Failure::Kind::kSystem &&
+      (failure->error == EROFS || failure->error == ENOSPC || failure->error == EDQUOT);
+  if (!target_refuses) {
+    // Only a copy made shows that the target takes files again; a source that failed on its own
+    // tells nothing of the target.
+    if (!failure) target_failures_ = 0;
+    return;
+  }
+  if (++target_failures_ == kTargetFailuresInARow) {
+    engine_.Report(
+        {.kind = RunEventKind::kTargetGivenUp, .run = run_, .path = base_, .reason = failure});
+  }
+}
+
 bool RunTarget::Copy(const Dateirec& entry, ExistingTarget existing, RunEventKind done) {
   if (versions_ && done == RunEventKind::kReplaced && !KeepVersion(entry.Destname)) return false;
   const TargetFolder::Opened folder =
@@ -85,6 +101,7 @@ bool RunTarget::Copy(const Dateirec& entry, ExistingTarget existing, RunEventKin
     NoteRefused(result.refused, base_);
     failure = result.failure;
   }
+  CountTargetFailure(failure);
   if (failure) {
     engine_.Report({.kind = RunEventKind::kError,
                     .run = run_,

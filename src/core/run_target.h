@@ -42,6 +42,12 @@ class RunTarget {
   // first keeps the file it replaces (KeepVersion); when that fails, nothing is copied.
   bool Copy(const Dateirec& entry, ExistingTarget existing, RunEventKind done);
 
+  // Whether kTargetFailuresInARow copies in a row failed because the target is read-only or
+  // full (EROFS, ENOSPC, EDQUOT), so that further files would only fail the same way. The last
+  // of them is followed by one kTargetGivenUp report with its reason.
+  static constexpr int kTargetFailuresInARow = 3;
+  bool GivenUp() const { return target_failures_ >= kTargetFailuresInARow; }
+
   // Deletes the entry at `path` below the base (a link itself): reported as kDeleted and counted
   // in ResultCount, or reported as kError with its reason. Returns whether it was deleted. With
   // versions, the entry is kept first (KeepVersion); when that fails, nothing is deleted.
@@ -62,6 +68,8 @@ class RunTarget {
   // there, with the reason. No entry at `path` is nothing to keep; an entry that vanishes
   // while it is kept is a failure. Returns whether the entry may be replaced or deleted now.
   bool KeepVersion(const std::string& path);
+  // Counts a copy's outcome towards GivenUp.
+  void CountTargetFailure(const std::optional<Failure>& failure);
 
   Engine& engine_;
   RunKind run_;
@@ -72,6 +80,7 @@ class RunTarget {
   std::optional<VersionKeeping> keeping_;
   std::optional<RunVersions> versions_;  // with keeping_
   CloneRefusals clone_refusals_;
+  int target_failures_ = 0;  // copies in a row that failed on a read-only or full target
 };
 
 }  // namespace korvisto
