@@ -108,8 +108,11 @@ bool RunClean(Engine& engine, int32_t pause_ms) {
   engine.ResultCount = 0;
   RunTarget target(engine, RunKind::kClean, engine.SourceBase,
                    VersionKeepingOf(engine.settings(), Now()));
-  return RunCatalogue(engine, RunKind::kClean, pause_ms,
-                      [&](int32_t index) { return CleanEntry(engine, index, target); });
+  // The end step gives folders that the run made writable their modes back.
+  return RunCatalogue(
+      engine, RunKind::kClean, pause_ms,
+      [&](int32_t index) { return CleanEntry(engine, index, target); },
+      [&] { return target.Conclude(); });
 }
 
 void CleanProgress(Engine& engine) {

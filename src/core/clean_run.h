@@ -44,9 +44,9 @@ bool CleanEntry(Engine& engine, int32_t index, RunTarget& target);
 std::vector<int32_t> FilesToClean(const Engine& engine);
 
 // The clean run over the backup folder SourceBase: clears ResultCount, then RunCatalogue
-// (engine.h) with CleanEntry, pausing after each file to be deleted.
-// Keeps versions as the settings say (VersionKeepingOf, the run started now). Returns whether it
-// reached the end.
+// (engine.h) with CleanEntry, pausing after each file to be deleted, concluded by
+// RunTarget::Conclude. Keeps versions as the settings say (VersionKeepingOf, the run started
+// now). Returns whether it reached the end with everything on disk.
 bool RunClean(Engine& engine, int32_t pause_ms);
 
 // Timer1's handler during a clean run.

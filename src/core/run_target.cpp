@@ -1,6 +1,7 @@
 #include "core/run_target.h"
 
 #include <cerrno>
+#include <set>
 #include <utility>
 
 #include "core/path_utils.h"
@@ -96,8 +97,13 @@ bool RunTarget::Copy(const Dateirec& entry, ExistingTarget existing, RunEventKin
       folders_.OpenFolderOf(entry.Destname, MissingFolders::kCreate, entry.FileName);
   std::optional<Failure> failure = folder.failure;
   if (!failure) {
-    const CopyResult result =
+    CopyResult result =
         CopyFileAt(entry.FileName, folder.fd, folder.name, existing, &clone_refusals_);
+    // A folder mirrored from a read-only one takes files once its owner may write to it again.
+    if (result.failure == Failure::System(EACCES) &&
+        folders_.MakeWritableFolderOf(entry.Destname)) {
+      result = CopyFileAt(entry.FileName, folder.fd, folder.name, existing, &clone_refusals_);
+    }
     NoteRefused(result.refused, base_);
     failure = result.failure;
   }
@@ -130,8 +136,35 @@ bool RunTarget::Delete(const std::string& path) {
   return true;
 }
 
+std::vector<TargetFolder::MirroredFolder> RunTarget::WalkedFolders() const {
+  std::vector<TargetFolder::MirroredFolder> walked;
+  // Only a run that reached its end knows its folders as they are now; and a clean writes no
+  // folder of its own.
+  if (run_ == RunKind::kClean || engine_.AbortRun || engine_.FileIndex < engine_.FileCount) {
+    return walked;
+  }
+  std::set<std::vector<std::string>> seen;
+  const Catalogue& catalogue = engine_.FileList;
+  for (Catalogue::FolderIndex i = 0; i < catalogue.FolderCount(); ++i) {
+    // A name in each folder, so that the folders' levels are those of a file in them.
+    std::optional<std::vector<std::string>> names =
+        NamesBelow(base_, std::string(catalogue.WriteFolder(i)) + "f");
+    if (!names) continue;
+    names->pop_back();
+    const std::vector<std::string> mirrors =
+        MirrorFolders(*names, std::string(catalogue.ReadFolder(i)) + "f");
+    for (size_t level = 0; level < names->size(); ++level) {
+      std::vector<std::string> folder(names->begin(),
+                                      names->begin() + static_cast<ptrdiff_t>(level) + 1);
+      if (mirrors[level].empty() || !seen.insert(folder).second) continue;
+      walked.push_back({std::move(folder), mirrors[level]});
+    }
+  }
+  return walked;
+}
+
 bool RunTarget::Conclude() {
-  NoteRefused(folders_.ApplyFolderModes(), base_);
+  NoteRefused(folders_.ApplyFolderModes(WalkedFolders()), base_);
   std::optional<Failure> failure = folders_.SyncWritten();
   if (failure) {
     engine_.Report({.kind = RunEventKind::kError, .run = run_, .path = base_, .reason = failure});

@@ -53,8 +53,12 @@ class RunTarget {
   // versions, the entry is kept first (KeepVersion); when that fails, nothing is deleted.
   bool Delete(const std::string& path);
 
-  // The run's end: gives the folders it created their modes, then writes everything it wrote to
-  // disk, one syncfs per file system, so that a finish line is only ever written over data that
+  // The run's end: gives the folders it created their modes and those it made writable their
+  // modes back; when the run reached the end of its catalogue (a backup or a restore), brings
+  // the mode and owner of every folder that holds the place of a catalogue entry, and of the
+  // levels above it, in line with the folder it mirrors (a run killed before its end leaves
+  // folders owner-only, which the next run that completes mends); then writes everything it wrote
+  // to disk, one syncfs per file system, so that a finish line is only ever written over data that
   // a power cut cannot take back. A failure to sync is reported as kError naming the base.
   // With versions, a backup's end then prunes the versions folder (PruneVersions). Returns
   // whether all reached the disk and the pruning succeeded.
@@ -68,6 +72,9 @@ class RunTarget {
   // there, with the reason. No entry at `path` is nothing to keep; an entry that vanishes
   // while it is kept is a failure. Returns whether the entry may be replaced or deleted now.
   bool KeepVersion(const std::string& path);
+  // The folders below the base that the catalogue's folder pairs write to, each level once, with
+  // the folders they mirror; none for a clean or a run that did not reach its end.
+  std::vector<TargetFolder::MirroredFolder> WalkedFolders() const;
   // Counts a copy's outcome towards GivenUp.
   void CountTargetFailure(const std::optional<Failure>& failure);
 

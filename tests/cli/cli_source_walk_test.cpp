@@ -1,5 +1,5 @@
-// korvisto-cli over source trees as users keep them: links between their own folders, and
-// folders they cannot enter.
+// korvisto-cli over source trees as users keep them: links between their own folders, folders
+// they cannot enter, and folders they made read-only.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -92,6 +92,48 @@ TEST_F(CliSourceWalkTest, FolderThatCannotBeEnteredIsAnErrorWithoutDate) {
       << result.out;
   EXPECT_EQ(ReadFile(copy_of("src/a.txt")), "alpha");
   EXPECT_FALSE(DateWritten());
+}
+
+// A read-only source folder is mirrored read-only, and yet later runs of its owner add, replace
+// and clean files in it, giving it its mode back each time.
+TEST_F(CliSourceWalkTest, ReadOnlyFolderStaysUsableForItsOwner) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run as another user";
+  WriteFile(dir_ / "src/ro/a.txt", "first");
+  GiveTreeToNobody();
+  const auto mode_of = [](const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
+    return st.st_mode & 07777;
+  };
+  const auto read_only = [&](const std::string& change) {
+    ASSERT_EQ(chmod((dir_ / "src/ro").c_str(), 0755), 0);
+    if (change == "add") {
+      WriteFile(dir_ / "src/ro/b.txt", "new");
+      ASSERT_EQ(chown((dir_ / "src/ro/b.txt").c_str(), kNobody, kNobody), 0);
+      WriteFile(dir_ / "src/ro/a.txt", "second");
+      testing::SetMtime(dir_ / "src/ro/a.txt", time(nullptr) + 100, 0);
+    } else if (change == "remove") {
+      ASSERT_EQ(unlink((dir_ / "src/ro/b.txt").c_str()), 0);
+    }
+    ASSERT_EQ(chmod((dir_ / "src/ro").c_str(), 0555), 0);
+  };
+  read_only("");
+  CliResult result = RunAsNobody("backup", {});
+  EXPECT_EQ(result.status, 0) << result.out << result.err;
+  EXPECT_EQ(mode_of(copy_of("src/ro")), 0555u);
+
+  read_only("add");
+  result = RunAsNobody("backup", {});
+  EXPECT_EQ(result.status, 0) << result.out << result.err;
+  EXPECT_EQ(ReadFile(copy_of("src/ro/a.txt")), "second");
+  EXPECT_EQ(ReadFile(copy_of("src/ro/b.txt")), "new");
+  EXPECT_EQ(mode_of(copy_of("src/ro")), 0555u);
+
+  read_only("remove");
+  result = RunAsNobody("clean", {});
+  EXPECT_EQ(result.status, 0) << result.out << result.err;
+  EXPECT_FALSE(fs::exists(copy_of("src/ro/b.txt")));
+  EXPECT_EQ(mode_of(copy_of("src/ro")), 0555u);
 }
 
 }  // namespace
