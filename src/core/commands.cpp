@@ -75,6 +75,12 @@ bool VersionsFolderAccepted(const Engine& engine, const JobList& jobs) {
   return false;
 }
 
+// A command stopped during its scan says so as a run stopped during its loop does.
+CommandOutcome StoppedInScan(Engine& engine, RunKind run) {
+  engine.Report({.kind = RunEventKind::kRunStopped, .run = run, .count = engine.ResultCount});
+  return CommandOutcome::kAborted;
+}
+
 CommandOutcome Outcome(const Engine& engine) {
   return engine.AbortRun ? CommandOutcome::kAborted : CommandOutcome::kCompleted;
 }
@@ -103,7 +109,7 @@ CommandOutcome Restore(Engine& engine, const JobList& jobs, int32_t mode, const 
   host.SetCaption("Search for Files for Restore");
   engine.ResetFileList();
   scan();
-  if (engine.AbortRun) return CommandOutcome::kAborted;
+  if (engine.AbortRun) return StoppedInScan(engine, RunKind::kRestore);
   if (!RestoreConfirmed(engine, mode, confirm)) return CommandOutcome::kDeclined;
   host.StartTimer(1000, [&engine] { CopyProgress(engine, CopyRun::kRestore); });
   RunRestore(engine, mode, engine.settings().Sekunden, root);
@@ -137,7 +143,7 @@ CommandOutcome BackupCommand(Engine& engine, JobList& jobs, const std::string& c
     host.SetCaption("Search for File to Backup");
     host.StopTimer();
     const ScanOutcome scan = ScanJobRows(engine, jobs, ExcludedRows::kSkip);
-    if (scan == ScanOutcome::kAborted) return CommandOutcome::kAborted;
+    if (scan == ScanOutcome::kAborted) return StoppedInScan(engine, RunKind::kBackup);
     host.StartTimer(1000, [&engine] { CopyProgress(engine, CopyRun::kBackup); });
     // A date for a backup that left folders or files out would let the automatic mode and
     // --if-due wait a whole interval with those files not backed up.
@@ -204,7 +210,7 @@ CommandOutcome CompareCommand(Engine& engine, JobList& jobs) {
   host.StopTimer();
   BusyScope busy(host);
   if (ScanJobRows(engine, jobs, ExcludedRows::kScan) == ScanOutcome::kAborted) {
-    return CommandOutcome::kAborted;
+    return StoppedInScan(engine, RunKind::kCompare);
   }
   host.StartTimer(1000, [&engine] { CompareProgress(engine); });
   RunCompare(engine, engine.settings().Sekunden);

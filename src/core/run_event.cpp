@@ -29,9 +29,11 @@ std::string FinishLine(const RunEvent& event) {
   return {};
 }
 
-std::string StopLine(const RunEvent& event) {
-  const std::string count = std::to_string(event.count);
-  switch (event.run) {
+}  // namespace
+
+std::string StopText(RunKind run, int32_t stopped_count) {
+  const std::string count = std::to_string(stopped_count);
+  switch (run) {
     case RunKind::kBackup:
       return "Backup stopped, " + count + " Files copied";
     case RunKind::kRestore:
@@ -43,6 +45,8 @@ std::string StopLine(const RunEvent& event) {
   }
   return {};
 }
+
+namespace {
 
 std::string StartLine(RunKind run) {
   switch (run) {
@@ -149,7 +153,7 @@ std::string FormatLogLine(const RunEvent& raw, TDateTime now, const Locale& loca
     case RunEventKind::kCompareSummary:
       return std::to_string(event.count) + " Files gave Errors";
     case RunEventKind::kRunStopped:
-      return Stamped(now, locale, StopLine(event));
+      return Stamped(now, locale, StopText(event.run, event.count));
   }
   return {};
 }

@@ -1,12 +1,15 @@
 // korvisto-cli over source trees as users keep them: links between their own folders, folders
-// they cannot enter, and folders they made read-only.
+// they cannot enter, folders they made read-only, and a stop while the tree is walked.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cli/cli_fixture.h"
@@ -134,6 +137,23 @@ TEST_F(CliSourceWalkTest, ReadOnlyFolderStaysUsableForItsOwner) {
   EXPECT_EQ(result.status, 0) << result.out << result.err;
   EXPECT_FALSE(fs::exists(copy_of("src/ro/b.txt")));
   EXPECT_EQ(mode_of(copy_of("src/ro")), 0555u);
+}
+
+// SIGTERM while the scan walks the tree (a pause on entering each folder keeps it there) ends
+// with the stop line in the log and the summary's message, and records no date.
+TEST_F(CliSourceWalkTest, StopDuringTheScanIsSaid) {
+  MakeDirs(target());
+  for (int i = 0; i < 100; ++i) WriteFile(dir_ / ("src/many/" + std::to_string(i) + "/f"), "f");
+  const CliResult result = Run("backup", {"--pause", "100", "--json"}, [](pid_t pid) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    kill(pid, SIGTERM);
+  });
+  EXPECT_EQ(result.status, 128 + SIGTERM) << result.err;
+  EXPECT_EQ(result.err.find("Start Backup"), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find(": Backup stopped, 0 Files copied\n"), std::string::npos) << result.err;
+  EXPECT_NE(result.out.find("\"message\":\"Backup stopped, 0 Files copied\""), std::string::npos)
+      << result.out;
+  EXPECT_FALSE(DateWritten());
 }
 
 }  // namespace
