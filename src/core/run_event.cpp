@@ -132,6 +132,8 @@ std::string FormatLogLine(const RunEvent& raw, TDateTime now, const Locale& loca
                                             : event.path + kArrow + event.other;
     case RunEventKind::kDeleted:
       return "Deleted: " + event.path;
+    case RunEventKind::kAttributesSet:
+      return "Permissions brought in line: " + event.path + kArrow + event.other;
     case RunEventKind::kVersionKept:
       return "Version kept: " + event.path + kArrow + event.other;
     case RunEventKind::kVersionsPruned:

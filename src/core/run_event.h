@@ -32,6 +32,7 @@ enum class RunEventKind {
   kCopied,            // a file was written where none was: path = read, other = written
   kReplaced,          // a file was written over an existing one: path = read, other = replaced
   kDeleted,           // clean deleted path
+  kAttributesSet,     // the copy other got the permission bits (and owner) of path
   kVersionKept,       // the backup file path, about to be replaced or deleted, was kept as other
   kVersionsPruned,    // the run folder path of the versions folder was old enough to be deleted
   kDifferentLength,   // compare: path (size) and other (other_size) differ in length

@@ -28,7 +28,14 @@ RunTarget::RunTarget(Engine& engine, RunKind run, std::string base,
 }
 
 TimeGranularity RunTarget::Granularity() {
-  if (!granularity_) granularity_ = folders_.ProbeGranularity();
+  if (!granularity_) {
+    granularity_ = folders_.ProbeGranularity();
+    // It took the time and kept none: said once, as a refusal would be.
+    if (!granularity_->kept && noted_.times == 0) {
+      noted_.times = EOPNOTSUPP;
+      engine_.Report({.kind = RunEventKind::kTimesNotKept, .run = run_, .path = base_});
+    }
+  }
   return *granularity_;
 }
 
@@ -122,6 +129,31 @@ bool RunTarget::Copy(const Dateirec& entry, ExistingTarget existing, RunEventKin
                   .path = entry.FileName,
                   .other = entry.Destname,
                   .size = entry.Filelen});
+  return true;
+}
+
+bool RunTarget::SetAttributes(const Dateirec& entry, mode_t mode,
+                              const std::optional<FileStat>& owner) {
+  // Once the target showed that it keeps neither, trying each file again changes nothing.
+  if (noted_.permissions != 0 && (!owner || noted_.owner != 0)) return true;
+  RefusedAttributes refused;
+  const std::optional<Failure> failure = folders_.SetAttributes(
+      entry.Destname, mode,
+      owner ? std::optional(std::pair{owner->owner, owner->group}) : std::nullopt, refused);
+  NoteRefused(refused, base_);
+  if (failure) {
+    engine_.Report({.kind = RunEventKind::kError,
+                    .run = run_,
+                    .path = entry.FileName,
+                    .other = entry.Destname,
+                    .reason = failure});
+    return false;
+  }
+  if (refused.any()) return true;
+  engine_.Report({.kind = RunEventKind::kAttributesSet,
+                  .run = run_,
+                  .path = entry.FileName,
+                  .other = entry.Destname});
   return true;
 }
 

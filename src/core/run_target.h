@@ -30,7 +30,8 @@ class RunTarget {
   // nullopt when nothing is there or its folder cannot be opened.
   std::optional<FileStat> Look(const std::string& path) { return folders_.Look(path); }
 
-  // How finely the base's file system stores times; probed once, at the first call.
+  // How finely the base's file system stores times; probed once, at the first call. A file
+  // system that keeps no times at all is reported once as kTimesNotKept (without a reason).
   TimeGranularity Granularity();
 
   // Copies entry.FileName to entry.Destname below the base (CopyFileAt), creating missing
@@ -47,6 +48,11 @@ class RunTarget {
   // of them is followed by one kTargetGivenUp report with its reason.
   static constexpr int kTargetFailuresInARow = 3;
   bool GivenUp() const { return target_failures_ >= kTargetFailuresInARow; }
+
+  // Gives the copy entry.Destname the permission bits `mode` and, with `owner`, its owner and
+  // group (TargetFolder::SetAttributes): reported as kAttributesSet, or as kError with its
+  // reason; refusals are noted once per run as Copy notes them. Returns whether it succeeded.
+  bool SetAttributes(const Dateirec& entry, mode_t mode, const std::optional<FileStat>& owner);
 
   // Deletes the entry at `path` below the base (a link itself): reported as kDeleted and counted
   // in ResultCount, or reported as kError with its reason. Returns whether it was deleted. With

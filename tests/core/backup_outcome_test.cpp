@@ -103,5 +103,48 @@ TEST_F(BackupOutcomeTest, ReadOnlyOrFullTargetStopsTheRunAfterAFewFailures) {
   }
 }
 
+// A target folder that cannot be created gives the creation's reason, not that of the open
+// that follows it.
+TEST_F(BackupOutcomeTest, TargetThatCannotBeCreatedGivesTheCreationsReason) {
+  WriteFile(src("a.txt"), "a");
+  std::filesystem::remove_all(target());
+  host_.drive_answer = true;
+  FaultOs os;
+  os.FailFrom(OsCall::kMkdir, 1, EACCES, "/backup");
+  {
+    const ScopedOs installed(os);
+    EXPECT_EQ(BackupCommand(engine_, jobs_, config()), CommandOutcome::kCompleted);
+  }
+  EXPECT_GE(os.Injected(OsCall::kMkdir), 1);
+  EXPECT_EQ(LinesWith("Error at: " + src("a.txt") + " → " + copy_of("a.txt") + " (" +
+                      std::strerror(EACCES) + ")"),
+            1);
+  EXPECT_EQ(LinesWith(std::strerror(ENOENT)), 0);
+  EXPECT_FALSE(DateWritten());
+}
+
+// An Os whose file system takes every time and keeps none, as some FUSE file systems do.
+class TimelessOs : public OsWrapper {
+ public:
+  TimelessOs() : OsWrapper(CurrentOs()) {}
+  int Futimens(int, const timespec[2]) override { return 0; }
+};
+
+// A target that keeps no times is named once per run that compares copies, and its copies,
+// which carry the moment they were made, are not copied again.
+TEST_F(BackupOutcomeTest, TargetThatKeepsNoTimesIsNamedOnce) {
+  WriteFile(src("a.txt"), "a");
+  WriteFile(src("b.txt"), "b");
+  TimelessOs os;
+  const ScopedOs installed(os);
+  ASSERT_EQ(BackupCommand(engine_, jobs_, config()), CommandOutcome::kCompleted);
+  const std::string note = "Modification times could not be kept on this target: " + target() + "/";
+  EXPECT_EQ(LinesWith(note), 0);  // nothing was compared
+  engine_.RunMessages = RunLog();
+  ASSERT_EQ(BackupCommand(engine_, jobs_, config()), CommandOutcome::kCompleted);
+  EXPECT_EQ(engine_.ResultCount, 0);
+  EXPECT_EQ(LinesWith(note), 1);
+}
+
 }  // namespace
 }  // namespace korvisto

@@ -1,12 +1,14 @@
-// The modes and owners of the folders that runs write into: a folder mirrored from a read-only
-// source takes new files, and folders that a killed run left owner-only are mended by the next
-// run that completes.
+// The modes and owners of what runs write: a copy follows its source's chmod and chown without
+// being copied again, a folder mirrored from a read-only source takes new files, and folders
+// that a killed run left owner-only are mended by the next run that completes.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
+#include <vector>
 
 #include "core/backup_run.h"
 #include "core/platform/os.h"
@@ -29,6 +31,47 @@ struct stat StatOf(const std::string& path) {
 }
 
 class FolderModesTest : public testing::EngineFixture {};
+
+// A chmod u-s and, run as root, a chown of a source between two backups reach its copy, which
+// keeps its content and inode, with one line each; the next run then leaves it alone.
+TEST_F(FolderModesTest, ModeAndOwnerChangesReachTheCopyWithoutACopy) {
+  WriteFile(src("tool"), "#!/bin/sh\n");
+  ASSERT_EQ(chmod(src("tool").c_str(), 04755), 0);
+  ScanSources();
+  ASSERT_TRUE(RunBackup(engine_, 0));
+  const struct stat first = StatOf(copy_of("tool"));
+  EXPECT_EQ(first.st_mode & 07777, 04755u);
+
+  const struct {
+    const char* change;
+    int (*apply)(const char* path);
+    mode_t mode;
+    uid_t owner;
+  } steps[] = {
+      {"chmod u-s", [](const char* path) { return chmod(path, 0755); }, 0755, first.st_uid},
+      {"chown", [](const char* path) { return chown(path, kNobody, kNobody); }, 0755, kNobody},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.change);
+    if (step.owner != first.st_uid && geteuid() != 0) continue;  // only root gives files away
+    ASSERT_EQ(step.apply(src("tool").c_str()), 0);
+    for (const int lines_expected : {1, 0}) {
+      const int before = engine_.RunMessages.Count();
+      ScanSources();
+      ASSERT_TRUE(RunBackup(engine_, 0));
+      const struct stat copy = StatOf(copy_of("tool"));
+      EXPECT_EQ(copy.st_mode & 07777, step.mode);
+      EXPECT_EQ(copy.st_uid, step.owner);
+      EXPECT_EQ(copy.st_ino, first.st_ino);
+      EXPECT_EQ(engine_.ResultCount, 0);
+      const std::vector<std::string> log = LinesAfter(before);
+      EXPECT_EQ(std::ranges::count(
+                    log, "Permissions brought in line: " + src("tool") + " → " + copy_of("tool")),
+                lines_expected)
+          << ::testing::PrintToString(log);
+    }
+  }
+}
 
 // A killed run leaves the folders it made owner-only (and, run as root, root's); a later run
 // that completes brings each folder it wrote or looked into in line with the folder it mirrors,

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -184,19 +185,27 @@ bool DirectoryExists(const std::string& path) {
   return st && S_ISDIR(st->st_mode);
 }
 
-bool ForceDirectories(const std::string& path, mode_t mode) {
+bool MayGiveFilesAway() { return geteuid() == 0; }
+
+int MakeFolders(const std::string& path, mode_t mode) {
   // Most new folders have an existing parent: try the folder itself first, and walk up only
   // while a parent is missing.
   std::string folder = path;
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
   Os& os = CurrentOs();
-  if (os.MkdirAt(AT_FDCWD, folder.c_str(), mode) != 0 && errno == ENOENT) {
-    const size_t slash = folder.rfind('/');
-    if (slash != std::string::npos && slash > 0 &&
-        ForceDirectories(folder.substr(0, slash), mode)) {
-      os.MkdirAt(AT_FDCWD, folder.c_str(), mode);
-    }
+  if (os.MkdirAt(AT_FDCWD, folder.c_str(), mode) == 0) return 0;
+  int error = errno;
+  const size_t slash = folder.rfind('/');
+  if (error == ENOENT && slash != std::string::npos && slash > 0) {
+    if (const int parent_error = MakeFolders(folder.substr(0, slash), mode)) return parent_error;
+    error = os.MkdirAt(AT_FDCWD, folder.c_str(), mode) == 0 ? 0 : errno;
   }
+  if (error == 0 || DirectoryExists(path)) return 0;
+  return error == EEXIST ? ENOTDIR : error;
+}
+
+bool ForceDirectories(const std::string& path, mode_t mode) {
+  MakeFolders(path, mode);
   return DirectoryExists(path);
 }
 

@@ -122,8 +122,16 @@ int FolderOpenError(const std::string& path);
 bool FileExists(const std::string& path);
 bool DirectoryExists(const std::string& path);
 
-// Creates the folder `path` with all missing parents, each with `mode` less the umask. Returns
-// whether the folder exists afterwards.
+// Whether this process may give files to any owner and group (it runs as root), so that copies
+// keep their sources' owners.
+bool MayGiveFilesAway();
+
+// Creates the folder `path` with all missing parents, each with `mode` less the umask. Returns 0
+// when the folder exists afterwards, else the error number of the creation that failed
+// (ENOTDIR when something else stands there).
+int MakeFolders(const std::string& path, mode_t mode = 0777);
+
+// MakeFolders, telling only whether the folder exists afterwards.
 bool ForceDirectories(const std::string& path, mode_t mode = 0777);
 
 }  // namespace korvisto

@@ -90,8 +90,8 @@ std::optional<Failure> TargetFolder::OpenBase(MissingFolders missing) {
   base_fd_ = UniqueFd(os.OpenAt(AT_FDCWD, base_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
   if (base_fd_.get() < 0 && errno == ENOENT && missing == MissingFolders::kCreate) {
     // A backup's first run into a folder that the user agreed to create: private until told
-    // otherwise.
-    ForceDirectories(base_, 0700);
+    // otherwise. Why it could not be made is the reason the run gives.
+    if (const int error = MakeFolders(base_, 0700)) return Failure::System(error);
     base_fd_ = UniqueFd(os.OpenAt(AT_FDCWD, base_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
   }
   if (base_fd_.get() < 0) return Failure::System(errno);
@@ -207,6 +207,35 @@ std::optional<Failure> TargetFolder::Remove(const std::string& path) {
     return std::nullopt;
   }
   return Failure::System(errno);
+}
+
+std::optional<Failure> TargetFolder::SetAttributes(
+    const std::string& path, mode_t mode, const std::optional<std::pair<uid_t, gid_t>>& owner,
+    RefusedAttributes& refused) {
+  const Opened folder = OpenFolderOf(path, MissingFolders::kLeave);
+  if (folder.failure) return folder.failure;
+  Os& os = CurrentOs();
+  const char* name = folder.name.c_str();
+  if (owner &&
+      os.FchownAt(folder.fd, name, owner->first, owner->second, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (!IsRefusal(errno)) return Failure::System(errno);
+    refused.owner = errno;
+    mode &= ~mode_t{S_ISUID | S_ISGID};
+  }
+  // The entry was looked at as a regular file without following links; a chmod cannot be told
+  // not to follow one.
+  if (os.FchmodAt(folder.fd, name, mode, 0) != 0) {
+    if (!IsRefusal(errno)) return Failure::System(errno);
+    refused.permissions = errno;
+  }
+  // Some file systems (exFAT) take a change they cannot store without a word.
+  struct stat st;
+  if (os.FstatAt(folder.fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return Failure::System(errno);
+  if (owner && refused.owner == 0 && (st.st_uid != owner->first || st.st_gid != owner->second)) {
+    refused.owner = EOPNOTSUPP;
+  }
+  if (refused.permissions == 0 && (st.st_mode & 07777) != mode) refused.permissions = EOPNOTSUPP;
+  return std::nullopt;
 }
 
 bool TargetFolder::MakeWritableFolderOf(const std::string& path) {

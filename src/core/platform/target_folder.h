@@ -68,6 +68,14 @@ class TargetFolder {
   // as OpenFolderOf with kLeave. Returns the failure, or nullopt when it was removed.
   std::optional<Failure> Remove(const std::string& path);
 
+  // Gives the regular file at `path` (opened as OpenFolderOf with kLeave) the owner and group
+  // `owner` (when given; a refusal leaves the set-ID bits off) and then the permission bits
+  // `mode`. Refusals (EPERM, ENOSYS, EOPNOTSUPP, or a change taken but not stored: EOPNOTSUPP)
+  // are noted in `refused`; returns any other failure, or nullopt.
+  std::optional<Failure> SetAttributes(const std::string& path, mode_t mode,
+                                       const std::optional<std::pair<uid_t, gid_t>>& owner,
+                                       RefusedAttributes& refused);
+
   // After a write into the folder of the entry at `path` failed with EACCES: gives that folder
   // (opened as OpenFolderOf with kLeave) write and search permission for its owner, when it
   // lacks them and the run may change its mode, so that a folder mirrored from a read-only
