@@ -146,5 +146,22 @@ TEST_F(BackupOutcomeTest, TargetThatKeepsNoTimesIsNamedOnce) {
   EXPECT_EQ(LinesWith(note), 1);
 }
 
+// A job folder written with "//", "/./" or "/x/.." is backed up as the folder it names, not
+// failed on every file.
+TEST_F(BackupOutcomeTest, OddlyWrittenJobFolderIsBackedUpAsTheFolderItNames) {
+  WriteFile(src("a.txt"), "a");
+  for (const std::string& written :
+       {dir_ / "/src", dir_ / "./src/", dir_ / "src/sub/..", dir_ / "src/."}) {
+    SCOPED_TRACE(written);
+    std::filesystem::remove_all(target());
+    jobs_ = JobList();
+    jobs_.Zielverzeichnis = target();
+    AddJobRow(written, "*.*", "No");
+    EXPECT_EQ(BackupCommand(engine_, jobs_, config()), CommandOutcome::kCompleted);
+    EXPECT_EQ(engine_.Tally.errors, 0);
+    EXPECT_EQ(testing::ReadFile(copy_of("a.txt")), "a");
+  }
+}
+
 }  // namespace
 }  // namespace korvisto
