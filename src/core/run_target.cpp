@@ -185,11 +185,13 @@ std::vector<TargetFolder::MirroredFolder> RunTarget::WalkedFolders() const {
     names->pop_back();
     const std::vector<std::string> mirrors =
         MirrorFolders(*names, std::string(catalogue.ReadFolder(i)) + "f");
-    for (size_t level = 0; level < names->size(); ++level) {
+    // From the folder up: a level met before was taken with every level above it, and the
+    // catalogue's folders come parents first, so each folder costs a level or two.
+    for (size_t level = names->size(); level-- > 0;) {
       std::vector<std::string> folder(names->begin(),
                                       names->begin() + static_cast<ptrdiff_t>(level) + 1);
-      if (mirrors[level].empty() || !seen.insert(folder).second) continue;
-      walked.push_back({std::move(folder), mirrors[level]});
+      if (!seen.insert(folder).second) break;
+      if (!mirrors[level].empty()) walked.push_back({std::move(folder), mirrors[level]});
     }
   }
   return walked;
