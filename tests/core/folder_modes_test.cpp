@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,42 @@ TEST_F(FolderModesTest, CompletedRunMendsFoldersLeftByAKilledOne) {
     EXPECT_EQ(written.st_mode & 07777, 0750u);
     EXPECT_EQ(written.st_uid, kNobody);
     EXPECT_EQ(written.st_gid, kNobody);
+  }
+}
+
+// A copy cut off by a kill leaves a file of the reserved name; a later backup or restore that
+// writes into its folder removes it, and leaves other folders' files and other names alone.
+TEST_F(FolderModesTest, LeftoversOfCutOffCopiesGoWhereARunWrites) {
+  const struct {
+    const char* run;
+    std::string written;  // the folder that the run writes into
+    std::string other;    // a folder it does not write into
+  } cases[] = {
+      {"backup", copy_of("work"), copy_of("quiet")},
+      {"restore", dir_ / "root/work", dir_ / "root/quiet"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.run);
+    WriteFile(src("work/new.txt"), "new");
+    WriteFile(dir_ / "backup/work/new.txt", "new");
+    for (const std::string& folder : {c.written, c.other}) {
+      WriteFile(folder + "/.korvisto-Ab12Cd.tmp", "cut off");
+      WriteFile(folder + "/.korvisto-notmine.tmp", "a name of the user's");
+    }
+    engine_.ResetFileList();
+    if (std::string(c.run) == "backup") {
+      testing::AppendEntry(engine_, {src("work/new.txt"), copy_of("work/new.txt"), 0, 3});
+      engine_.TargetBase = target() + "/";
+      EXPECT_TRUE(RunBackup(engine_, 0));
+    } else {
+      testing::AppendEntry(engine_,
+                           {dir_ / "backup/work/new.txt", dir_ / "root/work/new.txt", 0, 3});
+      EXPECT_TRUE(RunRestore(engine_, kOnlyMissing, 0, dir_ / "root"));
+    }
+    EXPECT_EQ(ReadFile(c.written + "/new.txt"), "new");
+    EXPECT_FALSE(std::filesystem::exists(c.written + "/.korvisto-Ab12Cd.tmp"));
+    EXPECT_TRUE(std::filesystem::exists(c.written + "/.korvisto-notmine.tmp"));
+    EXPECT_TRUE(std::filesystem::exists(c.other + "/.korvisto-Ab12Cd.tmp"));
   }
 }
 

@@ -169,6 +169,7 @@ TargetFolder::Opened TargetFolder::OpenFolderOf(const std::string& path, Missing
   if (failure) return {-1, std::move(name), failure};
   if (missing == MissingFolders::kCreate && fd != noted_fd_) {
     NoteWritten(fd);
+    RemoveLeftovers(fd);
     noted_fd_ = fd;
   }
   return {fd, std::move(name), std::nullopt};
@@ -189,6 +190,29 @@ void TargetFolder::NoteWritten(int fd) {
   if (std::ranges::any_of(written_, [&](const auto& fs) { return fs.first == st.st_dev; })) return;
   UniqueFd own(os.OpenAt(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
   if (own.get() >= 0) written_.emplace_back(st.st_dev, std::move(own));
+}
+
+void TargetFolder::RemoveLeftovers(int fd) {
+  Os& os = CurrentOs();
+  struct stat st;
+  if (os.FstatAt(fd, "", &st, AT_EMPTY_PATH) != 0 ||
+      !cleaned_.insert({st.st_dev, st.st_ino}).second) {
+    return;
+  }
+  const int own = os.OpenAt(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  if (own < 0) return;
+  DIR* const dir = os.FdOpenDir(own);
+  if (dir == nullptr) {
+    os.Close(own);
+    return;
+  }
+  const korvisto::OpenFolder listing(dir);
+  std::vector<std::string> leftovers;
+  while (const dirent* entry = os.ReadDir(dir)) {
+    if (IsCopyTempName(entry->d_name)) leftovers.emplace_back(entry->d_name);
+  }
+  // A file of the reserved name is what a copy cut off by a kill left; nothing else makes one.
+  for (const std::string& name : leftovers) os.UnlinkAt(fd, name.c_str(), 0);
 }
 
 std::optional<FileStat> TargetFolder::Look(const std::string& path) {

@@ -11,6 +11,7 @@
 #include <sys/types.h>
 
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -47,12 +48,13 @@ class TargetFolder {
   // level below the base fails with kLinkOnTheWay.
   //
   // With kCreate, missing folders are created owner-only (0700), the base with its missing
-  // parents too (links followed above the base), and the file system of the folder is noted for
-  // SyncWritten. The files of one folder, taken one after the other, cost no call after the
-  // first's. Each level created below the base is remembered with the folder of `mirror`
-  // that it stands for: `mirror` is the path of the file that the entry copies, and the two
-  // paths are matched name by name from their ends (/backup/home/anna/a.txt and
-  // /home/anna/a.txt: the level home mirrors /home, home/anna mirrors /home/anna).
+  // parents too (links followed above the base), the file system of the folder is noted for
+  // SyncWritten, and the leftovers of cut-off copies in the folder are removed (RemoveLeftovers).
+  // The files of one folder, taken one after the other, cost no call after the first's. Each level
+  // created below the base is remembered with the folder of `mirror` that it stands for: `mirror`
+  // is the path of the file that the entry copies, and the two paths are matched name by name from
+  // their ends (/backup/home/anna/a.txt and /home/anna/a.txt: the level home mirrors /home,
+  // home/anna mirrors /home/anna).
   Opened OpenFolderOf(const std::string& path, MissingFolders missing,
                       const std::string& mirror = {});
 
@@ -148,6 +150,9 @@ class TargetFolder {
   // Brings the level `plan` in line: its mirror's owner and mode, or its own mode back.
   void Apply(const FolderPlan& plan, RefusedAttributes& refused);
   void NoteWritten(int fd);
+  // Removes, once per folder, the files of the reserved temporary name (IsCopyTempName) that a
+  // copy cut off by a kill left in the folder open at `fd`, before the run writes there.
+  void RemoveLeftovers(int fd);
 
   std::string base_;
   UniqueFd base_fd_;
@@ -155,6 +160,7 @@ class TargetFolder {
   std::vector<CreatedFolder> created_;
   std::vector<LoosenedFolder> loosened_;
   std::vector<std::pair<dev_t, UniqueFd>> written_;  // one descriptor per file system
+  std::set<std::pair<dev_t, ino_t>> cleaned_;        // folders RemoveLeftovers has looked into
   int noted_fd_ = -1;  // the deepest level last noted by NoteWritten, while no level was opened
 };
 
