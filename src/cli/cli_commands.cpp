@@ -58,6 +58,9 @@ class Session {
     engine_.RunMessages = RunLog(LogKeeping::kScratchFile);
     engine_.AddListener([this](const RunEvent& event, const std::string& line) {
       host_.Hear(event);
+      // A stop is said in the summary too, wherever the command was when it came.
+      if (event.kind == RunEventKind::kRunStopped)
+        summary_.message = StopText(event.run, event.count);
       if (ShowsLine(output_, options_.verbosity, event.kind)) {
         host_.Print(LogStream(output_, options_.json), line + "\n");
       }

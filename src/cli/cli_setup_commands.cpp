@@ -97,9 +97,19 @@ std::vector<int> RowsOf(const JobList& jobs, const std::string& word) {
   return rows;
 }
 
+// Refuses a folder whose name a configuration file cannot hold: a byte that is not UTF-8, written
+// into a file without a byte-order mark, reads back as another name.
+void RefuseNameNotUtf8(const std::string& folder) {
+  if (IsValidUtf8(folder)) return;
+  throw CannotRun("the name " + EscapeName(folder) +
+                  " is not valid UTF-8 and cannot be kept in a configuration file so that it "
+                  "reads back the same; rename the folder (or a folder above it) to UTF-8");
+}
+
 int Add(const CliOptions& options) {
   EditedFile edited = LoadForEdit(options);
   const std::string folder = AbsoluteFolder(options.arguments.front());
+  RefuseNameNotUtf8(folder);
   const std::optional<std::string> path = JobFolderPath(folder, HomeFolder());
   if (!path || !DirectoryExists(*path)) {
     throw CannotRun("there is no folder " + folder);
@@ -147,6 +157,7 @@ int Remove(const CliOptions& options) {
 
 int Target(const CliOptions& options) {
   EditedFile edited = LoadForEdit(options);
+  RefuseNameNotUtf8(TargetFolder(options.arguments.front()));
   edited.jobs.Zielverzeichnis = TargetFolder(options.arguments.front());
   SaveJobList(edited.jobs, edited.file, nullptr);
   PrintLine("Target folder: " + EscapeName(edited.jobs.Zielverzeichnis));

@@ -64,6 +64,10 @@ class Catalogue {
 
   // The read folder of the pair `folder` (an index that AddFolder returned).
   std::string_view ReadFolder(FolderIndex folder) const { return folders_[folder].read; }
+  // The write folder of the pair `folder`.
+  std::string_view WriteFolder(FolderIndex folder) const { return folders_[folder].write; }
+  // How many folder pairs were added since the last clear(): their indices are 0 to this - 1.
+  FolderIndex FolderCount() const { return static_cast<FolderIndex>(folders_.size()); }
 
   // Fills entry `index` (below size()): the file `name` in the folder pair `folder`, with its
   // time and length as the scan found them.

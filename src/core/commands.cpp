@@ -67,6 +67,12 @@ std::optional<CommandOutcome> VersionsFolderMissing(const Engine& engine) {
   return CommandOutcome::kTargetMissing;
 }
 
+// A command stopped during its scan says so as a run stopped during its loop does.
+CommandOutcome StoppedInScan(Engine& engine, RunKind run) {
+  engine.Report({.kind = RunEventKind::kRunStopped, .run = run, .count = engine.ResultCount});
+  return CommandOutcome::kAborted;
+}
+
 // A restore's root that is blank or relative would put files where the working folder happens
 // to be; it is refused (host.ShowError). Returns whether the root can be used.
 bool RestoreRootAccepted(const Engine& engine, const std::string& root) {
@@ -92,12 +98,12 @@ CommandOutcome Restore(Engine& engine, const JobList& jobs, int32_t mode, const 
   host.SetCaption("Search for Files for Restore");
   engine.ResetFileList();
   scan();
-  if (engine.AbortRun) return CommandOutcome::kAborted;
+  if (engine.AbortRun) return StoppedInScan(engine, RunKind::kRestore);
   // What is shown is decided once: the run carries it out as shown.
   std::optional<RestorePlan> plan;
   if (confirm) {
     plan = PlanRestore(engine, mode);
-    if (!plan) return CommandOutcome::kAborted;
+    if (!plan) return StoppedInScan(engine, RunKind::kRestore);
     std::vector<PlannedRestore> writes;
     for (size_t i = 0; i < plan->size(); ++i) {
       const RestoreAction action = (*plan)[i].action;
@@ -161,10 +167,12 @@ CommandOutcome BackupCommand(Engine& engine, JobList& jobs, const std::string& c
     host.SetCaption("Search for File to Backup");
     host.StopTimer();
     const ScanOutcome scan = ScanJobRows(engine, jobs, ExcludedRows::kSkip);
-    if (scan == ScanOutcome::kAborted) return CommandOutcome::kAborted;
+    if (scan == ScanOutcome::kAborted) return StoppedInScan(engine, RunKind::kBackup);
     host.StartTimer(1000, [&engine] { CopyProgress(engine, CopyRun::kBackup); });
-    // A date for a backup that left folders out would let the automatic mode wait too long.
-    if (RunBackup(engine, engine.settings().Sekunden) && scan == ScanOutcome::kComplete) {
+    // A date for a backup that left folders or files out would let the automatic mode and
+    // --if-due wait a whole interval with those files not backed up.
+    if (RunBackup(engine, engine.settings().Sekunden) && scan == ScanOutcome::kComplete &&
+        engine.Tally.errors == 0) {
       try {
         WriteBackupDate(config_file_name, Now());
       } catch (const FileError& error) {
@@ -234,7 +242,7 @@ CommandOutcome CompareCommand(Engine& engine, JobList& jobs) {
   host.StopTimer();
   BusyScope busy(host);
   if (ScanJobRows(engine, jobs, ExcludedRows::kScan) == ScanOutcome::kAborted) {
-    return CommandOutcome::kAborted;
+    return StoppedInScan(engine, RunKind::kCompare);
   }
   host.StartTimer(1000, [&engine] { CompareProgress(engine); });
   RunCompare(engine, engine.settings().Sekunden);

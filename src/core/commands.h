@@ -55,9 +55,11 @@ std::optional<CommandOutcome> TakeRunLock(Host& host, const std::string& target,
 // the lock file cannot be made, it shows why and ends with kRefused.
 
 // Backup: clears AbortRun, busy, "Search for File to Backup", stops the timer, scans the rows
-// (ScanJobRows, excluded rows skipped; an abort ends the command), arms the timer with
+// (ScanJobRows, excluded rows skipped; an abort ends the command with the stop line, kRunStopped,
+// as every command's stop during its scan does), arms the timer with
 // CopyProgress, runs RunBackup with the settings' pause and, only when the run reached its end
-// and every job folder was scanned, writes today's date as [Backup] Datum into
+// with everything on disk, every job folder was scanned and nothing failed (no error event: every
+// file copied, every version kept), writes today's date as [Backup] Datum into
 // `config_file_name` (a failure is shown with host.ShowError, naming the file and the reason).
 // Closes the main window when the settings say so.
 CommandOutcome BackupCommand(Engine& engine, JobList& jobs, const std::string& config_file_name);

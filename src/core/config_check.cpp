@@ -191,14 +191,22 @@ class Checker {
     if (!path) {
       Add(line, folder_key + "=" + folder + " is no absolute folder: " +
                     (excluded ? "it excludes nothing" : "the row is not backed up"));
-    } else if (excluded) {
-      excluded_.push_back({row, *path});
-    } else {
-      if (!DirectoryExists(*path)) {
-        Add(line, folder_key + "=" + folder + " is missing or no folder: nothing is backed up");
-      }
-      included_.push_back({row, *path});
+      return;
     }
+    // What follows the leading "/" (or "~") as written.
+    const std::string written = folder.starts_with("~/") ? folder.substr(1) : folder;
+    if (LexicallyNormal(written) != written) {
+      Add(line, folder_key + "=" + folder + " is written with \"..\", \".\" or \"//\": it is " +
+                    "taken as " + *path);
+    }
+    if (excluded) {
+      excluded_.push_back({row, *path});
+      return;
+    }
+    if (!DirectoryExists(*path)) {
+      Add(line, folder_key + "=" + folder + " is missing or no folder: nothing is backed up");
+    }
+    included_.push_back({row, *path});
   }
 
   // The line of a job row: its folder key's, else another of its keys', else Anzahl's.

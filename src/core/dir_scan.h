@@ -35,7 +35,8 @@ void DelayWithMessages(int32_t milliseconds, Host& host);
 // How a walk treats links, and whom it tells what it passed over or could not read.
 struct WalkRules {
   // kFollow (the source folders of a backup): links to files and folders are followed, each
-  // real folder (device and inode) is walked at most once, and dangling links are passed over.
+  // real folder (device and inode) is walked at most once, a real folder inside the walked
+  // folder always at its own path (FolderWalk), and dangling links are passed over.
   // kNoFollow (scans of the backup): links are never followed; each is reported as
   // kLinkPassedOver.
   Links links = Links::kFollow;
@@ -44,7 +45,8 @@ struct WalkRules {
   // kTargetPassedOver. "" for none.
   std::string passed_over;
   // Hears kFolderNotFound when `folder` itself does not exist, kFolderUnreadable (with the
-  // reason) for any folder that cannot be listed, kLinkPassedOver and kTargetPassedOver. A
+  // reason) for any folder that cannot be listed or whose entries cannot be looked at,
+  // kLinkPassedOver, kLinkToOwnFolder and kTargetPassedOver. A
   // folder below `folder` that vanishes before it is listed is passed over silently. May be
   // empty.
   std::function<void(const RunEvent& event)> report;

@@ -15,6 +15,12 @@ std::string FolderName(const std::string& path) {
   return path.size() > 1 && path.ends_with('/') ? path.substr(0, path.size() - 1) : path;
 }
 
+// Whether the real path `real` is the real folder `folder` or lies below it.
+bool Inside(const std::string& real, const std::string& folder) {
+  if (folder.empty() || !real.starts_with(folder)) return false;
+  return real.size() == folder.size() || folder == "/" || real[folder.size()] == '/';
+}
+
 }  // namespace
 
 void WalkStep::Clear() {
@@ -33,7 +39,9 @@ bool FolderWalk::Next(WalkStep& step) {
   step.Clear();
   if (!started_) {
     started_ = true;
-    if (Enter(step, AT_FDCWD, start_, start_, Level::kStart)) return true;
+    if (Enter(step, AT_FDCWD, start_, start_, Level::kStart, RealPath(start_).value_or(""))) {
+      return true;
+    }
   }
   while (!stack_.empty()) {
     Frame& top = stack_.back();
@@ -43,14 +51,21 @@ bool FolderWalk::Next(WalkStep& step) {
     }
     const FolderContents::Folder& sub = top.folders[top.next++];
     std::string path = top.path + sub.name;
-    if (rules_.links == Links::kFollow && !FirstVisit(step, {sub.device, sub.inode}, path)) {
-      continue;
+    std::string real;
+    if (rules_.links == Links::kFollow) {
+      const FolderId id{sub.device, sub.inode};
+      if (sub.link) {
+        std::optional<std::string> followed = FollowedLink(step, id, path);
+        if (!followed) continue;
+        real = std::move(*followed);
+      }
+      if (!FirstVisit(step, id, path)) continue;
     }
     const int parent_fd = top.folder.fd();
     const std::string name = parent_fd >= 0 ? sub.name : path;
     // Enter() grows the stack, which `top` and `sub` point into.
     if (Enter(step, parent_fd >= 0 ? parent_fd : AT_FDCWD, name, std::move(path) + "/",
-              Level::kBelow)) {
+              Level::kBelow, std::move(real))) {
       return true;
     }
   }
@@ -58,8 +73,24 @@ bool FolderWalk::Next(WalkStep& step) {
 }
 
 void FolderWalk::Report(WalkStep& step, RunEventKind kind, const std::string& path,
-                        std::optional<Failure> reason) {
-  step.events.push_back({.kind = kind, .path = FolderName(path), .reason = reason});
+                        std::optional<Failure> reason, std::string other) {
+  step.events.push_back(
+      {.kind = kind, .path = FolderName(path), .other = std::move(other), .reason = reason});
+}
+
+std::optional<std::string> FolderWalk::FollowedLink(WalkStep& step, const FolderId& id,
+                                                    const std::string& path) {
+  // The target is passed over as the target, however it is reached.
+  if (target_ && id == *target_) return std::string();
+  std::string real = RealPath(path).value_or("");
+  if (real.empty()) return real;
+  for (const Frame& frame : stack_) {
+    if (Inside(real, frame.real)) {
+      Report(step, RunEventKind::kLinkToOwnFolder, path, {}, real);
+      return std::nullopt;
+    }
+  }
+  return real;
 }
 
 // Whether the folder `id`, met at `path`, is to be walked: not met before, and not the target
@@ -74,7 +105,7 @@ bool FolderWalk::FirstVisit(WalkStep& step, const FolderId& id, const std::strin
 }
 
 bool FolderWalk::Enter(WalkStep& step, int parent_fd, const std::string& name, std::string path,
-                       Level level) {
+                       Level level, std::string real) {
   if (before_listing_) before_listing_();
   FolderContents contents = ReadFolder(
       parent_fd, name, [this](std::string_view file) { return MatchesMask(file, mask_); },
@@ -92,6 +123,9 @@ bool FolderWalk::Enter(WalkStep& step, int parent_fd, const std::string& name, s
       !FirstVisit(step, {contents.device, contents.inode}, path)) {
     return false;
   }
+  if (contents.entry_error != 0) {
+    Report(step, RunEventKind::kFolderUnreadable, path, Failure::System(contents.entry_error));
+  }
   for (const std::string& link : contents.links) {
     Report(step, RunEventKind::kLinkPassedOver, path + link);
   }
@@ -103,7 +137,8 @@ bool FolderWalk::Enter(WalkStep& step, int parent_fd, const std::string& name, s
   }
   step.path = path;
   if (stack_.size() >= kKeptLevels) contents.folder = OpenFolder();
-  stack_.push_back({std::move(path), std::move(contents.folders), std::move(contents.folder)});
+  stack_.push_back(
+      {std::move(path), std::move(contents.folders), std::move(contents.folder), std::move(real)});
   return true;
 }
 

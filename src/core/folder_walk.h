@@ -25,7 +25,17 @@ struct WalkStep {
   void Clear();
 };
 
-// Walks `folder` and every folder below it, depth first, as ScanTree describes. Each folder
+// Walks `folder` and every folder below it, depth first, as ScanTree describes.
+//
+// With links followed, each real folder inside `folder` is walked at its own path, whatever the
+// order of the listing: a link to a folder whose real path lies inside `folder`, or inside the
+// real folder of a link that the walk followed to get there, is passed over with a
+// kLinkToOwnFolder report. A link to a folder outside those is followed, each real folder
+// (device and inode) once, so loops and meshes of links stay bounded. A folder that can be
+// listed but whose entries cannot be looked at is reported as kFolderUnreadable (the reason of
+// the first such entry), with what could be looked at.
+//
+// Each folder
 // below the start is opened relative to its parent (while the parent is within kKeptLevels of
 // the start; deeper ones by their full path, so that a tree of any depth holds no more
 // descriptors than that) and its entries are looked up relative to it. Any thread may run a walk,
@@ -53,15 +63,23 @@ class FolderWalk {
     std::string path;
     std::vector<FolderContents::Folder> folders;
     OpenFolder folder;  // held while the frame is within kKeptLevels of the start
+    // For the start and each folder reached through a link: its real path, whose folders are
+    // walked at their own paths below it. "" for the others, and when it cannot be resolved.
+    std::string real;
     size_t next = 0;
   };
 
   void Report(WalkStep& step, RunEventKind kind, const std::string& path,
-              std::optional<Failure> reason = {});
+              std::optional<Failure> reason = {}, std::string other = {});
   bool FirstVisit(WalkStep& step, const FolderId& id, const std::string& path);
-  // Lists the folder `name` (relative to `parent_fd`) at `path`; returns whether it gave a
-  // folder to hand on.
-  bool Enter(WalkStep& step, int parent_fd, const std::string& name, std::string path, Level level);
+  // For the link `path` to the folder `id`: nullopt when it is passed over, as its real folder
+  // is walked at its own path (reported), else the real path of that folder ("" when unknown).
+  std::optional<std::string> FollowedLink(WalkStep& step, const FolderId& id,
+                                          const std::string& path);
+  // Lists the folder `name` (relative to `parent_fd`) at `path`, whose real path is `real` for
+  // the start and a followed link; returns whether it gave a folder to hand on.
+  bool Enter(WalkStep& step, int parent_fd, const std::string& name, std::string path, Level level,
+             std::string real);
 
   const std::string& start_;
   const std::string& mask_;

@@ -23,8 +23,9 @@ void TidyJobList(JobList& jobs) {
 }
 
 std::optional<std::string> JobFolderPath(const std::string& cell, const std::string& home) {
-  if (cell.starts_with('/')) return cell;
-  if (cell.starts_with("~/") && home.starts_with('/')) return home + cell.substr(1);
+  if (cell.starts_with('/')) return LexicallyNormal(cell);
+  if (cell.starts_with("~/") && home.starts_with('/'))
+    return LexicallyNormal(home + cell.substr(1));
   return std::nullopt;
 }
 

@@ -52,9 +52,10 @@ class JobList {
 // (trimmed); every row is examined, also one that moves up into a removed row's place.
 void TidyJobList(JobList& jobs);
 
-// The folder that a job row's folder cell names: the cell as it stands when it is an absolute
-// path, or with a leading "~/" standing for the home folder `home` (when `home` is known);
-// nullopt for any other text, which would depend on the working folder.
+// The folder that a job row's folder cell names: the cell when it is an absolute path, or with a
+// leading "~/" standing for the home folder `home` (when `home` is known), made LexicallyNormal
+// (a cell written with "/../", "/./" or "//" would otherwise give places in the backup that no
+// run can open); nullopt for any other text, which would depend on the working folder.
 std::optional<std::string> JobFolderPath(const std::string& cell, const std::string& home);
 
 // Refills `excluded` with the folder of every row whose exclude cell is exactly "Yes"

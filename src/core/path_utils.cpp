@@ -44,6 +44,28 @@ bool StartsWith(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
 }
 
+std::string LexicallyNormal(std::string_view path) {
+  std::vector<std::string_view> parts;
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t slash = path.find('/', start);
+    if (slash == std::string_view::npos) slash = path.size();
+    const std::string_view part = path.substr(start, slash - start);
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    start = slash + 1;
+  }
+  std::string normal;
+  for (const std::string_view part : parts) normal += "/" + std::string(part);
+  if (normal.empty() || path.ends_with('/') || path.ends_with("/.") || path.ends_with("/..")) {
+    normal += "/";
+  }
+  return normal;
+}
+
 std::string WithSingleDelimiters(std::string_view path) {
   std::string result;
   result.reserve(path.size());

@@ -40,4 +40,10 @@ bool StartsWith(std::string_view text, std::string_view prefix);
 // `path` with each run of POSIX delimiters ("//") as one: the path names the same place.
 std::string WithSingleDelimiters(std::string_view path);
 
+// The absolute POSIX path `path` as text alone can tell: runs of delimiters as one, "." parts
+// dropped, and each ".." taking away the part before it (none above the root), so "/a//b/./c/.."
+// gives "/a/b". A trailing delimiter stays. Links are not looked at: "x/.." is the folder
+// holding x as written.
+std::string LexicallyNormal(std::string_view path);
+
 }  // namespace korvisto

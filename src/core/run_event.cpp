@@ -29,9 +29,11 @@ std::string FinishLine(const RunEvent& event) {
   return {};
 }
 
-std::string StopLine(const RunEvent& event) {
-  const std::string count = std::to_string(event.count);
-  switch (event.run) {
+}  // namespace
+
+std::string StopText(RunKind run, int32_t stopped_count) {
+  const std::string count = std::to_string(stopped_count);
+  switch (run) {
     case RunKind::kBackup:
       return "Backup stopped, " + count + " Files copied";
     case RunKind::kRestore:
@@ -43,6 +45,8 @@ std::string StopLine(const RunEvent& event) {
   }
   return {};
 }
+
+namespace {
 
 std::string StartLine(RunKind run) {
   switch (run) {
@@ -106,6 +110,9 @@ std::string FormatLogLine(const RunEvent& raw, TDateTime now, const Locale& loca
       return "Link in the backup passed over: " + event.path;
     case RunEventKind::kTargetPassedOver:
       return "Target folder passed over: " + event.path;
+    case RunEventKind::kLinkToOwnFolder:
+      return "Link passed over, its folder is backed up at its own path: " + event.path + kArrow +
+             event.other;
     case RunEventKind::kReservedName:
       return "Passed over, the name is reserved for temporary copies: " + event.path;
     case RunEventKind::kOwnerNotKept:
@@ -125,6 +132,8 @@ std::string FormatLogLine(const RunEvent& raw, TDateTime now, const Locale& loca
                                             : event.path + kArrow + event.other;
     case RunEventKind::kDeleted:
       return "Deleted: " + event.path;
+    case RunEventKind::kAttributesSet:
+      return "Permissions brought in line: " + event.path + kArrow + event.other;
     case RunEventKind::kVersionKept:
       return "Version kept: " + event.path + kArrow + event.other;
     case RunEventKind::kVersionsPruned:
@@ -139,12 +148,14 @@ std::string FormatLogLine(const RunEvent& raw, TDateTime now, const Locale& loca
       return "Different Hash-Code at: " + event.path + " und " + event.other;
     case RunEventKind::kError:
       return ErrorLine(event);
+    case RunEventKind::kTargetGivenUp:
+      return "No further files are tried, the target takes no more: " + event.path + Because(event);
     case RunEventKind::kRunFinished:
       return Stamped(now, locale, FinishLine(event));
     case RunEventKind::kCompareSummary:
       return std::to_string(event.count) + " Files gave Errors";
     case RunEventKind::kRunStopped:
-      return Stamped(now, locale, StopLine(event));
+      return Stamped(now, locale, StopText(event.run, event.count));
   }
   return {};
 }

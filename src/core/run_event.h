@@ -23,6 +23,8 @@ enum class RunEventKind {
   kFolderUnreadable,  // a folder could not be listed: path, reason
   kLinkPassedOver,    // a scan of the backup, or a compare, passed over a link: path
   kTargetPassedOver,  // a backup scan did not enter the target folder found inside it: path
+  kLinkToOwnFolder,   // a backup scan passed over the link path to the folder other, walked
+                      // at its own path
   kReservedName,      // a backup scan passed over a file with a temporary copy's name: path
   kCleanGuarded,      // clean deletes nothing below other: its source folder path is missing
                       // (reason ENOENT), cannot be read (reason), or holds no file (no reason)
@@ -30,6 +32,7 @@ enum class RunEventKind {
   kCopied,            // a file was written where none was: path = read, other = written
   kReplaced,          // a file was written over an existing one: path = read, other = replaced
   kDeleted,           // clean deleted path
+  kAttributesSet,     // the copy other got the permission bits (and owner) of path
   kVersionKept,       // the backup file path, about to be replaced or deleted, was kept as other
   kVersionsPruned,    // the run folder path of the versions folder was old enough to be deleted
   kDifferentLength,   // compare: path (size) and other (other_size) differ in length
@@ -39,6 +42,8 @@ enum class RunEventKind {
   kOwnerNotKept,      // once per run: the target refused owners: path = the folder, reason
   kModeNotKept,       // once per run: the target refused permission bits: path, reason
   kTimesNotKept,      // once per run: the target refused times: path, reason
+  kTargetGivenUp,     // a run stops trying files: the target folder path is read-only or
+                      // full (reason)
   kRunFinished,       // the run loop reached the end: count = ResultCount
   kCompareSummary,    // after a compare's finish: count = files that gave errors
   kRunStopped,        // the run loop stopped on AbortRun: count = ResultCount
@@ -80,6 +85,10 @@ struct RunTally {
 
 // The text of `reason`: strerror of a system error number, or the program's own words.
 std::string ReasonText(const Failure& reason);
+
+// The stop line of a run of kind `run` that stopped with `count` as its ResultCount, without its
+// time stamp: "Backup stopped, 3 Files copied".
+std::string StopText(RunKind run, int32_t count);
 
 // What a finish caption adds when steps failed: "" without errors, else ", " + the count +
 // " errors (see the messages)".

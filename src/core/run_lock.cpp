@@ -23,20 +23,38 @@ uint64_t PathHash(const std::string& path) {
 }
 
 std::string LockName(const std::string& target_folder) {
-  std::string key = RealPath(target_folder).value_or(target_folder);
-  while (key.size() > 1 && key.ends_with('/')) key.pop_back();
   char name[32];
   std::snprintf(name, sizeof name, "run-%016llx.lock",
-                static_cast<unsigned long long>(PathHash(key)));
+                static_cast<unsigned long long>(PathHash(NormalisedPath(target_folder))));
   return name;
 }
 
 }  // namespace
 
-std::optional<std::string> RunLockFile(const std::string& target_folder) {
-  const std::string runtime = SpecialFolderPath(SpecialFolder::kRuntime);
+std::string NormalisedPath(const std::string& path) {
+  if (std::optional<std::string> real = RealPath(path)) return *real;
+  // The missing part, name by name from the end, until a folder exists.
+  std::string existing = path;
+  std::string rest;
+  while (!existing.empty()) {
+    const size_t slash = existing.find_last_of('/');
+    const std::string name = existing.substr(slash == std::string::npos ? 0 : slash + 1);
+    existing.resize(slash == std::string::npos ? 0 : slash);
+    if (!name.empty() && name != ".") rest = rest.empty() ? name : name + "/" + rest;
+    if (existing.empty() && slash == 0) existing = "/";
+    if (std::optional<std::string> real = RealPath(existing.empty() ? "." : existing)) {
+      return rest.empty() ? *real : IncludeTrailingPathDelimiter(*real) + rest;
+    }
+    if (existing == "/") break;
+  }
+  return rest;
+}
+
+std::optional<std::string> RunLockFile(const std::string& target_folder,
+                                       const std::string& user_runtime_folders) {
+  const std::string runtime = IncludeTrailingPathDelimiter(user_runtime_folders) + UserId();
   const std::string candidates[] = {
-      runtime.empty() ? runtime : runtime + std::string(kProgramName) + "/",
+      DirectoryExists(runtime) ? runtime + "/" + std::string(kProgramName) + "/" : std::string(),
       InitUserPaths(kProgramName, FolderCreation::kLeaveMissing).AppDataFolder,
   };
   for (const std::string& folder : candidates) {

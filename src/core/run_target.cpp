@@ -1,6 +1,7 @@
 #include "core/run_target.h"
 
 #include <cerrno>
+#include <set>
 #include <utility>
 
 #include "core/path_utils.h"
@@ -29,7 +30,14 @@ RunTarget::RunTarget(Engine& engine, RunKind run, std::string base,
 }
 
 TimeGranularity RunTarget::Granularity() {
-  if (!granularity_) granularity_ = folders_.ProbeGranularity();
+  if (!granularity_) {
+    granularity_ = folders_.ProbeGranularity();
+    // It took the time and kept none: said once, as a refusal would be.
+    if (!granularity_->kept && noted_.times == 0) {
+      noted_.times = EOPNOTSUPP;
+      engine_.Report({.kind = RunEventKind::kTimesNotKept, .run = run_, .path = base_});
+    }
+  }
   return *granularity_;
 }
 
@@ -76,17 +84,39 @@ bool RunTarget::KeepVersion(const std::string& path) {
   return true;
 }
 
+void RunTarget::CountTargetFailure(const std::optional<Failure>& failure) {
+  const bool target_refuses =
+      failure && failure->kind == Failure::Kind::kSystem &&
+      (failure->error == EROFS || failure->error == ENOSPC || failure->error == EDQUOT);
+  if (!target_refuses) {
+    // Only a copy made shows that the target takes files again; a source that failed on its own
+    // tells nothing of the target.
+    if (!failure) target_failures_ = 0;
+    return;
+  }
+  if (++target_failures_ == kTargetFailuresInARow) {
+    engine_.Report(
+        {.kind = RunEventKind::kTargetGivenUp, .run = run_, .path = base_, .reason = failure});
+  }
+}
+
 bool RunTarget::Copy(const Dateirec& entry, ExistingTarget existing, RunEventKind done) {
   if (versions_ && done == RunEventKind::kReplaced && !KeepVersion(entry.Destname)) return false;
   const TargetFolder::Opened folder =
       folders_.OpenFolderOf(entry.Destname, MissingFolders::kCreate, entry.FileName);
   std::optional<Failure> failure = folder.failure;
   if (!failure) {
-    const CopyResult result =
+    CopyResult result =
         CopyFileAt(entry.FileName, folder.fd, folder.name, existing, &clone_refusals_);
+    // A folder mirrored from a read-only one takes files once its owner may write to it again.
+    if (result.failure == Failure::System(EACCES) &&
+        folders_.MakeWritableFolderOf(entry.Destname)) {
+      result = CopyFileAt(entry.FileName, folder.fd, folder.name, existing, &clone_refusals_);
+    }
     NoteRefused(result.refused, base_);
     failure = result.failure;
   }
+  CountTargetFailure(failure);
   if (failure) {
     engine_.Report({.kind = RunEventKind::kError,
                     .run = run_,
@@ -104,6 +134,31 @@ bool RunTarget::Copy(const Dateirec& entry, ExistingTarget existing, RunEventKin
   return true;
 }
 
+bool RunTarget::SetAttributes(const Dateirec& entry, mode_t mode,
+                              const std::optional<FileStat>& owner) {
+  // Once the target showed that it keeps neither, trying each file again changes nothing.
+  if (noted_.permissions != 0 && (!owner || noted_.owner != 0)) return true;
+  RefusedAttributes refused;
+  const std::optional<Failure> failure = folders_.SetAttributes(
+      entry.Destname, mode,
+      owner ? std::optional(std::pair{owner->owner, owner->group}) : std::nullopt, refused);
+  NoteRefused(refused, base_);
+  if (failure) {
+    engine_.Report({.kind = RunEventKind::kError,
+                    .run = run_,
+                    .path = entry.FileName,
+                    .other = entry.Destname,
+                    .reason = failure});
+    return false;
+  }
+  if (refused.any()) return true;
+  engine_.Report({.kind = RunEventKind::kAttributesSet,
+                  .run = run_,
+                  .path = entry.FileName,
+                  .other = entry.Destname});
+  return true;
+}
+
 bool RunTarget::Delete(const std::string& path) {
   if (versions_ && !KeepVersion(path)) return false;
   if (const std::optional<Failure> failure = folders_.Remove(path)) {
@@ -115,8 +170,37 @@ bool RunTarget::Delete(const std::string& path) {
   return true;
 }
 
+std::vector<TargetFolder::MirroredFolder> RunTarget::WalkedFolders() const {
+  std::vector<TargetFolder::MirroredFolder> walked;
+  // Only a run that reached its end knows its folders as they are now; and a clean writes no
+  // folder of its own.
+  if (run_ == RunKind::kClean || engine_.AbortRun || engine_.FileIndex < engine_.FileCount) {
+    return walked;
+  }
+  std::set<std::vector<std::string>> seen;
+  const Catalogue& catalogue = engine_.FileList;
+  for (Catalogue::FolderIndex i = 0; i < catalogue.FolderCount(); ++i) {
+    // A name in each folder, so that the folders' levels are those of a file in them.
+    std::optional<std::vector<std::string>> names =
+        NamesBelow(base_, std::string(catalogue.WriteFolder(i)) + "f");
+    if (!names) continue;
+    names->pop_back();
+    const std::vector<std::string> mirrors =
+        MirrorFolders(*names, std::string(catalogue.ReadFolder(i)) + "f");
+    // From the folder up: a level met before was taken with every level above it, and the
+    // catalogue's folders come parents first, so each folder costs a level or two.
+    for (size_t level = names->size(); level-- > 0;) {
+      std::vector<std::string> folder(names->begin(),
+                                      names->begin() + static_cast<ptrdiff_t>(level) + 1);
+      if (!seen.insert(folder).second) break;
+      if (!mirrors[level].empty()) walked.push_back({std::move(folder), mirrors[level]});
+    }
+  }
+  return walked;
+}
+
 bool RunTarget::Conclude() {
-  NoteRefused(folders_.ApplyFolderModes(), base_);
+  NoteRefused(folders_.ApplyFolderModes(WalkedFolders()), base_);
   std::optional<Failure> failure = folders_.SyncWritten();
   if (failure) {
     engine_.Report({.kind = RunEventKind::kError, .run = run_, .path = base_, .reason = failure});

@@ -34,7 +34,8 @@ class RunTarget {
   // As Look, with why the entry could not be looked at (TargetFolder::LookTelling).
   TargetFolder::Looked LookTelling(const std::string& path) { return folders_.LookTelling(path); }
 
-  // How finely the base's file system stores times; probed once, at the first call.
+  // How finely the base's file system stores times; probed once, at the first call. A file
+  // system that keeps no times at all is reported once as kTimesNotKept (without a reason).
   TimeGranularity Granularity();
 
   // Copies entry.FileName to entry.Destname below the base (CopyFileAt), creating missing
@@ -46,13 +47,28 @@ class RunTarget {
   // first keeps the file it replaces (KeepVersion); when that fails, nothing is copied.
   bool Copy(const Dateirec& entry, ExistingTarget existing, RunEventKind done);
 
+  // Whether kTargetFailuresInARow copies in a row failed because the target is read-only or
+  // full (EROFS, ENOSPC, EDQUOT), so that further files would only fail the same way. The last
+  // of them is followed by one kTargetGivenUp report with its reason.
+  static constexpr int kTargetFailuresInARow = 3;
+  bool GivenUp() const { return target_failures_ >= kTargetFailuresInARow; }
+
+  // Gives the copy entry.Destname the permission bits `mode` and, with `owner`, its owner and
+  // group (TargetFolder::SetAttributes): reported as kAttributesSet, or as kError with its
+  // reason; refusals are noted once per run as Copy notes them. Returns whether it succeeded.
+  bool SetAttributes(const Dateirec& entry, mode_t mode, const std::optional<FileStat>& owner);
+
   // Deletes the entry at `path` below the base (a link itself): reported as kDeleted and counted
   // in ResultCount, or reported as kError with its reason. Returns whether it was deleted. With
   // versions, the entry is kept first (KeepVersion); when that fails, nothing is deleted.
   bool Delete(const std::string& path);
 
-  // The run's end: gives the folders it created their modes, then writes everything it wrote to
-  // disk, one syncfs per file system, so that a finish line is only ever written over data that
+  // The run's end: gives the folders it created their modes and those it made writable their
+  // modes back; when the run reached the end of its catalogue (a backup or a restore), brings
+  // the mode and owner of every folder that holds the place of a catalogue entry, and of the
+  // levels above it, in line with the folder it mirrors (a run killed before its end leaves
+  // folders owner-only, which the next run that completes mends); then writes everything it wrote
+  // to disk, one syncfs per file system, so that a finish line is only ever written over data that
   // a power cut cannot take back. A failure to sync is reported as kError naming the base.
   // With versions, a backup's end then prunes the versions folder (PruneVersions). Returns
   // whether all reached the disk and the pruning succeeded.
@@ -66,6 +82,11 @@ class RunTarget {
   // there, with the reason. No entry at `path` is nothing to keep; an entry that vanishes
   // while it is kept is a failure. Returns whether the entry may be replaced or deleted now.
   bool KeepVersion(const std::string& path);
+  // The folders below the base that the catalogue's folder pairs write to, each level once, with
+  // the folders they mirror; none for a clean or a run that did not reach its end.
+  std::vector<TargetFolder::MirroredFolder> WalkedFolders() const;
+  // Counts a copy's outcome towards GivenUp.
+  void CountTargetFailure(const std::optional<Failure>& failure);
 
   Engine& engine_;
   RunKind run_;
@@ -76,6 +97,7 @@ class RunTarget {
   std::optional<VersionKeeping> keeping_;
   std::optional<RunVersions> versions_;  // with keeping_
   CloneRefusals clone_refusals_;
+  int target_failures_ = 0;  // copies in a row that failed on a read-only or full target
 };
 
 }  // namespace korvisto

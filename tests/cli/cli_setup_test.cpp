@@ -154,6 +154,23 @@ TEST_F(CliSetUpTest, EditingCommandsChangeTheJobListAndKeepTheRest) {
   EXPECT_FALSE(fs::exists(app_data()));
 }
 
+// A folder whose name is not UTF-8 cannot be kept in a configuration file as it is: add and
+// target refuse it with the reason, and the file stays as it was.
+TEST_F(CliSetUpTest, NamesThatAreNotUtf8AreRefusedNotMangled) {
+  MakeDirs(dir_ / "caf\xE9");
+  ASSERT_EQ(Cli({"init"}).status, 0);
+  const std::string before = ReadFile(default_config());
+  for (const std::string command : {"add", "target"}) {
+    SCOPED_TRACE(command);
+    const CliResult result = Cli({command, dir_ / "caf\xE9"});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_NE(result.err.find("the name " + dir_ / "caf\\xE9" + " is not valid UTF-8"),
+              std::string::npos)
+        << result.err;
+    EXPECT_EQ(ReadFile(default_config()), before);
+  }
+}
+
 TEST_F(CliSetUpTest, EditingNeedsAConfiguration) {
   for (const std::vector<std::string>& args : {std::vector<std::string>{"add", dir_ / "src"},
                                                {"remove", "1"},

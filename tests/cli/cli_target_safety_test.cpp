@@ -31,7 +31,9 @@ TEST_F(CliTargetSafetyTest, RunIsRefusedWhileAnotherProcessWorksOnTheTarget) {
   MakeDirs(target());
   std::optional<std::string> lock_file;
   {
-    const ScopedEnv runtime_dir("XDG_RUNTIME_DIR", runtime());
+    // The environment of the runs: their per-user folder holds the lock.
+    const ScopedEnv home_dir("HOME", home());
+    const ScopedEnv config_home("XDG_CONFIG_HOME", std::nullopt);
     lock_file = RunLockFile(target());
   }
   ASSERT_TRUE(lock_file);

@@ -304,7 +304,9 @@ TEST_F(CliVersionsTest, RestoreVersionWaitsForTheRunLock) {
   ASSERT_FALSE(run.empty());
   std::optional<std::string> lock_file;
   {
-    const testing::ScopedEnv runtime_dir("XDG_RUNTIME_DIR", runtime());
+    // The environment of the runs: their per-user folder holds the lock.
+    const testing::ScopedEnv home_dir("HOME", home());
+    const testing::ScopedEnv config_home("XDG_CONFIG_HOME", std::nullopt);
     lock_file = RunLockFile(target());
   }
   ASSERT_TRUE(lock_file);

@@ -175,6 +175,7 @@ TEST(BackupDecisionTest, DecidesFromSourceCopyAndGranularity) {
     std::optional<FileStat> copy;
     TimeGranularity granularity;
     BackupAction action;
+    Owners owners = Owners::kNotKept;
   } kCases[] = {
       {"no copy", source, std::nullopt, exact, BackupAction::kCopy},
       {"same length and time", source, source, exact, BackupAction::kNone},
@@ -215,14 +216,33 @@ TEST(BackupDecisionTest, DecidesFromSourceCopyAndGranularity) {
          c.group = 0;
        }),
        exact, BackupAction::kReplace},
-      {"set-user-ID copy of the source's owner", source, with([](FileStat& c) { c.mode = 04755; }),
-       exact, BackupAction::kNone},
+      {"set-user-ID copy of the source's owner, the bit since removed from the source", source,
+       with([](FileStat& c) { c.mode = 04644; }), exact, BackupAction::kAttributes},
+      {"set-user-ID source and copy of the same owner", with([](FileStat& c) { c.mode = 04755; }),
+       with([](FileStat& c) { c.mode = 04755; }), exact, BackupAction::kNone},
       {"another owner without set-ID bits", source, with([](FileStat& c) { c.owner = 0; }), exact,
        BackupAction::kNone},
+      {"another owner, owners kept", source, with([](FileStat& c) { c.owner = 0; }), exact,
+       BackupAction::kAttributes, Owners::kKept},
+      {"another group, owners kept", source, with([](FileStat& c) { c.group = 0; }), exact,
+       BackupAction::kAttributes, Owners::kKept},
+      {"mode changed", source, with([](FileStat& c) { c.mode = 0600; }), exact,
+       BackupAction::kAttributes},
+      {"set-ID bits left off for another owner", with([](FileStat& c) { c.mode = 06755; }),
+       with([](FileStat& c) {
+         c.mode = 0755;
+         c.owner = 0;
+       }),
+       exact, BackupAction::kNone},
+      {"mode changed and the copy older: replaced", source, with([](FileStat& c) {
+         c.mode = 0600;
+         --c.mtime.tv_sec;
+       }),
+       exact, BackupAction::kReplace},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(DecideBackup(c.source, c.copy, c.granularity), c.action);
+    EXPECT_EQ(DecideBackup(c.source, c.copy, c.granularity, c.owners), c.action);
   }
 }
 

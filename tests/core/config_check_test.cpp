@@ -85,6 +85,13 @@ TEST(CheckConfiguration, ReportsWhatWouldSurpriseWithItsLine) {
         "6: Ausschluss3=yes is not \"Yes\": the folder is backed up",
         "7: Verzeichnis4=~docs is no absolute folder: it excludes nothing",
         "9: row 5 has no folder: the row is dropped"}},
+      {"job folders written with .., . or //",
+       "[Verzeichnisse]\nAnzahl=2\nVerzeichnis1=@//src/./x/..\nVerzeichnis2=~/./docs\n"
+       "Ausschluss2=Yes\nZielverzeichnis=/b\n",
+       {"3: Verzeichnis1=@//src/./x/.. is written with \"..\", \".\" or \"//\": it is taken as "
+        "@/src/",
+        "4: Verzeichnis2=~/./docs is written with \"..\", \".\" or \"//\": it is taken as "
+        "@/home/docs"}},
       {"exclude values that look meant",
        "[Verzeichnisse]\nAnzahl=3\nVerzeichnis1=@/src\nAusschluss1=TRUE\nVerzeichnis2=@/src\n"
        "Ausschluss2=1\nVerzeichnis3=@/src\nAusschluss3=nein\nZielverzeichnis=/b\n",

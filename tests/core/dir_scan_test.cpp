@@ -86,9 +86,9 @@ TEST_F(DirScanTest, HiddenFilesAndFoldersAreWalked) {
   EXPECT_EQ(Sorted(Scan("*")), (std::vector<std::string>{".config/settings.ini", ".hidden"}));
 }
 
-// Each real folder is walked once, by whichever path the walk meets it first, however links
-// lead back to it.
-TEST_F(DirScanTest, EachRealFolderIsWalkedOnceWhateverLinksLeadToIt) {
+// Each real folder inside the walked folder is walked once, at its own path, however links lead
+// back to it; each link is named with the folder it stands for.
+TEST_F(DirScanTest, EachRealFolderIsWalkedOnceAtItsOwnPath) {
   WriteFile(dir_ / "a/fa.txt", "");
   WriteFile(dir_ / "b/fb.txt", "");
   Symlink("..", dir_ / "a/up");     // the root, an ancestor of a
@@ -96,17 +96,79 @@ TEST_F(DirScanTest, EachRealFolderIsWalkedOnceWhateverLinksLeadToIt) {
   Symlink("../b", dir_ / "a/tob");  // a sibling
   Symlink("../a", dir_ / "b/toa");
   Symlink("b", dir_ / "lb");
-  const std::vector<std::string> found = Scan("*");
-  ASSERT_EQ(found.size(), 2u) << ::testing::PrintToString(found);
-  for (const char* name : {"/fa.txt", "/fb.txt"}) {
-    EXPECT_EQ(std::ranges::count_if(found, [&](const std::string& f) { return f.ends_with(name); }),
-              1)
-        << name;
+  std::vector<std::string> reported;
+  const std::string real = RealPath(dir_.path()).value();
+  const WalkRules rules{
+      .links = Links::kFollow, .passed_over = {}, .report = [&](const RunEvent& event) {
+        EXPECT_EQ(event.kind, RunEventKind::kLinkToOwnFolder);
+        reported.push_back(event.path + " " + event.other);
+      }};
+  EXPECT_EQ(Sorted(Scan("*", 0, rules)), (std::vector<std::string>{"a/fa.txt", "b/fb.txt"}));
+  EXPECT_EQ(Sorted(reported), (std::vector<std::string>{
+                                  dir_ / "a/self " + real + "/a",
+                                  dir_ / "a/tob " + real + "/b",
+                                  dir_ / "a/up " + real,
+                                  dir_ / "b/toa " + real + "/a",
+                                  dir_ / "lb " + real + "/b",
+                              }));
+}
+
+// A link to a folder of the job folder never takes that folder's place, whichever of the two
+// the listing gives first (here: created first, and named so that it sorts first or last).
+TEST_F(DirScanTest, LinkToAFolderInsideNeverTakesItsPlaceInEitherListingOrder) {
+  const struct {
+    const char* link;
+    const char* real;
+    bool link_first;
+  } cases[] = {
+      {"Docs", "Documents", false},
+      {"Docs", "Documents", true},
+      {"zz-link", "Documents", false},
+      {"zz-link", "Documents", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.link) + (c.link_first ? " first" : " last"));
+    const std::string home = dir_ / (std::string(c.link) + (c.link_first ? "1" : "2"));
+    MakeDirs(home);
+    if (c.link_first) Symlink(c.real, home + "/" + c.link);  // dangling until the folder is made
+    WriteFile(home + "/" + c.real + "/letter.odt", "");
+    WriteFile(home + "/" + c.real + "/sub/older.odt", "");
+    if (!c.link_first) Symlink(c.real, home + "/" + c.link);
+    const std::string below = home.substr(dir_.path().size() + 1) + "/";
+    for (const int32_t pause : {0, 1}) {
+      EXPECT_EQ(Sorted(Scan("*", pause, {}, home)),
+                (std::vector<std::string>{below + c.real + "/letter.odt",
+                                          below + c.real + "/sub/older.odt"}))
+          << "pause " << pause;
+    }
   }
 }
 
-// Folders that each link twice to the next: walked by every path, 30 levels would be 2^30
-// walks of the last one.
+// A link to a folder outside the walked folder is followed, and within what it leads to the
+// same rule holds: a link there to one of its own folders is passed over.
+TEST_F(DirScanTest, LinkToAFolderOutsideIsFollowedOnce) {
+  WriteFile(dir_ / "job/own.txt", "");
+  WriteFile(dir_ / "photos/2013/lake.jpg", "");
+  Symlink("2013", dir_ / "photos/latest");
+  Symlink("../photos", dir_ / "job/pictures");
+  Symlink("../photos", dir_ / "job/pictures-again");
+  std::vector<RunEvent> reports;
+  const WalkRules rules{.links = Links::kFollow,
+                        .passed_over = {},
+                        .report = [&](const RunEvent& event) { reports.push_back(event); }};
+  const std::vector<std::string> found = Sorted(Scan("*", 0, rules, dir_ / "job"));
+  ASSERT_EQ(found.size(), 2u) << ::testing::PrintToString(found);
+  EXPECT_EQ(found[0], "job/own.txt");
+  EXPECT_TRUE(found[1] == "job/pictures/2013/lake.jpg" ||
+              found[1] == "job/pictures-again/2013/lake.jpg")
+      << found[1];
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0].kind, RunEventKind::kLinkToOwnFolder);
+  EXPECT_TRUE(reports[0].path.ends_with("/latest")) << reports[0].path;
+}
+
+// Folders outside the walked folder that each link twice to the next: walked by every path, 30
+// levels would be 2^30 walks of the last one.
 TEST_F(DirScanTest, FoldersLinkingToEachOtherCostOneWalkEach) {
   constexpr int kLevels = 30;
   for (int i = 0; i < kLevels; ++i) {
@@ -117,7 +179,9 @@ TEST_F(DirScanTest, FoldersLinkingToEachOtherCostOneWalkEach) {
       Symlink("../d" + std::to_string(i + 1), folder + "/two");
     }
   }
-  EXPECT_EQ(Scan("*").size(), static_cast<size_t>(kLevels));
+  MakeDirs(dir_ / "job");
+  Symlink("../d0", dir_ / "job/entry");
+  EXPECT_EQ(Scan("*", 0, {}, dir_ / "job").size(), static_cast<size_t>(kLevels));
 }
 
 // The target folder inside the source, met directly or through a link, is never entered and is
@@ -183,6 +247,35 @@ TEST_F(DirScanTest, FoldersNotFoundOrUnreadableAreReported) {
   EXPECT_EQ(reports[0].kind, RunEventKind::kFolderUnreadable);
   EXPECT_EQ(reports[0].path, dir_ / "closed");
   EXPECT_EQ(reports[0].reason, Failure::System(EACCES));
+}
+
+// A folder that can be listed but whose entries cannot be looked at (mode 644 for its owner) is
+// reported with the reason, not passed over as if empty; what could be looked at is walked.
+TEST_F(DirScanTest, EntriesThatCannotBeLookedAtMakeTheFolderUnreadable) {
+  WriteFile(dir_ / "half/a.txt", "");
+  WriteFile(dir_ / "half/b.txt", "");
+  WriteFile(dir_ / "half/sub/c.txt", "");
+  for (const char* entry : {"/half/b.txt", "/half/sub"}) {
+    SCOPED_TRACE(entry);
+    std::vector<RunEvent> reports;
+    const WalkRules rules{.links = Links::kFollow,
+                          .passed_over = {},
+                          .report = [&](const RunEvent& event) { reports.push_back(event); }};
+    std::vector<std::string> found;
+    {
+      testing::FaultOs os;
+      os.FailNth(testing::OsCall::kStat, 1, EACCES, entry);
+      const ScopedOs installed(os);
+      found = Sorted(Scan("*", 0, rules));
+      EXPECT_EQ(os.Injected(testing::OsCall::kStat), 1);
+    }
+    EXPECT_EQ(found.size(), 2u) << ::testing::PrintToString(found);
+    EXPECT_TRUE(std::ranges::find(found, "half/a.txt") != found.end());
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].kind, RunEventKind::kFolderUnreadable);
+    EXPECT_EQ(reports[0].path, dir_ / "half");
+    EXPECT_EQ(reports[0].reason, Failure::System(EACCES));
+  }
 }
 
 TEST_F(DirScanTest, DanglingLinksAndPipesArePassedOver) {

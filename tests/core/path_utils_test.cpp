@@ -62,5 +62,26 @@ TEST(PathUtils, TrimRemovesBlanksAndControlCharacters) {
   EXPECT_EQ(Trim("caf\xC3\xA9 "), "caf\xC3\xA9");  // bytes above 0x7F are text
 }
 
+// What a job folder written with "..", "." or "//" stands for, as the text alone tells.
+TEST(PathUtilsTest, LexicallyNormalDropsDotsAndDoubleDelimiters) {
+  const struct {
+    const char* path;
+    const char* normal;
+  } cases[] = {
+      {"/home/anna", "/home/anna"},
+      {"/home/anna/", "/home/anna/"},
+      {"//home//anna", "/home/anna"},
+      {"/home/./anna/.", "/home/anna/"},
+      {"/home/anna/x/../Documents", "/home/anna/Documents"},
+      {"/home/anna/..", "/home/"},
+      {"/../..", "/"},
+      {"/", "/"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(LexicallyNormal(c.path), c.normal);
+  }
+}
+
 }  // namespace
 }  // namespace korvisto

@@ -11,6 +11,8 @@
 #include <string>
 
 #include "core/platform/file_lock.h"
+#include "core/platform/file_system.h"
+#include "core/platform/user_folders.h"
 #include "support/temp_dir.h"
 
 namespace korvisto {
@@ -22,27 +24,60 @@ using testing::MakeDirs;
 using testing::ScopedEnv;
 using testing::TempDir;
 
-TEST(RunLockTest, LockFileLivesInTheRuntimeFolderNamedAfterTheRealPath) {
+// Every process of the user agrees on the lock of a target folder, whatever its environment:
+// a desktop session's XDG_RUNTIME_DIR and cron's lack of it give the same file, in the user's
+// runtime folder where it exists, else in the per-user folder.
+TEST(RunLockTest, EveryProcessOfTheUserAgreesOnTheLockFile) {
   FakeHome home;
   TempDir dir;
   MakeDirs(dir / "backup");
-  fs::create_symlink(dir / "backup", dir / "link");
-  const ScopedEnv runtime("XDG_RUNTIME_DIR", dir / "runtime");
-  const std::string file = *RunLockFile(dir / "backup");
-  EXPECT_EQ(fs::path(file).parent_path(), dir / "runtime/korvisto");
-  EXPECT_EQ(fs::status(dir / "runtime/korvisto").permissions(), fs::perms::owner_all);
-  for (const std::string& same : {dir / "backup/", dir / "link", dir / "link/"}) {
-    EXPECT_EQ(RunLockFile(same), file) << same;
+  const std::string runtime_folders = dir / "run/user/";
+  const struct {
+    const char* name;
+    bool runtime_folder;  // the user's runtime folder exists
+    std::string folder;   // where the lock is
+  } cases[] = {
+      {"with a runtime folder", true, runtime_folders + UserId() + "/korvisto"},
+      {"without one", false, home.home() + "/.config/Tandrel/korvisto"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir / "run");
+    if (c.runtime_folder) MakeDirs(runtime_folders + UserId());
+    std::optional<std::string> session;
+    {
+      const ScopedEnv runtime("XDG_RUNTIME_DIR", dir / "session-runtime");
+      session = RunLockFile(dir / "backup", runtime_folders);
+    }
+    const ScopedEnv cron("XDG_RUNTIME_DIR", std::nullopt);
+    const std::optional<std::string> cron_file = RunLockFile(dir / "backup", runtime_folders);
+    ASSERT_TRUE(session);
+    EXPECT_EQ(session, cron_file);
+    EXPECT_EQ(fs::path(*session).parent_path(), c.folder);
+    EXPECT_EQ(fs::status(c.folder).permissions(), fs::perms::owner_all);
+    EXPECT_FALSE(fs::exists(dir / "session-runtime"));
   }
-  EXPECT_NE(RunLockFile(dir / "other"), file);
-  EXPECT_FALSE(fs::exists(dir / "backup/" + fs::path(file).filename().string()));
 }
 
-TEST(RunLockTest, WithoutRuntimeFolderTheLockLivesInThePerUserFolder) {
+// The lock is named after the folder whichever way it is written: links resolved, also in the
+// existing part of a folder that does not exist yet, and a trailing delimiter or "." dropped; so
+// the first backup into a new folder and one that finds it created share the lock.
+TEST(RunLockTest, LockIsNamedAfterTheFolderWhicheverWayItIsWritten) {
   FakeHome home;
-  const ScopedEnv runtime("XDG_RUNTIME_DIR", std::nullopt);
-  const std::string file = *RunLockFile("/backup");
-  EXPECT_EQ(fs::path(file).parent_path(), home.home() + "/.config/Tandrel/korvisto");
+  TempDir dir;
+  MakeDirs(dir / "disk");
+  fs::create_symlink(dir / "disk", dir / "link");
+  const std::string file = *RunLockFile(dir / "disk/backup", dir / "none/");
+  for (const std::string& same : {dir / "disk/backup/", dir / "link/backup",
+                                  dir / "link//./backup/", dir / "disk/./backup"}) {
+    EXPECT_EQ(RunLockFile(same, dir / "none/"), file) << same;
+  }
+  EXPECT_EQ(NormalisedPath(dir / "link/new/deeper/"),
+            RealPath(dir.path()).value() + "/disk/new/deeper");
+  MakeDirs(dir / "disk/backup");
+  EXPECT_EQ(RunLockFile(dir / "link/backup/", dir / "none/"), file);
+  EXPECT_NE(RunLockFile(dir / "disk/other", dir / "none/"), file);
+  EXPECT_FALSE(fs::exists(dir / "disk/backup/" + fs::path(file).filename().string()));
 }
 
 // Reads one byte from `fd`; fails the test when none comes.

@@ -90,6 +90,10 @@ TEST(TimeGranularityTest, ProbeTellsEachFileSystemApart) {
       {"whole seconds rounded up", {1'700'000'002, 0}, {kSecond, Rounding::kUp}},
       {"FAT", {1'700'000'000, 0}, {2 * kSecond, Rounding::kDown}},
       {"a file system that keeps its own time: taken as it is", {1'700'003'601, 123'456'789}, {}},
+      {"a file system that keeps no time: the moment of the probe",
+       {1'790'000'000, 5},
+       {1, Rounding::kDown, false}},
+      {"a file system that keeps no time: none at all", {0, 0}, {1, Rounding::kDown, false}},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);

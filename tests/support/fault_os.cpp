@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <utility>
 
 namespace korvisto::testing {
 
@@ -13,9 +14,15 @@ void FaultOs::FailNth(OsCall kind, int n, int error, std::string path_part) {
   Rule& rule = rules_[static_cast<size_t>(kind)];
   rule.path_part = std::move(path_part);
   rule.n = n;
+  rule.from = false;
   rule.error = error;
   rule.calls = 0;
   rule.injected = 0;
+}
+
+void FaultOs::FailFrom(OsCall kind, int n, int error, std::string path_part) {
+  FailNth(kind, n, error, std::move(path_part));
+  rules_[static_cast<size_t>(kind)].from = true;
 }
 
 int FaultOs::Calls(OsCall kind) const { return rules_[static_cast<size_t>(kind)].calls; }
@@ -29,7 +36,8 @@ bool FaultOs::Fails(OsCall kind, std::initializer_list<std::string_view> paths) 
       })) {
     return false;
   }
-  if (++rule.calls != rule.n) return false;
+  const int call = ++rule.calls;
+  if (rule.n == 0 || (rule.from ? call < rule.n : call != rule.n)) return false;
   ++rule.injected;
   errno = rule.error;
   return true;

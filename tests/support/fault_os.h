@@ -57,10 +57,13 @@ class FaultOs : public OsWrapper {
   // one of whose paths contains `path_part` (every call when it is empty). Replaces an earlier
   // rule for `kind` and restarts its count.
   void FailNth(OsCall kind, int n, int error, std::string path_part = {});
+  // As FailNth, but the `n`-th call and every one after it fail: a disk that stays full or
+  // read-only.
+  void FailFrom(OsCall kind, int n, int error, std::string path_part = {});
 
   // How many calls of `kind` the rule for `kind` has counted (all calls when there is none).
   int Calls(OsCall kind) const;
-  // How many calls of `kind` were made to fail (0 or 1).
+  // How many calls of `kind` were made to fail (0 or 1 with FailNth).
   int Injected(OsCall kind) const;
 
   int OpenAt(int dir_fd, const char* path, int flags, mode_t mode) override;
@@ -94,7 +97,8 @@ class FaultOs : public OsWrapper {
  private:
   struct Rule {
     std::string path_part;
-    int n = 0;  // 0: no call fails
+    int n = 0;          // 0: no call fails
+    bool from = false;  // every call from the n-th on fails
     int error = 0;
     std::atomic<int> calls{0};
     std::atomic<int> injected{0};

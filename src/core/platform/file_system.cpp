@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -51,6 +52,14 @@ bool NeedsStat(unsigned char type, std::string_view name,
   }
 }
 
+// Whether `entry` of `folder_fd`, a folder when links are followed, is a link to it.
+bool IsLink(int folder_fd, const dirent& entry) {
+  if (entry.d_type != DT_UNKNOWN) return entry.d_type == DT_LNK;
+  struct stat st;
+  return CurrentOs().FstatAt(folder_fd, entry.d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+         S_ISLNK(st.st_mode);
+}
+
 // Adds the entry `name` of `folder_fd` to `contents`.
 void AddEntry(int folder_fd, const dirent& entry,
               const std::function<bool(std::string_view)>& wanted, Links links,
@@ -63,11 +72,18 @@ void AddEntry(int folder_fd, const dirent& entry,
   }
   struct stat st;
   const int flags = links == Links::kFollow ? 0 : AT_SYMLINK_NOFOLLOW;
-  // Fails for a dangling link and for an entry removed since readdir.
-  if (CurrentOs().FstatAt(folder_fd, entry.d_name, &st, flags) != 0) return;
+  if (CurrentOs().FstatAt(folder_fd, entry.d_name, &st, flags) != 0) {
+    // A dangling link, or an entry removed since readdir, is nothing to back up; an entry that
+    // is there but cannot be looked at is a file or folder that the walk would lose unsaid.
+    if (entry.d_type != DT_LNK && errno != ENOENT && errno != ELOOP && contents.entry_error == 0) {
+      contents.entry_error = errno;
+    }
+    return;
+  }
   if (S_ISDIR(st.st_mode)) {
     if (links == Links::kFollow) {
-      contents.folders.push_back({std::string(name), st.st_dev, st.st_ino});
+      contents.folders.push_back(
+          {std::string(name), st.st_dev, st.st_ino, IsLink(folder_fd, entry)});
     } else {
       contents.folders.push_back({std::string(name)});
     }
@@ -169,19 +185,27 @@ bool DirectoryExists(const std::string& path) {
   return st && S_ISDIR(st->st_mode);
 }
 
-bool ForceDirectories(const std::string& path, mode_t mode) {
+bool MayGiveFilesAway() { return geteuid() == 0; }
+
+int MakeFolders(const std::string& path, mode_t mode) {
   // Most new folders have an existing parent: try the folder itself first, and walk up only
   // while a parent is missing.
   std::string folder = path;
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
   Os& os = CurrentOs();
-  if (os.MkdirAt(AT_FDCWD, folder.c_str(), mode) != 0 && errno == ENOENT) {
-    const size_t slash = folder.rfind('/');
-    if (slash != std::string::npos && slash > 0 &&
-        ForceDirectories(folder.substr(0, slash), mode)) {
-      os.MkdirAt(AT_FDCWD, folder.c_str(), mode);
-    }
+  if (os.MkdirAt(AT_FDCWD, folder.c_str(), mode) == 0) return 0;
+  int error = errno;
+  const size_t slash = folder.rfind('/');
+  if (error == ENOENT && slash != std::string::npos && slash > 0) {
+    if (const int parent_error = MakeFolders(folder.substr(0, slash), mode)) return parent_error;
+    error = os.MkdirAt(AT_FDCWD, folder.c_str(), mode) == 0 ? 0 : errno;
   }
+  if (error == 0 || DirectoryExists(path)) return 0;
+  return error == EEXIST ? ENOTDIR : error;
+}
+
+bool ForceDirectories(const std::string& path, mode_t mode) {
+  MakeFolders(path, mode);
   return DirectoryExists(path);
 }
 

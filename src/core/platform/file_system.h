@@ -62,8 +62,12 @@ struct FolderContents {
     std::string name;
     dev_t device = 0;  // with Links::kFollow only; 0 otherwise
     ino_t inode = 0;
+    bool link = false;  // with Links::kFollow: reached through a symbolic link
   };
-  int error = 0;     // 0, or the error number with which the folder could not be opened or read
+  int error = 0;  // 0, or the error number with which the folder could not be opened or read
+  // 0, or the error number with which the first entry that is no link could not be looked at
+  // (EACCES in a folder that can be listed but not searched); such entries are left out.
+  int entry_error = 0;
   dev_t device = 0;  // of the folder itself
   ino_t inode = 0;
   std::vector<File> files;         // regular files whose name `wanted` accepts
@@ -74,7 +78,8 @@ struct FolderContents {
 
 // Lists `folder`, relative to the folder open at `parent_fd` (AT_FDCWD: an absolute path or one
 // relative to the working folder; it may end in "/", and it may be a link itself). With kFollow,
-// links are followed: a link to a file or folder is listed as that, dangling links are passed over.
+// links are followed: a link to a file or folder is listed as that (a folder marked as reached
+// through a link), dangling links and links that cannot be followed are passed over.
 // With kNoFollow, links are listed in `links` only. Entries that are neither regular files nor
 // folders (devices, pipes, sockets) are passed over. A folder that cannot be opened or read gives
 // `error`, with what was read until then.
@@ -117,8 +122,16 @@ int FolderOpenError(const std::string& path);
 bool FileExists(const std::string& path);
 bool DirectoryExists(const std::string& path);
 
-// Creates the folder `path` with all missing parents, each with `mode` less the umask. Returns
-// whether the folder exists afterwards.
+// Whether this process may give files to any owner and group (it runs as root), so that copies
+// keep their sources' owners.
+bool MayGiveFilesAway();
+
+// Creates the folder `path` with all missing parents, each with `mode` less the umask. Returns 0
+// when the folder exists afterwards, else the error number of the creation that failed
+// (ENOTDIR when something else stands there).
+int MakeFolders(const std::string& path, mode_t mode = 0777);
+
+// MakeFolders, telling only whether the folder exists afterwards.
 bool ForceDirectories(const std::string& path, mode_t mode = 0777);
 
 }  // namespace korvisto

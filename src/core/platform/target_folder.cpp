@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <map>
 
 #include "core/platform/os.h"
 
@@ -107,12 +108,24 @@ std::optional<Failure> TargetFolder::OpenBase(MissingFolders missing) {
   base_fd_ = UniqueFd(os.OpenAt(AT_FDCWD, base_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
   if (base_fd_.get() < 0 && errno == ENOENT && missing == MissingFolders::kCreate) {
     // A backup's first run into a folder that the user agreed to create: private until told
-    // otherwise.
-    ForceDirectories(base_, 0700);
+    // otherwise. Why it could not be made is the reason the run gives.
+    if (const int error = MakeFolders(base_, 0700)) return Failure::System(error);
     base_fd_ = UniqueFd(os.OpenAt(AT_FDCWD, base_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
   }
   if (base_fd_.get() < 0) return Failure::System(errno);
   return std::nullopt;
+}
+
+std::pair<int, std::optional<Failure>> TargetFolder::TryOpenLevel(
+    int parent, const std::vector<std::string>& names, size_t index, MissingFolders missing,
+    const std::string& mirror) {
+  auto opened = OpenLevel(parent, names, index, missing, mirror);
+  if (opened.second == Failure::System(EACCES) &&
+      MakeWritable(parent, std::vector<std::string>(
+                               names.begin(), names.begin() + static_cast<ptrdiff_t>(index)))) {
+    opened = OpenLevel(parent, names, index, missing, mirror);
+  }
+  return opened;
 }
 
 std::pair<int, std::optional<Failure>> TargetFolder::OpenLevel(
@@ -167,7 +180,7 @@ std::pair<int, std::optional<Failure>> TargetFolder::OpenLevels(
   if (start < names.size()) noted_fd_ = -1;
   for (size_t i = start; i < names.size(); ++i) {
     const int parent = i == 0 ? base_fd_.get() : levels_[i - 1].fd.get();
-    const auto [fd, failure] = OpenLevel(parent, names, i, missing, mirror);
+    const auto [fd, failure] = TryOpenLevel(parent, names, i, missing, mirror);
     if (failure) return {-1, failure};
     if (i > kKeptLevels) levels_[i - 1].fd = UniqueFd();
     levels_.push_back({names[i], UniqueFd(fd)});
@@ -186,6 +199,7 @@ TargetFolder::Opened TargetFolder::OpenFolderOf(const std::string& path, Missing
   if (failure) return {-1, std::move(name), failure};
   if (missing == MissingFolders::kCreate && fd != noted_fd_) {
     NoteWritten(fd);
+    RemoveLeftovers(fd);
     noted_fd_ = fd;
   }
   return {fd, std::move(name), std::nullopt};
@@ -208,6 +222,29 @@ void TargetFolder::NoteWritten(int fd) {
   if (own.get() >= 0) written_.emplace_back(st.st_dev, std::move(own));
 }
 
+void TargetFolder::RemoveLeftovers(int fd) {
+  Os& os = CurrentOs();
+  struct stat st;
+  if (os.FstatAt(fd, "", &st, AT_EMPTY_PATH) != 0 ||
+      !cleaned_.insert({st.st_dev, st.st_ino}).second) {
+    return;
+  }
+  const int own = os.OpenAt(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  if (own < 0) return;
+  DIR* const dir = os.FdOpenDir(own);
+  if (dir == nullptr) {
+    os.Close(own);
+    return;
+  }
+  const korvisto::OpenFolder listing(dir);
+  std::vector<std::string> leftovers;
+  while (const dirent* entry = os.ReadDir(dir)) {
+    if (IsCopyTempName(entry->d_name)) leftovers.emplace_back(entry->d_name);
+  }
+  // A file of the reserved name is what a copy cut off by a kill left; nothing else makes one.
+  for (const std::string& name : leftovers) os.UnlinkAt(fd, name.c_str(), 0);
+}
+
 std::optional<FileStat> TargetFolder::Look(const std::string& path) {
   return LookTelling(path).entry;
 }
@@ -228,8 +265,63 @@ TargetFolder::Looked TargetFolder::LookTelling(const std::string& path) {
 std::optional<Failure> TargetFolder::Remove(const std::string& path) {
   const Opened folder = OpenFolderOf(path, MissingFolders::kLeave);
   if (folder.failure) return folder.failure;
-  if (CurrentOs().UnlinkAt(folder.fd, folder.name.c_str(), 0) != 0) return Failure::System(errno);
+  Os& os = CurrentOs();
+  if (os.UnlinkAt(folder.fd, folder.name.c_str(), 0) == 0) return std::nullopt;
+  if (errno == EACCES && MakeWritableFolderOf(path) &&
+      os.UnlinkAt(folder.fd, folder.name.c_str(), 0) == 0) {
+    return std::nullopt;
+  }
+  return Failure::System(errno);
+}
+
+std::optional<Failure> TargetFolder::SetAttributes(
+    const std::string& path, mode_t mode, const std::optional<std::pair<uid_t, gid_t>>& owner,
+    RefusedAttributes& refused) {
+  const Opened folder = OpenFolderOf(path, MissingFolders::kLeave);
+  if (folder.failure) return folder.failure;
+  Os& os = CurrentOs();
+  const char* name = folder.name.c_str();
+  if (owner &&
+      os.FchownAt(folder.fd, name, owner->first, owner->second, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (!IsRefusal(errno)) return Failure::System(errno);
+    refused.owner = errno;
+    mode &= ~mode_t{S_ISUID | S_ISGID};
+  }
+  // The entry was looked at as a regular file without following links; a chmod cannot be told
+  // not to follow one.
+  if (os.FchmodAt(folder.fd, name, mode, 0) != 0) {
+    if (!IsRefusal(errno)) return Failure::System(errno);
+    refused.permissions = errno;
+  }
+  // Some file systems (exFAT) take a change they cannot store without a word.
+  struct stat st;
+  if (os.FstatAt(folder.fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return Failure::System(errno);
+  if (owner && refused.owner == 0 && (st.st_uid != owner->first || st.st_gid != owner->second)) {
+    refused.owner = EOPNOTSUPP;
+  }
+  if (refused.permissions == 0 && (st.st_mode & 07777) != mode) refused.permissions = EOPNOTSUPP;
   return std::nullopt;
+}
+
+bool TargetFolder::MakeWritableFolderOf(const std::string& path) {
+  std::optional<std::vector<std::string>> names = NamesBelow(base_, path);
+  if (!names) return false;
+  names->pop_back();
+  const auto [fd, failure] = OpenLevels(*names, MissingFolders::kLeave, {});
+  return !failure && MakeWritable(fd, *names);
+}
+
+bool TargetFolder::MakeWritable(int fd, const std::vector<std::string>& names) {
+  Os& os = CurrentOs();
+  struct stat st;
+  if (os.FstatAt(fd, "", &st, AT_EMPTY_PATH) != 0) return false;
+  const mode_t mode = st.st_mode & 07777;
+  if ((mode & (S_IWUSR | S_IXUSR)) == (S_IWUSR | S_IXUSR)) return false;
+  if (os.Fchmod(fd, mode | S_IWUSR | S_IXUSR) != 0) return false;
+  if (std::ranges::none_of(loosened_, [&](const auto& folder) { return folder.names == names; })) {
+    loosened_.push_back({names, mode});
+  }
+  return true;
 }
 
 TimeGranularity TargetFolder::ProbeGranularity() {
@@ -237,23 +329,53 @@ TimeGranularity TargetFolder::ProbeGranularity() {
   return ProbeTimeGranularity(base_fd_.get());
 }
 
-RefusedAttributes TargetFolder::ApplyFolderModes() {
+void TargetFolder::Apply(const FolderPlan& plan, RefusedAttributes& refused) {
   Os& os = CurrentOs();
-  RefusedAttributes refused;
-  std::vector<CreatedFolder> created = std::move(created_);
-  created_.clear();
-  for (auto folder = created.rbegin(); folder != created.rend(); ++folder) {
-    if (!folder->mirror) continue;
-    const auto [fd, failure] = OpenLevels(folder->names, MissingFolders::kLeave, {});
-    if (failure) continue;
-    const FileStat& mirror = *folder->mirror;
-    mode_t mode = mirror.mode & ~mode_t{S_ISUID};
-    if (os.FchownAt(fd, "", mirror.owner, mirror.group, AT_EMPTY_PATH) != 0) {
+  const auto [fd, failure] = OpenLevels(plan.names, MissingFolders::kLeave, {});
+  struct stat st;
+  if (failure || os.FstatAt(fd, "", &st, AT_EMPTY_PATH) != 0) return;
+  mode_t mode = plan.own_mode.value_or(st.st_mode & 07777);
+  if (plan.mirror) {
+    const FileStat& mirror = *plan.mirror;
+    mode = mirror.mode & ~mode_t{S_ISUID};
+    if ((st.st_uid != mirror.owner || st.st_gid != mirror.group) &&
+        os.FchownAt(fd, "", mirror.owner, mirror.group, AT_EMPTY_PATH) != 0) {
       if (IsRefusal(errno)) refused.owner = errno;
       mode &= ~mode_t{S_ISGID};
     }
-    if (os.Fchmod(fd, mode) != 0 && IsRefusal(errno)) refused.permissions = errno;
   }
+  if ((st.st_mode & 07777) != mode && os.Fchmod(fd, mode) != 0 && IsRefusal(errno)) {
+    refused.permissions = errno;
+  }
+}
+
+RefusedAttributes TargetFolder::ApplyFolderModes(const std::vector<MirroredFolder>& walked) {
+  // One plan per level: what it mirrors (created or walked), else the mode it had before the
+  // run made it writable.
+  std::map<std::vector<std::string>, FolderPlan> plans;
+  for (LoosenedFolder& folder : loosened_) {
+    plans[folder.names] = {folder.names, std::nullopt, folder.mode};
+  }
+  for (const MirroredFolder& folder : walked) {
+    if (folder.mirror.empty()) continue;
+    if (const std::optional<FileStat> mirror = StatEntry(folder.mirror, Links::kFollow)) {
+      if (mirror->kind == EntryKind::kFolder) plans[folder.names] = {folder.names, mirror, {}};
+    }
+  }
+  for (CreatedFolder& folder : created_) {
+    FolderPlan& plan = plans[folder.names];
+    plan.names = folder.names;
+    if (folder.mirror) plan.mirror = folder.mirror;
+  }
+  loosened_.clear();
+  created_.clear();
+  std::vector<const FolderPlan*> deepest_first;
+  for (const auto& [names, plan] : plans) deepest_first.push_back(&plan);
+  std::ranges::stable_sort(deepest_first, [](const FolderPlan* a, const FolderPlan* b) {
+    return a->names.size() > b->names.size();
+  });
+  RefusedAttributes refused;
+  for (const FolderPlan* plan : deepest_first) Apply(*plan, refused);
   return refused;
 }
 

@@ -12,6 +12,7 @@
 #include <sys/types.h>
 
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -57,12 +58,13 @@ class TargetFolder {
   // level below the base fails with kLinkOnTheWay.
   //
   // With kCreate, missing folders are created owner-only (0700), the base with its missing
-  // parents too (links followed above the base), and the file system of the folder is noted for
-  // SyncWritten. The files of one folder, taken one after the other, cost no call after the
-  // first's. Each level created below the base is remembered with the folder of `mirror`
-  // that it stands for: `mirror` is the path of the file that the entry copies, and the two
-  // paths are matched name by name from their ends (/backup/home/anna/a.txt and
-  // /home/anna/a.txt: the level home mirrors /home, home/anna mirrors /home/anna).
+  // parents too (links followed above the base), the file system of the folder is noted for
+  // SyncWritten, and the leftovers of cut-off copies in the folder are removed (RemoveLeftovers).
+  // The files of one folder, taken one after the other, cost no call after the first's. Each level
+  // created below the base is remembered with the folder of `mirror` that it stands for: `mirror`
+  // is the path of the file that the entry copies, and the two paths are matched name by name from
+  // their ends (/backup/home/anna/a.txt and /home/anna/a.txt: the level home mirrors /home,
+  // home/anna mirrors /home/anna).
   Opened OpenFolderOf(const std::string& path, MissingFolders missing,
                       const std::string& mirror = {});
 
@@ -86,16 +88,40 @@ class TargetFolder {
   // as OpenFolderOf with kLeave. Returns the failure, or nullopt when it was removed.
   std::optional<Failure> Remove(const std::string& path);
 
+  // Gives the regular file at `path` (opened as OpenFolderOf with kLeave) the owner and group
+  // `owner` (when given; a refusal leaves the set-ID bits off) and then the permission bits
+  // `mode`. Refusals (EPERM, ENOSYS, EOPNOTSUPP, or a change taken but not stored: EOPNOTSUPP)
+  // are noted in `refused`; returns any other failure, or nullopt.
+  std::optional<Failure> SetAttributes(const std::string& path, mode_t mode,
+                                       const std::optional<std::pair<uid_t, gid_t>>& owner,
+                                       RefusedAttributes& refused);
+
+  // After a write into the folder of the entry at `path` failed with EACCES: gives that folder
+  // (opened as OpenFolderOf with kLeave) write and search permission for its owner, when it
+  // lacks them and the run may change its mode, so that a folder mirrored from a read-only
+  // source folder stays usable; ApplyFolderModes gives its mode back. The levels on the way are
+  // treated so too when they cannot be searched or a folder cannot be created in them. Returns
+  // whether the mode was changed, so that the write is worth trying again.
+  bool MakeWritableFolderOf(const std::string& path);
+
   // The time granularity of the base's file system (ProbeTimeGranularity in the base); 1 ns
   // when the base cannot be opened.
   TimeGranularity ProbeGranularity();
 
-  // Gives every level created since the last call the permission bits of the folder it mirrors
-  // and, where allowed, its owner and group (the set-group-ID bit only when the group was kept);
-  // deepest first, as a folder without search permission would keep its subfolders from being
-  // reached. A level without a mirror keeps its 0700. Refusals (EPERM, ENOSYS, EOPNOTSUPP) are
-  // returned; other failures leave the level owner-only.
-  RefusedAttributes ApplyFolderModes();
+  // A folder level below the base and the folder it mirrors.
+  struct MirroredFolder {
+    std::vector<std::string> names;  // the levels from the base down to the folder
+    std::string mirror;              // the path of the folder it stands for (links followed)
+  };
+
+  // Gives every level created since the last call, and each of `walked` that is there, the
+  // permission bits of the folder it mirrors and, where allowed, its owner and group (the
+  // set-group-ID bit only when the group was kept), changing only what differs; gives each level
+  // that MakeWritableFolderOf changed and that mirrors nothing its own mode back. Deepest first,
+  // as a folder without search permission would keep its subfolders from being reached. A
+  // created level without a mirror keeps its 0700. Refusals (EPERM, ENOSYS, EOPNOTSUPP) are
+  // returned; other failures leave the level as it is.
+  RefusedAttributes ApplyFolderModes(const std::vector<MirroredFolder>& walked = {});
 
   // Writes to disk everything in the file systems noted by OpenFolderOf with kCreate: one syncfs
   // each. Returns the first failure, or nullopt.
@@ -109,6 +135,16 @@ class TargetFolder {
   struct CreatedFolder {
     std::vector<std::string> names;  // the levels from the base down to the folder
     std::optional<FileStat> mirror;  // what the folder it stands for is, if found
+  };
+  struct LoosenedFolder {
+    std::vector<std::string> names;
+    mode_t mode;  // its permission bits before MakeWritable
+  };
+  // What ApplyFolderModes does to one level.
+  struct FolderPlan {
+    std::vector<std::string> names;
+    std::optional<FileStat> mirror;
+    std::optional<mode_t> own_mode;
   };
 
   // Opens the levels `names` below the base; returns the deepest one's descriptor.
@@ -125,14 +161,29 @@ class TargetFolder {
   // `error`: through a link that links_ allows, else the failure.
   std::pair<int, std::optional<Failure>> AfterFailedOpen(int parent, const std::string& name,
                                                          int error);
+  // Tries to open level `index` once more when it failed with EACCES and the level above it
+  // could be made writable.
+  std::pair<int, std::optional<Failure>> TryOpenLevel(int parent,
+                                                      const std::vector<std::string>& names,
+                                                      size_t index, MissingFolders missing,
+                                                      const std::string& mirror);
+  // Gives the folder `names` open at `fd` u+wx when it lacks them; returns whether it did.
+  bool MakeWritable(int fd, const std::vector<std::string>& names);
+  // Brings the level `plan` in line: its mirror's owner and mode, or its own mode back.
+  void Apply(const FolderPlan& plan, RefusedAttributes& refused);
   void NoteWritten(int fd);
+  // Removes, once per folder, the files of the reserved temporary name (IsCopyTempName) that a
+  // copy cut off by a kill left in the folder open at `fd`, before the run writes there.
+  void RemoveLeftovers(int fd);
 
   std::string base_;
   LinksBelowBase links_;
   UniqueFd base_fd_;
   std::vector<Level> levels_;
   std::vector<CreatedFolder> created_;
+  std::vector<LoosenedFolder> loosened_;
   std::vector<std::pair<dev_t, UniqueFd>> written_;  // one descriptor per file system
+  std::set<std::pair<dev_t, ino_t>> cleaned_;        // folders RemoveLeftovers has looked into
   int noted_fd_ = -1;  // the deepest level last noted by NoteWritten, while no level was opened
 };
 

@@ -55,7 +55,14 @@ TimeGranularity GranularityFromProbe(const timespec& set, const timespec& stored
       if (Same(AsStored(set, candidate), stored)) return candidate;
     }
   }
-  return {};
+  // A shift by a time zone's offset is a time kept; the moment of the probe's creation, or none
+  // at all, is not.
+  constexpr int64_t kDay = 86'400;
+  const int64_t seconds_apart =
+      stored.tv_sec > set.tv_sec ? stored.tv_sec - set.tv_sec : set.tv_sec - stored.tv_sec;
+  return {.nanoseconds = 1,
+          .rounding = TimeGranularity::Rounding::kDown,
+          .kept = seconds_apart <= kDay};
 }
 
 TimeGranularity ProbeTimeGranularity(int folder_fd) {

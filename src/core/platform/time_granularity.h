@@ -19,6 +19,8 @@ struct TimeGranularity {
   };
   int64_t nanoseconds = 1;
   Rounding rounding = Rounding::kDown;
+  // false: the file system accepted a time and kept none of it (some FUSE file systems).
+  bool kept = true;
 
   bool operator==(const TimeGranularity&) const = default;
 };
@@ -32,7 +34,8 @@ bool Earlier(const timespec& a, const timespec& b);
 // The granularity that explains how a file system stored `set` as `stored`: the finest of 1 ns,
 // 100 ns, 1 µs, 1 ms, 10 ms, 1 s and 2 s, rounding down or up, under which `set` becomes
 // `stored`; 1 ns when none does (the file system did something else: its times are taken as they
-// are). `set` should have an odd second and an odd nanosecond, so that every candidate tells.
+// are), and not `kept` when `stored` is more than a day from `set`. `set` should have
+// an odd second and an odd nanosecond, so that every candidate tells.
 TimeGranularity GranularityFromProbe(const timespec& set, const timespec& stored);
 
 // The time that ProbeTimeGranularity sets on its probe file.

@@ -1,0 +1,167 @@
+// What a Backup command records when files could not be backed up, and how a run ends on a
+// target that takes no more files.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "core/commands.h"
+#include "core/ini_document.h"
+#include "core/platform/os.h"
+#include "core/run_target.h"
+#include "support/engine_fixture.h"
+#include "support/fault_os.h"
+
+namespace korvisto {
+namespace {
+
+using testing::FaultOs;
+using testing::OsCall;
+using testing::WriteFile;
+
+class BackupOutcomeTest : public testing::EngineFixture {
+ protected:
+  BackupOutcomeTest() {
+    AddJobRow(dir_ / "src", "*.*", "No");
+    testing::MakeDirs(target());
+  }
+
+  std::string config() const { return dir_ / "korvisto.ini"; }
+  bool DateWritten() const { return IniDocument::Load(config()).ValueExists("Backup", "Datum"); }
+  int LinesWith(const std::string& text) const {
+    const auto& lines = engine_.RunMessages.lines();
+    return static_cast<int>(std::ranges::count_if(
+        lines, [&](const std::string& line) { return line.find(text) != std::string::npos; }));
+  }
+
+  testing::FakeHome home_;
+  testing::ScopedEnv runtime_{"XDG_RUNTIME_DIR", std::nullopt};
+};
+
+// The date of the last backup is written only after a run in which every file was backed up:
+// a file that failed to copy, for whatever reason, leaves the backup due.
+TEST_F(BackupOutcomeTest, DateOnlyAfterARunInWhichNothingFailed) {
+  const struct {
+    const char* name;
+    std::function<void(FaultOs&)> fault;  // empty: nothing fails
+    bool date;
+  } cases[] = {
+      {"every file copied", nullptr, true},
+      {"a source that cannot be read",
+       [this](FaultOs& os) { os.FailNth(OsCall::kOpen, 1, EACCES, src("b.txt")); }, false},
+      {"a full disk", [](FaultOs& os) { os.FailNth(OsCall::kOpen, 2, ENOSPC, ".korvisto-"); },
+       false},
+      {"a target remounted read-only",
+       [](FaultOs& os) { os.FailFrom(OsCall::kOpen, 1, EROFS, ".korvisto-"); }, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(target());
+    std::filesystem::remove(config());
+    testing::MakeDirs(target());
+    WriteFile(src("a.txt"), "a");
+    WriteFile(src("b.txt"), "b");
+    FaultOs os;
+    if (c.fault) c.fault(os);
+    {
+      const ScopedOs installed(os);
+      EXPECT_EQ(BackupCommand(engine_, jobs_, config()), CommandOutcome::kCompleted);
+    }
+    EXPECT_EQ(DateWritten(), c.date);
+    EXPECT_EQ(engine_.Tally.errors == 0, c.date) << engine_.Tally.errors;
+  }
+}
+
+// A target that turns read-only stops the run after a few failures in a row, with one line that
+// says why; the run then counts as stopped, records no date and leaves AbortRun clear.
+TEST_F(BackupOutcomeTest, ReadOnlyOrFullTargetStopsTheRunAfterAFewFailures) {
+  for (const int error : {EROFS, ENOSPC}) {
+    SCOPED_TRACE(error);
+    std::filesystem::remove_all(target());
+    testing::MakeDirs(target());
+    engine_.RunMessages = RunLog();
+    for (int i = 0; i < 10; ++i) WriteFile(src("f" + std::to_string(i) + ".txt"), "x");
+    FaultOs os;
+    os.FailFrom(OsCall::kOpen, 2, error, ".korvisto-");
+    {
+      const ScopedOs installed(os);
+      EXPECT_EQ(BackupCommand(engine_, jobs_, config()), CommandOutcome::kCompleted);
+    }
+    EXPECT_EQ(engine_.ResultCount, 1);
+    EXPECT_EQ(engine_.Tally.errors, RunTarget::kTargetFailuresInARow);
+    EXPECT_EQ(LinesWith("Error at: "), RunTarget::kTargetFailuresInARow);
+    EXPECT_EQ(LinesWith("No further files are tried, the target takes no more: " + target() +
+                        "/ (" + std::strerror(error) + ")"),
+              1);
+    EXPECT_EQ(LinesWith("Backup stopped, 1 Files copied"), 1);
+    EXPECT_FALSE(engine_.AbortRun);
+    EXPECT_FALSE(DateWritten());
+  }
+}
+
+// A target folder that cannot be created gives the creation's reason, not that of the open
+// that follows it.
+TEST_F(BackupOutcomeTest, TargetThatCannotBeCreatedGivesTheCreationsReason) {
+  WriteFile(src("a.txt"), "a");
+  std::filesystem::remove_all(target());
+  host_.drive_answer = true;
+  FaultOs os;
+  os.FailFrom(OsCall::kMkdir, 1, EACCES, "/backup");
+  {
+    const ScopedOs installed(os);
+    EXPECT_EQ(BackupCommand(engine_, jobs_, config()), CommandOutcome::kCompleted);
+  }
+  EXPECT_GE(os.Injected(OsCall::kMkdir), 1);
+  EXPECT_EQ(LinesWith("Error at: " + src("a.txt") + " → " + copy_of("a.txt") + " (" +
+                      std::strerror(EACCES) + ")"),
+            1);
+  EXPECT_EQ(LinesWith(std::strerror(ENOENT)), 0);
+  EXPECT_FALSE(DateWritten());
+}
+
+// An Os whose file system takes every time and keeps none, as some FUSE file systems do.
+class TimelessOs : public OsWrapper {
+ public:
+  TimelessOs() : OsWrapper(CurrentOs()) {}
+  int Futimens(int, const timespec[2]) override { return 0; }
+};
+
+// A target that keeps no times is named once per run that compares copies, and its copies,
+// which carry the moment they were made, are not copied again.
+TEST_F(BackupOutcomeTest, TargetThatKeepsNoTimesIsNamedOnce) {
+  WriteFile(src("a.txt"), "a");
+  WriteFile(src("b.txt"), "b");
+  TimelessOs os;
+  const ScopedOs installed(os);
+  ASSERT_EQ(BackupCommand(engine_, jobs_, config()), CommandOutcome::kCompleted);
+  const std::string note = "Modification times could not be kept on this target: " + target() + "/";
+  EXPECT_EQ(LinesWith(note), 0);  // nothing was compared
+  engine_.RunMessages = RunLog();
+  ASSERT_EQ(BackupCommand(engine_, jobs_, config()), CommandOutcome::kCompleted);
+  EXPECT_EQ(engine_.ResultCount, 0);
+  EXPECT_EQ(LinesWith(note), 1);
+}
+
+// A job folder written with "//", "/./" or "/x/.." is backed up as the folder it names, not
+// failed on every file.
+TEST_F(BackupOutcomeTest, OddlyWrittenJobFolderIsBackedUpAsTheFolderItNames) {
+  WriteFile(src("a.txt"), "a");
+  for (const std::string& written :
+       {dir_ / "/src", dir_ / "./src/", dir_ / "src/sub/..", dir_ / "src/."}) {
+    SCOPED_TRACE(written);
+    std::filesystem::remove_all(target());
+    jobs_ = JobList();
+    jobs_.Zielverzeichnis = target();
+    AddJobRow(written, "*.*", "No");
+    EXPECT_EQ(BackupCommand(engine_, jobs_, config()), CommandOutcome::kCompleted);
+    EXPECT_EQ(engine_.Tally.errors, 0);
+    EXPECT_EQ(testing::ReadFile(copy_of("a.txt")), "a");
+  }
+}
+
+}  // namespace
+}  // namespace korvisto
