@@ -58,6 +58,9 @@ RunStatusBar::RunStatusBar(Engine& engine, Locale locale, QWidget* parent, Progr
   progress_row->addWidget(detail_, 1);
   file_ = NewLabel(QStringLiteral("CurrentFile"), tr("Current file"), panel);
   last_ = NewLabel(QStringLiteral("LastResult"), tr("Last run"), panel);
+  // A narrow window breaks these lines at their blanks; the file's path is shortened instead.
+  detail_->setWordWrap(true);
+  last_->setWordWrap(true);
   rows->addLayout(progress_row);
   rows->addWidget(file_);
   rows->addWidget(last_);
