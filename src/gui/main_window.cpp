@@ -227,8 +227,15 @@ void KorvistoMainForm::BuildWidgets() {
       tr("Folder- and Filterlist|List which contains the Folders and the included Files (by "
          "Mask) which were backuped")));
 
+  empty_hint_ = new QLabel(tr("No folders to back up yet. Choose the target folder, type a source "
+                              "folder and click Append, then Backup (Ctrl+B)."),
+                           central);
+  empty_hint_->setObjectName(QStringLiteral("EmptyHint"));
+  empty_hint_->setWordWrap(true);
+
   layout->addWidget(folders);
   layout->addWidget(sources);
+  layout->addWidget(empty_hint_);
   layout->addWidget(Grid, 1);
   setCentralWidget(central);
 

@@ -25,6 +25,7 @@
 
 class QAction;
 class QCheckBox;
+class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
@@ -187,6 +188,7 @@ class KorvistoMainForm : public QMainWindow {
   QLineEdit* Filter = nullptr;
   QCheckBox* Ausschliessen = nullptr;
   QTableWidget* Grid = nullptr;
+  QLabel* empty_hint_ = nullptr;  // what to do first, while the job list is empty
   RestoreForm* restore_form_ = nullptr;
   BereinigenForm* clean_form_ = nullptr;
   SuchenErsetzenForm* search_replace_ = nullptr;
