@@ -122,8 +122,9 @@ class CatalogueLoop {
 bool RunCatalogue(Engine& engine, RunKind run, int32_t pause_ms,
                   const std::function<bool(int32_t)>& step, const std::function<bool()>& conclude) {
   const CatalogueLoop loop(engine.in_run_, engine.prefetch_);
-  engine.Report({.kind = RunEventKind::kRunStarted, .run = run});
+  // Listeners that show the run's place find it at its first entry.
   engine.FileIndex = 0;
+  engine.Report({.kind = RunEventKind::kRunStarted, .run = run});
   MessageClock messages(engine.host());
   bool stopped = false;
   while (engine.FileIndex < engine.FileCount && !stopped) {

@@ -117,10 +117,10 @@ class Engine {
   mutable std::unique_ptr<ContentPrefetch> prefetch_;
 };
 
-// The loop of every run of kind `run`: reports kRunStarted, takes the entries from FileIndex 0 to
-// FileCount - 1 with `step`, waits `pause_ms` after each entry for which `step` returns true
-// (acted upon) with DelayWithMessages (dir_scan.h), so messages are processed while it waits,
-// and lets the host process messages after every 100th entry and after any entry that ends
+// The loop of every run of kind `run`: sets FileIndex to 0, reports kRunStarted, takes the entries
+// from FileIndex 0 to FileCount - 1 with `step`, waits `pause_ms` after each entry for which `step`
+// returns true (acted upon) with DelayWithMessages (dir_scan.h), so messages are processed while it
+// waits, and lets the host process messages after every 100th entry and after any entry that ends
 // 100 ms or more after the loop started or last did so (also in runs of fewer than 100
 // entries, whose progress timer then ticks). Then, whether it reached the end or stopped on
 // AbortRun (after the current entry), it calls `conclude` (when given), which finishes what the

@@ -66,7 +66,6 @@ LabeledEdit::LabeledEdit(const QString& caption, QWidget* parent)
   label->setBuddy(edit_);
   layout->addWidget(label);
   layout->addWidget(edit_);
-  setFocusProxy(edit_);
 }
 
 RadioGroup::RadioGroup(const QString& caption, const QStringList& items, QWidget* parent)

@@ -41,7 +41,9 @@ class NumericEdit : public QLineEdit {
   double last_number_ = 0;
 };
 
-// An edit field with its caption above it.
+// An edit field with its caption above it. Only the field takes the focus: a focus proxy would
+// make Tab jump to the field from where the frame stands in the focus chain, passing over the
+// controls between the two.
 class LabeledEdit : public QWidget {
   Q_OBJECT
 

@@ -1,5 +1,6 @@
 // korvisto: the backup program's main window.
 #include <QDBusConnection>
+#include <cstdlib>
 #include <iostream>
 
 #include "core/user_paths.h"
@@ -9,6 +10,7 @@
 #include "gui/main_window.h"
 #include "gui/program.h"
 #include "gui/prompter.h"
+#include "gui/single_instance.h"
 
 int main(int argc, char** argv) {
   using namespace korvisto;
@@ -18,8 +20,14 @@ int main(int argc, char** argv) {
   const UserPaths paths = InitUserPaths();
   gui::QtPrompter prompter;
   gui::KorvistoApplication app(argc, argv, prompter);
+  const char* runtime_folder = std::getenv("XDG_RUNTIME_DIR");
+  gui::SingleInstance instance(paths.ConfigFileName,
+                               runtime_folder != nullptr ? runtime_folder : "");
+  if (instance.Claim() == gui::SingleInstance::Role::kHandedOver) return 0;
   gui::DBusNotifier notifier(QDBusConnection::sessionBus());
   gui::KorvistoMainForm window(paths, prompter, Locale::FromEnvironment(), notifier);
+  QObject::connect(&instance, &gui::SingleInstance::showRequested, &window,
+                   [&window] { window.PopupHauptfensterzeigenClick(); });
   prompter.SetHelp([&window](int context) { window.ShowHelp(context); });
   return gui::RunProgram(window, paths.AppDataFolder);
 }

@@ -35,6 +35,7 @@
 #include "gui/path_edit.h"
 #include "gui/prompter.h"
 #include "gui/run_dialogs.h"
+#include "gui/run_status_bar.h"
 #include "gui/search_replace_dialog.h"
 #include "gui/settings_dialog.h"
 #include "gui/text.h"
@@ -63,6 +64,7 @@ KorvistoMainForm::KorvistoMainForm(const UserPaths& paths, Prompter& prompter, L
   BuildWidgets();
   BuildMenus();
   BuildTray();
+  BuildRunControls();
   qApp->installEventFilter(this);
   if (auto* application = dynamic_cast<KorvistoApplication*>(qApp)) {
     application->SetMainWindow(this);
@@ -73,6 +75,7 @@ KorvistoMainForm::KorvistoMainForm(const UserPaths& paths, Prompter& prompter, L
   StartAutomaticMode();
   ApplySettings();
   RemindOfOldBackup();
+  status_bar_->ShowLastBackup(Datum);
 }
 
 // The settings dialog's part in loading and saving job lists.
@@ -224,8 +227,15 @@ void KorvistoMainForm::BuildWidgets() {
       tr("Folder- and Filterlist|List which contains the Folders and the included Files (by "
          "Mask) which were backuped")));
 
+  empty_hint_ = new QLabel(tr("No folders to back up yet. Choose the target folder, type a source "
+                              "folder and click Append, then Backup (Ctrl+B)."),
+                           central);
+  empty_hint_->setObjectName(QStringLiteral("EmptyHint"));
+  empty_hint_->setWordWrap(true);
+
   layout->addWidget(folders);
   layout->addWidget(sources);
+  layout->addWidget(empty_hint_);
   layout->addWidget(Grid, 1);
   setCentralWidget(central);
 
@@ -278,8 +288,9 @@ void KorvistoMainForm::BuildMenus() {
                                    tr("Restore selected"), {}, &W::RestoreSelectedClick));
   run_actions_.push_back(AddAction(action, QStringLiteral("Compare1"), tr("&Compare"),
                                    QKeySequence(Qt::CTRL | Qt::Key_C), &W::CompareClick));
-  run_actions_.push_back(AddAction(action, QStringLiteral("CleanSweep1"), tr("Clean/&Sweep"), {},
-                                   &W::DeleteCleanClick));
+  // Ctrl+L: the toolbar's Clean needs a key as the other run commands have.
+  run_actions_.push_back(AddAction(action, QStringLiteral("CleanSweep1"), tr("Clean/&Sweep"),
+                                   QKeySequence(Qt::CTRL | Qt::Key_L), &W::DeleteCleanClick));
 
   QMenu* options = menuBar()->addMenu(tr("&Options"));
   AddAction(options, QStringLiteral("Einstellungenbut1"), tr("&Settings"), {},
@@ -415,6 +426,7 @@ void KorvistoMainForm::RunCommand(const std::function<void()>& command) {
     ~Done() {
       window.running_ = false;
       window.SetCommandsEnabled(true);
+      window.status_bar_->CommandEnded();
       if (window.close_requested_) {
         QMetaObject::invokeMethod(&window, &QWidget::close, Qt::QueuedConnection);
       }
@@ -424,6 +436,7 @@ void KorvistoMainForm::RunCommand(const std::function<void()>& command) {
 }
 
 void KorvistoMainForm::SetCommandsEnabled(bool enabled) {
+  stop_->setEnabled(!enabled);
   for (QAction* run : run_actions_) {
     run->setEnabled(enabled && run->property("available").toBool());
   }

@@ -1,6 +1,7 @@
 // The main window: the job list with its edit fields, the target folder, the main menu and the
-// tray menu with every command, and the status line (the window's caption) that the runs
-// report through. It owns the program's core objects; its widgets show them.
+// tray menu with every command, the toolbar of the runs with Stop, the status line (the window's
+// caption) that the runs report through, and the status bar that shows their progress. It owns the
+// program's core objects; its widgets show them.
 #pragma once
 
 #include <QMainWindow>
@@ -24,11 +25,13 @@
 
 class QAction;
 class QCheckBox;
+class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
 class QSystemTrayIcon;
 class QTableWidget;
+class QToolBar;
 
 namespace korvisto::gui {
 
@@ -39,6 +42,7 @@ class Meldungsformular;
 class PathEdit;
 class Prompter;
 class RestoreForm;
+class RunStatusBar;
 class SelectiveRestoreForm;
 class SuchenErsetzenForm;
 
@@ -114,6 +118,8 @@ class KorvistoMainForm : public QMainWindow {
   void MinimizAppClick();
   void PopupHauptfensterzeigenClick();
   void BeendenbutClick();
+  // Stops the command at hand at its next file (AbortRun) and keeps the program open.
+  void StopClick();
   void SearchReplaceClick();
   void GridClick();
   void AnfuegenbutClick();
@@ -134,6 +140,8 @@ class KorvistoMainForm : public QMainWindow {
   void BuildWidgets();
   void BuildMenus();
   void BuildTray();
+  // The toolbar of the run commands with Stop, and the status bar that follows the runs.
+  void BuildRunControls();
   QAction* AddAction(QMenu* menu, const QString& name, const QString& text,
                      const QKeySequence& shortcut, void (KorvistoMainForm::*handler)());
   void FormCreate();
@@ -180,6 +188,7 @@ class KorvistoMainForm : public QMainWindow {
   QLineEdit* Filter = nullptr;
   QCheckBox* Ausschliessen = nullptr;
   QTableWidget* Grid = nullptr;
+  QLabel* empty_hint_ = nullptr;  // what to do first, while the job list is empty
   RestoreForm* restore_form_ = nullptr;
   BereinigenForm* clean_form_ = nullptr;
   SuchenErsetzenForm* search_replace_ = nullptr;
@@ -192,6 +201,9 @@ class KorvistoMainForm : public QMainWindow {
   std::unique_ptr<SettingsFormSteps> settings_steps_;
   QSystemTrayIcon* tray_ = nullptr;
   QMenu* tray_menu_ = nullptr;
+  QToolBar* run_bar_ = nullptr;
+  QAction* stop_ = nullptr;
+  RunStatusBar* status_bar_ = nullptr;
   std::vector<QAction*> run_actions_;    // commands that scan or run
   std::vector<QKeySequence> shortcuts_;  // of the main menu, kept from edit fields
   bool running_ = false;

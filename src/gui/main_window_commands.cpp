@@ -1,5 +1,6 @@
 // The main window's commands and the editing of the job list.
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSignalBlocker>
 #include <QSystemTrayIcon>
@@ -243,6 +244,7 @@ void KorvistoMainForm::ShowJobList() {
     }
   }
   if (selected >= 1 && selected < jobs_.RowCount()) Grid->selectRow(selected - 1);
+  empty_hint_->setVisible(jobs_.RowCount() <= 1);
   FormCanResize();
 }
 

@@ -10,7 +10,6 @@
 #include "gui/text.h"
 
 namespace korvisto::gui {
-namespace {
 
 QString RunName(RunKind run) {
   switch (run) {
@@ -26,8 +25,7 @@ QString RunName(RunKind run) {
   return {};
 }
 
-// What a run did, from the tally of its events.
-QString Result(RunKind run, const RunTally& tally) {
+QString RunResult(RunKind run, const RunTally& tally) {
   const QString bytes = QLocale().formattedDataSize(tally.bytes_copied);
   switch (run) {
     case RunKind::kBackup:
@@ -41,8 +39,6 @@ QString Result(RunKind run, const RunTally& tally) {
   }
   return {};
 }
-
-}  // namespace
 
 RunNotifications::RunNotifications(Engine& engine, Notifier& notifier)
     : engine_(engine), notifier_(notifier) {
@@ -60,7 +56,7 @@ void RunNotifications::Heard(const RunEvent& event) {
     case RunEventKind::kRunStopped: {
       const QString end = event.kind == RunEventKind::kRunFinished ? QObject::tr("%1 finished")
                                                                    : QObject::tr("%1 stopped");
-      notifier_.Show({end.arg(run), Result(event.run, engine_.Tally)}, run_id_);
+      notifier_.Show({end.arg(run), RunResult(event.run, engine_.Tally)}, run_id_);
       run_id_ = 0;
       if (engine_.Tally.errors > 0) {
         notifier_.Show({QObject::tr("%1 ended with errors").arg(run),

@@ -4,6 +4,7 @@
 // Driven by the engine's events and the date of the last backup, never by captions or log text.
 #pragma once
 
+#include <QString>
 #include <cstdint>
 #include <optional>
 
@@ -13,6 +14,13 @@
 #include "gui/notifier.h"
 
 namespace korvisto::gui {
+
+// The name of a run of kind `run`: "Backup", "Restore", "Compare", "Clean".
+QString RunName(RunKind run);
+
+// What a run of kind `run` did, from the tally of its events: "3 files copied (12 bytes)" and
+// the like.
+QString RunResult(RunKind run, const RunTally& tally);
 
 class RunNotifications {
  public:

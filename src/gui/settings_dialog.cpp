@@ -154,8 +154,7 @@ Einstellungenformular::Einstellungenformular(Prompter& prompter, std::string con
   buttons->addWidget(okbut);
   buttons->addWidget(helpbut);
   grid->addLayout(buttons, row, 0, 1, 3);
-  // The edit field itself, not the LabeledEdit around it: setTabOrder does not follow a focus
-  // proxy, and the field would end up after Help.
+  // The edit field itself: the LabeledEdit around it takes no focus.
   const QList<QWidget*> tab_order = {startbut,
                                      Startminuten,
                                      Sekunden,

@@ -92,8 +92,14 @@ TEST_F(EngineTest, RunCatalogueTable) {
       // The pause ends as planned, then the run stops before the next entry.
       {"abort during a pause", 5, {1}, 1, 0, -1, 1, "a1 M1 P M1 P", false, 2},
   };
+  // Where a listener finds the run at its start: at the first entry, whatever was left over.
+  std::vector<int32_t> index_at_start;
+  engine_.AddListener([&](const RunEvent& event, const std::string&) {
+    if (event.kind == RunEventKind::kRunStarted) index_at_start.push_back(engine_.FileIndex);
+  });
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    index_at_start.clear();
     engine_.ResetFileList();
     engine_.AbortRun = false;
     for (int32_t i = 0; i < c.count; ++i) AppendEntry(engine_, {std::to_string(i), "", 0, 0});
@@ -128,6 +134,7 @@ TEST_F(EngineTest, RunCatalogueTable) {
     EXPECT_EQ(completed, c.completed);
     EXPECT_EQ(engine_.FileIndex, c.file_index);
     EXPECT_EQ(steps, c.file_index);
+    EXPECT_EQ(index_at_start, std::vector<int32_t>{0});
   }
 }
 

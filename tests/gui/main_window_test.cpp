@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
@@ -115,6 +116,21 @@ TEST_F(MainWindowTest, TheJobListFitsItsColumnsAfterEveryChange) {
     }
   }
   EXPECT_TRUE(prompter_.questions.isEmpty()) << prompter_.questions.join("|").toStdString();
+}
+
+TEST_F(MainWindowTest, AnEmptyJobListSaysWhatToDo) {
+  Open();  // the first start: no configuration
+  auto* hint = Child<QLabel>("EmptyHint");
+  EXPECT_TRUE(hint->isVisible());
+  for (const char* step : {"target folder", "Append", "Backup (Ctrl+B)"}) {
+    EXPECT_TRUE(hint->text().contains(step)) << step << " in " << hint->text().toStdString();
+  }
+  Child<gui::PathEdit>("Verzeichnis")->setPath("/data");
+  QTest::mouseClick(Child<QPushButton>("Anfuegenbut"), Qt::LeftButton);
+  EXPECT_FALSE(hint->isVisible());
+
+  Open(TreeConfig());
+  EXPECT_FALSE(Child<QLabel>("EmptyHint")->isVisible());
 }
 
 TEST_F(MainWindowTest, EditingTheJobListThroughTheFields) {

@@ -17,15 +17,6 @@ namespace {
 
 class ResponsiveTest : public testing::WindowTest {
  protected:
-  // TreeConfig with a pause of `pause_ms` after each copied file.
-  std::string PausingConfig(int files, int pause_ms) {
-    std::string config = TreeConfig(files);
-    const std::string no_pause = "Sekunden=0\n";
-    config.replace(config.find(no_pause), no_pause.size(),
-                   "Sekunden=" + std::to_string(pause_ms) + "\n");
-    return config;
-  }
-
   // Pauses pass at once, on a clock of their own: the test waits for nothing.
   testing::ManualClockOs clock_;
   ScopedOs use_clock_{clock_};

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDate>
 #include <QPushButton>
@@ -70,6 +71,34 @@ TEST_F(SettingsDialogTest, AStartDelayBelowTenMinutesIsRefusedOnLeavingTheField)
     EXPECT_EQ(dialog.Startminuten->ValueInt(), c.minutes);
     EXPECT_EQ(dialog.Closeafterbackup->isChecked(), !c.refused);
   }
+}
+
+TEST_F(SettingsDialogTest, TabVisitsEveryControlInTheOrderOfTheLayout) {
+  Einstellungenformular dialog(prompter_, paths_.ConfigFileName, Locale{});
+  dialog.show();
+  dialog.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+  // The name of the control that has the focus, or of the field around an edit.
+  const auto focused = [&] {
+    QWidget* widget = QApplication::focusWidget();
+    if (widget == nullptr) return std::string("none");
+    if (widget->objectName().isEmpty() && widget->parentWidget() != nullptr) {
+      widget = widget->parentWidget();
+    }
+    return widget->objectName().toStdString();
+  };
+  std::vector<std::string> visited = {focused()};
+  for (int i = 0; i < 12; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    visited.push_back(focused());
+  }
+  // The dialog opens with the focus on OK, its default button; Tab then goes round every
+  // control in the order of the layout.
+  const std::vector<std::string> expected = {
+      "Okbut", "Helpbut",   "Startbut",     "startminuten",     "Sekunden",
+      "tage",  "prefix",    "ausfuehrlich", "closeafterbackup", "lowpriority",
+      "Hash",  "versionen", "versionstage"};
+  EXPECT_EQ(visited, expected);
 }
 
 TEST_F(SettingsDialogTest, NumberFieldsTakeOnlyNumbers) {

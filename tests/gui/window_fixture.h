@@ -69,6 +69,15 @@ class WindowTest : public ::testing::Test {
            home_.home() + "/src\nFilter1=*.*\nAusschluss1=No\nZielverzeichnis=" + Backup() + "\n";
   }
 
+  // TreeConfig with a pause of `pause_ms` after each copied file.
+  std::string PausingConfig(int files, int pause_ms) {
+    std::string config = TreeConfig(files);
+    const std::string no_pause = "Sekunden=0\n";
+    config.replace(config.find(no_pause), no_pause.size(),
+                   "Sekunden=" + std::to_string(pause_ms) + "\n");
+    return config;
+  }
+
   // Opens the window on TreeConfig and runs the Backup command on it.
   void OpenBackedUpTree(int files = 2) {
     Open(TreeConfig(files));

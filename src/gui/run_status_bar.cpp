@@ -1,0 +1,136 @@
+#include "gui/run_status_bar.h"
+
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QVBoxLayout>
+
+#include "core/backup_date.h"
+#include "core/date_time.h"
+#include "gui/text.h"
+
+namespace korvisto::gui {
+namespace {
+
+constexpr int kRefreshMs = 250;
+
+// A label that takes the room the bar gives it, however long its text.
+QLabel* NewLabel(const QString& name, const QString& accessible_name, QWidget* parent) {
+  auto* label = new QLabel(parent);
+  label->setObjectName(name);
+  label->setAccessibleName(accessible_name);
+  label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  label->setTextFormat(Qt::PlainText);
+  return label;
+}
+
+// Where a progress bar, whose range is an int, stands for `done` of `total`: per mille.
+int PerMille(int64_t done, int64_t total) {
+  if (total <= 0) return 0;
+  return static_cast<int>(static_cast<double>(done) * 1000 / static_cast<double>(total));
+}
+
+}  // namespace
+
+RunStatusBar::RunStatusBar(Engine& engine, Locale locale, QWidget* parent, ProgressClocks clocks)
+    : QStatusBar(parent),
+      locale_(std::move(locale)),
+      progress_(
+          engine, [this] { StageChanged(); }, std::move(clocks)) {
+  setObjectName(QStringLiteral("RunStatusBar"));
+  setSizeGripEnabled(false);
+  // A permanent widget: the tips that menus show in a status bar must not hide the progress.
+  auto* panel = new QWidget(this);
+  auto* rows = new QVBoxLayout(panel);
+  rows->setContentsMargins(0, 0, 0, 0);
+  rows->setSpacing(2);
+  auto* progress_row = new QHBoxLayout;
+  bar_ = new QProgressBar(panel);
+  bar_->setObjectName(QStringLiteral("RunProgressBar"));
+  bar_->setAccessibleName(tr("Run progress"));
+  bar_->setRange(0, 1000);
+  bar_->setTextVisible(true);
+  bar_->setFormat(QStringLiteral("%p%"));
+  bar_->setMaximumWidth(160);
+  detail_ = NewLabel(QStringLiteral("RunDetail"), tr("Files and bytes done"), panel);
+  progress_row->addWidget(bar_);
+  progress_row->addWidget(detail_, 1);
+  file_ = NewLabel(QStringLiteral("CurrentFile"), tr("Current file"), panel);
+  last_ = NewLabel(QStringLiteral("LastResult"), tr("Last run"), panel);
+  // A narrow window breaks these lines at their blanks; the file's path is shortened instead.
+  detail_->setWordWrap(true);
+  last_->setWordWrap(true);
+  rows->addLayout(progress_row);
+  rows->addWidget(file_);
+  rows->addWidget(last_);
+  addPermanentWidget(panel, 1);
+  connect(&refresh_, &QTimer::timeout, this, &RunStatusBar::Refresh);
+  StageChanged();
+}
+
+void RunStatusBar::ShowLastBackup(TDateTime date) {
+  if (progress_.last()) return;
+  last_->setText(date == kNoBackupYet
+                     ? tr("No backup yet")
+                     : tr("Last backup %1").arg(FromStd(DateTimeToStr(date, locale_))));
+}
+
+void RunStatusBar::CommandEnded() {
+  stopping_ = false;
+  progress_.CommandEnded();
+}
+
+void RunStatusBar::Stopping() {
+  if (progress_.stage() == RunProgress::Stage::kIdle) return;
+  stopping_ = true;
+  Refresh();
+}
+
+void RunStatusBar::StageChanged() {
+  const bool busy = progress_.stage() != RunProgress::Stage::kIdle;
+  bar_->setVisible(busy);
+  detail_->setVisible(busy);
+  file_->setVisible(busy);
+  if (busy) {
+    refresh_.start(kRefreshMs);
+  } else {
+    refresh_.stop();
+    stopping_ = false;
+  }
+  if (const std::optional<RunOutcome>& last = progress_.last()) {
+    last_->setText(OutcomeText(*last, locale_));
+  }
+  Refresh();
+}
+
+void RunStatusBar::Refresh() {
+  QString detail;
+  QString file;
+  switch (progress_.stage()) {
+    case RunProgress::Stage::kIdle:
+      return;
+    case RunProgress::Stage::kScanning:
+      // No total is known yet: the bar moves to and fro.
+      bar_->setRange(0, 0);
+      detail = tr("Searching: %1 files found").arg(progress_.files_found());
+      break;
+    case RunProgress::Stage::kRunning: {
+      const RunPosition position = progress_.Sample();
+      bar_->setRange(0, 1000);
+      bar_->setValue(position.bytes_total > 0
+                         ? PerMille(position.bytes_done, position.bytes_total)
+                         : PerMille(position.files_done, position.files_total));
+      detail = PositionText(position);
+      file = FromStd(position.current_file);
+      break;
+    }
+  }
+  if (stopping_) detail = tr("Stopping after the current file…") + QStringLiteral(" · ") + detail;
+  detail_->setText(detail);
+  file_->setToolTip(file);
+  file_->setAccessibleDescription(file);
+  file_->setText(file_->fontMetrics().elidedText(file, Qt::ElideMiddle, file_->width()));
+}
+
+}  // namespace korvisto::gui

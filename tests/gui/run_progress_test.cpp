@@ -1,0 +1,170 @@
+#include "gui/run_progress.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "core/date_time.h"
+#include "core/engine.h"
+#include "core/settings.h"
+#include "support/engine_fixture.h"
+#include "support/recording_host.h"
+
+namespace korvisto {
+namespace {
+
+using gui::RunEnd;
+using gui::RunProgress;
+using Stage = gui::RunProgress::Stage;
+
+class RunProgressGuiTest : public ::testing::Test {
+ protected:
+  // Fills the catalogue with /src/f<i> of the given lengths.
+  void Catalogue(std::initializer_list<int64_t> lengths) {
+    engine_.ResetFileList();
+    int i = 0;
+    for (const int64_t length : lengths) {
+      const std::string name = "f" + std::to_string(i++);
+      testing::AppendEntry(engine_, {"/src/" + name, "/bak/src/" + name, 0, length});
+    }
+  }
+  void Report(RunEventKind kind, int32_t count = 0) {
+    engine_.Report({.kind = kind, .run = RunKind::kBackup, .count = count});
+  }
+
+  testing::RecordingHost host_;
+  Settings settings_;
+  Engine engine_{host_, settings_, Locale{}};
+  int64_t ms_ = 5000;
+  TDateTime now_ = EncodeDateTime({2026, 12, 15, 21, 3, 15});
+  int changes_ = 0;
+  RunProgress progress_{
+      engine_, [this] { ++changes_; }, {[this] { return ms_; }, [this] { return now_; }}};
+};
+
+TEST_F(RunProgressGuiTest, StagesFollowTheEvents) {
+  EXPECT_EQ(progress_.stage(), Stage::kIdle);
+  Report(RunEventKind::kBackupSearch);
+  Report(RunEventKind::kFilesFound, 7);
+  // The next job row's scan goes on counting: the count is the catalogue's.
+  Report(RunEventKind::kBackupSearch);
+  EXPECT_EQ(progress_.stage(), Stage::kScanning);
+  EXPECT_EQ(progress_.files_found(), 7);
+  Catalogue({10, 20});
+  engine_.FileIndex = 1;  // the run starts at its first entry all the same
+  ASSERT_FALSE(RunCatalogue(engine_, RunKind::kBackup, 0, [&](int32_t index) {
+    EXPECT_EQ(progress_.stage(), Stage::kRunning);
+    EXPECT_EQ(progress_.Sample().files_done, index);
+    engine_.Report({.kind = RunEventKind::kCopied, .run = RunKind::kBackup, .size = 10});
+    engine_.AbortRun = true;
+    return true;
+  }));
+  EXPECT_EQ(progress_.stage(), Stage::kIdle);
+  ASSERT_TRUE(progress_.last());
+  EXPECT_EQ(progress_.last()->end, RunEnd::kStopped);
+  EXPECT_EQ(progress_.last()->tally.copied, 1);
+  EXPECT_EQ(progress_.last()->at, now_);
+  EXPECT_EQ(changes_, 5) << "scan, count, run, end: each told once, and the second scan";
+
+  // A scan that leads to no run ends with its command; the last run stays.
+  Report(RunEventKind::kRestoreSearch);
+  EXPECT_EQ(progress_.files_found(), 0) << "a new command counts afresh";
+  progress_.CommandEnded();
+  EXPECT_EQ(progress_.stage(), Stage::kIdle);
+  EXPECT_EQ(progress_.last()->end, RunEnd::kStopped);
+}
+
+TEST_F(RunProgressGuiTest, SampleTable) {
+  Catalogue({100, 300, 0, 600});
+  engine_.AbortRun = false;
+  Report(RunEventKind::kRunStarted);  // at ms_ = 5000
+  const struct {
+    const char* name;
+    int32_t index;
+    int64_t elapsed_ms;
+    int32_t files_done;
+    int64_t bytes_done;
+    const char* current;
+    std::optional<int64_t> rate;
+    std::optional<int64_t> left;
+  } cases[] = {
+      {"at the start", 0, 0, 0, 0, "/src/f0", std::nullopt, std::nullopt},
+      {"no pace within the first second", 1, 999, 1, 100, "/src/f1", std::nullopt, std::nullopt},
+      {"pace by bytes", 2, 2000, 2, 400, "/src/f2", 200, 3},
+      {"an empty file adds no bytes", 3, 2000, 3, 400, "/src/f3", 200, 3},
+      {"back to an earlier entry counts anew", 1, 2000, 1, 100, "/src/f1", 50, 18},
+      {"nothing gone through: no time left", 0, 4000, 0, 0, "/src/f0", 0, std::nullopt},
+      {"through all", 4, 4000, 4, 1000, "", 250, 0},
+      {"an index past the end counts as the end", 9, 4000, 4, 1000, "", 250, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine_.FileIndex = c.index;
+    ms_ = 5000 + c.elapsed_ms;
+    const gui::RunPosition position = progress_.Sample();
+    EXPECT_EQ(position.files_total, 4);
+    EXPECT_EQ(position.bytes_total, 1000);
+    EXPECT_EQ(position.files_done, c.files_done);
+    EXPECT_EQ(position.bytes_done, c.bytes_done);
+    EXPECT_EQ(position.current_file, c.current);
+    EXPECT_EQ(position.bytes_per_second, c.rate);
+    EXPECT_EQ(position.seconds_left, c.left);
+  }
+}
+
+TEST_F(RunProgressGuiTest, FilesWithoutBytesArePacedByFiles) {
+  Catalogue({0, 0, 0, 0});
+  Report(RunEventKind::kRunStarted);
+  engine_.FileIndex = 1;
+  ms_ += 3000;
+  const gui::RunPosition position = progress_.Sample();
+  EXPECT_EQ(position.bytes_per_second, 0);
+  EXPECT_EQ(position.seconds_left, 9) << "3 s for one file, three to go";
+}
+
+TEST(RunProgressTextGuiTest, Texts) {
+  gui::RunPosition position{.run = RunKind::kBackup,
+                            .files_done = 12,
+                            .files_total = 40,
+                            .bytes_done = 300,
+                            .bytes_total = 900};
+  EXPECT_EQ(gui::PositionText(position).toStdString(), "12 of 40 files · 300 bytes of 900 bytes");
+  position.bytes_per_second = 150;
+  position.seconds_left = 4;
+  EXPECT_EQ(gui::PositionText(position).toStdString(),
+            "12 of 40 files · 300 bytes of 900 bytes · 150 bytes/s · about 4 s left");
+
+  const struct {
+    int64_t seconds;
+    const char* text;
+  } left[] = {{0, "about 0 s"},           {59, "about 59 s"},
+              {60, "about 1 min 00 s"},   {3599, "about 59 min 59 s"},
+              {3600, "about 1 h 00 min"}, {93784, "about 26 h 03 min"}};
+  for (const auto& c : left) {
+    SCOPED_TRACE(c.seconds);
+    EXPECT_EQ(gui::TimeLeftText(c.seconds).toStdString(), c.text);
+  }
+
+  const TDateTime at = EncodeDateTime({2026, 12, 15, 21, 3, 15});
+  const struct {
+    gui::RunOutcome outcome;
+    const char* text;
+  } outcomes[] = {
+      {{RunKind::kBackup, RunEnd::kFinished, {.copied = 3, .bytes_copied = 12}, at},
+       "Backup finished 15.12.2026 21:03:15: 3 files copied (12 bytes)"},
+      {{RunKind::kRestore, RunEnd::kStopped, {.copied = 1, .bytes_copied = 1, .errors = 2}, at},
+       "Restore stopped 15.12.2026 21:03:15: 1 files written back (1 bytes), 2 errors"},
+      {{RunKind::kCompare, RunEnd::kFinished, {.differences = 4}, at},
+       "Compare finished 15.12.2026 21:03:15: 4 differences found"},
+      {{RunKind::kClean, RunEnd::kFinished, {.deleted = 5}, at},
+       "Clean finished 15.12.2026 21:03:15: 5 files deleted"},
+  };
+  for (const auto& c : outcomes) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(gui::OutcomeText(c.outcome, Locale{}).toStdString(), c.text);
+  }
+}
+
+}  // namespace
+}  // namespace korvisto
