@@ -41,6 +41,12 @@ TimeGranularity RunTarget::Granularity() {
   return *granularity_;
 }
 
+void RunTarget::ReportError(const std::string& path, const std::string& other,
+                            const std::optional<Failure>& reason) {
+  engine_.Report(
+      {.kind = RunEventKind::kError, .run = run_, .path = path, .other = other, .reason = reason});
+}
+
 void RunTarget::NoteRefused(const RefusedAttributes& refused, const std::string& where) {
   const struct {
     int RefusedAttributes::*attribute;
@@ -73,11 +79,7 @@ bool RunTarget::KeepVersion(const std::string& path) {
   }
   NoteRefused(result.refused, versions_->run_folder());
   if (result.failure) {
-    engine_.Report({.kind = RunEventKind::kError,
-                    .run = run_,
-                    .path = path,
-                    .other = place,
-                    .reason = result.failure});
+    ReportError(path, place, result.failure);
     return false;
   }
   engine_.Report({.kind = RunEventKind::kVersionKept, .run = run_, .path = path, .other = place});
@@ -118,11 +120,7 @@ bool RunTarget::Copy(const Dateirec& entry, ExistingTarget existing, RunEventKin
   }
   CountTargetFailure(failure);
   if (failure) {
-    engine_.Report({.kind = RunEventKind::kError,
-                    .run = run_,
-                    .path = entry.FileName,
-                    .other = entry.Destname,
-                    .reason = failure});
+    ReportError(entry.FileName, entry.Destname, failure);
     return false;
   }
   ++engine_.ResultCount;
@@ -144,11 +142,7 @@ bool RunTarget::SetAttributes(const Dateirec& entry, mode_t mode,
       owner ? std::optional(std::pair{owner->owner, owner->group}) : std::nullopt, refused);
   NoteRefused(refused, base_);
   if (failure) {
-    engine_.Report({.kind = RunEventKind::kError,
-                    .run = run_,
-                    .path = entry.FileName,
-                    .other = entry.Destname,
-                    .reason = failure});
+    ReportError(entry.FileName, entry.Destname, failure);
     return false;
   }
   if (refused.any()) return true;
@@ -162,7 +156,7 @@ bool RunTarget::SetAttributes(const Dateirec& entry, mode_t mode,
 bool RunTarget::Delete(const std::string& path) {
   if (versions_ && !KeepVersion(path)) return false;
   if (const std::optional<Failure> failure = folders_.Remove(path)) {
-    engine_.Report({.kind = RunEventKind::kError, .run = run_, .path = path, .reason = failure});
+    ReportError(path, {}, failure);
     return false;
   }
   ++engine_.ResultCount;
@@ -203,15 +197,12 @@ bool RunTarget::Conclude() {
   NoteRefused(folders_.ApplyFolderModes(WalkedFolders()), base_);
   std::optional<Failure> failure = folders_.SyncWritten();
   if (failure) {
-    engine_.Report({.kind = RunEventKind::kError, .run = run_, .path = base_, .reason = failure});
+    ReportError(base_, {}, failure);
   }
   if (!versions_) return !failure;
   NoteRefused(versions_->ApplyFolderModes(), versions_->run_folder());
   if (const std::optional<Failure> kept = versions_->SyncWritten()) {
-    engine_.Report({.kind = RunEventKind::kError,
-                    .run = run_,
-                    .path = versions_->run_folder(),
-                    .reason = kept});
+    ReportError(versions_->run_folder(), {}, kept);
     failure = kept;
   }
   const bool pruned = run_ != RunKind::kBackup || PruneVersions(engine_, *keeping_);

@@ -75,6 +75,9 @@ class RunTarget {
   bool Conclude();
 
  private:
+  // Reports the run's kError for `path` (and `other`, "" for none) with `reason`.
+  void ReportError(const std::string& path, const std::string& other,
+                   const std::optional<Failure>& reason);
   // Reports each attribute of `refused` that the run has not reported yet, naming `where`.
   void NoteRefused(const RefusedAttributes& refused, const std::string& where);
   // Keeps the entry at `path` below the base in the run's folder of the versions folder
