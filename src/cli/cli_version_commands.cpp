@@ -1,5 +1,6 @@
 #include "cli/cli_version_commands.h"
 
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -46,30 +47,55 @@ std::string PlaceBelowTarget(const Context& context, const std::string& file) {
   return place;
 }
 
-void ListRuns(const std::string& versions, const std::vector<RunFolder>& runs) {
+// An entry of a listing, bytes unchanged: a NUL byte of --null included.
+void PrintEntry(const std::string& entry) { std::fwrite(entry.data(), 1, entry.size(), stdout); }
+
+// One line for each run folder, or with --null its path; with --json the runs of the answer.
+void ListRuns(const CliOptions& options, const std::string& versions,
+              const std::vector<RunFolder>& runs, JsonObject& json) {
+  std::vector<JsonObject> listed;
   for (const RunFolder& run : runs) {
-    const TreeTotals totals = CountFolderTree(IncludeTrailingPathDelimiter(versions) + run.name);
-    PrintLine("  " + run.name + "  " + std::to_string(totals.files) + " files, " +
-              std::to_string(totals.bytes) + " bytes");
+    const std::string path = IncludeTrailingPathDelimiter(versions) + run.name;
+    const TreeTotals totals = CountFolderTree(path);
+    const std::string line = "  " + run.name + "  " + std::to_string(totals.files) + " files, " +
+                             std::to_string(totals.bytes) + " bytes";
+    listed.push_back(JsonObject()
+                         .Add("stamp", run.name)
+                         .Add("time", IsoTime(run.start))
+                         .Add("path", path)
+                         .Add("file_count", totals.files)
+                         .Add("bytes", totals.bytes));
+    if (!options.json) PrintEntry(ListingEntry(path, line, options.null));
   }
-  if (runs.empty()) PrintLine("  no run has kept a file yet");
+  if (runs.empty() && !options.json && !options.null) PrintLine("  no run has kept a file yet");
+  json.Add("runs", listed);
 }
 
-void ListVersionsOf(const Context& context, const std::string& versions, const std::string& file,
-                    const std::vector<RunFolder>& runs) {
+// One line for each run that kept a version of `file`, or with --null its path; with --json the
+// versions of the answer.
+void ListVersionsOf(const CliOptions& options, const Context& context, const std::string& versions,
+                    const std::string& file, const std::vector<RunFolder>& runs, JsonObject& json) {
   const std::string place = PlaceBelowTarget(context, file);
-  PrintLine("Versions of " + EscapeName(file) + ":");
-  bool any = false;
+  const bool lines = !options.json && !options.null;
+  if (lines) PrintLine("Versions of " + EscapeName(file) + ":");
+  std::vector<JsonObject> kept_versions;
   for (const RunFolder& run : runs) {
-    const std::optional<FileStat> kept =
-        StatEntry(IncludeTrailingPathDelimiter(versions) + run.name + place, Links::kNoFollow);
+    const std::string path = IncludeTrailingPathDelimiter(versions) + run.name + place;
+    const std::optional<FileStat> kept = StatEntry(path, Links::kNoFollow);
     if (!kept || kept->kind != EntryKind::kFile) continue;
-    any = true;
-    PrintLine("  " + run.name + "  " +
-              DateTimeToStr(TimespecToDateTime(kept->mtime), context.locale) + "  " +
-              std::to_string(kept->size) + " bytes");
+    kept_versions.push_back(JsonObject()
+                                .Add("stamp", run.name)
+                                .Add("time", IsoTime(run.start))
+                                .Add("path", path)
+                                .Add("modified", IsoTime(kept->mtime.tv_sec))
+                                .Add("bytes", kept->size));
+    const std::string line = "  " + run.name + "  " +
+                             DateTimeToStr(TimespecToDateTime(kept->mtime), context.locale) + "  " +
+                             std::to_string(kept->size) + " bytes";
+    if (!options.json) PrintEntry(ListingEntry(path, line, options.null));
   }
-  if (!any) PrintLine("  none kept");
+  if (kept_versions.empty() && lines) PrintLine("  none kept");
+  json.Add("path", file).Add("kept", kept_versions);
 }
 
 // The version `version` of `file` that the run `stamp` kept in `versions`: a regular file, reached
@@ -105,16 +131,22 @@ bool MirrorFollows(Engine& engine, const Dateirec& entry, const std::string& tar
 
 }  // namespace
 
-int ListVersions(const CliOptions& options) {
+int ListVersions(const CliOptions& options, CommandSummary& summary) {
   const Context context = LoadContext(options, FolderCreation::kLeaveMissing);
   const std::string versions = VersionsFolder(context);
   const std::vector<RunFolder> runs = ListRunFolders(versions);
+  JsonObject& json = summary.details;
+  json.Add("versions",
+           JsonObject().Add("folder", versions).Add("days", context.settings.Versionstage));
   if (options.arguments.empty()) {
-    PrintLine("Versions folder: " + EscapeName(versions) + ", kept " +
-              std::to_string(context.settings.Versionstage) + " days");
-    ListRuns(versions, runs);
+    if (!options.json && !options.null) {
+      PrintLine("Versions folder: " + EscapeName(versions) + ", kept " +
+                std::to_string(context.settings.Versionstage) + " days");
+    }
+    ListRuns(options, versions, runs, json);
   } else {
-    ListVersionsOf(context, versions, AbsoluteFolder(options.arguments.front()), runs);
+    ListVersionsOf(options, context, versions, AbsoluteFolder(options.arguments.front()), runs,
+                   json);
   }
   return kExitOk;
 }

@@ -3,15 +3,17 @@
 #pragma once
 
 #include "cli/cli_options.h"
+#include "cli/cli_output.h"
 
 namespace korvisto::cli {
 
 // versions [PATH]: without PATH, the versions folder and its days, then one line per run folder,
 // oldest first: "STAMP  N files, B bytes". With PATH (a source file), one line per run that kept
 // a version of it: "STAMP  TIME  B bytes", TIME its modification time in the locale's format,
-// or a line saying there is none. Returns 0. Throws CannotRun when versions are off, and what
+// or a line saying there is none. With --json, the same put into `summary`'s details
+// (korvisto-cli(1), JSON ANSWERS). Returns 0. Throws CannotRun when versions are off, and what
 // LoadContext throws.
-int ListVersions(const CliOptions& options);
+int ListVersions(const CliOptions& options, CommandSummary& summary);
 
 // restore-version PATH --at STAMP [--to ROOT] [--dry-run]: copies the version of the source
 // file PATH that the run STAMP kept to PATH re-created below ROOT (BelowRoot; default "/", its
