@@ -150,6 +150,9 @@ inline constexpr const char* kJsonCheck =
 inline constexpr const char* kJsonVersions =
     "answer with one line of JSON: versions (folder and days) and runs, or with PATH its path "
     "and the versions kept of it (JSON ANSWERS in korvisto-cli(1) lists every field)";
+inline constexpr const char* kNullVersions =
+    "print the path of each run folder, or with PATH of each kept version, as it is, "
+    "followed by a NUL byte, instead of the lines (for xargs -0)";
 inline constexpr const char* kNullList =
     "print each source file's name as it is, followed by a NUL byte, instead of the lines";
 inline constexpr const char* kNullBackup =

@@ -249,7 +249,8 @@ class Grammar {
   void VersionCommands() {
     CLI::App* versions = Command("versions", help::kVersions, help::kRunGroup);
     Argument(versions, "PATH", help::kVersionsPath).required(false);
-    Flag(versions, "--json", o_.json, help::kJsonVersions);
+    CLI::Option* json = Flag(versions, "--json", o_.json, help::kJsonVersions);
+    Flag(versions, "--null", o_.null, help::kNullVersions)->excludes(json);
     CLI::App* restore_version = Command("restore-version", help::kRestoreVersion, help::kRunGroup);
     Argument(restore_version, "PATH", help::kRestoreVersionPath);
     Text(restore_version, "--at", "STAMP", o_.at, help::kAt)->required();

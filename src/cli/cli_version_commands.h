@@ -10,7 +10,8 @@ namespace korvisto::cli {
 // versions [PATH]: without PATH, the versions folder and its days, then one line per run folder,
 // oldest first: "STAMP  N files, B bytes". With PATH (a source file), one line per run that kept
 // a version of it: "STAMP  TIME  B bytes", TIME its modification time in the locale's format,
-// or a line saying there is none. With --json, the same put into `summary`'s details
+// or a line saying there is none. With --null, the path of each run folder, or of each kept
+// version, and a NUL byte instead; with --json, the same put into `summary`'s details
 // (korvisto-cli(1), JSON ANSWERS). Returns 0. Throws CannotRun when versions are off, and what
 // LoadContext throws.
 int ListVersions(const CliOptions& options, CommandSummary& summary);

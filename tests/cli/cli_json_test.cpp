@@ -244,6 +244,7 @@ TEST_F(CliJsonTest, RefusalsAnswerWithTheirMessage) {
        "cannot find the configuration file " + dir_ / "none.ini"},
       {{"check", "-c", dir_ / "none.ini"}, "cannot find the configuration file"},
       {{"list", "--frobnicate"}, "unknown option --frobnicate"},
+      {{"versions", "--null"}, "--json excludes --null"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);

@@ -87,6 +87,8 @@ TEST(ParseCommandLine, Table) {
       {{"show", "--json"}, "show json"},
       {{"check", "--json"}, "check json"},
       {{"versions", "--json"}, "versions json"},
+      {{"versions", "/a", "--null"}, "versions '/a' null"},
+      {{"versions", "--null", "--json"}, "error: --json excludes --null"},
       {{"init", "--json"}, "error: init does not take --json"},
       {{"check", "-q"}, "error: check does not take -q"},
 
