@@ -163,8 +163,13 @@ JsonObject FromTo(const Dateirec& entry) {
 
 int List(const CliOptions& options, CommandSummary& summary) {
   Session session(options, FolderCreation::kLeaveMissing, Output::kPreview, summary);
-  ScanJobRows(session.engine(), session.context().jobs, ExcludedRows::kSkip);
+  {
+    // A signal ends the scan in order, so that its status line does not stay on the terminal.
+    AbortOnSignals signals(session.engine().AbortRun);
+    ScanJobRows(session.engine(), session.context().jobs, ExcludedRows::kSkip);
+  }
   session.host().FinishStatusLine();
+  if (AbortOnSignals::ExitStatus() != 0) return AbortOnSignals::ExitStatus();
   const Engine& engine = session.engine();
   for (int i = 0; i < engine.FileCount; ++i) {
     const Dateirec& entry = engine.FileList[static_cast<size_t>(i)];
