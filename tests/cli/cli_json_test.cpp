@@ -1,10 +1,11 @@
 // The JSON answers of korvisto-cli as a script reads them: each one object on one line, with the
-// same names for the same things in every command.
+// same names for the same things in every command, and each name described in the manual page.
 #include <gtest/gtest.h>
 
 #include <QJsonArray>
 #include <QStringList>
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -30,6 +31,24 @@ using testing::WriteFile;
 
 const std::regex kIsoTime(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d)");
 const std::regex kIsoDate(R"(\d{4}-\d\d-\d\d)");
+
+// Whether `text` names `name` as a word of its own.
+bool Mentions(const std::string& text, const std::string& name) {
+  const auto word = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+  for (size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + 1)) {
+    const size_t end = at + name.size();
+    if ((at == 0 || !word(text[at - 1])) && (end == text.size() || !word(text[end]))) return true;
+  }
+  return false;
+}
+
+// The JSON ANSWERS section of the manual page.
+std::string ManualJsonSection() {
+  const std::string page = testing::ReadFile(KORVISTO_SOURCE_DIR "/data/man/korvisto-cli.1");
+  const size_t start = page.find("\n.SH JSON ANSWERS\n");
+  const size_t end = page.find("\n.SH ", start + 1);
+  return start == std::string::npos ? "" : page.substr(start, end - start);
+}
 
 std::string TypeOf(const QJsonValue& value) {
   switch (value.type()) {
@@ -92,7 +111,7 @@ class CliJsonTest : public testing::CliTreeTest {
 };
 
 // Each answer holds the fields of every answer and its own, and a name means one kind of value in
-// all of them.
+// all of them; the manual page describes every name.
 TEST_F(CliJsonTest, EveryAnswerUsesTheSameNamesForTheSameThings) {
   BackUpWithAVersion();
   const std::set<std::string> every = {"format", "command", "started", "exit_status", "seconds"};
@@ -123,6 +142,8 @@ TEST_F(CliJsonTest, EveryAnswerUsesTheSameNamesForTheSameThings) {
       {{"show", "-c", dir_ / "none.ini"}, 2, with({"message"})},
       {{"list", "--frobnicate"}, 2, with({"message"})},
   };
+  const std::string manual = ManualJsonSection();
+  ASSERT_FALSE(manual.empty());
   std::map<std::string, std::string> type_of;
   for (const Case& c : cases) {
     std::string trace;
@@ -145,6 +166,7 @@ TEST_F(CliJsonTest, EveryAnswerUsesTheSameNamesForTheSameThings) {
         const auto [known, inserted] = type_of.emplace(name, type);
         EXPECT_EQ(known->second, type);
       }
+      EXPECT_TRUE(Mentions(manual, name)) << name;
     }
   }
   // Times and dates are ISO 8601 wherever they stand.
