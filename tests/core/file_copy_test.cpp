@@ -337,6 +337,44 @@ TEST(FileCopyTest, KilledCopyNeverTearsTarget) {
   }
 }
 
+// Where the file system makes unnamed files, a copy has no name until it is complete: copies of
+// new files killed at any moment leave complete copies and nothing else.
+TEST(FileCopyTest, KilledCopyLeavesNothingWhereFilesCanBeUnnamed) {
+  TempDir dir;
+  if (const int probe = open(dir.path().c_str(), O_TMPFILE | O_RDWR, 0600); probe >= 0) {
+    close(probe);
+  } else {
+    GTEST_SKIP() << "no unnamed files on " << dir.path();
+  }
+  const std::string content = RandomContent(32 * kMiB, 3);
+  WriteFile(dir / "source", content);
+  MakeDirs(dir / "copies");
+
+  std::mt19937 random(2026);
+  std::uniform_int_distribution<int> delay_ms(1, 40);
+  for (int round = 0; round < 4; ++round) {
+    const int delay = delay_ms(random);
+    SCOPED_TRACE("killed after " + std::to_string(delay) + " ms");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      for (int i = 0;; ++i) {
+        CopyFile(dir / "source",
+                 dir / ("copies/" + std::to_string(round) + "-" + std::to_string(i)),
+                 ExistingTarget::kKeep);
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+    ASSERT_EQ(kill(child, SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+  }
+  for (const auto& entry : std::filesystem::directory_iterator(dir / "copies")) {
+    EXPECT_FALSE(IsCopyTempName(entry.path().filename())) << entry.path();
+    EXPECT_EQ(std::filesystem::file_size(entry.path()), content.size()) << entry.path();
+  }
+}
+
 TEST(FileCopyTest, IsCopyTempNameAcceptsOnlyTheTemporaryShape) {
   const struct {
     std::string name;

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "core/path_utils.h"
+#include "core/platform/long_path.h"
 #include "core/platform/os.h"
 
 namespace korvisto {
@@ -146,7 +147,6 @@ CopyResult CopyOpenOrFail(const UniqueFd& in, int folder_fd, const std::string& 
   }
   CopyResult result;
   if (const int error = CarryAttributes(temp.fd(), before, result.refused)) return Failed(error);
-  if (const int error = temp.Close()) return Failed(error);
   if (const int error = temp.MoveTo(name, existing)) return Failed(error);
   return result;
 }
@@ -155,8 +155,10 @@ CopyResult CopyOrFail(const std::string& source, int folder_fd, const std::strin
                       ExistingTarget existing, CloneRefusals* clone_refusals) {
   // O_NONBLOCK keeps a FIFO at the source's place from blocking the open; regular files
   // ignore it.
+  const PathAt at(source);
+  if (at.error() != 0) return Failed(at.error());
   const UniqueFd in(
-      CurrentOs().OpenAt(AT_FDCWD, source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK, 0));
+      CurrentOs().OpenAt(at.dir_fd(), at.name(), O_RDONLY | O_CLOEXEC | O_NONBLOCK, 0));
   if (in.get() < 0) return Failed(errno);
   return CopyOpenOrFail(in, folder_fd, name, existing, clone_refusals);
 }
@@ -165,6 +167,12 @@ CopyResult CopyOrFail(const std::string& source, int folder_fd, const std::strin
 
 TempFile::TempFile(int folder_fd) : folder_fd_(folder_fd) {
   Os& os = CurrentOs();
+  if (CanLinkByDescriptor()) {
+    fd_ = UniqueFd(os.OpenAt(folder_fd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+    if (fd_.get() >= 0) return;
+    // A file system without unnamed files (FAT, exFAT, FUSE, NFS) gives EOPNOTSUPP or EISDIR; a
+    // named file says why it cannot be made, if it cannot.
+  }
   for (int attempt = 0; attempt < kTempAttempts; ++attempt) {
     name_ = RandomTempName();
     fd_ = UniqueFd(os.OpenAt(folder_fd, name_.c_str(),
@@ -180,7 +188,59 @@ TempFile::~TempFile() {
   if (!name_.empty()) CurrentOs().UnlinkAt(folder_fd_, name_.c_str(), 0);
 }
 
+bool TempFile::CanLinkByDescriptor() {
+  // An unnamed file gets its name by a link to its descriptor's entry in /proc, which any user
+  // may make for a file of their own (AT_EMPTY_PATH would need a capability).
+  static const bool kProcMounted = [] {
+    struct stat st;
+    return CurrentOs().FstatAt(AT_FDCWD, "/proc/self/fd", &st, 0) == 0 && S_ISDIR(st.st_mode);
+  }();
+  return kProcMounted;
+}
+
+int TempFile::LinkUnnamed(const std::string& name) {
+  const std::string entry = "/proc/self/fd/" + std::to_string(fd_.get());
+  return CurrentOs().LinkAt(AT_FDCWD, entry.c_str(), folder_fd_, name.c_str(), AT_SYMLINK_FOLLOW) ==
+                 0
+             ? 0
+             : errno;
+}
+
+int TempFile::NameUnnamed() {
+  for (int attempt = 0; attempt < kTempAttempts; ++attempt) {
+    std::string name = RandomTempName();
+    const int error = LinkUnnamed(name);
+    if (error == 0) name_ = std::move(name);
+    if (error != EEXIST) return error;
+  }
+  return EEXIST;
+}
+
 int TempFile::MoveTo(const std::string& name, ExistingTarget existing) {
+  if (name_.empty()) return MoveUnnamedTo(name, existing);
+  if (const int error = fd_.Close()) return error;
+  return RenameTo(name, existing);
+}
+
+int TempFile::MoveUnnamedTo(const std::string& name, ExistingTarget existing) {
+  if (existing == ExistingTarget::kKeep) {
+    // The link refuses an existing name atomically. A write error that only the close reports
+    // (no local file system has such) takes the name away again: it was this copy's alone.
+    if (const int error = LinkUnnamed(name)) return error;
+    if (const int error = fd_.Close()) {
+      CurrentOs().UnlinkAt(folder_fd_, name.c_str(), 0);
+      return error;
+    }
+    return 0;
+  }
+  // A name of the reserved shape first, for the rename over the old file, which replaces it
+  // atomically.
+  if (const int error = NameUnnamed()) return error;
+  if (const int error = fd_.Close()) return error;
+  return RenameTo(name, existing);
+}
+
+int TempFile::RenameTo(const std::string& name, ExistingTarget existing) {
   Os& os = CurrentOs();
   const unsigned flags = existing == ExistingTarget::kReplace ? 0 : RENAME_NOREPLACE;
   if (os.RenameAt2(folder_fd_, name_.c_str(), folder_fd_, name.c_str(), flags) != 0) {
