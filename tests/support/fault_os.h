@@ -45,8 +45,8 @@ inline constexpr size_t kOsCallKinds = static_cast<size_t>(OsCall::kReadFolder) 
 //
 // A call's paths are the paths it names (for Mkostemps, the template as given); for a
 // descriptor, the path it was opened under (only descriptors opened through this FaultOs are
-// known); relative to a folder descriptor, the folder's path + "/" + the name. Fadvise, ReadlinkAt,
-// Realpath, CloseDir and the clock are never counted nor failed.
+// known); relative to a folder descriptor, the folder's path + "/" + the name. Fadvise, Lseek,
+// Ftruncate, ReadlinkAt, Realpath, CloseDir and the clock are never counted nor failed.
 //
 // Counting is thread-safe. Set the rules before the calls under test start.
 // Whether OpenAt makes unnamed files (O_TMPFILE). Without, it fails such an open with EOPNOTSUPP,

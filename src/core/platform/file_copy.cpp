@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <exception>
 #include <memory>
 #include <random>
@@ -38,11 +39,14 @@ std::string RandomTempName() {
   return name;
 }
 
-bool CopyByReadWrite(int source, int target) {
+// Copies `length` bytes from the current offsets, or fewer when the source ends first, by reading
+// and writing.
+bool CopyByReadWrite(int source, int target, uint64_t length) {
   // One buffer per thread: the fallback serves every file of a backup to another file system.
   thread_local const std::unique_ptr<char[]> buffer(new char[kBufferSize]);
-  for (;;) {
-    const ssize_t got = CurrentOs().Read(source, buffer.get(), kBufferSize);
+  while (length > 0) {
+    const ssize_t got = CurrentOs().Read(
+        source, buffer.get(), static_cast<size_t>(std::min<uint64_t>(length, kBufferSize)));
     if (got == 0) return true;
     if (got < 0) {
       if (errno == EINTR) continue;
@@ -52,7 +56,9 @@ bool CopyByReadWrite(int source, int target) {
       errno = error;
       return false;
     }
+    length -= static_cast<uint64_t>(got);
   }
+  return true;
 }
 
 // Errors with which the kernel or a file system declines in-kernel copying between these two
@@ -65,27 +71,66 @@ bool CopyRangeUnsupported(int error) {
 // Errors with which FICLONE says that these two file systems share no blocks at all.
 bool CloneRefused(int error) { return error == EXDEV || error == EOPNOTSUPP || error == EINVAL; }
 
-// Copies from the current offsets until the source's end, however long the source is by then,
-// cloning unless `clone_refusals` says that the source's file system `source_device` is refused.
-// On failure errno tells why.
-bool CopyContent(int source, int target, dev_t source_device, CloneRefusals* clone_refusals) {
+// Copies `length` bytes from the current offsets, or fewer when the source ends first: in the
+// kernel where the two file systems allow it, else by reading and writing.
+bool CopyStream(int source, int target, uint64_t length) {
   Os& os = CurrentOs();
-  if (!clone_refusals || !clone_refusals->Refused(source_device)) {
-    if (os.Ficlone(target, source) == 0) return true;
-    if (clone_refusals && CloneRefused(errno)) clone_refusals->Note(source_device);
-  }
   bool started = false;
-  for (;;) {
-    const ssize_t copied = os.CopyFileRange(source, nullptr, target, nullptr, kRangeChunk, 0);
+  while (length > 0) {
+    const ssize_t copied =
+        os.CopyFileRange(source, nullptr, target, nullptr,
+                         static_cast<size_t>(std::min<uint64_t>(length, kRangeChunk)), 0);
     if (copied == 0) return true;
     if (copied > 0) {
       started = true;
+      length -= static_cast<uint64_t>(copied);
       continue;
     }
     if (errno == EINTR) continue;
-    if (!started && CopyRangeUnsupported(errno)) return CopyByReadWrite(source, target);
+    if (!started && CopyRangeUnsupported(errno)) return CopyByReadWrite(source, target, length);
     return false;
   }
+  return true;
+}
+
+// Whether the file has holes: fewer blocks than its length needs (st_blocks counts 512 bytes).
+bool HasHoles(const struct stat& st) { return st.st_blocks * 512 < st.st_size; }
+
+// Copies the data ranges of the sparse file `source` (of `length` bytes when looked at) each to
+// its own offset and gives the target that length, so that the holes between stay holes where the
+// target's file system has them; elsewhere they read as the zeros they stand for. A file system
+// that cannot tell data from holes has the whole file copied.
+bool CopyDataRanges(int source, int target, off_t length) {
+  Os& os = CurrentOs();
+  for (off_t offset = 0; offset < length;) {
+    const off_t data = os.Lseek(source, offset, SEEK_DATA);
+    if (data < 0) {
+      if (errno == ENXIO) break;  // only a hole is left
+      if (offset == 0 && errno == EINVAL) return CopyStream(source, target, UINT64_MAX);
+      return false;
+    }
+    const off_t hole = os.Lseek(source, data, SEEK_HOLE);
+    if (hole < 0 || os.Lseek(source, data, SEEK_SET) < 0 || os.Lseek(target, data, SEEK_SET) < 0 ||
+        !CopyStream(source, target, static_cast<uint64_t>(hole - data))) {
+      return false;
+    }
+    offset = hole;
+  }
+  return os.Ftruncate(target, length) == 0;
+}
+
+// Copies the content of `source` (as `st` tells it) from its start, cloning unless
+// `clone_refusals` says that the source's file system is refused, and keeping holes. Copies until
+// the source's end, however long it is by then, but for a sparse file, whose length as looked at
+// is copied. On failure errno tells why.
+bool CopyContent(int source, int target, const struct stat& st, CloneRefusals* clone_refusals) {
+  Os& os = CurrentOs();
+  if (!clone_refusals || !clone_refusals->Refused(st.st_dev)) {
+    if (os.Ficlone(target, source) == 0) return true;
+    if (clone_refusals && CloneRefused(errno)) clone_refusals->Note(st.st_dev);
+  }
+  if (HasHoles(st)) return CopyDataRanges(source, target, st.st_size);
+  return CopyStream(source, target, UINT64_MAX);
 }
 
 // Errors with which a file system declines an attribute it cannot store, or the system one that
@@ -139,7 +184,7 @@ CopyResult CopyOpenOrFail(const UniqueFd& in, int folder_fd, const std::string& 
   if (temp.error() != 0) return Failed(temp.error());
   // No fsync: the rename alone keeps a torn file from ever carrying the target's name, and the
   // run ends with one syncfs of the target instead of one sync per file.
-  if (!CopyContent(in.get(), temp.fd(), before.st_dev, clone_refusals)) return Failed(errno);
+  if (!CopyContent(in.get(), temp.fd(), before, clone_refusals)) return Failed(errno);
   struct stat after;
   if (os.FstatAt(in.get(), "", &after, AT_EMPTY_PATH) != 0) return Failed(errno);
   if (!SameLengthAndTime(before, after)) {
