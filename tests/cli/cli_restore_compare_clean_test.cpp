@@ -1,6 +1,12 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -27,6 +33,38 @@ class CliRunsTest : public testing::CliTreeTest {
 
   std::string root() const { return dir_ / "root"; }
 };
+
+// Opens the file at `path`, of any length, one name at a time (the kernel takes no path of
+// PATH_MAX bytes or more at once); missing folders are created with O_CREAT in `flags`.
+int OpenByNames(const std::string& path, int flags) {
+  int folder = open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+  const std::vector<std::string> names = [&] {
+    std::vector<std::string> parts;
+    for (const auto& part : fs::path(path)) {
+      if (part != "/") parts.push_back(part);
+    }
+    return parts;
+  }();
+  for (size_t i = 0; i + 1 < names.size(); ++i) {
+    if ((flags & O_CREAT) != 0) mkdirat(folder, names[i].c_str(), 0755);
+    const int next = openat(folder, names[i].c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    close(folder);
+    if (next < 0) return -1;
+    folder = next;
+  }
+  const int file = openat(folder, names.back().c_str(), flags | O_CLOEXEC, 0644);
+  close(folder);
+  return file;
+}
+
+std::string ReadByNames(const std::string& path) {
+  const int fd = OpenByNames(path, O_RDONLY);
+  if (fd < 0) return "(cannot open: " + std::string(strerror(errno)) + ")";
+  std::string content(64, '\0');
+  content.resize(static_cast<size_t>(std::max<ssize_t>(read(fd, content.data(), 64), 0)));
+  close(fd);
+  return content;
+}
 
 TEST_F(CliRunsTest, RestoreRecreatesTheSourcePathsBelowTheRoot) {
   WriteFile(root() + dir_ / "src/a.txt", "kept");
@@ -176,6 +214,45 @@ TEST_F(CliRunsTest, CompareExitsOneWhenACopyDiffers) {
                              copy_of("src/a.txt") + " (6 Bytes)"),
             std::string::npos);
   EXPECT_NE(differs.out.find("\n1 Files gave Errors\n"), std::string::npos);
+}
+
+// A copy's path below the target is longer than its source's by the target's own path, so a
+// source path just below PATH_MAX gives a copy that no single call can name: restore and compare
+// reach it as the backup wrote it, folder by folder.
+TEST_F(CliRunsTest, RestoreAndCompareReachCopiesWithPathsLongerThanPathMax) {
+  std::string deep = dir_ / "src";
+  while (deep.size() + 201 + 20 < PATH_MAX) deep += "/" + std::string(200, 'd');
+  deep += "/" + std::string(PATH_MAX - 11 - deep.size(), 'p');
+  const std::string file = deep + "/long.txt";
+  ASSERT_EQ(file.size(), PATH_MAX - 1);
+  ASSERT_GE((target() + file).size(), PATH_MAX);
+  const int source = OpenByNames(file, O_WRONLY | O_CREAT);
+  ASSERT_GE(source, 0);
+  ASSERT_EQ(write(source, "long path", 9), 9);
+  close(source);
+  const CliResult backup = Run("backup", {});
+  ASSERT_EQ(backup.status, 0) << backup.out;
+  ASSERT_EQ(ReadByNames(target() + file), "long path");
+
+  const CliResult restore = Run("restore", {"--to", root()});
+  EXPECT_EQ(restore.status, 0) << restore.out;
+  EXPECT_EQ(ReadByNames(root() + file), "long path");
+
+  // The same length and time, another content: only the content check can tell.
+  const int copy = OpenByNames(target() + file, O_RDWR);
+  ASSERT_GE(copy, 0);
+  struct stat before;
+  ASSERT_EQ(fstat(copy, &before), 0);
+  ASSERT_EQ(pwrite(copy, "LONG", 4, 0), 4);
+  const timespec times[2] = {before.st_atim, before.st_mtim};
+  ASSERT_EQ(futimens(copy, times), 0);
+  close(copy);
+  const CliResult compare = Run("compare", {"--hash"});
+  EXPECT_EQ(compare.status, 1) << compare.out;
+  EXPECT_NE(compare.out.find("Different Hash-Code at: " + file + " und " + target() + file),
+            std::string::npos)
+      << compare.out;
+  EXPECT_NE(compare.out.find("\n1 Files gave Errors\n"), std::string::npos) << compare.out;
 }
 
 // A health check with compare --json never passes on a backup that is not there: a missing

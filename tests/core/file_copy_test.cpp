@@ -141,6 +141,41 @@ TEST(FileCopyTest, CarriesContentModeAndTimes) {
   }
 }
 
+// A disk image or database file of mostly holes: the copy holds the same bytes and takes no more
+// room than the data, for holes in the middle and at either end.
+TEST(FileCopyTest, SparseFilesStaySparse) {
+  constexpr off_t kLength = 16 * kMiB;
+  const struct {
+    const char* name;
+    std::vector<off_t> data;  // offsets of 64 KiB of data each
+  } cases[] = {
+      {"data at the start, a hole at the end", {0}},
+      {"a hole at the start, data in the middle", {4 * kMiB, 8 * kMiB}},
+      {"data at the very end", {kLength - 64 * 1024}},
+      {"holes only", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string source = dir / "image";
+    {
+      const int fd = open(source.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+      ASSERT_GE(fd, 0);
+      ASSERT_EQ(ftruncate(fd, kLength), 0);
+      for (const off_t offset : c.data) {
+        const std::string block = RandomContent(64 * 1024, static_cast<unsigned>(offset));
+        ASSERT_EQ(pwrite(fd, block.data(), block.size(), offset), ssize_t{64 * 1024});
+      }
+      close(fd);
+    }
+    ASSERT_TRUE(CopyFile(source, dir / "copy", ExistingTarget::kKeep));
+    const struct stat copy = Lstat(dir / "copy");
+    EXPECT_EQ(copy.st_size, kLength);
+    EXPECT_LE(copy.st_blocks * 512, static_cast<off_t>(c.data.size()) * 64 * 1024 + 256 * 1024);
+    EXPECT_TRUE(ReadFile(dir / "copy") == ReadFile(source));
+  }
+}
+
 TEST(FileCopyTest, TargetWithoutFolderGoesToWorkingFolder) {
   TempDir dir;
   WriteFile(dir / "source", "abc");
@@ -334,6 +369,44 @@ TEST(FileCopyTest, KilledCopyNeverTearsTarget) {
       EXPECT_TRUE(IsCopyTempName(name)) << name;
       std::filesystem::remove(entry.path());
     }
+  }
+}
+
+// Where the file system makes unnamed files, a copy has no name until it is complete: copies of
+// new files killed at any moment leave complete copies and nothing else.
+TEST(FileCopyTest, KilledCopyLeavesNothingWhereFilesCanBeUnnamed) {
+  TempDir dir;
+  if (const int probe = open(dir.path().c_str(), O_TMPFILE | O_RDWR, 0600); probe >= 0) {
+    close(probe);
+  } else {
+    GTEST_SKIP() << "no unnamed files on " << dir.path();
+  }
+  const std::string content = RandomContent(32 * kMiB, 3);
+  WriteFile(dir / "source", content);
+  MakeDirs(dir / "copies");
+
+  std::mt19937 random(2026);
+  std::uniform_int_distribution<int> delay_ms(1, 40);
+  for (int round = 0; round < 4; ++round) {
+    const int delay = delay_ms(random);
+    SCOPED_TRACE("killed after " + std::to_string(delay) + " ms");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      for (int i = 0;; ++i) {
+        CopyFile(dir / "source",
+                 dir / ("copies/" + std::to_string(round) + "-" + std::to_string(i)),
+                 ExistingTarget::kKeep);
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+    ASSERT_EQ(kill(child, SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+  }
+  for (const auto& entry : std::filesystem::directory_iterator(dir / "copies")) {
+    EXPECT_FALSE(IsCopyTempName(entry.path().filename())) << entry.path();
+    EXPECT_EQ(std::filesystem::file_size(entry.path()), content.size()) << entry.path();
   }
 }
 

@@ -60,7 +60,8 @@ class RunLogTest : public ::testing::Test {
 
   TempDir scratch_;
   ScopedEnv tmpdir_{"TMPDIR", scratch_.path()};
-  FaultOs os_;
+  // The scratch file is an unnamed file of the system's temporary folder.
+  FaultOs os_{testing::UnnamedFiles::kMade};
   ScopedOs installed_{os_};
 };
 

@@ -8,7 +8,7 @@
 
 namespace korvisto::testing {
 
-FaultOs::FaultOs() : OsWrapper(CurrentOs()) {}
+FaultOs::FaultOs(UnnamedFiles unnamed) : OsWrapper(CurrentOs()), unnamed_(unnamed) {}
 
 void FaultOs::FailNth(OsCall kind, int n, int error, std::string path_part) {
   Rule& rule = rules_[static_cast<size_t>(kind)];
@@ -66,6 +66,10 @@ void FaultOs::Forget(int fd) {
 }
 
 int FaultOs::OpenAt(int dir_fd, const char* path, int flags, mode_t mode) {
+  if (unnamed_ == UnnamedFiles::kRefused && (flags & O_TMPFILE) == O_TMPFILE) {
+    errno = EOPNOTSUPP;
+    return -1;
+  }
   std::string full = PathAt(dir_fd, path);
   if (Fails(OsCall::kOpen, {full})) return -1;
   const int fd = OsWrapper::OpenAt(dir_fd, path, flags, mode);

@@ -45,13 +45,18 @@ inline constexpr size_t kOsCallKinds = static_cast<size_t>(OsCall::kReadFolder) 
 //
 // A call's paths are the paths it names (for Mkostemps, the template as given); for a
 // descriptor, the path it was opened under (only descriptors opened through this FaultOs are
-// known); relative to a folder descriptor, the folder's path + "/" + the name. Fadvise, ReadlinkAt,
-// Realpath, CloseDir and the clock are never counted nor failed.
+// known); relative to a folder descriptor, the folder's path + "/" + the name. Fadvise, Lseek,
+// Ftruncate, ReadlinkAt, Realpath, CloseDir and the clock are never counted nor failed.
 //
 // Counting is thread-safe. Set the rules before the calls under test start.
+// Whether OpenAt makes unnamed files (O_TMPFILE). Without, it fails such an open with EOPNOTSUPP,
+// uncounted, as a file system without unnamed files does: a copy's temporary file then has a name
+// that a rule can pick.
+enum class UnnamedFiles { kRefused, kMade };
+
 class FaultOs : public OsWrapper {
  public:
-  FaultOs();
+  explicit FaultOs(UnnamedFiles unnamed = UnnamedFiles::kRefused);
 
   // Makes the `n`-th call (counting from 1) of `kind` fail with `error`, counting only calls
   // one of whose paths contains `path_part` (every call when it is empty). Replaces an earlier
@@ -113,6 +118,7 @@ class FaultOs : public OsWrapper {
   void Remember(int fd, std::string path);
   void Forget(int fd);
 
+  UnnamedFiles unnamed_;
   std::array<Rule, kOsCallKinds> rules_;
   mutable std::mutex mutex_;
   std::unordered_map<int, std::string> paths_;  // guarded by mutex_

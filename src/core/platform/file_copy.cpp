@@ -6,12 +6,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <exception>
 #include <memory>
 #include <random>
 #include <string_view>
 
 #include "core/path_utils.h"
+#include "core/platform/long_path.h"
 #include "core/platform/os.h"
 
 namespace korvisto {
@@ -37,11 +39,14 @@ std::string RandomTempName() {
   return name;
 }
 
-bool CopyByReadWrite(int source, int target) {
+// Copies `length` bytes from the current offsets, or fewer when the source ends first, by reading
+// and writing.
+bool CopyByReadWrite(int source, int target, uint64_t length) {
   // One buffer per thread: the fallback serves every file of a backup to another file system.
   thread_local const std::unique_ptr<char[]> buffer(new char[kBufferSize]);
-  for (;;) {
-    const ssize_t got = CurrentOs().Read(source, buffer.get(), kBufferSize);
+  while (length > 0) {
+    const ssize_t got = CurrentOs().Read(
+        source, buffer.get(), static_cast<size_t>(std::min<uint64_t>(length, kBufferSize)));
     if (got == 0) return true;
     if (got < 0) {
       if (errno == EINTR) continue;
@@ -51,7 +56,9 @@ bool CopyByReadWrite(int source, int target) {
       errno = error;
       return false;
     }
+    length -= static_cast<uint64_t>(got);
   }
+  return true;
 }
 
 // Errors with which the kernel or a file system declines in-kernel copying between these two
@@ -64,27 +71,66 @@ bool CopyRangeUnsupported(int error) {
 // Errors with which FICLONE says that these two file systems share no blocks at all.
 bool CloneRefused(int error) { return error == EXDEV || error == EOPNOTSUPP || error == EINVAL; }
 
-// Copies from the current offsets until the source's end, however long the source is by then,
-// cloning unless `clone_refusals` says that the source's file system `source_device` is refused.
-// On failure errno tells why.
-bool CopyContent(int source, int target, dev_t source_device, CloneRefusals* clone_refusals) {
+// Copies `length` bytes from the current offsets, or fewer when the source ends first: in the
+// kernel where the two file systems allow it, else by reading and writing.
+bool CopyStream(int source, int target, uint64_t length) {
   Os& os = CurrentOs();
-  if (!clone_refusals || !clone_refusals->Refused(source_device)) {
-    if (os.Ficlone(target, source) == 0) return true;
-    if (clone_refusals && CloneRefused(errno)) clone_refusals->Note(source_device);
-  }
   bool started = false;
-  for (;;) {
-    const ssize_t copied = os.CopyFileRange(source, nullptr, target, nullptr, kRangeChunk, 0);
+  while (length > 0) {
+    const ssize_t copied =
+        os.CopyFileRange(source, nullptr, target, nullptr,
+                         static_cast<size_t>(std::min<uint64_t>(length, kRangeChunk)), 0);
     if (copied == 0) return true;
     if (copied > 0) {
       started = true;
+      length -= static_cast<uint64_t>(copied);
       continue;
     }
     if (errno == EINTR) continue;
-    if (!started && CopyRangeUnsupported(errno)) return CopyByReadWrite(source, target);
+    if (!started && CopyRangeUnsupported(errno)) return CopyByReadWrite(source, target, length);
     return false;
   }
+  return true;
+}
+
+// Whether the file has holes: fewer blocks than its length needs (st_blocks counts 512 bytes).
+bool HasHoles(const struct stat& st) { return st.st_blocks * 512 < st.st_size; }
+
+// Copies the data ranges of the sparse file `source` (of `length` bytes when looked at) each to
+// its own offset and gives the target that length, so that the holes between stay holes where the
+// target's file system has them; elsewhere they read as the zeros they stand for. A file system
+// that cannot tell data from holes has the whole file copied.
+bool CopyDataRanges(int source, int target, off_t length) {
+  Os& os = CurrentOs();
+  for (off_t offset = 0; offset < length;) {
+    const off_t data = os.Lseek(source, offset, SEEK_DATA);
+    if (data < 0) {
+      if (errno == ENXIO) break;  // only a hole is left
+      if (offset == 0 && errno == EINVAL) return CopyStream(source, target, UINT64_MAX);
+      return false;
+    }
+    const off_t hole = os.Lseek(source, data, SEEK_HOLE);
+    if (hole < 0 || os.Lseek(source, data, SEEK_SET) < 0 || os.Lseek(target, data, SEEK_SET) < 0 ||
+        !CopyStream(source, target, static_cast<uint64_t>(hole - data))) {
+      return false;
+    }
+    offset = hole;
+  }
+  return os.Ftruncate(target, length) == 0;
+}
+
+// Copies the content of `source` (as `st` tells it) from its start, cloning unless
+// `clone_refusals` says that the source's file system is refused, and keeping holes. Copies until
+// the source's end, however long it is by then, but for a sparse file, whose length as looked at
+// is copied. On failure errno tells why.
+bool CopyContent(int source, int target, const struct stat& st, CloneRefusals* clone_refusals) {
+  Os& os = CurrentOs();
+  if (!clone_refusals || !clone_refusals->Refused(st.st_dev)) {
+    if (os.Ficlone(target, source) == 0) return true;
+    if (clone_refusals && CloneRefused(errno)) clone_refusals->Note(st.st_dev);
+  }
+  if (HasHoles(st)) return CopyDataRanges(source, target, st.st_size);
+  return CopyStream(source, target, UINT64_MAX);
 }
 
 // Errors with which a file system declines an attribute it cannot store, or the system one that
@@ -138,7 +184,7 @@ CopyResult CopyOpenOrFail(const UniqueFd& in, int folder_fd, const std::string& 
   if (temp.error() != 0) return Failed(temp.error());
   // No fsync: the rename alone keeps a torn file from ever carrying the target's name, and the
   // run ends with one syncfs of the target instead of one sync per file.
-  if (!CopyContent(in.get(), temp.fd(), before.st_dev, clone_refusals)) return Failed(errno);
+  if (!CopyContent(in.get(), temp.fd(), before, clone_refusals)) return Failed(errno);
   struct stat after;
   if (os.FstatAt(in.get(), "", &after, AT_EMPTY_PATH) != 0) return Failed(errno);
   if (!SameLengthAndTime(before, after)) {
@@ -146,7 +192,6 @@ CopyResult CopyOpenOrFail(const UniqueFd& in, int folder_fd, const std::string& 
   }
   CopyResult result;
   if (const int error = CarryAttributes(temp.fd(), before, result.refused)) return Failed(error);
-  if (const int error = temp.Close()) return Failed(error);
   if (const int error = temp.MoveTo(name, existing)) return Failed(error);
   return result;
 }
@@ -155,8 +200,10 @@ CopyResult CopyOrFail(const std::string& source, int folder_fd, const std::strin
                       ExistingTarget existing, CloneRefusals* clone_refusals) {
   // O_NONBLOCK keeps a FIFO at the source's place from blocking the open; regular files
   // ignore it.
+  const PathAt at(source);
+  if (at.error() != 0) return Failed(at.error());
   const UniqueFd in(
-      CurrentOs().OpenAt(AT_FDCWD, source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK, 0));
+      CurrentOs().OpenAt(at.dir_fd(), at.name(), O_RDONLY | O_CLOEXEC | O_NONBLOCK, 0));
   if (in.get() < 0) return Failed(errno);
   return CopyOpenOrFail(in, folder_fd, name, existing, clone_refusals);
 }
@@ -165,6 +212,12 @@ CopyResult CopyOrFail(const std::string& source, int folder_fd, const std::strin
 
 TempFile::TempFile(int folder_fd) : folder_fd_(folder_fd) {
   Os& os = CurrentOs();
+  if (CanLinkByDescriptor()) {
+    fd_ = UniqueFd(os.OpenAt(folder_fd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+    if (fd_.get() >= 0) return;
+    // A file system without unnamed files (FAT, exFAT, FUSE, NFS) gives EOPNOTSUPP or EISDIR; a
+    // named file says why it cannot be made, if it cannot.
+  }
   for (int attempt = 0; attempt < kTempAttempts; ++attempt) {
     name_ = RandomTempName();
     fd_ = UniqueFd(os.OpenAt(folder_fd, name_.c_str(),
@@ -180,7 +233,59 @@ TempFile::~TempFile() {
   if (!name_.empty()) CurrentOs().UnlinkAt(folder_fd_, name_.c_str(), 0);
 }
 
+bool TempFile::CanLinkByDescriptor() {
+  // An unnamed file gets its name by a link to its descriptor's entry in /proc, which any user
+  // may make for a file of their own (AT_EMPTY_PATH would need a capability).
+  static const bool kProcMounted = [] {
+    struct stat st;
+    return CurrentOs().FstatAt(AT_FDCWD, "/proc/self/fd", &st, 0) == 0 && S_ISDIR(st.st_mode);
+  }();
+  return kProcMounted;
+}
+
+int TempFile::LinkUnnamed(const std::string& name) {
+  const std::string entry = "/proc/self/fd/" + std::to_string(fd_.get());
+  return CurrentOs().LinkAt(AT_FDCWD, entry.c_str(), folder_fd_, name.c_str(), AT_SYMLINK_FOLLOW) ==
+                 0
+             ? 0
+             : errno;
+}
+
+int TempFile::NameUnnamed() {
+  for (int attempt = 0; attempt < kTempAttempts; ++attempt) {
+    std::string name = RandomTempName();
+    const int error = LinkUnnamed(name);
+    if (error == 0) name_ = std::move(name);
+    if (error != EEXIST) return error;
+  }
+  return EEXIST;
+}
+
 int TempFile::MoveTo(const std::string& name, ExistingTarget existing) {
+  if (name_.empty()) return MoveUnnamedTo(name, existing);
+  if (const int error = fd_.Close()) return error;
+  return RenameTo(name, existing);
+}
+
+int TempFile::MoveUnnamedTo(const std::string& name, ExistingTarget existing) {
+  if (existing == ExistingTarget::kKeep) {
+    // The link refuses an existing name atomically. A write error that only the close reports
+    // (no local file system has such) takes the name away again: it was this copy's alone.
+    if (const int error = LinkUnnamed(name)) return error;
+    if (const int error = fd_.Close()) {
+      CurrentOs().UnlinkAt(folder_fd_, name.c_str(), 0);
+      return error;
+    }
+    return 0;
+  }
+  // A name of the reserved shape first, for the rename over the old file, which replaces it
+  // atomically.
+  if (const int error = NameUnnamed()) return error;
+  if (const int error = fd_.Close()) return error;
+  return RenameTo(name, existing);
+}
+
+int TempFile::RenameTo(const std::string& name, ExistingTarget existing) {
   Os& os = CurrentOs();
   const unsigned flags = existing == ExistingTarget::kReplace ? 0 : RENAME_NOREPLACE;
   if (os.RenameAt2(folder_fd_, name_.c_str(), folder_fd_, name.c_str(), flags) != 0) {

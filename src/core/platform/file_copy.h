@@ -78,9 +78,11 @@ bool CopyFile(const std::string& source, const std::string& target, ExistingTarg
 // runs never take a file of this name for one of the user's.
 bool IsCopyTempName(const std::string& name);
 
-// A new, empty file with a temporary name (IsCopyTempName) in the folder open at `folder_fd`,
-// which must outlive it, open for reading and writing with mode 0600. It is removed when the
-// object goes out of scope unless MoveTo gave it its final name.
+// A new, empty file in the folder open at `folder_fd`, which must outlive it, open for reading and
+// writing with mode 0600: unnamed (O_TMPFILE) where the file system can make such files, so that a
+// copy cut off by a kill leaves nothing behind; else under a temporary name (IsCopyTempName), which
+// the next run that writes into the folder removes. It is gone when the object goes out of scope
+// unless MoveTo gave it its final name.
 class TempFile {
  public:
   explicit TempFile(int folder_fd);
@@ -91,17 +93,26 @@ class TempFile {
   // 0 when the file was created, else the error number of the failure.
   int error() const { return error_; }
   int fd() const { return fd_.get(); }
-  // Closes the descriptor; 0 or the error number that the close reports.
-  int Close() { return fd_.Close(); }
-  // Renames the file to `name` in its folder: replacing what is there (kReplace), or failing
-  // with EEXIST when something is (kKeep; atomically where the file system can refuse an existing
+  // Closes the file (a write error that the file system reports only at the close fails it) and
+  // gives it the name `name` in its folder: replacing what is there (kReplace), or failing with
+  // EEXIST when something is (kKeep; atomically where the file system can refuse an existing
   // name, by a look just before the rename where it has neither such a rename nor hard links).
   // Returns 0 or the error number.
   int MoveTo(const std::string& name, ExistingTarget existing);
 
  private:
+  // Whether an unnamed file can be given a name here: by a link to /proc/self/fd.
+  static bool CanLinkByDescriptor();
+  // Links the unnamed file as `name` in its folder; 0 or the error number (EEXIST when taken).
+  int LinkUnnamed(const std::string& name);
+  // Links the unnamed file under a free temporary name, which name_ then holds.
+  int NameUnnamed();
+  int MoveUnnamedTo(const std::string& name, ExistingTarget existing);
+  // Renames the file named name_ to `name`, as MoveTo says.
+  int RenameTo(const std::string& name, ExistingTarget existing);
+
   int folder_fd_;
-  std::string name_;
+  std::string name_;  // empty while the file is unnamed
   UniqueFd fd_;
   int error_ = 0;
 };

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "core/platform/descriptor.h"
+#include "core/platform/long_path.h"
 #include "core/platform/os.h"
 
 namespace korvisto {
@@ -110,7 +111,9 @@ void WriteFileAtomically(const std::string& path, const ContentProducer& produce
 void ReadFileInBlocks(const std::string& path,
                       const std::function<void(const char*, size_t)>& consume) {
   constexpr size_t kBlockSize = 512 * 1024;
-  const UniqueFd fd(CurrentOs().OpenAt(AT_FDCWD, path.c_str(), O_RDONLY | O_CLOEXEC, 0));
+  const PathAt at(path);
+  if (at.error() != 0) throw FileError(path, at.error());
+  const UniqueFd fd(CurrentOs().OpenAt(at.dir_fd(), at.name(), O_RDONLY | O_CLOEXEC, 0));
   if (fd.get() < 0) throw FileError(path, errno);
   // Only advice: reading works the same when the kernel ignores it.
   CurrentOs().Fadvise(fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "core/platform/long_path.h"
 #include "core/platform/os.h"
 
 namespace korvisto {
@@ -27,9 +28,19 @@ FileStat ToFileStat(const struct stat& st) {
                   st.st_mode & 07777, st.st_uid,  st.st_gid};
 }
 
+// stat(2) of `path` (PathAt), with errno set on failure.
+int StatPath(const std::string& path, struct stat& st, int flags) {
+  const PathAt at(path);
+  if (at.error() != 0) {
+    errno = at.error();
+    return -1;
+  }
+  return CurrentOs().FstatAt(at.dir_fd(), at.name(), &st, flags);
+}
+
 std::optional<struct stat> StatFollowing(const std::string& path) {
   struct stat st;
-  if (CurrentOs().FstatAt(AT_FDCWD, path.c_str(), &st, 0) != 0) return std::nullopt;
+  if (StatPath(path, st, 0) != 0) return std::nullopt;
   return st;
 }
 
@@ -150,7 +161,11 @@ std::optional<FileStat> StatAt(int folder_fd, const std::string& name, Links lin
 }
 
 std::optional<FileStat> StatEntry(const std::string& path, Links links) {
-  return StatAt(AT_FDCWD, path, links);
+  struct stat st;
+  if (StatPath(path, st, links == Links::kFollow ? 0 : AT_SYMLINK_NOFOLLOW) != 0) {
+    return std::nullopt;
+  }
+  return ToFileStat(st);
 }
 
 std::optional<std::string> RealPath(const std::string& path) {
@@ -163,7 +178,9 @@ std::optional<std::string> RealPath(const std::string& path) {
 
 int FolderOpenError(const std::string& path) {
   Os& os = CurrentOs();
-  const int fd = os.OpenAt(AT_FDCWD, path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  const PathAt at(path);
+  if (at.error() != 0) return at.error();
+  const int fd = os.OpenAt(at.dir_fd(), at.name(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
   if (fd < 0) return errno;
   os.Close(fd);
   return 0;
@@ -171,7 +188,7 @@ int FolderOpenError(const std::string& path) {
 
 FileProbe ProbeFile(const std::string& path) {
   struct stat st;
-  if (CurrentOs().FstatAt(AT_FDCWD, path.c_str(), &st, 0) == 0) {
+  if (StatPath(path, st, 0) == 0) {
     return {S_ISREG(st.st_mode) ? FileState::kFile : FileState::kNoFile};
   }
   if (errno == ENOENT || errno == ENOTDIR) return {FileState::kNoFile};

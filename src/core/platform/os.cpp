@@ -44,6 +44,10 @@ ssize_t PosixOs::CopyFileRange(int in_fd, off_t* in_offset, int out_fd, off_t* o
   return copy_file_range(in_fd, in_offset, out_fd, out_offset, length, flags);
 }
 
+off_t PosixOs::Lseek(int fd, off_t offset, int whence) { return lseek(fd, offset, whence); }
+
+int PosixOs::Ftruncate(int fd, off_t length) { return ftruncate(fd, length); }
+
 int PosixOs::RenameAt2(int old_dir_fd, const char* old_path, int new_dir_fd, const char* new_path,
                        unsigned flags) {
   return renameat2(old_dir_fd, old_path, new_dir_fd, new_path, flags);
@@ -138,6 +142,12 @@ ssize_t OsWrapper::CopyFileRange(int in_fd, off_t* in_offset, int out_fd, off_t*
                                  size_t length, unsigned flags) {
   return target_.CopyFileRange(in_fd, in_offset, out_fd, out_offset, length, flags);
 }
+
+off_t OsWrapper::Lseek(int fd, off_t offset, int whence) {
+  return target_.Lseek(fd, offset, whence);
+}
+
+int OsWrapper::Ftruncate(int fd, off_t length) { return target_.Ftruncate(fd, length); }
 
 int OsWrapper::RenameAt2(int old_dir_fd, const char* old_path, int new_dir_fd, const char* new_path,
                          unsigned flags) {

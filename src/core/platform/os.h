@@ -40,6 +40,9 @@ class Os {
   virtual int Ficlone(int dest_fd, int source_fd) = 0;
   virtual ssize_t CopyFileRange(int in_fd, off_t* in_offset, int out_fd, off_t* out_offset,
                                 size_t length, unsigned flags) = 0;
+  // lseek(2); with SEEK_DATA and SEEK_HOLE it finds the data of a sparse file.
+  virtual off_t Lseek(int fd, off_t offset, int whence) = 0;
+  virtual int Ftruncate(int fd, off_t length) = 0;
 
   // Names in folders.
   virtual int RenameAt2(int old_dir_fd, const char* old_path, int new_dir_fd, const char* new_path,
@@ -90,6 +93,8 @@ class PosixOs : public Os {
   int Ficlone(int dest_fd, int source_fd) override;
   ssize_t CopyFileRange(int in_fd, off_t* in_offset, int out_fd, off_t* out_offset, size_t length,
                         unsigned flags) override;
+  off_t Lseek(int fd, off_t offset, int whence) override;
+  int Ftruncate(int fd, off_t length) override;
   int RenameAt2(int old_dir_fd, const char* old_path, int new_dir_fd, const char* new_path,
                 unsigned flags) override;
   int LinkAt(int old_dir_fd, const char* old_path, int new_dir_fd, const char* new_path,
@@ -130,6 +135,8 @@ class OsWrapper : public Os {
   int Ficlone(int dest_fd, int source_fd) override;
   ssize_t CopyFileRange(int in_fd, off_t* in_offset, int out_fd, off_t* out_offset, size_t length,
                         unsigned flags) override;
+  off_t Lseek(int fd, off_t offset, int whence) override;
+  int Ftruncate(int fd, off_t length) override;
   int RenameAt2(int old_dir_fd, const char* old_path, int new_dir_fd, const char* new_path,
                 unsigned flags) override;
   int LinkAt(int old_dir_fd, const char* old_path, int new_dir_fd, const char* new_path,

@@ -1,0 +1,40 @@
+// Paths longer than the system takes in one call.
+//
+// The kernel refuses a path of PATH_MAX bytes or more with ENAMETOOLONG, yet a folder tree can be
+// deeper than that: a backup writes its copies level by level below the target folder, so a copy's
+// path there is longer than its source's by the target's own path. The calls that take a whole path
+// go through PathAt, which opens the folders of such a path in pieces, each shorter than PATH_MAX,
+// relative to the one before.
+#pragma once
+
+#include <string>
+
+#include "core/platform/descriptor.h"
+
+namespace korvisto {
+
+// A path as the "at" calls take it: folder descriptor and name. A path shorter than PATH_MAX stays
+// as it is, relative to AT_FDCWD, and costs no call. A longer one becomes its last part relative to
+// the folder that holds it, opened (O_PATH) piece by piece; links on the way are followed as the
+// kernel follows them in one path, so the result names the same entry. `path` must outlive the
+// object: name() points into it.
+class PathAt {
+ public:
+  explicit PathAt(const std::string& path);
+
+  // The folder to resolve name() in: AT_FDCWD, or the opened folder; -1 when it could not be
+  // opened (error() tells why).
+  int dir_fd() const { return dir_fd_; }
+  const char* name() const { return name_; }
+  // 0, or the error number with which the folder of a long path could not be opened; the calls
+  // then fail with it as the kernel's own look-up would have.
+  int error() const { return error_; }
+
+ private:
+  UniqueFd folder_;
+  int dir_fd_;
+  const char* name_;
+  int error_ = 0;
+};
+
+}  // namespace korvisto
