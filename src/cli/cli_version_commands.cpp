@@ -7,18 +7,14 @@
 #include "cli/cli_commands.h"
 #include "cli/cli_context.h"
 #include "cli/cli_host.h"
-#include "core/commands.h"
 #include "core/engine.h"
 #include "core/path_map.h"
 #include "core/path_utils.h"
-#include "core/platform/clock.h"
-#include "core/platform/failure.h"
-#include "core/platform/file_lock.h"
 #include "core/platform/file_system.h"
-#include "core/platform/target_folder.h"
 #include "core/platform/user_folders.h"
-#include "core/run_target.h"
+#include "core/platform/version_folder.h"
 #include "core/text_encoding.h"
+#include "core/version_restore.h"
 #include "core/versions.h"
 
 namespace korvisto::cli {
@@ -34,16 +30,14 @@ std::string VersionsFolder(const Context& context) {
   return folder;
 }
 
-// Where below a run folder the versions of the source file `word` lie: the path of its copy
-// below the target folder, "/" and names.
-std::string PlaceBelowTarget(const Context& context, const std::string& file) {
-  const std::string target = IncludeTrailingPathDelimiter(context.jobs.Zielverzeichnis);
-  const std::string copy = MapToBackupPath(file, target, IgnorePrefixFrom(context.settings.Prefix));
-  const std::optional<std::vector<std::string>> names = NamesBelow(target, copy);
-  if (!names) throw CannotRun("no place in the backup stands for " + file);
-  std::string place;
-  for (const std::string& name : *names) place += "/" + name;
-  return place;
+// The places of the versions of the source file or folder `source`; throws CannotRun when no place
+// in the backup stands for it.
+VersionPlaces PlacesOf(const Context& context, const std::string& versions,
+                       const std::string& source) {
+  const std::optional<VersionPlaces> places = VersionPlacesOf(
+      versions, context.jobs.Zielverzeichnis, IgnorePrefixFrom(context.settings.Prefix), source);
+  if (!places) throw CannotRun("no place in the backup stands for " + source);
+  return *places;
 }
 
 void ListRuns(const std::string& versions, const std::vector<RunFolder>& runs) {
@@ -55,52 +49,18 @@ void ListRuns(const std::string& versions, const std::vector<RunFolder>& runs) {
   if (runs.empty()) PrintLine("  no run has kept a file yet");
 }
 
-void ListVersionsOf(const Context& context, const std::string& versions, const std::string& file,
-                    const std::vector<RunFolder>& runs) {
-  const std::string place = PlaceBelowTarget(context, file);
+void ListVersionsOf(const Context& context, const std::string& versions, const std::string& file) {
+  const VersionPlaces places = PlacesOf(context, versions, file);
   PrintLine("Versions of " + EscapeName(file) + ":");
-  bool any = false;
-  for (const RunFolder& run : runs) {
-    const std::optional<FileStat> kept =
-        StatEntry(IncludeTrailingPathDelimiter(versions) + run.name + place, Links::kNoFollow);
-    if (!kept || kept->kind != EntryKind::kFile) continue;
-    any = true;
-    PrintLine("  " + run.name + "  " +
-              DateTimeToStr(TimespecToDateTime(kept->mtime), context.locale) + "  " +
-              std::to_string(kept->size) + " bytes");
+  const std::vector<KeptVersion> kept = ListKeptVersions(places);
+  for (const KeptVersion& version : kept) {
+    // The files below a folder are named; the file itself is not.
+    const std::string name =
+        version.source == places.source ? "" : "  " + EscapeName(version.source);
+    PrintLine("  " + version.stamp + "  " + DateTimeToStr(version.modified, context.locale) + "  " +
+              std::to_string(version.size) + " bytes" + name);
   }
-  if (!any) PrintLine("  none kept");
-}
-
-// The version `version` of `file` that the run `stamp` kept in `versions`: a regular file, reached
-// without following a link below the versions folder (a run folder that is a link included).
-// Throws CannotRun otherwise.
-FileStat KeptVersion(const std::string& versions, const std::string& version,
-                     const std::string& stamp, const std::string& file) {
-  TargetFolder folders(versions);
-  const TargetFolder::Looked kept = folders.LookTelling(version);
-  if (kept.failure && kept.failure->kind == Failure::Kind::kLinkOnTheWay) {
-    throw CannotRun("the run folder " + stamp + " or a folder in it is a link; " + version +
-                    " is not restored");
-  }
-  if (!kept.entry || kept.entry->kind != EntryKind::kFile) {
-    throw CannotRun("the run " + stamp + " kept no version of " + file);
-  }
-  return *kept.entry;
-}
-
-// Copies the version of `entry` to its copy `copy` in the target folder `target` as a backup
-// would, the copy there kept first as a version of this moment (and the end of that backup
-// pruning old run folders). Returns whether all of it reached the disk.
-bool MirrorFollows(Engine& engine, const Dateirec& entry, const std::string& target,
-                   const std::string& copy) {
-  RunTarget mirror(engine, RunKind::kBackup, target,
-                   VersionKeepingOf(engine.settings(), Now(), HomeFolder()));
-  const bool had_copy = mirror.Look(copy).has_value();
-  const bool copied =
-      mirror.Copy({entry.FileName, copy, 0, entry.Filelen}, ExistingTarget::kReplace,
-                  had_copy ? RunEventKind::kReplaced : RunEventKind::kCopied);
-  return mirror.Conclude() && copied;
+  if (kept.empty()) PrintLine("  none kept");
 }
 
 }  // namespace
@@ -114,7 +74,7 @@ int ListVersions(const CliOptions& options) {
               std::to_string(context.settings.Versionstage) + " days");
     ListRuns(versions, runs);
   } else {
-    ListVersionsOf(context, versions, AbsoluteFolder(options.arguments.front()), runs);
+    ListVersionsOf(context, versions, AbsoluteFolder(options.arguments.front()));
   }
   return kExitOk;
 }
@@ -128,37 +88,38 @@ int RestoreVersion(const CliOptions& options) {
                     "PATH' lists them");
   }
   const std::string file = AbsoluteFolder(options.arguments.front());
-  const std::string below_target = PlaceBelowTarget(context, file);
-  const std::string version = IncludeTrailingPathDelimiter(versions) + stamp + below_target;
-  const FileStat kept = KeptVersion(versions, version, stamp, file);
+  const VersionPlaces places = PlacesOf(context, versions, file);
+  const FoundVersion found = FindKeptVersion(places, stamp);
+  if (found.through_link) {
+    throw CannotRun("the run folder " + stamp + " or a folder in it is a link; " +
+                    IncludeTrailingPathDelimiter(versions) + stamp + places.below_target +
+                    " is not restored");
+  }
+  if (!found.version) throw CannotRun("the run " + stamp + " kept no version of " + file);
+  const KeptVersion& version = *found.version;
   const std::string root = Trim(options.to.value_or("/"));
   if (!StartsWith(root, "/")) {
     throw CannotRun("The root folder " + root + " is not an absolute path. Nothing was restored.");
   }
   const std::string place = BelowRoot(root, file);
-  const bool replace = StatEntry(place, Links::kNoFollow).has_value();
   if (options.dry_run) {
-    PrintLine(EscapeName(version) + " → " + EscapeName(place) +
+    const bool replace = StatEntry(place, Links::kNoFollow).has_value();
+    PrintLine(EscapeName(version.path) + " → " + EscapeName(place) +
               (replace ? " (replace)" : " (new)"));
     return kExitOk;
   }
   CliHost host(DriveAnswer::kYes, StatusDisplay::kNone);
   Engine engine(host, context.settings, context.locale);
   engine.AddListener([](const RunEvent&, const std::string& line) { PrintLine(line); });
-  const std::string& target = context.jobs.Zielverzeichnis;
-  std::optional<FileLock> lock;
-  if (TakeRunLock(host, target, lock)) return kExitCannotRun;
-  const Dateirec entry{version, place, 0, kept.size};
-  // Back at its source place, the version is what the next backup must find in the mirror: else
-  // the rejected content, newer there, would stay the only copy the backup holds. The mirror
-  // follows first, keeping its copy as a version, so that a stop between the two loses nothing.
-  const std::string copy = IncludeTrailingPathDelimiter(target) + below_target.substr(1);
-  if (place == file && !MirrorFollows(engine, entry, target, copy)) return kExitErrors;
-  RunTarget restore(engine, RunKind::kRestore, root);
-  const bool copied = restore.Copy(entry, ExistingTarget::kReplace,
-                                   replace ? RunEventKind::kReplaced : RunEventKind::kCopied);
-  const bool on_disk = restore.Conclude();
-  return copied && on_disk ? kExitOk : kExitErrors;
+  switch (RestoreKeptVersion(engine, context.jobs.Zielverzeichnis, version, root, place)) {
+    case VersionRestoreOutcome::kNotRun:
+      return kExitCannotRun;
+    case VersionRestoreOutcome::kFailed:
+      return kExitErrors;
+    case VersionRestoreOutcome::kRestored:
+      return kExitOk;
+  }
+  return kExitErrors;
 }
 
 }  // namespace korvisto::cli
