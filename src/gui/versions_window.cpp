@@ -170,7 +170,9 @@ void VersionsWindow::List() {
   Liste->clear();
   const std::string versions_folder =
       VersionsFolderPath(engine_.settings().Versionen, HomeFolder());
-  const std::string source = Trim(ToStd(Pfad->text()));
+  // "~/" stands for the home folder, as in job rows.
+  const std::string typed = Trim(ToStd(Pfad->text()));
+  const std::string source = JobFolderPath(typed, HomeFolder()).value_or(typed);
   std::optional<VersionPlaces> places;
   if (versions_folder.empty()) {
     status_->setText(
