@@ -4,6 +4,8 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "cli/cli_completion.h"
 #include "cli/cli_context.h"
@@ -67,11 +69,12 @@ class Session {
     });
   }
 
-  // The summary gets what the engine counted, however the command ended, and what the command
-  // told the user when it could not go on.
+  // The summary gets what the engine counted, however the command ended, what the command
+  // told the user when it could not go on, and the listing of a preview.
   ~Session() {
     summary_.tally = engine_.Tally;
     if (summary_.message.empty()) summary_.message = host_.refusal();
+    if (output_ == Output::kPreview) summary_.details.Add("files", files_);
   }
 
   Session(const Session&) = delete;
@@ -82,9 +85,14 @@ class Session {
   CliHost& host() { return host_; }
   Engine& engine() { return engine_; }
 
-  // One entry of the command's listing on standard output (ListingEntry).
-  void List(const std::string& name, const std::string& line) {
-    host_.Print(stdout, ListingEntry(name, line, options_.null));
+  // One entry of the command's listing on standard output (ListingEntry), or with --json of
+  // the answer's files.
+  void List(const std::string& name, const std::string& line, JsonObject file) {
+    if (options_.json) {
+      files_.push_back(std::move(file));
+    } else {
+      host_.Print(stdout, ListingEntry(name, line, options_.null));
+    }
   }
 
   // Runs `command` at the run's priority (RunPriorityOf), SIGINT / SIGTERM stopping it; a run
@@ -132,6 +140,7 @@ class Session {
   Context context_;
   CliHost host_;
   Engine engine_;
+  std::vector<JsonObject> files_;
 };
 
 Output OutputFor(const CliOptions& options) {
@@ -147,14 +156,24 @@ std::string Arrow(const Dateirec& entry) {
   return EscapeName(entry.FileName) + " → " + EscapeName(entry.Destname);
 }
 
+// The same entry in a JSON answer: the file read and the place written.
+JsonObject FromTo(const Dateirec& entry) {
+  return JsonObject().Add("from", entry.FileName).Add("to", entry.Destname);
+}
+
 int List(const CliOptions& options, CommandSummary& summary) {
   Session session(options, FolderCreation::kLeaveMissing, Output::kPreview, summary);
-  ScanJobRows(session.engine(), session.context().jobs, ExcludedRows::kSkip);
+  {
+    // A signal ends the scan in order, so that its status line does not stay on the terminal.
+    AbortOnSignals signals(session.engine().AbortRun);
+    ScanJobRows(session.engine(), session.context().jobs, ExcludedRows::kSkip);
+  }
   session.host().FinishStatusLine();
+  if (AbortOnSignals::ExitStatus() != 0) return AbortOnSignals::ExitStatus();
   const Engine& engine = session.engine();
   for (int i = 0; i < engine.FileCount; ++i) {
     const Dateirec& entry = engine.FileList[static_cast<size_t>(i)];
-    session.List(entry.FileName, Arrow(entry));
+    session.List(entry.FileName, Arrow(entry), FromTo(entry));
   }
   return engine.Tally.errors > 0 ? kExitErrors : kExitOk;
 }
@@ -170,7 +189,7 @@ int BackupDryRun(Session& session) {
   for (int i = 0; i < engine.FileCount && !engine.AbortRun; ++i) {
     const Dateirec& entry = engine.FileList[static_cast<size_t>(i)];
     try {
-      if (NeedsBackup(engine, i, target)) session.List(entry.FileName, Arrow(entry));
+      if (NeedsBackup(engine, i, target)) session.List(entry.FileName, Arrow(entry), FromTo(entry));
     } catch (...) {
       engine.Report({.kind = RunEventKind::kError,
                      .run = RunKind::kBackup,
@@ -230,8 +249,9 @@ ConfirmRestore PrintRestorePlan(Session& session, const std::string& root) {
                        .reason = failure});
         continue;
       }
-      session.List(entry.Destname,
-                   Arrow(entry) + (file.action == RestoreAction::kNew ? " (new)" : " (replace)"));
+      const char* action = file.action == RestoreAction::kNew ? "new" : "replace";
+      session.List(entry.Destname, Arrow(entry) + " (" + action + ")",
+                   FromTo(entry).Add("action", action));
     }
     return false;
   };
@@ -288,7 +308,7 @@ ConfirmClean CleanConfirmation(Session& session) {
       session.host().FinishStatusLine();
       for (const int32_t index : to_delete) {
         const std::string& name = session.engine().FileList[static_cast<size_t>(index)].FileName;
-        session.List(name, EscapeName(name));
+        session.List(name, EscapeName(name), JsonObject().Add("path", name));
       }
       ReportUncheckedSources(session.engine());
       WithinMaxDelete(session, to_delete.size());
@@ -318,18 +338,42 @@ int RunCommand(const CliOptions& options, CommandSummary& summary) {
     std::fputs(CompletionScript(options.arguments.front()).c_str(), stdout);
     return kExitOk;
   }
+  // The commands that scan count what they did, also when they cannot start.
+  if (options.command == "list" || options.command == "backup" || options.command == "restore" ||
+      options.command == "restore-folder" || options.command == "compare" ||
+      options.command == "clean") {
+    summary.tally.emplace();
+  }
   if (options.command == "list") return List(options, summary);
   if (options.command == "backup") return Backup(options, summary);
   if (options.command == "restore") return Restore(options, summary);
   if (options.command == "restore-folder") return RestoreFolder(options, summary);
   if (options.command == "compare") return Compare(options, summary);
   if (options.command == "clean") return Clean(options, summary);
-  if (options.command == "versions") return ListVersions(options);
+  if (options.command == "versions") return ListVersions(options, summary);
   if (options.command == "restore-version") return RestoreVersion(options);
-  return RunSetUpCommand(options);
+  return RunSetUpCommand(options, summary);
 }
 
+namespace {
+
+// Whether the words of a command line that could not be parsed ask for a JSON answer: --json
+// before a "--" that ends the options.
+bool AsksForJson(int argc, const char* const* argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view word = argv[i];
+    if (word == "--") return false;
+    if (word == "--json") return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 int Main(int argc, const char* const* argv) {
+  const auto started = std::chrono::steady_clock::now();
+  CommandSummary summary;
+  summary.started = IsoTime(std::time(nullptr));
   CliOptions options;
   try {
     options = ParseCommandLine(argc, argv);
@@ -337,16 +381,20 @@ int Main(int argc, const char* const* argv) {
     const std::string help =
         error.command().empty() ? "korvisto-cli --help" : "korvisto-cli help " + error.command();
     std::fprintf(stderr, "korvisto-cli: %s\nTry '%s'.\n", error.what(), help.c_str());
+    if (AsksForJson(argc, argv)) {
+      summary.command = error.command();
+      summary.exit_status = kExitCannotRun;
+      summary.message = error.what();
+      PrintLine(FormatJson(summary));
+    }
     return kExitCannotRun;
   }
   if (options.text) {
     std::fputs(options.text->c_str(), stdout);
     return kExitOk;
   }
-  const auto started = std::chrono::steady_clock::now();
-  CommandSummary summary;
   summary.command = options.command;
-  summary.started = IsoTime(std::time(nullptr));
+  summary.dry_run = options.dry_run;
   try {
     summary.exit_status = RunCommand(options, summary);
   } catch (const std::exception& error) {

@@ -32,7 +32,9 @@ int RunCommand(const CliOptions& options, CommandSummary& summary);
 
 // The whole program: parses the command line, prints a help text or the version, or runs the
 // command; reports why a command could not run on standard error (exit status 2) and, with
-// --json, ends with the summary on standard output. Returns the exit status.
+// --json, ends with the summary on standard output (a command line that cannot be understood
+// too, when it holds --json: its summary has the message and exit status 2). Returns the exit
+// status.
 int Main(int argc, const char* const* argv);
 
 }  // namespace korvisto::cli

@@ -134,9 +134,25 @@ inline constexpr const char* kVerbose = "print the scan lines too: folders searc
 inline constexpr const char* kYes =
     "go on without asking when the target folder is missing (a backup creates it)";
 inline constexpr const char* kJson =
-    "end with one line of JSON on standard output: command, exit_status, copied, deleted, "
-    "differences, errors, bytes, seconds, and a message when there is one; the log lines go "
-    "to standard error";
+    "end with one line of JSON on standard output: format, command, started, exit_status, "
+    "copied, deleted, differences, errors, bytes, seconds, and a message when there is one; "
+    "with --dry-run also dry_run and files, the files it would change, instead of the lines; "
+    "the log lines go to standard error (JSON ANSWERS in korvisto-cli(1) lists every field)";
+inline constexpr const char* kJsonList =
+    "answer with one line of JSON on standard output instead of the lines: the counts and "
+    "files, each with from and to (JSON ANSWERS in korvisto-cli(1) lists every field)";
+inline constexpr const char* kJsonShow =
+    "answer with one line of JSON: config, jobs, target, settings, versions, last_backup, "
+    "next_backup and due (JSON ANSWERS in korvisto-cli(1) lists every field)";
+inline constexpr const char* kJsonCheck =
+    "answer with one line of JSON: config and findings, each with line and message (JSON "
+    "ANSWERS in korvisto-cli(1) lists every field)";
+inline constexpr const char* kJsonVersions =
+    "answer with one line of JSON: versions (folder and days) and runs, or with PATH its path "
+    "and the versions kept of it (JSON ANSWERS in korvisto-cli(1) lists every field)";
+inline constexpr const char* kNullVersions =
+    "print the path of each run folder, or with PATH of each kept version, as it is, "
+    "followed by a NUL byte, instead of the lines (for xargs -0)";
 inline constexpr const char* kNullList =
     "print each source file's name as it is, followed by a NUL byte, instead of the lines";
 inline constexpr const char* kNullBackup =

@@ -237,8 +237,8 @@ class Grammar {
     Flag(add, "--exclude", o_.exclude, help::kExclude)->excludes(mask);
     Argument(Command("remove", help::kRemove, help::kSetUpGroup), "ROW|FOLDER", help::kRemoveRow);
     Argument(Command("target", help::kTarget, help::kSetUpGroup), "DIR", help::kTargetDir);
-    Command("show", help::kShow, help::kSetUpGroup);
-    Command("check", help::kCheck, help::kSetUpGroup);
+    Flag(Command("show", help::kShow, help::kSetUpGroup), "--json", o_.json, help::kJsonShow);
+    Flag(Command("check", help::kCheck, help::kSetUpGroup), "--json", o_.json, help::kJsonCheck);
     CLI::App* set = Command("set", help::kSet, help::kSetUpGroup);
     Argument(set, "SETTING", help::kSetSetting);
     Argument(set, "VALUE", help::kSetValue);
@@ -249,6 +249,8 @@ class Grammar {
   void VersionCommands() {
     CLI::App* versions = Command("versions", help::kVersions, help::kRunGroup);
     Argument(versions, "PATH", help::kVersionsPath).required(false);
+    CLI::Option* json = Flag(versions, "--json", o_.json, help::kJsonVersions);
+    Flag(versions, "--null", o_.null, help::kNullVersions)->excludes(json);
     CLI::App* restore_version = Command("restore-version", help::kRestoreVersion, help::kRunGroup);
     Argument(restore_version, "PATH", help::kRestoreVersionPath);
     Text(restore_version, "--at", "STAMP", o_.at, help::kAt)->required();
@@ -265,16 +267,14 @@ class Grammar {
     no_hash->disable_flag_override();
   }
 
-  // What a command that scans takes after its own options: --yes and --json for a run, the
+  // What a command that scans takes after its own options: --yes for a run, --json, the
   // settings' overrides, the amount of output, and --null where it lists names (`null_help`;
-  // with `dry_run`, only beside it).
+  // with `dry_run`, only beside it), which a JSON answer holds otherwise.
   enum class Kind { kListing, kRun };
   void Common(CLI::App* command, Kind kind, CLI::Option* dry_run, const char* null_help) {
-    CLI::Option* json = nullptr;
-    if (kind == Kind::kRun) {
-      Flag(command, "--yes", o_.yes, help::kYes);
-      json = Flag(command, "--json", o_.json, help::kJson);
-    }
+    if (kind == Kind::kRun) Flag(command, "--yes", o_.yes, help::kYes);
+    CLI::Option* json =
+        Flag(command, "--json", o_.json, kind == Kind::kRun ? help::kJson : help::kJsonList);
     Number(command, "--pause", "MS", o_.pause,
            WholeNumber(0, INT32_MAX, "a number of milliseconds"), help::kPause);
     if (kind == Kind::kRun) {
@@ -299,9 +299,9 @@ class Grammar {
     verbose->disable_flag_override();
     if (null_help != nullptr) {
       CLI::Option* null = Flag(command, "--null", o_.null, null_help);
+      null->excludes(json);
       if (dry_run != nullptr) null->needs(dry_run);
     }
-    if (json != nullptr && dry_run != nullptr) json->excludes(dry_run);
   }
 
   void Restoring(CLI::App* command) {

@@ -53,27 +53,90 @@ std::string IsoTime(std::time_t moment) {
   return iso;
 }
 
-std::string FormatJson(const CommandSummary& summary) {
-  // Seconds with a point whatever the locale, as JSON wants.
-  char seconds[32];
-  const auto written = std::to_chars(seconds, seconds + sizeof seconds, summary.seconds,
-                                     std::chars_format::fixed, 3);
-  const RunTally& tally = summary.tally;
-  std::string json = "{\"format\":" + std::to_string(kJsonFormat) +
-                     ",\"command\":" + JsonString(summary.command) +
-                     ",\"started\":" + JsonString(summary.started) +
-                     ",\"exit_status\":" + std::to_string(summary.exit_status) +
-                     ",\"copied\":" + std::to_string(tally.copied) +
-                     ",\"deleted\":" + std::to_string(tally.deleted) +
-                     ",\"differences\":" + std::to_string(tally.differences) +
-                     ",\"errors\":" + std::to_string(tally.errors) +
-                     ",\"bytes\":" + std::to_string(tally.bytes_copied) +
-                     ",\"seconds\":" + std::string(seconds, written.ptr);
-  if (!summary.message.empty()) json += ",\"message\":" + JsonString(summary.message);
-  if (!summary.next_backup.empty()) {
-    json += ",\"next_backup\":" + JsonString(summary.next_backup);
+std::string IsoTime(TDateTime value) {
+  const DateTimeParts parts = DecodeDateTime(value);
+  std::tm local{};
+  local.tm_year = parts.year - 1900;
+  local.tm_mon = parts.month - 1;
+  local.tm_mday = parts.day;
+  local.tm_hour = parts.hour;
+  local.tm_min = parts.minute;
+  local.tm_sec = parts.second;
+  local.tm_isdst = -1;  // the offset of that day, not of today
+  return IsoTime(std::mktime(&local));
+}
+
+JsonObject& JsonObject::Member(std::string_view name, const std::string& value) {
+  if (!members_.empty()) members_ += ',';
+  members_ += JsonString(std::string(name)) + ":" + value;
+  return *this;
+}
+
+JsonObject& JsonObject::Add(std::string_view name, const std::string& text) {
+  return Member(name, JsonString(text));
+}
+
+JsonObject& JsonObject::Add(std::string_view name, const char* text) {
+  return Add(name, std::string(text));
+}
+
+JsonObject& JsonObject::Add(std::string_view name, int64_t number) {
+  return Member(name, std::to_string(number));
+}
+
+JsonObject& JsonObject::Add(std::string_view name, uint64_t number) {
+  return Member(name, std::to_string(number));
+}
+
+JsonObject& JsonObject::Add(std::string_view name, bool value) {
+  return Member(name, value ? "true" : "false");
+}
+
+JsonObject& JsonObject::AddSeconds(std::string_view name, double seconds) {
+  char text[32];
+  const auto written =
+      std::to_chars(text, text + sizeof text, seconds, std::chars_format::fixed, 3);
+  return Member(name, std::string(text, written.ptr));
+}
+
+JsonObject& JsonObject::Add(std::string_view name, const JsonObject& object) {
+  return Member(name, object.Text());
+}
+
+JsonObject& JsonObject::Add(std::string_view name, const std::vector<JsonObject>& array) {
+  std::string text = "[";
+  for (const JsonObject& element : array) {
+    if (text.size() > 1) text += ',';
+    text += element.Text();
   }
-  return json + "}";
+  return Member(name, text + "]");
+}
+
+JsonObject& JsonObject::AddNull(std::string_view name) { return Member(name, "null"); }
+
+JsonObject& JsonObject::Append(const JsonObject& other) {
+  if (!other.members_.empty()) members_ += (members_.empty() ? "" : ",") + other.members_;
+  return *this;
+}
+
+std::string FormatJson(const CommandSummary& summary) {
+  JsonObject json;
+  json.Add("format", kJsonFormat)
+      .Add("command", summary.command)
+      .Add("started", summary.started)
+      .Add("exit_status", summary.exit_status);
+  if (summary.dry_run) json.Add("dry_run", true);
+  if (const std::optional<RunTally>& tally = summary.tally) {
+    json.Add("copied", tally->copied)
+        .Add("deleted", tally->deleted)
+        .Add("differences", tally->differences)
+        .Add("errors", tally->errors)
+        .Add("bytes", tally->bytes_copied);
+  }
+  json.AddSeconds("seconds", summary.seconds);
+  if (!summary.message.empty()) json.Add("message", summary.message);
+  if (!summary.next_backup.empty()) json.Add("next_backup", summary.next_backup);
+  return json.Append(summary.details).Text();
 }
 
 }  // namespace korvisto::cli

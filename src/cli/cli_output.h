@@ -3,11 +3,16 @@
 // Everything here is derived from the typed events of a run, never from the log's text.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "cli/cli_options.h"
+#include "core/date_time.h"
 #include "core/run_event.h"
 
 namespace korvisto::cli {
@@ -31,28 +36,63 @@ FILE* LogStream(Output output, bool json);
 // `name`, bytes unchanged, and a NUL byte.
 std::string ListingEntry(const std::string& name, const std::string& line, bool null);
 
-// The version of the JSON summary's fields: a new field keeps it, a changed or removed one
+// The version of the JSON answers' fields: a new field keeps it, a changed or removed one
 // raises it.
 inline constexpr int kJsonFormat = 1;
 
-// What a command did, for its JSON summary.
+// One JSON object, its members in the order they were added; the one writer of every JSON
+// answer, so that a thing has one spelling wherever it is written. Texts are escaped
+// (EscapeName) first, so the object is valid UTF-8 whatever bytes a path holds.
+class JsonObject {
+ public:
+  JsonObject& Add(std::string_view name, const std::string& text);
+  JsonObject& Add(std::string_view name, const char* text);
+  JsonObject& Add(std::string_view name, int64_t number);
+  JsonObject& Add(std::string_view name, int32_t number) {
+    return Add(name, static_cast<int64_t>(number));
+  }
+  JsonObject& Add(std::string_view name, uint64_t number);
+  JsonObject& Add(std::string_view name, bool value);
+  // A number of seconds, with three decimals and a point whatever the locale.
+  JsonObject& AddSeconds(std::string_view name, double seconds);
+  JsonObject& Add(std::string_view name, const JsonObject& object);
+  JsonObject& Add(std::string_view name, const std::vector<JsonObject>& array);
+  // `name` with the value null: a thing that has no value now, such as a date not yet recorded.
+  JsonObject& AddNull(std::string_view name);
+  // Every member of `other`, after this object's own.
+  JsonObject& Append(const JsonObject& other);
+
+  // The object on one line: {"name":value,...}.
+  std::string Text() const { return "{" + members_ + "}"; }
+
+ private:
+  JsonObject& Member(std::string_view name, const std::string& value);
+
+  std::string members_;
+};
+
+// What a command did, for its JSON answer.
 struct CommandSummary {
   std::string command;
   std::string started;  // when it started, IsoTime
-  RunTally tally;
+  bool dry_run = false;
+  std::optional<RunTally> tally;  // what a scan or a run counted; none for a command that scans not
   double seconds = 0;
   int exit_status = 0;
   std::string message;      // why it could not run, or what it printed instead of running; "" none
   std::string next_backup;  // --if-due when no backup was due: the date it is due, ISO 8601
+  JsonObject details;       // what the command answers beyond these, after them
 };
 
 // `moment` as ISO 8601 local time with the offset from UTC: 2026-12-15T21:03:00+01:00.
 std::string IsoTime(std::time_t moment);
+// The local date-time `value` as IsoTime writes it.
+std::string IsoTime(TDateTime value);
 
 // The summary as one line of JSON: {"format":kJsonFormat,"command":…,"started":…,
-// "exit_status":…,"copied":…,"deleted":…,"differences":…,"errors":…,"bytes":…,"seconds":…},
-// then "message" and "next_backup" when there is one. Texts are escaped (EscapeName) first, so
-// the line is valid UTF-8 whatever bytes a path holds.
+// "exit_status":…}, then "dry_run":true for a dry run, with a tally "copied", "deleted",
+// "differences", "errors" and "bytes", then "seconds", "message" and "next_backup" when there is
+// one, then the details.
 std::string FormatJson(const CommandSummary& summary);
 
 }  // namespace korvisto::cli

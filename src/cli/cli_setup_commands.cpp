@@ -174,8 +174,54 @@ std::string PauseText(int32_t pause_ms) {
 
 std::string PriorityText(bool low) { return low ? "low priority" : "normal priority"; }
 
-int Show(const CliOptions& options) {
+// What show tells as the JSON answer's details.
+JsonObject ShowJson(const Context& context, const std::optional<TDateTime>& last, bool due) {
+  const JobList& jobs = context.jobs;
+  std::vector<JsonObject> rows;
+  for (int row = 1; row < jobs.RowCount(); ++row) {
+    rows.push_back(JsonObject()
+                       .Add("row", row)
+                       .Add("folder", jobs.Cell(kFolderColumn, row))
+                       .Add("mask", jobs.Cell(kFilterColumn, row))
+                       .Add("excluded", jobs.Cell(kExcludeColumn, row) == kAusschlussYes));
+  }
+  const Settings& s = context.settings;
+  JsonObject json;
+  json.Add("config", context.config_file)
+      .Add("jobs", rows)
+      .Add("target", Trim(jobs.Zielverzeichnis))
+      .Add("settings", JsonObject()
+                           .Add("pause_ms", s.Sekunden)
+                           .Add("interval_days", s.Tage)
+                           .Add("prefix", Trim(s.Prefix))
+                           .Add("hash", s.Hash)
+                           .Add("close_after_backup", s.Closeafterbackup)
+                           .Add("low_priority", s.Lowpriority));
+  if (Trim(s.Versionen).empty()) {
+    json.AddNull("versions");
+  } else {
+    json.Add("versions", JsonObject()
+                             .Add("folder", VersionsFolderPath(s.Versionen, HomeFolder()))
+                             .Add("days", s.Versionstage));
+  }
+  if (last) {
+    json.Add("last_backup", DateToIsoText(*last)).Add("next_backup", DateToIsoText(*last + s.Tage));
+  } else {
+    json.AddNull("last_backup").AddNull("next_backup");
+  }
+  return json.Add("due", due);
+}
+
+int Show(const CliOptions& options, CommandSummary& summary) {
   const Context context = LoadContext(options, FolderCreation::kLeaveMissing, ContextUse::kShow);
+  const Settings& s = context.settings;
+  const Locale& locale = context.locale;
+  const std::optional<TDateTime> last = ReadBackupDate(context.paths.ConfigFileName, locale);
+  const bool due = BackupDue(Now(), last.value_or(kNoBackupYet), s.Tage);
+  if (options.json) {
+    summary.details = ShowJson(context, last, due);
+    return kExitOk;
+  }
   const JobList& jobs = context.jobs;
   PrintLine("Configuration: " + EscapeName(context.config_file));
   PrintLine("Job rows:");
@@ -189,38 +235,41 @@ int Show(const CliOptions& options) {
   PrintLine("Target folder: " + (Trim(target).empty()
                                      ? "none; set one with 'korvisto-cli target DIR'"
                                      : EscapeName(target)));
-  const Settings& s = context.settings;
   PrintLine("Settings: pause " + PauseText(s.Sekunden) + ", every " + std::to_string(s.Tage) +
             " days, prefix " + (Trim(s.Prefix).empty() ? "none" : EscapeName(s.Prefix)) +
             ", content check " + OnOff(s.Hash) + ", close after backup " +
             OnOff(s.Closeafterbackup) + ", unattended runs at " + PriorityText(s.Lowpriority));
-
-  const Locale& locale = context.locale;
   const auto date = [&locale](TDateTime value) {
     return FormatDateTime(locale.short_date_format, value, locale);
   };
-  const std::optional<TDateTime> last = ReadBackupDate(context.paths.ConfigFileName, locale);
   PrintLine("Versions: " +
             (Trim(s.Versionen).empty()
                  ? "off; turn them on with 'korvisto-cli set versions DIR'"
                  : EscapeName(s.Versionen) + ", kept " + std::to_string(s.Versionstage) + " days"));
   PrintLine("Last backup: " + (last ? date(*last) : "none recorded"));
-  const bool due = BackupDue(Now(), last.value_or(kNoBackupYet), s.Tage);
   PrintLine("Next backup: " + (due ? "due now" : date(*last + s.Tage)));
   return kExitOk;
 }
 
-int Check(const CliOptions& options) {
+int Check(const CliOptions& options, CommandSummary& summary) {
   const std::string file =
       ConfigFile(options, InitUserPaths(kProgramName, FolderCreation::kLeaveMissing));
   if (!FileExists(file)) throw CannotRun("cannot find the configuration file " + file);
   const std::vector<ConfigFinding> findings =
       CheckConfiguration(IniDocument::Load(file), HomeFolder(), Locale::FromEnvironment());
+  std::vector<JsonObject> found;
   for (const ConfigFinding& finding : findings) {
+    JsonObject json;
+    if (finding.line != 0) json.Add("line", finding.line);
+    found.push_back(json.Add("message", finding.message));
     const std::string line = finding.line == 0 ? "" : std::to_string(finding.line) + ":";
-    PrintLine(EscapeName(file) + ":" + line + " " + EscapeName(finding.message));
+    if (!options.json) PrintLine(EscapeName(file) + ":" + line + " " + EscapeName(finding.message));
   }
-  if (findings.empty()) PrintLine(EscapeName(file) + ": no findings");
+  if (options.json) {
+    summary.details.Add("config", file).Add("findings", found);
+  } else if (findings.empty()) {
+    PrintLine(EscapeName(file) + ": no findings");
+  }
   return findings.empty() ? kExitOk : kExitErrors;
 }
 
@@ -286,13 +335,13 @@ int Set(const CliOptions& options) {
 
 }  // namespace
 
-int RunSetUpCommand(const CliOptions& options) {
+int RunSetUpCommand(const CliOptions& options, CommandSummary& summary) {
   if (options.command == "init") return Init(options);
   if (options.command == "add") return Add(options);
   if (options.command == "remove") return Remove(options);
   if (options.command == "target") return Target(options);
-  if (options.command == "show") return Show(options);
-  if (options.command == "check") return Check(options);
+  if (options.command == "show") return Show(options, summary);
+  if (options.command == "check") return Check(options, summary);
   if (options.command == "set") return Set(options);
   throw UsageError("unknown command " + options.command);
 }

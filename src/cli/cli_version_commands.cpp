@@ -1,5 +1,6 @@
 #include "cli/cli_version_commands.h"
 
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,41 +41,74 @@ VersionPlaces PlacesOf(const Context& context, const std::string& versions,
   return *places;
 }
 
-void ListRuns(const std::string& versions, const std::vector<RunFolder>& runs) {
+// An entry of a listing, bytes unchanged: a NUL byte of --null included.
+void PrintEntry(const std::string& entry) { std::fwrite(entry.data(), 1, entry.size(), stdout); }
+
+// One line for each run folder, or with --null its path; with --json the runs of the answer.
+void ListRuns(const CliOptions& options, const std::string& versions,
+              const std::vector<RunFolder>& runs, JsonObject& json) {
+  std::vector<JsonObject> listed;
   for (const RunFolder& run : runs) {
-    const TreeTotals totals = CountFolderTree(IncludeTrailingPathDelimiter(versions) + run.name);
-    PrintLine("  " + run.name + "  " + std::to_string(totals.files) + " files, " +
-              std::to_string(totals.bytes) + " bytes");
+    const std::string path = IncludeTrailingPathDelimiter(versions) + run.name;
+    const TreeTotals totals = CountFolderTree(path);
+    const std::string line = "  " + run.name + "  " + std::to_string(totals.files) + " files, " +
+                             std::to_string(totals.bytes) + " bytes";
+    listed.push_back(JsonObject()
+                         .Add("stamp", run.name)
+                         .Add("time", IsoTime(run.start))
+                         .Add("path", path)
+                         .Add("file_count", totals.files)
+                         .Add("bytes", totals.bytes));
+    if (!options.json) PrintEntry(ListingEntry(path, line, options.null));
   }
-  if (runs.empty()) PrintLine("  no run has kept a file yet");
+  if (runs.empty() && !options.json && !options.null) PrintLine("  no run has kept a file yet");
+  json.Add("runs", listed);
 }
 
-void ListVersionsOf(const Context& context, const std::string& versions, const std::string& file) {
+// One line for each version that ListKeptVersions finds of `file` (for a folder, of each file
+// below it, named at the line's end), or with --null its path; with --json the versions of the
+// answer.
+void ListVersionsOf(const CliOptions& options, const Context& context, const std::string& versions,
+                    const std::string& file, JsonObject& json) {
   const VersionPlaces places = PlacesOf(context, versions, file);
-  PrintLine("Versions of " + EscapeName(file) + ":");
-  const std::vector<KeptVersion> kept = ListKeptVersions(places);
-  for (const KeptVersion& version : kept) {
-    // The files below a folder are named; the file itself is not.
+  const bool lines = !options.json && !options.null;
+  if (lines) PrintLine("Versions of " + EscapeName(file) + ":");
+  std::vector<JsonObject> kept_versions;
+  for (const KeptVersion& version : ListKeptVersions(places)) {
+    kept_versions.push_back(JsonObject()
+                                .Add("stamp", version.stamp)
+                                .Add("time", IsoTime(ParseRunStamp(version.stamp).value_or(0)))
+                                .Add("path", version.path)
+                                .Add("modified", IsoTime(version.modified))
+                                .Add("bytes", version.size));
     const std::string name =
         version.source == places.source ? "" : "  " + EscapeName(version.source);
-    PrintLine("  " + version.stamp + "  " + DateTimeToStr(version.modified, context.locale) + "  " +
-              std::to_string(version.size) + " bytes" + name);
+    const std::string line = "  " + version.stamp + "  " +
+                             DateTimeToStr(version.modified, context.locale) + "  " +
+                             std::to_string(version.size) + " bytes" + name;
+    if (!options.json) PrintEntry(ListingEntry(version.path, line, options.null));
   }
-  if (kept.empty()) PrintLine("  none kept");
+  if (kept_versions.empty() && lines) PrintLine("  none kept");
+  json.Add("path", file).Add("kept", kept_versions);
 }
 
 }  // namespace
 
-int ListVersions(const CliOptions& options) {
+int ListVersions(const CliOptions& options, CommandSummary& summary) {
   const Context context = LoadContext(options, FolderCreation::kLeaveMissing);
   const std::string versions = VersionsFolder(context);
   const std::vector<RunFolder> runs = ListRunFolders(versions);
+  JsonObject& json = summary.details;
+  json.Add("versions",
+           JsonObject().Add("folder", versions).Add("days", context.settings.Versionstage));
   if (options.arguments.empty()) {
-    PrintLine("Versions folder: " + EscapeName(versions) + ", kept " +
-              std::to_string(context.settings.Versionstage) + " days");
-    ListRuns(versions, runs);
+    if (!options.json && !options.null) {
+      PrintLine("Versions folder: " + EscapeName(versions) + ", kept " +
+                std::to_string(context.settings.Versionstage) + " days");
+    }
+    ListRuns(options, versions, runs, json);
   } else {
-    ListVersionsOf(context, versions, AbsoluteFolder(options.arguments.front()));
+    ListVersionsOf(options, context, versions, AbsoluteFolder(options.arguments.front()), json);
   }
   return kExitOk;
 }

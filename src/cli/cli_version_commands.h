@@ -3,6 +3,7 @@
 #pragma once
 
 #include "cli/cli_options.h"
+#include "cli/cli_output.h"
 
 namespace korvisto::cli {
 
@@ -10,9 +11,11 @@ namespace korvisto::cli {
 // oldest first: "STAMP  N files, B bytes". With PATH (a source file), one line per run that kept
 // a version of it (ListKeptVersions): "STAMP  TIME  B bytes", TIME its modification time in the
 // locale's format, or a line saying there is none; with a source folder, one such line per kept
-// file below it, followed by "  FILE". Returns 0. Throws CannotRun when versions are off, and what
+// file below it, followed by "  FILE". With --null, the path of each run folder, or of each kept
+// version, and a NUL byte instead; with --json, the same put into `summary`'s details
+// (korvisto-cli(1), JSON ANSWERS). Returns 0. Throws CannotRun when versions are off, and what
 // LoadContext throws.
-int ListVersions(const CliOptions& options);
+int ListVersions(const CliOptions& options, CommandSummary& summary);
 
 // restore-version PATH --at STAMP [--to ROOT] [--dry-run]: copies the version of the source
 // file PATH that the run STAMP kept to PATH re-created below ROOT (BelowRoot; default "/", its

@@ -84,7 +84,12 @@ TEST(ParseCommandLine, Table) {
       {{"add", "--exclude", "docs/old"}, "add 'docs/old' exclude"},
       {{"add", "docs", "--mask=*.x", "--exclude"}, "error: --mask excludes --exclude"},
       {{"init", "--mask", "*.x"}, "error: init does not take --mask"},
-      {{"show", "--json"}, "error: show does not take --json"},
+      {{"show", "--json"}, "show json"},
+      {{"check", "--json"}, "check json"},
+      {{"versions", "--json"}, "versions json"},
+      {{"versions", "/a", "--null"}, "versions '/a' null"},
+      {{"versions", "--null", "--json"}, "error: --json excludes --null"},
+      {{"init", "--json"}, "error: init does not take --json"},
       {{"check", "-q"}, "error: check does not take -q"},
 
       // -c / --config anywhere; a command's options after its word, "--name value",
@@ -165,7 +170,7 @@ TEST(ParseCommandLine, Table) {
 
       // Options that a command does not take, or that stand before its word.
       {{"list", "--hash"}, "error: list does not take --hash"},
-      {{"list", "--json"}, "error: list does not take --json"},
+      {{"list", "--json"}, "list json"},
       {{"compare", "--mode", "1"}, "error: compare does not take --mode"},
       {{"compare", "--null"}, "error: compare does not take --null"},
       {{"clean", "--to", "/x"}, "error: clean does not take --to"},
@@ -194,7 +199,8 @@ TEST(ParseCommandLine, Table) {
       // Options that exclude or need each other.
       {{"backup", "--hash", "--no-hash"}, "error: --hash excludes --no-hash"},
       {{"backup", "--if-due", "--dry-run"}, "error: --dry-run excludes --if-due"},
-      {{"backup", "-n", "--json"}, "error: --dry-run excludes --json"},
+      {{"backup", "-n", "--json"}, "backup dry-run json"},
+      {{"clean", "-n", "--json", "--null"}, "error: --json excludes --null"},
       {{"clean", "-q", "-v"}, "error: --quiet excludes --verbose"},
       {{"backup", "--null"}, "error: --null requires --dry-run"},
       {{"restore", "--null"}, "error: --null requires --dry-run"},
@@ -218,9 +224,9 @@ TEST(ParseCommandLine, Table) {
 
 // The help is for a terminal of 80 columns, and names every option that the parser takes.
 TEST(ParseCommandLine, HelpFitsATerminalAndNamesEveryOption) {
-  const char* const commands[] = {"",        "init",  "add",           "remove", "target",
-                                  "show",    "check", "list",          "backup", "restore",
-                                  "compare", "clean", "restore-folder"};
+  const char* const commands[] = {
+      "",     "init",   "add",     "remove",  "target", "show",           "check",
+      "list", "backup", "restore", "compare", "clean",  "restore-folder", "versions"};
   for (const char* command : commands) {
     SCOPED_TRACE(command);
     std::vector<const char*> argv = {"korvisto-cli", "help"};

@@ -87,7 +87,8 @@ CliResult RunCli(const std::vector<std::string>& args, const Environment& env,
 }
 
 CliResult RunCliInTerminal(const std::vector<std::string>& args, const Environment& env,
-                           const std::string& typed) {
+                           const std::string& typed,
+                           const std::function<void(pid_t, const std::string&)>& on_output) {
   CStrings envp = Environ(env);
   CStrings argv = Arguments(args);
   winsize size{};
@@ -112,6 +113,7 @@ CliResult RunCliInTerminal(const std::vector<std::string>& args, const Environme
   char buffer[4096];
   for (ssize_t got; (got = read(terminal, buffer, sizeof buffer)) > 0;) {
     result.out.append(buffer, static_cast<size_t>(got));
+    if (on_output) on_output(pid, result.out);
   }
   close(terminal);
   int wait_status = 0;

@@ -31,8 +31,10 @@ CliResult RunCli(const std::vector<std::string>& args, const Environment& env = 
 // Runs korvisto-cli with `args` and `env` on a terminal of 100 columns that is its standard
 // input, output and error, as a user at a terminal would; `typed` is typed in at once. The
 // result's `out` holds what the terminal showed (line ends as the terminal writes them, CR LF,
-// and the echo of `typed`); `err` stays empty.
-CliResult RunCliInTerminal(const std::vector<std::string>& args, const Environment& env,
-                           const std::string& typed);
+// and the echo of `typed`); `err` stays empty. `on_output`, when given, is called with the
+// child's process id and what the terminal showed so far each time more came.
+CliResult RunCliInTerminal(
+    const std::vector<std::string>& args, const Environment& env, const std::string& typed,
+    const std::function<void(pid_t, const std::string&)>& on_output = nullptr);
 
 }  // namespace korvisto::testing

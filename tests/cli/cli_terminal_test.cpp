@@ -1,5 +1,6 @@
 // korvisto-cli at a terminal: the drive question and the status line, as a user sees them.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <filesystem>
 #include <string>
@@ -87,6 +88,56 @@ TEST_F(CliTerminalTest, TheStatusLineStaysOnScreenUntilTheRunEnds) {
   const std::string stamp = out.substr(cleared, finished - cleared);
   EXPECT_EQ(stamp.find_first_of("\r\n[]"), std::string::npos) << stamp;
   EXPECT_EQ(out.find(" files, ", finished), std::string::npos) << out.substr(finished);
+}
+
+// Ctrl+C or SIGTERM while the status line is on screen: the command stops, the line is cleared
+// (before the line that says a run stopped) and nothing is drawn after it, so the shell's prompt
+// starts on a line of its own. list is stopped during its scan, while a second job row with many
+// folders is searched.
+TEST_F(CliTerminalTest, ASignalLeavesNoStatusLineBehind) {
+  for (int i = 0; i < 30; ++i) {
+    WriteFile(dir_ / "src/many/f" + std::to_string(i), "x");
+    MakeDirs(dir_ / "more/d" + std::to_string(i));
+  }
+  ASSERT_EQ(Run("add", {dir_ / "more"}).status, 0);
+  struct Case {
+    std::vector<std::string> args;
+    int signal;
+    std::string shown;    // what the status line shows when the signal is sent
+    std::string stopped;  // the line after the cleared status line, "" for none
+  } cases[] = {
+      {{"backup", "--pause", "100"}, SIGINT, "/33 files, ", ": Backup stopped, "},
+      {{"backup", "--pause", "100"}, SIGTERM, "/33 files, ", ": Backup stopped, "},
+      {{"list", "--pause", "100"}, SIGINT, "33 files found.", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.front() + " " + std::to_string(c.signal));
+    fs::remove_all(target());
+    MakeDirs(target());
+    bool sent = false;
+    testing::Environment env = Env();
+    env["TERM"] = "xterm";
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"--config", config()});
+    const CliResult result =
+        testing::RunCliInTerminal(args, env, "", [&sent, &c](pid_t pid, const std::string& shown) {
+          if (!sent && shown.find(c.shown) != std::string::npos) sent = kill(pid, c.signal) == 0;
+        });
+    ASSERT_TRUE(sent) << result.out;
+    EXPECT_EQ(result.status, 128 + c.signal) << result.out;
+    const std::string& out = result.out;
+    const std::string erase = "\r\033[K";
+    const size_t cleared = out.rfind(erase);
+    ASSERT_NE(cleared, std::string::npos) << out;
+    const std::string after = out.substr(cleared + erase.size());
+    if (c.stopped.empty()) {
+      EXPECT_EQ(after, "") << out;
+    } else {
+      EXPECT_NE(after.find(c.stopped), std::string::npos) << after;
+      EXPECT_EQ(after.find_first_of("\r\n[]\033"), after.size() - 2) << after;
+      EXPECT_TRUE(after.ends_with(" Files copied\r\n")) << after;
+    }
+  }
 }
 
 // Without the progress line: -q, or no terminal (the other tests).

@@ -241,6 +241,45 @@ TEST_F(CliVersionsTest, VersionsListsRunsAndTheVersionsOfOneFile) {
   EXPECT_EQ(none.out, "Versions of " + dir_ / "src/sub/b.bin" + ":\n  none kept\n");
 }
 
+// versions --null gives the paths of the run folders, or of the kept versions of one file, raw and
+// NUL-separated, for xargs -0.
+TEST_F(CliVersionsTest, VersionsNullGivesThePathsForXargs) {
+  ASSERT_EQ(Run("set", {"versions", versions()}).status, 0);
+  ASSERT_EQ(Run("backup", {"--yes"}).status, 0);
+  for (const char* name : {"src/a.txt", "src/caf\xE9.txt"}) {
+    SetMtime(copy_of(name), kOldTime);
+    WriteFile(dir_ / name, "changed");
+  }
+  ASSERT_EQ(Run("backup", {}).status, 0);
+  ASSERT_EQ(Runs().size(), 1u);
+  const std::string run = Runs().front();
+  const std::string kept = versions() + "/" + run + dir_ / "src/";
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> paths;
+  } cases[] = {
+      {{}, {versions() + "/" + run}},
+      {{dir_ / "src/a.txt"}, {kept + "a.txt"}},
+      {{dir_ / "src/caf\xE9.txt"}, {kept + "caf\xE9.txt"}},
+      {{dir_ / "src/sub/b.bin"}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.empty() ? "runs" : c.args.front());
+    std::vector<std::string> args = c.args;
+    args.push_back("--null");
+    const CliResult result = Run("versions", args);
+    EXPECT_EQ(result.status, 0) << result.err;
+    std::vector<std::string> paths;
+    size_t start = 0;
+    for (size_t end; (end = result.out.find('\0', start)) != std::string::npos; start = end + 1) {
+      paths.push_back(result.out.substr(start, end - start));
+    }
+    EXPECT_EQ(start, result.out.size()) << "text after the last NUL: " << result.out.substr(start);
+    EXPECT_EQ(paths, c.paths);
+    for (const std::string& path : paths) EXPECT_TRUE(fs::exists(path)) << path;
+  }
+}
+
 TEST_F(CliVersionsTest, RestoreVersionWritesTheKeptFileBackBelowTheRoot) {
   const std::string run = BackupAChange();
   ASSERT_FALSE(run.empty());
