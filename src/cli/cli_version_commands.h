@@ -9,8 +9,9 @@ namespace korvisto::cli {
 
 // versions [PATH]: without PATH, the versions folder and its days, then one line per run folder,
 // oldest first: "STAMP  N files, B bytes". With PATH (a source file), one line per run that kept
-// a version of it: "STAMP  TIME  B bytes", TIME its modification time in the locale's format,
-// or a line saying there is none. With --null, the path of each run folder, or of each kept
+// a version of it (ListKeptVersions): "STAMP  TIME  B bytes", TIME its modification time in the
+// locale's format, or a line saying there is none; with a source folder, one such line per kept
+// file below it, followed by "  FILE". With --null, the path of each run folder, or of each kept
 // version, and a NUL byte instead; with --json, the same put into `summary`'s details
 // (korvisto-cli(1), JSON ANSWERS). Returns 0. Throws CannotRun when versions are off, and what
 // LoadContext throws.
@@ -18,10 +19,10 @@ int ListVersions(const CliOptions& options, CommandSummary& summary);
 
 // restore-version PATH --at STAMP [--to ROOT] [--dry-run]: copies the version of the source
 // file PATH that the run STAMP kept to PATH re-created below ROOT (BelowRoot; default "/", its
-// own place), replacing a file there, with the copy step's rules (RunTarget::Copy), and prints
-// the run log's line of the copy. With --dry-run prints "VERSION → PLACE (new)" or "(replace)"
-// and changes nothing. Returns 0, or 1 when the copy or writing it to disk failed. Throws
-// CannotRun when versions are off, STAMP is no run stamp, or no version of PATH was kept then.
+// own place), replacing a file there, as RestoreKeptVersion does, and prints the run log's lines.
+// With --dry-run prints "VERSION → PLACE (new)" or "(replace)" and changes nothing. Returns 0, or 1
+// when the copy or writing it to disk failed. Throws CannotRun when versions are off, STAMP is no
+// run stamp, or no version of PATH was kept then.
 int RestoreVersion(const CliOptions& options);
 
 }  // namespace korvisto::cli

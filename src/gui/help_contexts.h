@@ -12,12 +12,13 @@ inline constexpr int kMessages = 400;
 inline constexpr int kClean = 700;
 inline constexpr int kNoDefaultConfiguration = 900;
 inline constexpr int kSelectiveRestore = 1000;
+inline constexpr int kVersions = 1200;
 inline constexpr int kSearchReplace = 1500;
 inline constexpr int kInfo = 2000;
 
 // Every context that has a page.
-inline constexpr int kAll[] = {kMainWindow,       kSettings,      kRestore,
-                               kMessages,         kClean,         kNoDefaultConfiguration,
-                               kSelectiveRestore, kSearchReplace, kInfo};
+inline constexpr int kAll[] = {
+    kMainWindow,       kSettings, kRestore,       kMessages, kClean, kNoDefaultConfiguration,
+    kSelectiveRestore, kVersions, kSearchReplace, kInfo};
 
 }  // namespace korvisto::gui::help

@@ -39,6 +39,7 @@
 #include "gui/search_replace_dialog.h"
 #include "gui/settings_dialog.h"
 #include "gui/text.h"
+#include "gui/versions_window.h"
 
 namespace korvisto::gui {
 
@@ -108,6 +109,7 @@ void KorvistoMainForm::CreateDialogs() {
   selective_form_ = new SelectiveRestoreForm(
       prompter_, [this] { return jobs_.Zielverzeichnis; }, [this] { return engine_.IgnorePrefix; },
       paths_.ConfigFileName, locale_, this);
+  versions_ = new VersionsWindow(prompter_, engine_, jobs_, this);
   help_ = std::make_unique<HelpWindow>();
   connect(restore_form_, &RestoreForm::helpRequested, this, &KorvistoMainForm::ShowHelp);
   connect(clean_form_, &BereinigenForm::helpRequested, this, &KorvistoMainForm::ShowHelp);
@@ -115,6 +117,7 @@ void KorvistoMainForm::CreateDialogs() {
           &KorvistoMainForm::ShowHelp);
   connect(messages_, &Meldungsformular::helpRequested, this, &KorvistoMainForm::ShowHelp);
   connect(selective_form_, &SelectiveRestoreForm::helpRequested, this, &KorvistoMainForm::ShowHelp);
+  connect(versions_, &VersionsWindow::helpRequested, this, &KorvistoMainForm::ShowHelp);
 }
 
 void KorvistoMainForm::ShowHelp(int context) { help_->ShowContext(context); }
@@ -291,6 +294,9 @@ void KorvistoMainForm::BuildMenus() {
   // Ctrl+L: the toolbar's Clean needs a key as the other run commands have.
   run_actions_.push_back(AddAction(action, QStringLiteral("CleanSweep1"), tr("Clean/&Sweep"),
                                    QKeySequence(Qt::CTRL | Qt::Key_L), &W::DeleteCleanClick));
+  // Not a run of its own: the window stays open beside the runs, and its restores wait for them.
+  AddAction(action, QStringLiteral("Versions1"), tr("&Versions…"),
+            QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V), &W::VersionsClick);
 
   QMenu* options = menuBar()->addMenu(tr("&Options"));
   AddAction(options, QStringLiteral("Einstellungenbut1"), tr("&Settings"), {},

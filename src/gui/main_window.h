@@ -45,6 +45,7 @@ class RestoreForm;
 class RunStatusBar;
 class SelectiveRestoreForm;
 class SuchenErsetzenForm;
+class VersionsWindow;
 
 // Whether the program puts an icon into a system tray: where the desktop offers one, or as a
 // test wants it.
@@ -121,6 +122,9 @@ class KorvistoMainForm : public QMainWindow {
   // Stops the command at hand at its next file (AbortRun) and keeps the program open.
   void StopClick();
   void SearchReplaceClick();
+  // Opens the versions window on the folder of the selected job row.
+  void VersionsClick();
+  VersionsWindow& versionsWindow() { return *versions_; }
   void GridClick();
   void AnfuegenbutClick();
   void AendernbutClick();
@@ -195,6 +199,7 @@ class KorvistoMainForm : public QMainWindow {
   Einstellungenformular* settings_dialog_ = nullptr;
   Meldungsformular* messages_ = nullptr;
   SelectiveRestoreForm* selective_form_ = nullptr;
+  VersionsWindow* versions_ = nullptr;
   // Without a parent: a window-modal dialog blocks its parent's windows, and help opened from
   // the dialog must stay usable while the dialog is open.
   std::unique_ptr<HelpWindow> help_;

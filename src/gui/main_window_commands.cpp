@@ -9,6 +9,7 @@
 #include "core/commands.h"
 #include "core/job_list_file.h"
 #include "core/path_utils.h"
+#include "core/platform/user_folders.h"
 #include "core/text_encoding.h"
 #include "gui/controls.h"
 #include "gui/help_contexts.h"
@@ -20,6 +21,7 @@
 #include "gui/search_replace_dialog.h"
 #include "gui/settings_dialog.h"
 #include "gui/text.h"
+#include "gui/versions_window.h"
 
 namespace korvisto::gui {
 
@@ -181,6 +183,15 @@ void KorvistoMainForm::SearchReplaceClick() {
     ShowJobList();
   }
   GridClick();
+}
+
+void KorvistoMainForm::VersionsClick() {
+  const int row = TopSelectedRow();
+  std::optional<std::string> folder;
+  if (row >= 1 && row < jobs_.RowCount()) {
+    folder = JobFolderPath(jobs_.Cell(kFolderColumn, row), HomeFolder());
+  }
+  versions_->ShowFor(folder ? FromStd(*folder) : QString());
 }
 
 int KorvistoMainForm::TopSelectedRow() const {

@@ -230,6 +230,13 @@ TEST_F(CliVersionsTest, VersionsListsRunsAndTheVersionsOfOneFile) {
             "Versions of " + dir_ / "src/a.txt" + ":\n  ");
   EXPECT_TRUE(of_file.out.ends_with("  5 bytes\n")) << of_file.out;
 
+  // A folder: each kept file below it, named.
+  const CliResult of_folder = Run("versions", {dir_ / "src"});
+  EXPECT_EQ(of_folder.status, 0) << of_folder.err;
+  EXPECT_TRUE(of_folder.out.starts_with("Versions of " + dir_ / "src" + ":\n  " + run + "  "))
+      << of_folder.out;
+  EXPECT_TRUE(of_folder.out.ends_with("  5 bytes  " + dir_ / "src/a.txt" + "\n")) << of_folder.out;
+
   const CliResult none = Run("versions", {dir_ / "src/sub/b.bin"});
   EXPECT_EQ(none.out, "Versions of " + dir_ / "src/sub/b.bin" + ":\n  none kept\n");
 }

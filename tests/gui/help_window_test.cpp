@@ -34,6 +34,7 @@ constexpr Context kContexts[] = {
     {gui::help::kClean, "Clean from deleted Files"},
     {gui::help::kNoDefaultConfiguration, "No Default Configuration exists"},
     {gui::help::kSelectiveRestore, "Selective Restore"},
+    {gui::help::kVersions, "Versions"},
     {gui::help::kSearchReplace, "Search and Replace Foldernames"},
     {gui::help::kInfo, "Info"},
 };

@@ -1,7 +1,12 @@
 #include "core/platform/file_primitives.h"
 
+#include <fcntl.h>
+
+#include <cerrno>
+
 #include "core/platform/clock.h"
 #include "core/platform/file_system.h"
+#include "core/platform/os.h"
 
 namespace korvisto {
 
@@ -16,5 +21,12 @@ TDateTime GetFileDate(const std::string& path) {
 }
 
 bool DriveAvailable(const std::string& target_folder) { return DirectoryExists(target_folder); }
+
+int MakeReadOnly(const std::string& path) {
+  const std::optional<FileStat> stat = StatEntry(path, Links::kNoFollow);
+  if (!stat) return ENOENT;
+  if (stat->kind != EntryKind::kFile) return EINVAL;
+  return CurrentOs().FchmodAt(AT_FDCWD, path.c_str(), 0444, 0) == 0 ? 0 : errno;
+}
 
 }  // namespace korvisto

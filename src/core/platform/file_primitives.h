@@ -18,4 +18,8 @@ TDateTime GetFileDate(const std::string& path);
 // disk or an unmounted mount point below which the folder lies is reported as missing.
 bool DriveAvailable(const std::string& target_folder);
 
+// Makes the file at `path` (a link is not followed) readable and not writable by anyone (0444),
+// so that a program that opens it cannot save into it. Returns 0, or the error number.
+int MakeReadOnly(const std::string& path);
+
 }  // namespace korvisto
