@@ -32,6 +32,7 @@
 #include "gui/help_window.h"
 #include "gui/hint.h"
 #include "gui/messages_window.h"
+#include "gui/mount_watch.h"
 #include "gui/path_edit.h"
 #include "gui/prompter.h"
 #include "gui/run_dialogs.h"
@@ -76,6 +77,7 @@ KorvistoMainForm::KorvistoMainForm(const UserPaths& paths, Prompter& prompter, L
   ApplySettings();
   RemindOfOldBackup();
   status_bar_->ShowLastBackup(Datum);
+  WatchMounts(QString::fromLatin1(kMountTable));
 }
 
 // The settings dialog's part in loading and saving job lists.
@@ -159,8 +161,11 @@ void KorvistoMainForm::BuildWidgets() {
   target_label->setBuddy(Zielverzeichnis->lineEdit());
   folders_layout->addWidget(target_label);
   folders_layout->addWidget(Zielverzeichnis);
-  connect(Zielverzeichnis, &PathEdit::pathChanged, this,
-          [this](const QString& path) { jobs_.Zielverzeichnis = ToStd(path); });
+  connect(Zielverzeichnis, &PathEdit::pathChanged, this, [this](const QString& path) {
+    jobs_.Zielverzeichnis = ToStd(path);
+    // Noted, so that the drive of the new target is seen when it comes.
+    if (mount_watch_ != nullptr) LookAtTarget();
+  });
 
   auto* sources = new QGroupBox(tr("Source Files and Folders"), central);
   auto* grid_layout = new QGridLayout(sources);

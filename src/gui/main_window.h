@@ -18,6 +18,7 @@
 #include "core/job_list_file.h"
 #include "core/platform/locale.h"
 #include "core/settings.h"
+#include "core/target_arrival.h"
 #include "core/user_paths.h"
 #include "gui/gui_host.h"
 #include "gui/notifier.h"
@@ -39,6 +40,7 @@ class BereinigenForm;
 class Einstellungenformular;
 class HelpWindow;
 class Meldungsformular;
+class MountWatch;
 class PathEdit;
 class Prompter;
 class RestoreForm;
@@ -99,6 +101,11 @@ class KorvistoMainForm : public QMainWindow {
   // Closes the window when no command runs, else as soon as the running one has returned.
   void RequestClose();
 
+  // Watches the mount table `table` (kMountTable from the start) for the target's drive, in
+  // place of the table watched so far.
+  void WatchMounts(const QString& table);
+  MountWatch& mountWatch() { return *mount_watch_; }
+
   // The window's commands, by the names of their handlers.
   void AusfuehrenbutClick();
   void RestorebutClick();
@@ -152,6 +159,12 @@ class KorvistoMainForm : public QMainWindow {
   void StartAutomaticMode();
   // Tells the desktop when the last backup is long ago (OldBackupReminder).
   void RemindOfOldBackup();
+  // A look at the target after the mount table changed or another target was chosen: backs up,
+  // with one notification, when its drive has come and a backup is due (TargetArrival), unless
+  // a command runs.
+  void LookAtTarget();
+  // The Backup command for a backup that nobody started by hand: at the settings' priority.
+  void UnattendedBackup();
   // Fits the grid's columns to their texts and to the grid's width: after every change of the
   // job list and whenever the grid's size changes.
   void FormCanResize();
@@ -182,6 +195,7 @@ class KorvistoMainForm : public QMainWindow {
   Engine engine_{host_, settings_, locale_};
   RunNotifications run_notifications_{engine_, notifier_};
   QTimer Timer1;
+  TargetArrival arrival_;
 
   PathEdit* Zielverzeichnis = nullptr;
   PathEdit* Verzeichnis = nullptr;
@@ -204,6 +218,7 @@ class KorvistoMainForm : public QMainWindow {
   QToolBar* run_bar_ = nullptr;
   QAction* stop_ = nullptr;
   RunStatusBar* status_bar_ = nullptr;
+  MountWatch* mount_watch_ = nullptr;
   std::vector<QAction*> run_actions_;    // commands that scan or run
   std::vector<QKeySequence> shortcuts_;  // of the main menu, kept from edit fields
   bool running_ = false;

@@ -6,6 +6,7 @@
 #include <QSystemTrayIcon>
 #include <QTableWidget>
 
+#include "core/backup_date.h"
 #include "core/commands.h"
 #include "core/job_list_file.h"
 #include "core/path_utils.h"
@@ -25,7 +26,11 @@ namespace korvisto::gui {
 
 void KorvistoMainForm::AusfuehrenbutClick() {
   RunCommand([this] {
-    BackupCommand(engine_, jobs_, paths_.ConfigFileName);
+    if (BackupCommand(engine_, jobs_, paths_.ConfigFileName) == CommandOutcome::kCompleted) {
+      // The date the command stored, if it did: the automatic mode and the watch for the
+      // target's drive count the interval from it.
+      Datum = ReadBackupDate(paths_.ConfigFileName, locale_).value_or(Datum);
+    }
     ShowJobList();
   });
 }

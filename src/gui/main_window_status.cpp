@@ -9,7 +9,6 @@
 
 #include "core/automatic_mode.h"
 #include "core/platform/clock.h"
-#include "core/platform/process_priority.h"
 #include "gui/controls.h"
 #include "gui/hint.h"
 #include "gui/main_window.h"
@@ -33,10 +32,7 @@ void KorvistoMainForm::StartAutomaticMode() {
   host_.StartTimer(plan.timer_ms, [this, backup] {
     if (running_) return;
     if (backup) {
-      // Nobody waits for this backup: it leaves the machine to the user's programs.
-      const ScopedRunPriority priority(settings_.Lowpriority ? RunPriority::kLow
-                                                             : RunPriority::kNormal);
-      AusfuehrenbutClick();
+      UnattendedBackup();
     } else {
       BeendenbutClick();
     }
