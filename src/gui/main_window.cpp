@@ -14,6 +14,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QShortcut>
 #include <QStyle>
 #include <QSystemTrayIcon>
@@ -66,6 +68,7 @@ KorvistoMainForm::KorvistoMainForm(const UserPaths& paths, Prompter& prompter, L
   BuildMenus();
   BuildTray();
   BuildRunControls();
+  FitIntoScreen();
   qApp->installEventFilter(this);
   if (auto* application = dynamic_cast<KorvistoApplication*>(qApp)) {
     application->SetMainWindow(this);
@@ -97,6 +100,34 @@ class SettingsSteps : public SettingsFormSteps {
   std::string default_file_;
   std::function<void()> loaded_;
 };
+
+void KorvistoMainForm::FitIntoScreen() {
+  const QScreen* shown_on = screen();
+  if (shown_on == nullptr) return;
+  // The frame is the desktop's and unknown before the window shows: room is left for a title
+  // bar of the style's height.
+  FitInto(shown_on->availableGeometry().adjusted(0, 0, 0,
+                                                 -style()->pixelMetric(QStyle::PM_TitleBarHeight)));
+}
+
+void KorvistoMainForm::FitInto(const QRect& room) {
+  if (minimumSizeHint().height() > room.height() &&
+      qobject_cast<QScrollArea*>(centralWidget()) == nullptr) {
+    // The form scrolls rather than making the window taller than the screen; only then, since a
+    // scrolled form gives its word-wrapped texts less room.
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("FormScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    QWidget* form = takeCentralWidget();
+    scroll->setWidget(form);
+    form->show();  // taking it out of the window hid it
+    setCentralWidget(scroll);
+    // The window's minimum is the form's until its layout counts again.
+    layout()->activate();
+  }
+  resize(size().boundedTo(room.size()));
+}
 
 void KorvistoMainForm::CreateDialogs() {
   restore_form_ = new RestoreForm(this);
@@ -421,9 +452,10 @@ bool KorvistoMainForm::eventFilter(QObject* watched, QEvent* event) {
   return QMainWindow::eventFilter(watched, event);
 }
 
-void KorvistoMainForm::RunCommand(const std::function<void()>& command) {
+void KorvistoMainForm::RunCommand(RunKind kind, const std::function<void()>& command) {
   if (running_) return;
   running_ = true;
+  last_command_ = kind;
   SetCommandsEnabled(false);
   // Also when the command throws: the error report follows, and the program goes on.
   struct Done {

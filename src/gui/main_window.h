@@ -97,6 +97,9 @@ class KorvistoMainForm : public QMainWindow {
   // Shows the window at the program's start as startView() says.
   void ShowAtStart();
   Einstellungenformular& settingsDialog() { return *settings_dialog_; }
+  // Keeps the window within `room`: at a large scale factor its form is taller than a small
+  // screen, and then scrolls.
+  void FitInto(const QRect& room);
 
   // Closes the window when no command runs, else as soon as the running one has returned.
   void RequestClose();
@@ -152,6 +155,8 @@ class KorvistoMainForm : public QMainWindow {
   QAction* AddAction(QMenu* menu, const QString& name, const QString& text,
                      const QKeySequence& shortcut, void (KorvistoMainForm::*handler)());
   void FormCreate();
+  // Keeps the window within the screen's free room (FitInto).
+  void FitIntoScreen();
   void CreateDialogs();
   void LoadDefaultConfiguration();
   // The settings dialog's values become the runs' settings.
@@ -171,8 +176,9 @@ class KorvistoMainForm : public QMainWindow {
   // Asks whether to save the default configuration when there is none (no job rows stored);
   // asks nothing when the file cannot be read. Throws what saving throws.
   void FormClose();
-  // Runs a command that scans or runs, with every other such command disabled meanwhile.
-  void RunCommand(const std::function<void()>& command);
+  // Runs a command of `kind` that scans or runs, with every other such command disabled
+  // meanwhile.
+  void RunCommand(RunKind kind, const std::function<void()>& command);
   // Asks before a restore in `mode` onto the root "/" writes the files of `plan` over the user's
   // own; true, without asking, for another root or nothing to write.
   bool ConfirmRestoreInPlace(int32_t mode, const std::string& root,
@@ -223,6 +229,7 @@ class KorvistoMainForm : public QMainWindow {
   std::vector<QKeySequence> shortcuts_;  // of the main menu, kept from edit fields
   bool running_ = false;
   bool close_requested_ = false;
+  RunKind last_command_ = RunKind::kBackup;  // the last command that RunCommand ran
   StartView start_view_ = StartView::kNormal;
 };
 

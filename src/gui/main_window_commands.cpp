@@ -25,7 +25,7 @@
 namespace korvisto::gui {
 
 void KorvistoMainForm::AusfuehrenbutClick() {
-  RunCommand([this] {
+  RunCommand(RunKind::kBackup, [this] {
     if (BackupCommand(engine_, jobs_, paths_.ConfigFileName) == CommandOutcome::kCompleted) {
       // The date the command stored, if it did: the automatic mode and the watch for the
       // target's drive count the interval from it.
@@ -49,7 +49,7 @@ bool KorvistoMainForm::ConfirmRestoreInPlace(int32_t mode, const std::string& ro
 }
 
 void KorvistoMainForm::RestorebutClick() {
-  RunCommand([this] {
+  RunCommand(RunKind::kRestore, [this] {
     RestoreChoice choice;
     RestoreCommand(
         engine_, jobs_,
@@ -65,7 +65,7 @@ void KorvistoMainForm::RestorebutClick() {
 }
 
 void KorvistoMainForm::RestoreSelectedClick() {
-  RunCommand([this] {
+  RunCommand(RunKind::kRestore, [this] {
     SelectiveRestoreChoice choice;
     SelectiveRestoreCommand(
         engine_, jobs_,
@@ -82,7 +82,7 @@ void KorvistoMainForm::RestoreSelectedClick() {
 }
 
 void KorvistoMainForm::DeleteCleanClick() {
-  RunCommand([this] {
+  RunCommand(RunKind::kClean, [this] {
     CleanCommand(
         engine_, jobs_,
         [this]() -> std::optional<std::string> {
@@ -110,10 +110,12 @@ void KorvistoMainForm::DeleteCleanClick() {
 
 void KorvistoMainForm::EinstellungenbutClick() { prompter_.Exec(*settings_dialog_); }
 
-void KorvistoMainForm::MeldungenbutClick() { messages_->ShowMessages(engine_.RunMessages); }
+void KorvistoMainForm::MeldungenbutClick() {
+  messages_->ShowMessages(engine_.RunMessages, last_command_);
+}
 
 void KorvistoMainForm::CompareClick() {
-  RunCommand([this] {
+  RunCommand(RunKind::kCompare, [this] {
     CompareCommand(engine_, jobs_);
     ShowJobList();
   });

@@ -44,9 +44,9 @@ void KorvistoMainForm::StartAutomaticMode() {
     start_view_ = StartView::kHidden;
   } else {
     // Without a tray a hidden window could not be brought back: it waits minimized, and the
-    // desktop is told once what is planned.
+    // desktop is told once what is planned, in the notification that the backup then takes over.
     start_view_ = StartView::kMinimized;
-    notifier_.Show({QStringLiteral("Korvisto"), caption});
+    run_notifications_.Announce({QStringLiteral("Korvisto"), caption});
   }
 }
 

@@ -188,6 +188,7 @@ Einstellungenformular::Einstellungenformular(Prompter& prompter, std::string con
   ConnectSlot(startbut, &QPushButton::clicked, this, [this] { StartbutClick(); });
   connect(okbut, &QPushButton::clicked, this, &QDialog::accept);
   connect(helpbut, &QPushButton::clicked, this, [this] { emit helpRequested(help::kSettings); });
+  ClickOnF1(*helpbut);
 }
 
 Einstellungenformular::~Einstellungenformular() {
