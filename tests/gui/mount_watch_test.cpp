@@ -48,10 +48,12 @@ TEST(MountWatchTest, AMountInTheWatchedTableIsSeenWithoutATimer) {
   ASSERT_TRUE(watch.watching());
   int changes = 0;
   QObject::connect(&watch, &MountWatch::changed, [&] { ++changes; });
+  // A table that did not change is not reported: a watch on readability, which a file always
+  // has, would report it at every turn of the event loop.
   QCoreApplication::processEvents();
-  const int before = changes;
+  EXPECT_EQ(changes, 0);
   child.write("go\n");
-  EXPECT_TRUE(WaitFor([&] { return changes > before; }, 10000))
+  EXPECT_TRUE(WaitFor([&] { return changes > 0; }, 10000))
       << child.readAllStandardError().toStdString();
   child.write("end\n");
   child.closeWriteChannel();
