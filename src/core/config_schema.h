@@ -89,6 +89,8 @@ inline constexpr std::string_view kVersionen = "versionen";
 inline constexpr std::string_view kVersionstage = "versionstage";
 // Whether unattended runs (the automatic mode, --if-due) lower their CPU and I/O priority.
 inline constexpr std::string_view kLowpriority = "lowpriority";
+// Whether the running program backs up when the target folder's drive is connected.
+inline constexpr std::string_view kBackuponconnect = "backuponconnect";
 
 // The values of a dialog that has never been stored.
 inline constexpr int32_t kStartminutenDefault = 0;  // the automatic mode is off
@@ -103,6 +105,7 @@ inline constexpr bool kHashDefault = false;
 inline constexpr std::string_view kVersionenDefault = "";  // versions are off
 inline constexpr int32_t kVersionstageDefault = 30;
 inline constexpr bool kLowpriorityDefault = true;
+inline constexpr bool kBackuponconnectDefault = true;
 
 // Every key of the section; the values that are numbers.
 inline constexpr std::array kKeys{form_store::kSektionVorhanden,
@@ -115,7 +118,8 @@ inline constexpr std::array kKeys{form_store::kSektionVorhanden,
                                   kHash,
                                   kVersionen,
                                   kVersionstage,
-                                  kLowpriority};
+                                  kLowpriority,
+                                  kBackuponconnect};
 inline constexpr std::array kNumberKeys{kStartminuten, kSekunden, kTage, kVersionstage};
 }  // namespace einstellungen
 

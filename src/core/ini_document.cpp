@@ -72,11 +72,18 @@ IniDocument IniDocument::Parse(std::string_view bytes, std::string path) {
   document.encoding_ = decoded.encoding;
 
   std::string_view text = decoded.utf8;
+  // Without a mark both have the same lines: Windows-1252 decodes a line feed as itself.
+  std::string_view raw = decoded.encoding == TextEncoding::kWindows1252 ? bytes : "";
   Section* section = nullptr;
   for (int number = 1; !text.empty(); ++number) {
     const size_t newline = text.find('\n');
     const std::string line = Trim(text.substr(0, newline));
     text.remove_prefix(newline == std::string_view::npos ? text.size() : newline + 1);
+    if (!raw.empty()) {
+      const size_t raw_newline = raw.find('\n');
+      document.NoteReadBytes(line, Trim(raw.substr(0, raw_newline)));
+      raw.remove_prefix(raw_newline == std::string_view::npos ? raw.size() : raw_newline + 1);
+    }
 
     if (line.empty() || line.front() == ';') continue;
     if (line.front() == '[' && line.back() == ']') {
@@ -176,12 +183,36 @@ void IniDocument::EraseSection(std::string_view section) {
   }
 }
 
+void IniDocument::NoteReadBytes(const std::string& line, const std::string& raw_line) {
+  if (line == raw_line) return;
+  // Trim, the brackets and the first "=" see only ASCII, which Windows-1252 keeps in place.
+  const auto note = [this](std::string text, std::string bytes) {
+    if (text != bytes) read_bytes_.emplace(std::move(text), std::move(bytes));
+  };
+  note(line, raw_line);
+  if (line.front() == '[' && line.back() == ']') {
+    note(Trim(std::string_view(line).substr(1, line.size() - 2)),
+         Trim(std::string_view(raw_line).substr(1, raw_line.size() - 2)));
+    return;
+  }
+  const size_t equals = line.find('=');
+  const size_t raw_equals = raw_line.find('=');
+  if (equals == std::string::npos || raw_equals == std::string::npos) return;
+  note(Trim(line.substr(0, equals)), Trim(raw_line.substr(0, raw_equals)));
+  note(Trim(line.substr(equals + 1)), Trim(raw_line.substr(raw_equals + 1)));
+}
+
+const std::string& IniDocument::AsRead(const std::string& text) const {
+  const auto found = read_bytes_.find(text);
+  return found == read_bytes_.end() ? text : found->second;
+}
+
 std::string IniDocument::Serialize() const {
   std::string text;
   for (const Section& section : sections_) {
-    text += "[" + section.name + "]\r\n";
+    text += "[" + AsRead(section.name) + "]\r\n";
     for (const Line& line : section.lines) {
-      text += line.has_key ? line.key + "=" + line.value : line.value;
+      text += line.has_key ? AsRead(line.key) + "=" + AsRead(line.value) : AsRead(line.value);
       text += "\r\n";
     }
     text += "\r\n";

@@ -11,7 +11,10 @@
 // - Writing: sections in the order of the file, new ones appended; "[name]", one "key=value"
 //   line per key in order, then an empty line; every line ends with CR LF. An existing key
 //   keeps its place; a new key is appended to its section.
-// - Encoding: kept as read (text_encoding.h); a file without a mark is written as UTF-8.
+// - Encoding: kept as read (text_encoding.h); a file without a mark is written as UTF-8. A
+//   section name, key or value of a line that was read as Windows-1252 (no mark, not valid UTF-8)
+//   is written back as the very bytes read while it is unchanged: such bytes are most often a
+//   folder name in another encoding, and re-encoding it would name another folder.
 //
 // Nothing reaches the disk before UpdateFile, which replaces the file atomically.
 #pragma once
@@ -109,10 +112,17 @@ class IniDocument {
   // `number` is the line of its header in the file read, 0 for a section added since.
   Section& AddSection(std::string name, int number);
   const Line* FindKey(std::string_view section, std::string_view key) const;
+  // Notes the bytes of the pieces of `raw_line`, a line read as Windows-1252 as `line`.
+  void NoteReadBytes(const std::string& line, const std::string& raw_line);
+  // `text`, or the bytes it was read from (read_bytes_).
+  const std::string& AsRead(const std::string& text) const;
 
   std::string path_;
   TextEncoding encoding_ = TextEncoding::kUtf8;
   std::vector<Section> sections_;
+  // The text of each section name, key and value of a line read as Windows-1252 -> its bytes in
+  // the file, where the two differ.
+  std::unordered_map<std::string, std::string> read_bytes_;
   // Lower-case section name -> index in sections_, so that many sections load in linear time.
   std::unordered_map<std::string, size_t> section_index_;
 };

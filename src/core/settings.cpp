@@ -10,6 +10,7 @@
 namespace korvisto {
 namespace {
 
+using schema::einstellungen::kBackuponconnect;
 using schema::einstellungen::kCloseafterbackup;
 using schema::einstellungen::kHash;
 using schema::einstellungen::kLowpriority;
@@ -47,6 +48,7 @@ void ReadSettings(const IniDocument& ini, const Locale& locale, Settings& settin
         ValidVersionstage(days) ? ValueInt(days) : schema::einstellungen::kVersionstageDefault;
   }
   settings.Lowpriority = ini.ReadBool(kSection, kLowpriority, settings.Lowpriority);
+  settings.Backuponconnect = ini.ReadBool(kSection, kBackuponconnect, settings.Backuponconnect);
 }
 
 void ReadStoredSettings(const std::string& file, const Locale& locale, Settings& settings) {

@@ -30,6 +30,9 @@ struct Settings {
   int32_t Versionstage = schema::einstellungen::kVersionstageDefault;
   // unattended runs lower their CPU and I/O priority (process_priority.h)
   bool Lowpriority = schema::einstellungen::kLowpriorityDefault;
+  // the running program backs up when the target's drive comes and a backup is due
+  // (target_arrival.h)
+  bool Backuponconnect = schema::einstellungen::kBackuponconnectDefault;
 };
 
 // Whether `days` may stand for the days that versions are kept: a whole number of at least 1.

@@ -1,11 +1,13 @@
 #include "gui/controls.h"
 
+#include <QAbstractButton>
 #include <QButtonGroup>
 #include <QLabel>
 #include <QLocale>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
+#include <QShortcut>
 #include <QVBoxLayout>
 #include <cmath>
 #include <optional>
@@ -89,6 +91,11 @@ void RadioGroup::SetItemIndex(int index) {
   buttons_->setExclusive(false);
   for (QAbstractButton* button : buttons_->buttons()) button->setChecked(false);
   buttons_->setExclusive(true);
+}
+
+void ClickOnF1(QAbstractButton& help_button) {
+  auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), help_button.window());
+  QObject::connect(f1, &QShortcut::activated, &help_button, &QAbstractButton::click);
 }
 
 }  // namespace korvisto::gui

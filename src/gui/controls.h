@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QWidget>
 
+class QAbstractButton;
 class QButtonGroup;
 class QLabel;
 
@@ -79,5 +80,9 @@ class CheckListBox : public QListWidget {
  public:
   using QListWidget::QListWidget;
 };
+
+// F1 anywhere in the window of `help_button` (a dialog's Help) clicks it, so that the key opens
+// the page that the button opens.
+void ClickOnF1(QAbstractButton& help_button);
 
 }  // namespace korvisto::gui

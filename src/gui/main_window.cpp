@@ -14,6 +14,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QShortcut>
 #include <QStyle>
 #include <QSystemTrayIcon>
@@ -32,6 +34,7 @@
 #include "gui/help_window.h"
 #include "gui/hint.h"
 #include "gui/messages_window.h"
+#include "gui/mount_watch.h"
 #include "gui/path_edit.h"
 #include "gui/prompter.h"
 #include "gui/run_dialogs.h"
@@ -66,6 +69,7 @@ KorvistoMainForm::KorvistoMainForm(const UserPaths& paths, Prompter& prompter, L
   BuildMenus();
   BuildTray();
   BuildRunControls();
+  FitIntoScreen();
   qApp->installEventFilter(this);
   if (auto* application = dynamic_cast<KorvistoApplication*>(qApp)) {
     application->SetMainWindow(this);
@@ -77,6 +81,7 @@ KorvistoMainForm::KorvistoMainForm(const UserPaths& paths, Prompter& prompter, L
   ApplySettings();
   RemindOfOldBackup();
   status_bar_->ShowLastBackup(Datum);
+  WatchMounts(QString::fromLatin1(kMountTable));
 }
 
 // The settings dialog's part in loading and saving job lists.
@@ -96,6 +101,34 @@ class SettingsSteps : public SettingsFormSteps {
   std::string default_file_;
   std::function<void()> loaded_;
 };
+
+void KorvistoMainForm::FitIntoScreen() {
+  const QScreen* shown_on = screen();
+  if (shown_on == nullptr) return;
+  // The frame is the desktop's and unknown before the window shows: room is left for a title
+  // bar of the style's height.
+  FitInto(shown_on->availableGeometry().adjusted(0, 0, 0,
+                                                 -style()->pixelMetric(QStyle::PM_TitleBarHeight)));
+}
+
+void KorvistoMainForm::FitInto(const QRect& room) {
+  if (minimumSizeHint().height() > room.height() &&
+      qobject_cast<QScrollArea*>(centralWidget()) == nullptr) {
+    // The form scrolls rather than making the window taller than the screen; only then, since a
+    // scrolled form gives its word-wrapped texts less room.
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("FormScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    QWidget* form = takeCentralWidget();
+    scroll->setWidget(form);
+    form->show();  // taking it out of the window hid it
+    setCentralWidget(scroll);
+    // The window's minimum is the form's until its layout counts again.
+    layout()->activate();
+  }
+  resize(size().boundedTo(room.size()));
+}
 
 void KorvistoMainForm::CreateDialogs() {
   restore_form_ = new RestoreForm(this);
@@ -162,8 +195,11 @@ void KorvistoMainForm::BuildWidgets() {
   target_label->setBuddy(Zielverzeichnis->lineEdit());
   folders_layout->addWidget(target_label);
   folders_layout->addWidget(Zielverzeichnis);
-  connect(Zielverzeichnis, &PathEdit::pathChanged, this,
-          [this](const QString& path) { jobs_.Zielverzeichnis = ToStd(path); });
+  connect(Zielverzeichnis, &PathEdit::pathChanged, this, [this](const QString& path) {
+    jobs_.Zielverzeichnis = ToStd(path);
+    // Noted, so that the drive of the new target is seen when it comes.
+    if (mount_watch_ != nullptr) LookAtTarget();
+  });
 
   auto* sources = new QGroupBox(tr("Source Files and Folders"), central);
   auto* grid_layout = new QGridLayout(sources);
@@ -422,9 +458,10 @@ bool KorvistoMainForm::eventFilter(QObject* watched, QEvent* event) {
   return QMainWindow::eventFilter(watched, event);
 }
 
-void KorvistoMainForm::RunCommand(const std::function<void()>& command) {
+void KorvistoMainForm::RunCommand(RunKind kind, const std::function<void()>& command) {
   if (running_) return;
   running_ = true;
+  last_command_ = kind;
   SetCommandsEnabled(false);
   // Also when the command throws: the error report follows, and the program goes on.
   struct Done {

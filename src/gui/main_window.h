@@ -18,6 +18,7 @@
 #include "core/job_list_file.h"
 #include "core/platform/locale.h"
 #include "core/settings.h"
+#include "core/target_arrival.h"
 #include "core/user_paths.h"
 #include "gui/gui_host.h"
 #include "gui/notifier.h"
@@ -39,6 +40,7 @@ class BereinigenForm;
 class Einstellungenformular;
 class HelpWindow;
 class Meldungsformular;
+class MountWatch;
 class PathEdit;
 class Prompter;
 class RestoreForm;
@@ -96,9 +98,17 @@ class KorvistoMainForm : public QMainWindow {
   // Shows the window at the program's start as startView() says.
   void ShowAtStart();
   Einstellungenformular& settingsDialog() { return *settings_dialog_; }
+  // Keeps the window within `room`: at a large scale factor its form is taller than a small
+  // screen, and then scrolls.
+  void FitInto(const QRect& room);
 
   // Closes the window when no command runs, else as soon as the running one has returned.
   void RequestClose();
+
+  // Watches the mount table `table` (kMountTable from the start) for the target's drive, in
+  // place of the table watched so far.
+  void WatchMounts(const QString& table);
+  MountWatch& mountWatch() { return *mount_watch_; }
 
   // The window's commands, by the names of their handlers.
   void AusfuehrenbutClick();
@@ -149,6 +159,8 @@ class KorvistoMainForm : public QMainWindow {
   QAction* AddAction(QMenu* menu, const QString& name, const QString& text,
                      const QKeySequence& shortcut, void (KorvistoMainForm::*handler)());
   void FormCreate();
+  // Keeps the window within the screen's free room (FitInto).
+  void FitIntoScreen();
   void CreateDialogs();
   void LoadDefaultConfiguration();
   // The settings dialog's values become the runs' settings.
@@ -156,14 +168,21 @@ class KorvistoMainForm : public QMainWindow {
   void StartAutomaticMode();
   // Tells the desktop when the last backup is long ago (OldBackupReminder).
   void RemindOfOldBackup();
+  // A look at the target after the mount table changed or another target was chosen: backs up,
+  // with one notification, when its drive has come and a backup is due (TargetArrival), unless
+  // a command runs.
+  void LookAtTarget();
+  // The Backup command for a backup that nobody started by hand: at the settings' priority.
+  void UnattendedBackup();
   // Fits the grid's columns to their texts and to the grid's width: after every change of the
   // job list and whenever the grid's size changes.
   void FormCanResize();
   // Asks whether to save the default configuration when there is none (no job rows stored);
   // asks nothing when the file cannot be read. Throws what saving throws.
   void FormClose();
-  // Runs a command that scans or runs, with every other such command disabled meanwhile.
-  void RunCommand(const std::function<void()>& command);
+  // Runs a command of `kind` that scans or runs, with every other such command disabled
+  // meanwhile.
+  void RunCommand(RunKind kind, const std::function<void()>& command);
   // Asks before a restore in `mode` onto the root "/" writes the files of `plan` over the user's
   // own; true, without asking, for another root or nothing to write.
   bool ConfirmRestoreInPlace(int32_t mode, const std::string& root,
@@ -186,6 +205,7 @@ class KorvistoMainForm : public QMainWindow {
   Engine engine_{host_, settings_, locale_};
   RunNotifications run_notifications_{engine_, notifier_};
   QTimer Timer1;
+  TargetArrival arrival_;
 
   PathEdit* Zielverzeichnis = nullptr;
   PathEdit* Verzeichnis = nullptr;
@@ -209,10 +229,12 @@ class KorvistoMainForm : public QMainWindow {
   QToolBar* run_bar_ = nullptr;
   QAction* stop_ = nullptr;
   RunStatusBar* status_bar_ = nullptr;
+  MountWatch* mount_watch_ = nullptr;
   std::vector<QAction*> run_actions_;    // commands that scan or run
   std::vector<QKeySequence> shortcuts_;  // of the main menu, kept from edit fields
   bool running_ = false;
   bool close_requested_ = false;
+  RunKind last_command_ = RunKind::kBackup;  // the last command that RunCommand ran
   StartView start_view_ = StartView::kNormal;
 };
 

@@ -6,6 +6,7 @@
 #include <QSystemTrayIcon>
 #include <QTableWidget>
 
+#include "core/backup_date.h"
 #include "core/commands.h"
 #include "core/job_list_file.h"
 #include "core/path_utils.h"
@@ -26,8 +27,12 @@
 namespace korvisto::gui {
 
 void KorvistoMainForm::AusfuehrenbutClick() {
-  RunCommand([this] {
-    BackupCommand(engine_, jobs_, paths_.ConfigFileName);
+  RunCommand(RunKind::kBackup, [this] {
+    if (BackupCommand(engine_, jobs_, paths_.ConfigFileName) == CommandOutcome::kCompleted) {
+      // The date the command stored, if it did: the automatic mode and the watch for the
+      // target's drive count the interval from it.
+      Datum = ReadBackupDate(paths_.ConfigFileName, locale_).value_or(Datum);
+    }
     ShowJobList();
   });
 }
@@ -46,7 +51,7 @@ bool KorvistoMainForm::ConfirmRestoreInPlace(int32_t mode, const std::string& ro
 }
 
 void KorvistoMainForm::RestorebutClick() {
-  RunCommand([this] {
+  RunCommand(RunKind::kRestore, [this] {
     RestoreChoice choice;
     RestoreCommand(
         engine_, jobs_,
@@ -62,7 +67,7 @@ void KorvistoMainForm::RestorebutClick() {
 }
 
 void KorvistoMainForm::RestoreSelectedClick() {
-  RunCommand([this] {
+  RunCommand(RunKind::kRestore, [this] {
     SelectiveRestoreChoice choice;
     SelectiveRestoreCommand(
         engine_, jobs_,
@@ -79,7 +84,7 @@ void KorvistoMainForm::RestoreSelectedClick() {
 }
 
 void KorvistoMainForm::DeleteCleanClick() {
-  RunCommand([this] {
+  RunCommand(RunKind::kClean, [this] {
     CleanCommand(
         engine_, jobs_,
         [this]() -> std::optional<std::string> {
@@ -107,10 +112,12 @@ void KorvistoMainForm::DeleteCleanClick() {
 
 void KorvistoMainForm::EinstellungenbutClick() { prompter_.Exec(*settings_dialog_); }
 
-void KorvistoMainForm::MeldungenbutClick() { messages_->ShowMessages(engine_.RunMessages); }
+void KorvistoMainForm::MeldungenbutClick() {
+  messages_->ShowMessages(engine_.RunMessages, last_command_);
+}
 
 void KorvistoMainForm::CompareClick() {
-  RunCommand([this] {
+  RunCommand(RunKind::kCompare, [this] {
     CompareCommand(engine_, jobs_);
     ShowJobList();
   });

@@ -9,7 +9,6 @@
 
 #include "core/automatic_mode.h"
 #include "core/platform/clock.h"
-#include "core/platform/process_priority.h"
 #include "gui/controls.h"
 #include "gui/hint.h"
 #include "gui/main_window.h"
@@ -33,10 +32,7 @@ void KorvistoMainForm::StartAutomaticMode() {
   host_.StartTimer(plan.timer_ms, [this, backup] {
     if (running_) return;
     if (backup) {
-      // Nobody waits for this backup: it leaves the machine to the user's programs.
-      const ScopedRunPriority priority(settings_.Lowpriority ? RunPriority::kLow
-                                                             : RunPriority::kNormal);
-      AusfuehrenbutClick();
+      UnattendedBackup();
     } else {
       BeendenbutClick();
     }
@@ -48,9 +44,9 @@ void KorvistoMainForm::StartAutomaticMode() {
     start_view_ = StartView::kHidden;
   } else {
     // Without a tray a hidden window could not be brought back: it waits minimized, and the
-    // desktop is told once what is planned.
+    // desktop is told once what is planned, in the notification that the backup then takes over.
     start_view_ = StartView::kMinimized;
-    notifier_.Show({QStringLiteral("Korvisto"), caption});
+    run_notifications_.Announce({QStringLiteral("Korvisto"), caption});
   }
 }
 

@@ -5,6 +5,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <functional>
 
 #include "core/message_file.h"
@@ -15,6 +16,7 @@
 #include "gui/application.h"
 #include "gui/help_contexts.h"
 #include "gui/prompter.h"
+#include "gui/run_notifications.h"
 #include "gui/text.h"
 
 namespace korvisto::gui {
@@ -87,11 +89,11 @@ void Meldungsformular::BuildMenus() {
             [this] { Hilfe1Click(); });
 }
 
-void Meldungsformular::ShowMessages(const RunLog& log) {
+void Meldungsformular::ShowMessages(const RunLog& log, RunKind last_command) {
   Erg->clear();
   if (log.Count() > 0) {
     ShowLines(log.lines());
-    setWindowTitle(tr("Messages of the actual Backup"));
+    setWindowTitle(tr("Messages of the actual %1").arg(RunName(last_command)));
   } else if (const auto content = ReadWholeFile(app_data_folder_ + kMessageFileName)) {
     ShowLines(SplitLines(DecodeText(*content).utf8));
     setWindowTitle(tr("Messages of the last Backup"));
@@ -101,6 +103,9 @@ void Meldungsformular::ShowMessages(const RunLog& log) {
   show();
   raise();
   activateWindow();
+  // The newest line is what the user comes for; it is shown from its start.
+  Erg->setTextCursor(QTextCursor(Erg->document()->lastBlock()));
+  Erg->ensureCursorVisible();
 }
 
 void Meldungsformular::ShowLines(const std::vector<std::string>& lines) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/run_event.h"
+
 class QPlainTextEdit;
 
 namespace korvisto {
@@ -27,8 +29,9 @@ class Meldungsformular : public QMainWindow {
                    const std::string& documents_folder, QWidget* parent = nullptr);
 
   // Shows the lines of `log`, or when it has none those of the message file, and brings the
-  // window to the front; the caption tells which.
-  void ShowMessages(const RunLog& log);
+  // window to the front, scrolled to the last line; the caption tells which, and names
+  // `last_command` (the kind of the last command that wrote into `log`; without one, Backup).
+  void ShowMessages(const RunLog& log, RunKind last_command = RunKind::kBackup);
 
   // The window's commands, by the names of their handlers.
   void Speichernunter1Click();  // saves the view as an RTF document

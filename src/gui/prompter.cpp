@@ -34,6 +34,13 @@ std::optional<QString> RunFileDialog(QWidget* parent, const QString& title, cons
 // What a window manager's title bar takes beside the title: its buttons and margins.
 constexpr int kTitleBarButtonsWidth = 120;
 
+// The window a box stands over. One that is not on the screen (the main window before it first
+// shows, or while it waits in the tray) would put the box where it would stand, often the
+// screen's corner; without a parent the box is centred on the screen.
+QWidget* Shown(QWidget* parent) {
+  return parent != nullptr && parent->isVisible() ? parent : nullptr;
+}
+
 // A message box whose Help button runs `help` and leaves the box open, where a QMessageBox would
 // close on it. Window-modal, so that the help window, which has no parent, stays usable. Returns
 // the button pressed; NoButton when the box was closed otherwise.
@@ -76,36 +83,36 @@ QDialogButtonBox::StandardButton AskWithHelp(QWidget* parent, QStyle::StandardPi
 
 bool QtPrompter::AskYesNo(QWidget* parent, const QString& text, int help_context) {
   if (help_context != help::kNone && show_help_) {
-    return AskWithHelp(parent, QStyle::SP_MessageBoxQuestion, text,
+    return AskWithHelp(Shown(parent), QStyle::SP_MessageBoxQuestion, text,
                        QDialogButtonBox::Yes | QDialogButtonBox::No, QDialogButtonBox::Yes,
                        [this, help_context] { show_help_(help_context); }) == QDialogButtonBox::Yes;
   }
-  return QMessageBox::question(parent, QStringLiteral("Korvisto"), text,
+  return QMessageBox::question(Shown(parent), QStringLiteral("Korvisto"), text,
                                QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
 bool QtPrompter::AskBeforeRisk(QWidget* parent, const QString& text) {
-  return QMessageBox::warning(parent, QStringLiteral("Korvisto"), text,
+  return QMessageBox::warning(Shown(parent), QStringLiteral("Korvisto"), text,
                               QMessageBox::Yes | QMessageBox::No,
                               QMessageBox::No) == QMessageBox::Yes;
 }
 
 bool QtPrompter::AskOkAbort(QWidget* parent, const QString& text) {
-  return QMessageBox::question(parent, QStringLiteral("Korvisto"), text,
+  return QMessageBox::question(Shown(parent), QStringLiteral("Korvisto"), text,
                                QMessageBox::Ok | QMessageBox::Abort) == QMessageBox::Ok;
 }
 
 void QtPrompter::ShowError(QWidget* parent, const QString& text) {
-  QMessageBox::critical(parent, QStringLiteral("Korvisto"), text);
+  QMessageBox::critical(Shown(parent), QStringLiteral("Korvisto"), text);
 }
 
 void QtPrompter::ShowInformation(QWidget* parent, const QString& text, int help_context) {
   if (help_context != help::kNone && show_help_) {
-    AskWithHelp(parent, QStyle::SP_MessageBoxInformation, text, QDialogButtonBox::Ok,
+    AskWithHelp(Shown(parent), QStyle::SP_MessageBoxInformation, text, QDialogButtonBox::Ok,
                 QDialogButtonBox::Ok, [this, help_context] { show_help_(help_context); });
     return;
   }
-  QMessageBox::information(parent, QStringLiteral("Korvisto"), text);
+  QMessageBox::information(Shown(parent), QStringLiteral("Korvisto"), text);
 }
 
 std::optional<QString> QtPrompter::OpenFileName(QWidget* parent, const QString& title,

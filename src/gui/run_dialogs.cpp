@@ -47,6 +47,7 @@ QHBoxLayout* DialogButtons(QDialog& dialog, const QString& help_text, int help_c
   QObject::connect(help, &QPushButton::clicked, &dialog, [&dialog, help_context] {
     QMetaObject::invokeMethod(&dialog, "helpRequested", Q_ARG(int, help_context));
   });
+  ClickOnF1(*help);
   auto* row = new QHBoxLayout;
   row->addStretch();
   row->addWidget(ok);

@@ -45,12 +45,17 @@ RunNotifications::RunNotifications(Engine& engine, Notifier& notifier)
   engine_.AddListener([this](const RunEvent& event, const std::string&) { Heard(event); });
 }
 
+void RunNotifications::Announce(const Notification& notification) {
+  run_id_ = notifier_.Show(notification, run_id_);
+}
+
 void RunNotifications::Heard(const RunEvent& event) {
   const QString run = RunName(event.run);
   switch (event.kind) {
     case RunEventKind::kRunStarted:
       run_id_ = notifier_.Show({QObject::tr("%1 started").arg(run),
-                                QObject::tr("%1 files to go through").arg(engine_.FileCount)});
+                                QObject::tr("%1 files to go through").arg(engine_.FileCount)},
+                               run_id_);
       return;
     case RunEventKind::kRunFinished:
     case RunEventKind::kRunStopped: {

@@ -29,12 +29,17 @@ class RunNotifications {
   RunNotifications(const RunNotifications&) = delete;
   RunNotifications& operator=(const RunNotifications&) = delete;
 
+  // Shows `notification` now in the place that the next run's notification takes, so that a run
+  // told of beforehand (the automatic mode's plan, a drive that came) still shows as one
+  // notification. A second announcement before a run replaces the first.
+  void Announce(const Notification& notification);
+
  private:
   void Heard(const RunEvent& event);
 
   Engine& engine_;
   Notifier& notifier_;
-  uint32_t run_id_ = 0;  // the notification of the current run
+  uint32_t run_id_ = 0;  // the notification of the current or the announced run
 };
 
 // The reminder at start: when `last_backup` is kNoBackupYet, that no backup has been made yet;

@@ -8,6 +8,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "gui/controls.h"
+
 namespace korvisto::gui {
 
 SuchenErsetzenForm::SuchenErsetzenForm(QWidget* parent)
@@ -40,6 +42,7 @@ SuchenErsetzenForm::SuchenErsetzenForm(QWidget* parent)
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
   connect(help, &QPushButton::clicked, this, [this] { done(kHelpResult); });
+  ClickOnF1(*help);
 
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(ok);

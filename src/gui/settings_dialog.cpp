@@ -70,6 +70,9 @@ Einstellungenformular::Einstellungenformular(Prompter& prompter, std::string con
   Lowpriority = new QCheckBox(tr("Run automatic Backups at low Priority"), this);
   Lowpriority->setObjectName(FromStd(stored::kLowpriority));
   Lowpriority->setChecked(stored::kLowpriorityDefault);
+  Backuponconnect = new QCheckBox(tr("Back up when the Target Drive is connected"), this);
+  Backuponconnect->setObjectName(FromStd(stored::kBackuponconnect));
+  Backuponconnect->setChecked(stored::kBackuponconnectDefault);
 
   auto* startbut = new QPushButton(tr("Install"), this);
   startbut->setObjectName(QStringLiteral("Startbut"));
@@ -122,6 +125,9 @@ Einstellungenformular::Einstellungenformular(Prompter& prompter, std::string con
   Lowpriority->setToolTip(HintToolTip(
       tr("Low Priority|Backups of the automatic Mode leave the Processor and the Disks to the "
          "Programs you work with, and take their full Speed when nobody else needs them")));
+  Backuponconnect->setToolTip(HintToolTip(
+      tr("Drive connected|While Korvisto runs, a Backup starts when the Drive of the Target "
+         "Folder is connected and the last Backup is older than the Days above")));
   okbut->setToolTip(HintToolTip(tr("OK|Close Dialog")));
   helpbut->setToolTip(HintToolTip(tr("Help|Call contextsensitive Help")));
 
@@ -142,6 +148,7 @@ Einstellungenformular::Einstellungenformular(Prompter& prompter, std::string con
   grid->addWidget(Ausfuehrlich, row++, 0, 1, 3);
   grid->addWidget(Closeafterbackup, row++, 0, 1, 3);
   grid->addWidget(Lowpriority, row++, 0, 1, 3);
+  grid->addWidget(Backuponconnect, row++, 0, 1, 3);
   grid->addWidget(Hash, row++, 0, 1, 3);
   grid->addWidget(Versionen, row++, 0, 1, 3);
   auto* versions_days_label = new QLabel(tr("for"), this);
@@ -163,6 +170,7 @@ Einstellungenformular::Einstellungenformular(Prompter& prompter, std::string con
                                      Ausfuehrlich,
                                      Closeafterbackup,
                                      Lowpriority,
+                                     Backuponconnect,
                                      Hash,
                                      Versionen->lineEdit(),
                                      Versionstage,
@@ -180,6 +188,7 @@ Einstellungenformular::Einstellungenformular(Prompter& prompter, std::string con
   ConnectSlot(startbut, &QPushButton::clicked, this, [this] { StartbutClick(); });
   connect(okbut, &QPushButton::clicked, this, &QDialog::accept);
   connect(helpbut, &QPushButton::clicked, this, [this] { emit helpRequested(help::kSettings); });
+  ClickOnF1(*helpbut);
 }
 
 Einstellungenformular::~Einstellungenformular() {
@@ -200,6 +209,7 @@ Settings Einstellungenformular::Values() const {
   values.Versionen = ToStd(Versionen->text());
   values.Versionstage = Versionstage->ValueInt();
   values.Lowpriority = Lowpriority->isChecked();
+  values.Backuponconnect = Backuponconnect->isChecked();
   return values;
 }
 

@@ -40,6 +40,7 @@ class Einstellungenformular : public QDialog {
   LabeledEdit* Versionen;
   NumericEdit* Versionstage;
   QCheckBox* Lowpriority;
+  QCheckBox* Backuponconnect;
 
   // The values the runs read, with IgnorePrefix derived from Prefix.
   Settings Values() const;

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <string>
@@ -221,10 +222,41 @@ TEST(IniDocumentTest, EncodingsRoundTripByteForByte) {
   }
 }
 
-TEST(IniDocumentTest, Windows1252FileIsWrittenBackAsUtf8) {
-  const IniDocument document = IniDocument::Parse("[Pfad]\r\nOrdner=M\xFCnchen \x80\r\n");
-  EXPECT_EQ(document.ReadString("Pfad", "Ordner", ""), "München €");
-  EXPECT_EQ(document.Serialize(), "[Pfad]\r\nOrdner=München €\r\n\r\n");
+// A line that is not UTF-8 reads as Windows-1252 and writes back as the bytes read while its
+// pieces are unchanged: a folder name stays the folder it names.
+TEST(IniDocumentTest, Windows1252PiecesAreWrittenBackAsReadUnlessChanged) {
+  const std::string read =
+      "[Pfad]\r\nOrdner = M\xFCnchen \x80\r\nAlt=caf\xE9\r\n[Caf\xE9]\r\nx=1\r\n";
+  struct Case {
+    const char* name;
+    std::function<void(IniDocument&)> change;
+    std::string written;
+  } cases[] = {
+      {"unchanged", [](IniDocument&) {},
+       "[Pfad]\r\nOrdner=M\xFCnchen \x80\r\nAlt=caf\xE9\r\n\r\n[Caf\xE9]\r\nx=1\r\n\r\n"},
+      {"one value changed, another key added",
+       [](IniDocument& d) {
+         d.WriteString("Pfad", "Ordner", "Köln");
+         d.WriteString("Pfad", "Neu", "café");
+       },
+       "[Pfad]\r\nOrdner=K\xC3\xB6ln\r\nAlt=caf\xE9\r\nNeu=caf\xE9\r\n\r\n[Caf\xE9]\r\nx="
+       "1\r\n\r\n"},
+      {"section rewritten with the same values",
+       [](IniDocument& d) {
+         d.EraseSection("Pfad");
+         d.WriteString("Pfad", "Ordner", "München €");
+       },
+       "[Caf\xE9]\r\nx=1\r\n\r\n[Pfad]\r\nOrdner=M\xFCnchen \x80\r\n\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    IniDocument document = IniDocument::Parse(read);
+    EXPECT_EQ(document.encoding(), TextEncoding::kWindows1252);
+    EXPECT_EQ(document.ReadString("Pfad", "Ordner", ""), "München €");
+    EXPECT_EQ(document.ReadString("Pfad", "Alt", ""), "café");
+    c.change(document);
+    EXPECT_EQ(document.Serialize(), c.written);
+  }
 }
 
 // Reports of a file name its lines: every line counts, also the skipped ones, whatever the

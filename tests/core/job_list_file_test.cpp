@@ -154,6 +154,40 @@ TEST(JobListFile, SaveKeepsAByteOrderMark) {
   EXPECT_NE(saved.find("Verzeichnis1=/home/j\xC3\xBCrgen\r\n"), std::string::npos);
 }
 
+// A folder whose name is not UTF-8 (a file without a byte-order mark, written where another
+// 8-bit encoding is used) keeps its bytes through a load and a save; an edited row is UTF-8.
+TEST(JobListFile, SaveWritesBackTheBytesOfNamesThatWereNotChanged) {
+  TempDir dir;
+  const std::string file = dir / "latin.ini";
+  const std::string rows =
+      "Verzeichnis1=/home/caf\xE9\r\nFilter1=*.*\r\nAusschluss1=No\r\n"
+      "Verzeichnis2=/home/b\r\nFilter2=*.*\r\nAusschluss2=No\r\n";
+  const std::string target =
+      "Zielverzeichnis=/mnt/s\xFC"
+      "d\r\n\r\n";
+  WriteFile(file, "[Verzeichnisse]\r\nAnzahl=2\r\n" + rows + target);
+  JobList jobs;
+  LoadJobList(jobs, file, nullptr);
+  ASSERT_EQ(jobs.Cell(0, 1), "/home/caf\xC3\xA9");
+
+  SaveJobList(jobs, file, nullptr);
+  EXPECT_EQ(ReadFile(file), "[Verzeichnisse]\r\nAnzahl=2\r\n" + rows + target);
+
+  jobs.SetCell(0, 2, "/home/\xC3\xA9t\xC3\xA9");
+  SaveJobList(jobs, file, nullptr);
+  EXPECT_EQ(ReadFile(file),
+            "[Verzeichnisse]\r\nAnzahl=2\r\n"
+            "Verzeichnis1=/home/caf\xE9\r\nFilter1=*.*\r\nAusschluss1=No\r\n"
+            "Verzeichnis2=/home/\xC3\xA9t\xC3\xA9\r\nFilter2=*.*\r\nAusschluss2=No\r\n" +
+                target);
+  JobList reloaded;
+  LoadJobList(reloaded, file, nullptr);
+  EXPECT_EQ(JobRows(reloaded), JobRows(jobs));
+  EXPECT_EQ(reloaded.Zielverzeichnis,
+            "/mnt/s\xC3\xBC"
+            "d");
+}
+
 TEST(JobListFile, SaveThatCannotWriteSkipsTheSettingsStep) {
   TempDir dir;
   JobList jobs;

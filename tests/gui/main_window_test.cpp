@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSystemTrayIcon>
 #include <QTableWidget>
@@ -131,6 +132,27 @@ TEST_F(MainWindowTest, AnEmptyJobListSaysWhatToDo) {
 
   Open(TreeConfig());
   EXPECT_FALSE(Child<QLabel>("EmptyHint")->isVisible());
+}
+
+// A screen of 1280 x 800 at a scale factor of 2 has 640 x 400 logical pixels, less a title bar.
+TEST_F(MainWindowTest, TheWindowFitsASmallScreenAtScaleFactorTwo) {
+  Open(TreeConfig());
+  const QSize normal = window_->size();
+  window_->FitInto(QRect(0, 0, 1280, 1024));
+  EXPECT_EQ(window_->size(), normal) << "a large screen changes nothing";
+  EXPECT_EQ(window_->findChild<QScrollArea*>("FormScroll"), nullptr);
+
+  const QRect room(0, 0, 640, 370);
+  window_->FitInto(room);
+  EXPECT_LE(window_->minimumSizeHint().height(), room.height());
+  EXPECT_LE(window_->height(), room.height());
+  EXPECT_LE(window_->width(), room.width());
+  // Everything is still there, below the fold.
+  QCoreApplication::processEvents();  // the window shows what its layout took in
+  auto* scroll = window_->findChild<QScrollArea*>("FormScroll");
+  ASSERT_NE(scroll, nullptr);
+  EXPECT_TRUE(scroll->widget()->isAncestorOf(Child<QTableWidget>("Grid")));
+  EXPECT_TRUE(scroll->widget()->isVisible());
 }
 
 TEST_F(MainWindowTest, EditingTheJobListThroughTheFields) {

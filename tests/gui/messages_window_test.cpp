@@ -6,7 +6,9 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
 #include <filesystem>
 #include <optional>
 
@@ -86,6 +88,29 @@ TEST_F(MessagesWindowTest, ShowsTheRunOrElseTheMessageFileOfTheLastRun) {
     EXPECT_EQ(Text(), c.text);
     EXPECT_EQ(window_.windowTitle(), c.caption);
     EXPECT_TRUE(window_.isVisible());
+  }
+}
+
+TEST_F(MessagesWindowTest, OpensAtTheNewestLineAndNamesTheLastCommand) {
+  const struct {
+    RunKind command;
+    QString caption;
+  } cases[] = {{RunKind::kRestore, "Messages of the actual Restore"},
+               {RunKind::kCompare, "Messages of the actual Compare"},
+               {RunKind::kClean, "Messages of the actual Clean"},
+               {RunKind::kBackup, "Messages of the actual Backup"}};
+  std::vector<std::string> lines;
+  for (int i = 0; i < 500; ++i) lines.push_back("line " + std::to_string(i));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.caption.toStdString());
+    View()->verticalScrollBar()->setValue(0);
+    window_.ShowMessages(Log(lines), c.command);
+    EXPECT_EQ(window_.windowTitle(), c.caption);
+    const QScrollBar* bar = View()->verticalScrollBar();
+    EXPECT_GT(bar->maximum(), 0);
+    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_EQ(View()->cursorForPosition(QPoint(2, View()->viewport()->height() - 4)).block().text(),
+              "line 499");
   }
 }
 

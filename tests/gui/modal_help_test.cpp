@@ -96,6 +96,36 @@ TEST_F(ModalHelpTest, HelpFromAnOpenDialogCanBeUsedAndClosedWhileTheDialogStaysO
   }
 }
 
+TEST_F(ModalHelpTest, F1InADialogOpensItsHelpPage) {
+  const struct {
+    const char* action;
+    std::string page;
+  } cases[] = {
+      {"Einstellungenbut1", "200.html"}, {"Restore1", "300.html"},
+      {"CleanSweep1", "700.html"},       {"Restoreselected1", "1000.html"},
+      {"SearchReplace1", "1500.html"},
+  };
+  Open(TreeConfig());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.action);
+    window_->helpWindow().hide();
+    prompter_.dialog_scripts.push_back([&](QDialog& dialog) {
+      QTimer::singleShot(0, &dialog, [&] {
+        // From wherever the focus stands in the dialog.
+        ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == &dialog; }));
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus != nullptr && focus->window() == &dialog ? focus : &dialog,
+                        Qt::Key_F1);
+        if (dialog.isVisible()) dialog.reject();
+      });
+      return dialog.exec();
+    });
+    Action(c.action)->trigger();
+    EXPECT_TRUE(window_->helpWindow().isVisible());
+    EXPECT_EQ(Page(window_->helpWindow()), c.page);
+  }
+}
+
 TEST(ModalHelpQuestionTest, TheHelpButtonOfAQuestionLeavesItOpen) {
   QWidget parent;
   parent.resize(300, 200);

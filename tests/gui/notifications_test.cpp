@@ -4,6 +4,7 @@
 #include <QDate>
 #include <QSystemTrayIcon>
 #include <QTest>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -164,6 +165,21 @@ TEST_F(NotificationsTest, WithoutATrayTheAutomaticModeWaitsMinimizedAndSaysSoOnc
     EXPECT_EQ(window_->isVisible(), c.view == gui::StartView::kMinimized);
     EXPECT_EQ(window_->isMinimized(), c.view == gui::StartView::kMinimized);
   }
+}
+
+// Without a tray the plan is told in a notification: the backup that follows takes its place, so
+// the run still shows as one notification.
+TEST_F(NotificationsTest, WithoutATrayTheAutomaticBackupTakesThePlansNotification) {
+  tray_ = gui::SystemTray::kAbsent;
+  std::string config = TreeConfig(2);
+  config.replace(config.find("Sekunden=0\n"), 0, "startminuten=15\ntage=7\n");
+  config += "[Backup]\nDatum=" + DaysAgo(10) + "\n";
+  Build(config);
+  ASSERT_EQ(window_->startView(), gui::StartView::kMinimized);
+  QMetaObject::invokeMethod(&window_->timer(), "timeout");
+  EXPECT_EQ(Summaries(),
+            (std::vector<std::string>{"Korvisto", "Backup started ~0", "Backup finished ~0"}));
+  EXPECT_TRUE(std::filesystem::exists(BackedUp(1)));
 }
 
 }  // namespace

@@ -88,16 +88,16 @@ TEST_F(SettingsDialogTest, TabVisitsEveryControlInTheOrderOfTheLayout) {
     return widget->objectName().toStdString();
   };
   std::vector<std::string> visited = {focused()};
-  for (int i = 0; i < 12; ++i) {
+  for (int i = 0; i < 13; ++i) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     visited.push_back(focused());
   }
   // The dialog opens with the focus on OK, its default button; Tab then goes round every
   // control in the order of the layout.
   const std::vector<std::string> expected = {
-      "Okbut", "Helpbut",   "Startbut",     "startminuten",     "Sekunden",
-      "tage",  "prefix",    "ausfuehrlich", "closeafterbackup", "lowpriority",
-      "Hash",  "versionen", "versionstage"};
+      "Okbut",     "Helpbut",      "Startbut",         "startminuten", "Sekunden",        "tage",
+      "prefix",    "ausfuehrlich", "closeafterbackup", "lowpriority",  "backuponconnect", "Hash",
+      "versionen", "versionstage"};
   EXPECT_EQ(visited, expected);
 }
 
@@ -164,7 +164,7 @@ TEST_F(SettingsDialogTest, EveryCloseStoresTheValuesInTheDefaultConfiguration) {
   const std::vector<std::string> expected = {
       "SektionVorhanden=1",      "startminuten=15",    "Sekunden=20",       "tage=3",
       "ausfuehrlich=1",          "closeafterbackup=1", "prefix=/home/anna", "Hash=1",
-      "versionen=/mnt/versions", "versionstage=14",    "lowpriority=0"};
+      "versionen=/mnt/versions", "versionstage=14",    "lowpriority=0",     "backuponconnect=0"};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::filesystem::remove(paths_.ConfigFileName);
@@ -180,6 +180,7 @@ TEST_F(SettingsDialogTest, EveryCloseStoresTheValuesInTheDefaultConfiguration) {
     dialog.Versionen->setText("/mnt/versions");
     dialog.Versionstage->SetValue(14);
     dialog.Lowpriority->setChecked(false);
+    dialog.Backuponconnect->setChecked(false);
     c.close(dialog);
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(SectionLines(testing::ReadFile(paths_.ConfigFileName), "Einstellungenformular"),
@@ -229,10 +230,11 @@ TEST_F(SettingsDialogTest, TheDialogAndTheCommandLineTakeTheSameValuesFromOneFil
   const Case cases[] = {
       {"stored",
        "[Einstellungenformular]\nSektionVorhanden=1\nSekunden=25\ntage=3\nprefix=/home/anna\n"
-       "Hash=1\ncloseafterbackup=1\nversionen=/mnt/versions\nversionstage=14\nlowpriority=0\n" +
+       "Hash=1\ncloseafterbackup=1\nversionen=/mnt/versions\nversionstage=14\nlowpriority=0\n"
+       "backuponconnect=0\n" +
            marker,
        "",
-       {25, true, true, "/home/anna", 3, "/mnt/versions", 14, false}},
+       {25, true, true, "/home/anna", 3, "/mnt/versions", 14, false, false}},
       {"names in other case, fractions",
        "[einstellungenformular]\nsektionvorhanden=1\nSEKUNDEN=12.7\nTAGE=2.5\nHASH=1\n" + marker,
        "",
@@ -275,6 +277,7 @@ TEST_F(SettingsDialogTest, TheDialogAndTheCommandLineTakeTheSameValuesFromOneFil
       EXPECT_EQ(values->Versionen, c.expected.Versionen);
       EXPECT_EQ(values->Versionstage, c.expected.Versionstage);
       EXPECT_EQ(values->Lowpriority, c.expected.Lowpriority);
+      EXPECT_EQ(values->Backuponconnect, c.expected.Backuponconnect);
     }
   }
 }
