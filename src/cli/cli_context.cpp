@@ -6,11 +6,12 @@
 #include <filesystem>
 
 #include "cli/cli_commands.h"
-#include "core/engine.h"
-#include "core/job_list_file.h"
-#include "core/message_file.h"
-#include "core/path_utils.h"
+#include "core/base/path_utils.h"
+#include "core/config/job_list_file.h"
 #include "core/platform/file_system.h"
+#include "core/platform/locale.h"
+#include "core/runs/engine.h"
+#include "core/runs/message_file.h"
 
 namespace korvisto::cli {
 
@@ -22,7 +23,7 @@ Context LoadContext(const CliOptions& options, FolderCreation creation, ContextU
   Context context;
   context.paths = InitUserPaths(kProgramName, creation);
   context.config_file = ConfigFile(options, context.paths);
-  context.locale = Locale::FromEnvironment();
+  context.locale = LocaleFromEnvironment();
   if (!FileExists(context.config_file)) {
     throw CannotRun("cannot find the configuration file " + context.config_file +
                     "; 'korvisto-cli init' writes one");

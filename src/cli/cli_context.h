@@ -7,10 +7,10 @@
 #include <string>
 
 #include "cli/cli_options.h"
-#include "core/job_list.h"
-#include "core/platform/locale.h"
-#include "core/settings.h"
-#include "core/user_paths.h"
+#include "core/base/locale.h"
+#include "core/config/job_list.h"
+#include "core/config/settings.h"
+#include "core/config/user_paths.h"
 
 namespace korvisto {
 class Engine;

@@ -6,8 +6,8 @@
 #include <iostream>
 #include <string_view>
 
-#include "core/engine.h"
-#include "core/path_utils.h"
+#include "core/base/path_utils.h"
+#include "core/runs/engine.h"
 
 namespace korvisto::cli {
 

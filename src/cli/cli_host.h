@@ -13,8 +13,8 @@
 #include <string>
 
 #include "cli/status_line.h"
-#include "core/host.h"
-#include "core/run_event.h"
+#include "core/scan/host.h"
+#include "core/scan/run_event.h"
 
 namespace korvisto {
 class Engine;

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "cli/cli_help.h"
-#include "core/user_paths.h"
+#include "core/config/user_paths.h"
 
 namespace korvisto::cli {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "core/text_encoding.h"
+#include "core/base/text_encoding.h"
 
 namespace korvisto::cli {
 namespace {

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "cli/cli_options.h"
-#include "core/date_time.h"
-#include "core/run_event.h"
+#include "core/base/date_time.h"
+#include "core/scan/run_event.h"
 
 namespace korvisto::cli {
 

@@ -8,20 +8,21 @@
 
 #include "cli/cli_commands.h"
 #include "cli/cli_context.h"
-#include "core/automatic_mode.h"
-#include "core/backup_date.h"
-#include "core/config_check.h"
-#include "core/config_schema.h"
-#include "core/form_state.h"
-#include "core/job_list_editor.h"
-#include "core/job_list_file.h"
-#include "core/path_utils.h"
+#include "core/base/path_utils.h"
+#include "core/base/text_encoding.h"
+#include "core/config/automatic_mode.h"
+#include "core/config/backup_date.h"
+#include "core/config/config_check.h"
+#include "core/config/config_schema.h"
+#include "core/config/form_state.h"
+#include "core/config/job_list_editor.h"
+#include "core/config/job_list_file.h"
+#include "core/config/settings.h"
+#include "core/config/version_keeping.h"
 #include "core/platform/clock.h"
 #include "core/platform/file_system.h"
+#include "core/platform/locale.h"
 #include "core/platform/user_folders.h"
-#include "core/settings.h"
-#include "core/text_encoding.h"
-#include "core/versions.h"
 
 namespace korvisto::cli {
 namespace {
@@ -256,7 +257,7 @@ int Check(const CliOptions& options, CommandSummary& summary) {
       ConfigFile(options, InitUserPaths(kProgramName, FolderCreation::kLeaveMissing));
   if (!FileExists(file)) throw CannotRun("cannot find the configuration file " + file);
   const std::vector<ConfigFinding> findings =
-      CheckConfiguration(IniDocument::Load(file), HomeFolder(), Locale::FromEnvironment());
+      CheckConfiguration(IniDocument::Load(file), HomeFolder(), LocaleFromEnvironment());
   std::vector<JsonObject> found;
   for (const ConfigFinding& finding : findings) {
     JsonObject json;
@@ -295,7 +296,7 @@ std::string WriteSetting(const CliOptions& options, const EditedFile& edited, In
     ini.WriteString(stored::kSection, stored::kVersionen, folder);
     if (options.days) ini.WriteInteger(stored::kSection, stored::kVersionstage, *options.days);
     Settings settings;
-    ReadSettings(ini, Locale::FromEnvironment(), settings);
+    ReadSettings(ini, LocaleFromEnvironment(), settings);
     return folder.empty() ? std::string("Versions: off")
                           : "Versions: " + EscapeName(folder) + ", kept " +
                                 std::to_string(settings.Versionstage) + " days";

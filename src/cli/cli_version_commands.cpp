@@ -8,15 +8,15 @@
 #include "cli/cli_commands.h"
 #include "cli/cli_context.h"
 #include "cli/cli_host.h"
-#include "core/engine.h"
-#include "core/path_map.h"
-#include "core/path_utils.h"
+#include "core/base/path_map.h"
+#include "core/base/path_utils.h"
+#include "core/base/text_encoding.h"
 #include "core/platform/file_system.h"
 #include "core/platform/user_folders.h"
 #include "core/platform/version_folder.h"
-#include "core/text_encoding.h"
-#include "core/version_restore.h"
-#include "core/versions.h"
+#include "core/runs/engine.h"
+#include "core/runs/version_restore.h"
+#include "core/runs/versions.h"
 
 namespace korvisto::cli {
 namespace {

@@ -3,7 +3,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include "core/text_encoding.h"
+#include "core/base/text_encoding.h"
 
 namespace korvisto::cli {
 namespace {

@@ -19,7 +19,7 @@
 #include <string_view>
 #include <thread>
 
-#include "core/run_event.h"
+#include "core/scan/run_event.h"
 
 namespace korvisto::cli {
 

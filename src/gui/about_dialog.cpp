@@ -20,9 +20,9 @@
 #include <string_view>
 #include <utility>
 
-#include "core/config_schema.h"
-#include "core/date_time.h"
-#include "core/ini_document.h"
+#include "core/base/date_time.h"
+#include "core/config/config_schema.h"
+#include "core/config/ini_document.h"
 #include "core/platform/file_io.h"
 #include "core/platform/file_primitives.h"
 #include "core/platform/locale.h"
@@ -234,7 +234,7 @@ void Tinfodialog::showEvent(QShowEvent* event) {
       QStringLiteral("Version : ") + Version +
       (sizeof(void*) == 8 ? QStringLiteral(" (64 Bit)") : QStringLiteral(" (32 Bit)")));
   homepage_label_->setText(QStringLiteral("Homepage: ") + Homepage);
-  const Locale locale = Locale::FromEnvironment();
+  const Locale locale = LocaleFromEnvironment();
   const TDateTime built = GetFileDate(ToStd(QCoreApplication::applicationFilePath()));
   date_label_->setText(texts_.date_prefix + FromStd(FormatDateTime(locale.short_date_format + " " +
                                                                        locale.long_time_format,

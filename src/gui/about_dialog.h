@@ -24,8 +24,8 @@
 #include <optional>
 #include <string>
 
-#include "core/config_schema.h"
-#include "core/version.h"
+#include "core/base/version.h"
+#include "core/config/config_schema.h"
 #include "gui/text.h"
 
 class QLabel;

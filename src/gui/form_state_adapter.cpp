@@ -6,7 +6,7 @@
 #include <QDateTimeEdit>
 #include <QSlider>
 
-#include "core/date_time.h"
+#include "core/base/date_time.h"
 #include "gui/controls.h"
 #include "gui/path_edit.h"
 #include "gui/text.h"

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "core/form_state.h"
-#include "core/platform/locale.h"
+#include "core/base/locale.h"
+#include "core/config/form_state.h"
 
 namespace korvisto::gui {
 

@@ -4,7 +4,7 @@
 #include <QCursor>
 #include <QTimer>
 
-#include "core/commands.h"
+#include "core/runs/commands.h"
 #include "gui/application.h"
 #include "gui/main_window.h"
 #include "gui/prompter.h"

@@ -2,7 +2,7 @@
 // and tray icon, asks through the prompter, and keeps the window alive by processing events.
 #pragma once
 
-#include "core/host.h"
+#include "core/scan/host.h"
 
 namespace korvisto::gui {
 

@@ -3,7 +3,8 @@
 #include <cstdlib>
 #include <iostream>
 
-#include "core/user_paths.h"
+#include "core/config/user_paths.h"
+#include "core/platform/locale.h"
 #include "gui/application.h"
 #include "gui/command_line.h"
 #include "gui/dbus_notifier.h"
@@ -25,7 +26,7 @@ int main(int argc, char** argv) {
                                runtime_folder != nullptr ? runtime_folder : "");
   if (instance.Claim() == gui::SingleInstance::Role::kHandedOver) return 0;
   gui::DBusNotifier notifier(QDBusConnection::sessionBus());
-  gui::KorvistoMainForm window(paths, prompter, Locale::FromEnvironment(), notifier);
+  gui::KorvistoMainForm window(paths, prompter, LocaleFromEnvironment(), notifier);
   QObject::connect(&instance, &gui::SingleInstance::showRequested, &window,
                    [&window] { window.PopupHauptfensterzeigenClick(); });
   prompter.SetHelp([&window](int context) { window.ShowHelp(context); });

@@ -22,10 +22,10 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "core/backup_date.h"
-#include "core/config_schema.h"
-#include "core/ini_document.h"
-#include "core/job_list_file.h"
+#include "core/config/backup_date.h"
+#include "core/config/config_schema.h"
+#include "core/config/ini_document.h"
+#include "core/config/job_list_file.h"
 #include "core/platform/file_error.h"
 #include "gui/about_dialog.h"
 #include "gui/application.h"

@@ -6,12 +6,12 @@
 #include <QSystemTrayIcon>
 #include <QTableWidget>
 
-#include "core/backup_date.h"
-#include "core/commands.h"
-#include "core/job_list_file.h"
-#include "core/path_utils.h"
+#include "core/base/path_utils.h"
+#include "core/base/text_encoding.h"
+#include "core/config/backup_date.h"
+#include "core/config/job_list_file.h"
 #include "core/platform/user_folders.h"
-#include "core/text_encoding.h"
+#include "core/runs/commands.h"
 #include "gui/controls.h"
 #include "gui/help_contexts.h"
 #include "gui/main_window.h"

@@ -7,7 +7,7 @@
 #include <QRegularExpression>
 #include <QSystemTrayIcon>
 
-#include "core/automatic_mode.h"
+#include "core/config/automatic_mode.h"
 #include "core/platform/clock.h"
 #include "gui/controls.h"
 #include "gui/hint.h"

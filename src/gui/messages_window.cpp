@@ -8,11 +8,11 @@
 #include <QTextCursor>
 #include <functional>
 
-#include "core/message_file.h"
+#include "core/base/rtf.h"
+#include "core/base/text_encoding.h"
 #include "core/platform/file_io.h"
-#include "core/rtf.h"
-#include "core/run_log.h"
-#include "core/text_encoding.h"
+#include "core/runs/message_file.h"
+#include "core/runs/run_log.h"
 #include "gui/application.h"
 #include "gui/help_contexts.h"
 #include "gui/prompter.h"

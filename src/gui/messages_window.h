@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/run_event.h"
+#include "core/scan/run_event.h"
 
 class QPlainTextEdit;
 

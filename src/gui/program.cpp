@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <exception>
 
-#include "core/message_file.h"
+#include "core/runs/message_file.h"
 #include "gui/main_window.h"
 
 namespace korvisto::gui {

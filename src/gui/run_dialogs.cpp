@@ -6,9 +6,9 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include "core/config_schema.h"
-#include "core/path_map.h"
-#include "core/path_utils.h"
+#include "core/base/path_map.h"
+#include "core/base/path_utils.h"
+#include "core/config/config_schema.h"
 #include "core/platform/file_system.h"
 #include "gui/application.h"
 #include "gui/controls.h"

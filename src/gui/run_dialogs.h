@@ -6,7 +6,7 @@
 #include <QDialog>
 #include <string>
 
-#include "core/platform/locale.h"
+#include "core/base/locale.h"
 
 namespace korvisto::gui {
 

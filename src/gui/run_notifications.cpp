@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <limits>
 
-#include "core/automatic_mode.h"
-#include "core/backup_date.h"
+#include "core/config/automatic_mode.h"
+#include "core/config/backup_date.h"
 #include "gui/text.h"
 
 namespace korvisto::gui {

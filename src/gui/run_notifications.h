@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <optional>
 
-#include "core/date_time.h"
-#include "core/engine.h"
-#include "core/platform/locale.h"
+#include "core/base/date_time.h"
+#include "core/base/locale.h"
+#include "core/runs/engine.h"
 #include "gui/notifier.h"
 
 namespace korvisto::gui {

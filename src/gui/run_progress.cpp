@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <chrono>
 
-#include "core/date_time.h"
+#include "core/base/date_time.h"
 #include "core/platform/clock.h"
 #include "gui/run_notifications.h"
 #include "gui/text.h"

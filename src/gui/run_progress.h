@@ -10,10 +10,10 @@
 #include <optional>
 #include <string>
 
-#include "core/date_time.h"
-#include "core/engine.h"
-#include "core/platform/locale.h"
-#include "core/run_event.h"
+#include "core/base/date_time.h"
+#include "core/base/locale.h"
+#include "core/runs/engine.h"
+#include "core/scan/run_event.h"
 
 namespace korvisto::gui {
 

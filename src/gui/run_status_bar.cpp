@@ -6,8 +6,8 @@
 #include <QProgressBar>
 #include <QVBoxLayout>
 
-#include "core/backup_date.h"
-#include "core/date_time.h"
+#include "core/base/date_time.h"
+#include "core/config/backup_date.h"
 #include "gui/text.h"
 
 namespace korvisto::gui {

@@ -7,9 +7,9 @@
 #include <QStatusBar>
 #include <QTimer>
 
-#include "core/date_time.h"
-#include "core/engine.h"
-#include "core/platform/locale.h"
+#include "core/base/date_time.h"
+#include "core/base/locale.h"
+#include "core/runs/engine.h"
 #include "gui/run_progress.h"
 
 class QLabel;

@@ -8,8 +8,8 @@
 #include <QPushButton>
 #include <QStyle>
 
-#include "core/autostart.h"
-#include "core/config_schema.h"
+#include "core/config/autostart.h"
+#include "core/config/config_schema.h"
 #include "gui/application.h"
 #include "gui/controls.h"
 #include "gui/form_state_adapter.h"

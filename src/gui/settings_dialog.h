@@ -7,8 +7,8 @@
 #include <QDialog>
 #include <string>
 
-#include "core/platform/locale.h"
-#include "core/settings.h"
+#include "core/base/locale.h"
+#include "core/config/settings.h"
 
 class QCheckBox;
 class QPushButton;

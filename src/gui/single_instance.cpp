@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "core/path_utils.h"
+#include "core/base/path_utils.h"
 #include "core/platform/file_system.h"
 #include "gui/text.h"
 

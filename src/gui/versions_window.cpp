@@ -17,14 +17,14 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "core/commands.h"
-#include "core/date_time.h"
-#include "core/job_list.h"
-#include "core/path_utils.h"
+#include "core/base/date_time.h"
+#include "core/base/path_utils.h"
+#include "core/base/text_encoding.h"
+#include "core/config/job_list.h"
+#include "core/config/version_keeping.h"
 #include "core/platform/file_system.h"
 #include "core/platform/user_folders.h"
-#include "core/text_encoding.h"
-#include "core/versions.h"
+#include "core/runs/commands.h"
 #include "gui/application.h"
 #include "gui/help_contexts.h"
 #include "gui/prompter.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/version_restore.h"
+#include "core/runs/version_restore.h"
 
 class QLabel;
 class QLineEdit;

@@ -16,7 +16,7 @@
 
 #include "cli/cli_fixture.h"
 #include "cli/json_answer.h"
-#include "core/date_time.h"
+#include "core/base/date_time.h"
 #include "core/platform/clock.h"
 
 namespace korvisto {

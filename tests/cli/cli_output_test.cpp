@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "cli/cli_fixture.h"
-#include "core/date_time.h"
+#include "core/base/date_time.h"
 #include "core/platform/clock.h"
 
 namespace korvisto::cli {

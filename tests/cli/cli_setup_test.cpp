@@ -5,8 +5,8 @@
 #include <filesystem>
 
 #include "cli/cli_fixture.h"
-#include "core/date_time.h"
-#include "core/job_list_file.h"
+#include "core/base/date_time.h"
+#include "core/config/job_list_file.h"
 #include "core/platform/clock.h"
 
 namespace korvisto {

@@ -9,9 +9,9 @@
 #include <filesystem>
 
 #include "cli/cli_fixture.h"
-#include "core/commands.h"
 #include "core/platform/file_lock.h"
-#include "core/run_lock.h"
+#include "core/runs/commands.h"
+#include "core/runs/run_lock.h"
 
 namespace korvisto {
 namespace {

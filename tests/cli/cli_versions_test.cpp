@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "cli/cli_fixture.h"
-#include "core/commands.h"
+#include "core/config/version_keeping.h"
 #include "core/platform/clock.h"
 #include "core/platform/file_lock.h"
-#include "core/run_lock.h"
-#include "core/versions.h"
+#include "core/runs/commands.h"
+#include "core/runs/run_lock.h"
 
 namespace korvisto {
 namespace {

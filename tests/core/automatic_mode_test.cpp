@@ -1,4 +1,4 @@
-#include "core/automatic_mode.h"
+#include "core/config/automatic_mode.h"
 
 #include <gtest/gtest.h>
 

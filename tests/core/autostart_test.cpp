@@ -1,4 +1,4 @@
-#include "core/autostart.h"
+#include "core/config/autostart.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/backup_date.h"
+#include "core/config/backup_date.h"
 
 #include <gtest/gtest.h>
 

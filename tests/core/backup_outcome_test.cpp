@@ -9,10 +9,10 @@
 #include <functional>
 #include <string>
 
-#include "core/commands.h"
-#include "core/ini_document.h"
+#include "core/config/ini_document.h"
 #include "core/platform/os.h"
-#include "core/run_target.h"
+#include "core/runs/commands.h"
+#include "core/runs/run_target.h"
 #include "support/engine_fixture.h"
 #include "support/fault_os.h"
 

@@ -1,4 +1,4 @@
-#include "core/backup_run.h"
+#include "core/runs/backup_run.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -12,10 +12,10 @@
 #include <fstream>
 #include <map>
 
-#include "core/job_scan.h"
 #include "core/platform/clock.h"
 #include "core/platform/file_copy.h"
 #include "core/platform/os.h"
+#include "core/runs/job_scan.h"
 #include "support/engine_fixture.h"
 #include "support/fault_os.h"
 
@@ -478,12 +478,12 @@ TEST_F(BackupRunTest, CopyProgressShowsTheCountThenTheFinishText) {
   engine_.ResultCount = 2;
   host_.StartTimer(1000, [] {});
   engine_.FileIndex = 1;
-  CopyProgress(engine_, CopyRun::kBackup);
+  CopyProgress(engine_, RunKind::kBackup);
   EXPECT_TRUE(host_.timer);
   engine_.FileIndex = 3;
-  CopyProgress(engine_, CopyRun::kBackup);
+  CopyProgress(engine_, RunKind::kBackup);
   EXPECT_FALSE(host_.timer);
-  CopyProgress(engine_, CopyRun::kRestore);
+  CopyProgress(engine_, RunKind::kRestore);
   EXPECT_EQ(host_.captions,
             (std::vector<std::string>{"Copy File 1 of 3", "Copy File 3 of 3",
                                       "Backup finished 2 files copied", "Copy File 3 of 3",

@@ -1,4 +1,4 @@
-#include "core/catalogue.h"
+#include "core/scan/catalogue.h"
 
 #include <gtest/gtest.h>
 
@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "core/dir_scan.h"
-#include "core/job_scan.h"
-#include "core/path_map.h"
-#include "core/path_utils.h"
+#include "core/base/path_map.h"
+#include "core/base/path_utils.h"
 #include "core/platform/file_copy.h"
 #include "core/platform/file_system.h"
-#include "core/restore_scan.h"
+#include "core/runs/job_scan.h"
+#include "core/runs/restore_scan.h"
+#include "core/scan/dir_scan.h"
 #include "support/engine_fixture.h"
 
 namespace korvisto {

@@ -1,4 +1,4 @@
-#include "core/clean_run.h"
+#include "core/runs/clean_run.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/restore_scan.h"
+#include "core/runs/restore_scan.h"
 #include "support/engine_fixture.h"
 #include "support/fault_os.h"
 

@@ -1,4 +1,4 @@
-#include "core/commands.h"
+#include "core/runs/commands.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "core/date_time.h"
-#include "core/ini_document.h"
-#include "core/message_file.h"
+#include "core/base/date_time.h"
+#include "core/config/ini_document.h"
 #include "core/platform/clock.h"
 #include "core/platform/file_lock.h"
-#include "core/restore_run.h"
-#include "core/run_lock.h"
+#include "core/runs/message_file.h"
+#include "core/runs/restore_run.h"
+#include "core/runs/run_lock.h"
 #include "support/engine_fixture.h"
 #include "support/fault_os.h"
 

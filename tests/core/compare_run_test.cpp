@@ -1,4 +1,4 @@
-#include "core/compare_run.h"
+#include "core/runs/compare_run.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "core/date_time.h"
+#include "core/base/date_time.h"
 #include "core/platform/clock.h"
-#include "core/run_target.h"
+#include "core/runs/run_target.h"
 #include "support/engine_fixture.h"
 #include "support/fault_os.h"
 

@@ -1,4 +1,4 @@
-#include "core/content_hash.h"
+#include "core/scan/content_hash.h"
 
 #include <gtest/gtest.h>
 #include <openssl/sha.h>

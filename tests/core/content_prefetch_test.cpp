@@ -1,4 +1,4 @@
-#include "core/content_prefetch.h"
+#include "core/scan/content_prefetch.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -13,10 +13,10 @@
 #include <thread>
 #include <vector>
 
-#include "core/content_hash.h"
-#include "core/engine.h"
 #include "core/platform/file_error.h"
 #include "core/platform/os.h"
+#include "core/runs/engine.h"
+#include "core/scan/content_hash.h"
 #include "support/engine_fixture.h"
 #include "support/fault_os.h"
 #include "support/temp_dir.h"

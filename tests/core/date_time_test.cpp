@@ -1,4 +1,4 @@
-#include "core/date_time.h"
+#include "core/base/date_time.h"
 
 #include <gtest/gtest.h>
 #include <locale.h>
@@ -240,7 +240,7 @@ TEST(ClockTest, TickCountAdvancesAcrossSleep) {
 
 TEST(LocaleTest, FromEnvironmentWithCLocale) {
   testing::ScopedEnv lc_all("LC_ALL", "C");
-  const Locale locale = Locale::FromEnvironment();
+  const Locale locale = LocaleFromEnvironment();
   EXPECT_EQ(locale.short_date_format, "%m/%d/%y");
   EXPECT_EQ(locale.long_time_format, "%H:%M:%S");
   EXPECT_EQ(locale.am, "AM");
@@ -253,7 +253,7 @@ TEST(LocaleTest, FromEnvironmentWithGermanLocale) {
   if (german == static_cast<locale_t>(nullptr)) GTEST_SKIP() << "de_DE.UTF-8 is not installed";
   freelocale(german);
   testing::ScopedEnv lc_all("LC_ALL", "de_DE.UTF-8");
-  const Locale locale = Locale::FromEnvironment();
+  const Locale locale = LocaleFromEnvironment();
   EXPECT_EQ(locale.short_date_format, "%d.%m.%Y");
   EXPECT_EQ(locale.decimal_separator, ',');
 }

@@ -1,4 +1,4 @@
-#include "core/dir_scan.h"
+#include "core/scan/dir_scan.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

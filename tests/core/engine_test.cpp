@@ -1,4 +1,4 @@
-#include "core/engine.h"
+#include "core/runs/engine.h"
 
 #include <gtest/gtest.h>
 
@@ -144,7 +144,7 @@ TEST_F(EngineTest, AWalkWithoutPauseProcessesMessagesEvery100Ms) {
   int found = 0;
   host_.on_process_messages = [&] { found_before_messages.push_back(found); };
   engine_.FilePause = 0;
-  engine_.ScanTree(dir_ / "src", "*", {}, [&](const std::string&, const SearchRec&) {
+  engine_.WalkFolder(dir_ / "src", "*", {}, [&](const std::string&, const SearchRec&) {
     ++found;
     clock_.Advance(40);
     return true;

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "core/backup_run.h"
 #include "core/platform/os.h"
-#include "core/restore_run.h"
+#include "core/runs/backup_run.h"
+#include "core/runs/restore_run.h"
 #include "support/engine_fixture.h"
 #include "support/fault_os.h"
 

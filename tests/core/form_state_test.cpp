@@ -1,4 +1,4 @@
-#include "core/form_state.h"
+#include "core/config/form_state.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/ini_document.h"
+#include "core/config/ini_document.h"
 #include "core/platform/file_error.h"
 #include "core/platform/file_system.h"
 #include "support/temp_dir.h"

@@ -1,4 +1,4 @@
-#include "core/ini_document.h"
+#include "core/config/ini_document.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

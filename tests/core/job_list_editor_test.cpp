@@ -1,4 +1,4 @@
-#include "core/job_list_editor.h"
+#include "core/config/job_list_editor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "core/job_list_file.h"
+#include "core/config/job_list_file.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 
-#include "core/form_state.h"
+#include "core/config/form_state.h"
 #include "core/platform/file_error.h"
 #include "support/job_rows.h"
 #include "support/temp_dir.h"

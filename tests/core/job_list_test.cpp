@@ -1,4 +1,4 @@
-#include "core/job_list.h"
+#include "core/config/job_list.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/job_scan.h"
+#include "core/runs/job_scan.h"
 
 #include <gtest/gtest.h>
 

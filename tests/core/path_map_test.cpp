@@ -1,4 +1,4 @@
-#include "core/path_map.h"
+#include "core/base/path_map.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/path_utils.h"
+#include "core/base/path_utils.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/restore_run.h"
+#include "core/runs/restore_run.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

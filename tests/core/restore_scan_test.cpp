@@ -1,4 +1,4 @@
-#include "core/restore_scan.h"
+#include "core/runs/restore_scan.h"
 
 #include <gtest/gtest.h>
 

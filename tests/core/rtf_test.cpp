@@ -1,4 +1,4 @@
-#include "core/rtf.h"
+#include "core/base/rtf.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/run_event.h"
+#include "core/scan/run_event.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/engine.h"
+#include "core/runs/engine.h"
 #include "support/recording_host.h"
 
 namespace korvisto {

@@ -1,4 +1,4 @@
-#include "core/run_lock.h"
+#include "core/runs/run_lock.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

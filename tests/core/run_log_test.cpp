@@ -1,4 +1,4 @@
-#include "core/run_log.h"
+#include "core/runs/run_log.h"
 
 #include <gtest/gtest.h>
 

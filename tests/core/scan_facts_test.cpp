@@ -1,4 +1,4 @@
-#include "core/scan_facts.h"
+#include "core/scan/scan_facts.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -8,9 +8,9 @@
 #include <optional>
 #include <string>
 
-#include "core/backup_run.h"
-#include "core/job_scan.h"
 #include "core/platform/file_system.h"
+#include "core/runs/backup_run.h"
+#include "core/runs/job_scan.h"
 #include "support/engine_fixture.h"
 
 namespace korvisto {

@@ -1,4 +1,4 @@
-#include "core/target_arrival.h"
+#include "core/config/target_arrival.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/user_paths.h"
+#include "core/config/user_paths.h"
 
 #include <gtest/gtest.h>
 

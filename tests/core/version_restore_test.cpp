@@ -1,7 +1,7 @@
 // The versions of one source file or folder: what is listed and how each stands to the mirror's
 // copy, and a version written back, to its place (the current file kept, the mirror following)
 // or elsewhere.
-#include "core/version_restore.h"
+#include "core/runs/version_restore.h"
 
 #include <gtest/gtest.h>
 
@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "core/backup_run.h"
-#include "core/commands.h"
 #include "core/platform/clock.h"
 #include "core/platform/file_lock.h"
-#include "core/run_lock.h"
-#include "core/versions.h"
+#include "core/runs/backup_run.h"
+#include "core/runs/commands.h"
+#include "core/runs/run_lock.h"
+#include "core/runs/versions.h"
 #include "support/engine_fixture.h"
 #include "support/temp_dir.h"
 

@@ -1,6 +1,6 @@
 // Versions: what a backup replaces and a clean deletes is kept, in a folder per run, and run
 // folders that have grown old are pruned; nothing else is touched, and no failure loses a file.
-#include "core/versions.h"
+#include "core/runs/versions.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -14,15 +14,15 @@
 #include <string>
 #include <vector>
 
-#include "core/backup_run.h"
-#include "core/clean_run.h"
-#include "core/commands.h"
-#include "core/engine.h"
-#include "core/job_scan.h"
 #include "core/platform/clock.h"
 #include "core/platform/file_copy.h"
 #include "core/platform/version_folder.h"
-#include "core/restore_scan.h"
+#include "core/runs/backup_run.h"
+#include "core/runs/clean_run.h"
+#include "core/runs/commands.h"
+#include "core/runs/engine.h"
+#include "core/runs/job_scan.h"
+#include "core/runs/restore_scan.h"
 #include "support/engine_fixture.h"
 #include "support/fault_os.h"
 #include "support/job_rows.h"

@@ -1,4 +1,4 @@
-#include "core/walk_ahead.h"
+#include "core/scan/walk_ahead.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include <tuple>
 #include <vector>
 
-#include "core/backup_run.h"
-#include "core/job_scan.h"
 #include "core/platform/os.h"
+#include "core/runs/backup_run.h"
+#include "core/runs/job_scan.h"
 #include "support/engine_fixture.h"
 #include "support/fault_os.h"
 

@@ -1,4 +1,4 @@
-#include "core/wildcard.h"
+#include "core/base/wildcard.h"
 
 #include <gtest/gtest.h>
 

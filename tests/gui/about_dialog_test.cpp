@@ -18,7 +18,7 @@
 #include <string>
 #include <utility>
 
-#include "core/version.h"
+#include "core/base/version.h"
 #include "scripted_prompter.h"
 #include "support/temp_dir.h"
 

@@ -12,9 +12,9 @@
 #include <filesystem>
 #include <optional>
 
-#include "core/message_file.h"
-#include "core/rtf.h"
-#include "core/run_log.h"
+#include "core/base/rtf.h"
+#include "core/runs/message_file.h"
+#include "core/runs/run_log.h"
 #include "scripted_prompter.h"
 #include "support/temp_dir.h"
 

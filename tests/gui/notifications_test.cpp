@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/backup_date.h"
-#include "core/date_time.h"
+#include "core/base/date_time.h"
+#include "core/config/backup_date.h"
 #include "gui/main_window.h"
 #include "gui/run_notifications.h"
 #include "window_fixture.h"

@@ -12,8 +12,8 @@
 #include <functional>
 #include <string>
 
-#include "core/backup_date.h"
-#include "core/message_file.h"
+#include "core/config/backup_date.h"
+#include "core/runs/message_file.h"
 #include "gui/main_window.h"
 #include "gui/settings_dialog.h"
 #include "support/fault_os.h"

@@ -16,7 +16,7 @@
 
 #include "core/platform/file_copy.h"
 #include "core/platform/os.h"
-#include "core/run_lock.h"
+#include "core/runs/run_lock.h"
 #include "gui/main_window.h"
 #include "gui/run_status_bar.h"
 #include "support/manual_clock.h"

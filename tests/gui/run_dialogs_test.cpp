@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "core/ini_document.h"
+#include "core/config/ini_document.h"
 #include "gui/controls.h"
 #include "gui/main_window.h"
 #include "gui/path_edit.h"

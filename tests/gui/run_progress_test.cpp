@@ -5,9 +5,9 @@
 #include <optional>
 #include <string>
 
-#include "core/date_time.h"
-#include "core/engine.h"
-#include "core/settings.h"
+#include "core/base/date_time.h"
+#include "core/config/settings.h"
+#include "core/runs/engine.h"
 #include "support/engine_fixture.h"
 #include "support/recording_host.h"
 

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "core/versions.h"
+#include "core/runs/versions.h"
 #include "gui/help_window.h"
 #include "window_fixture.h"
 

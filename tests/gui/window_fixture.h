@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "core/user_paths.h"
+#include "core/config/user_paths.h"
 #include "gui/main_window.h"
 #include "recording_notifier.h"
 #include "scripted_prompter.h"

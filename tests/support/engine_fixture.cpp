@@ -2,8 +2,8 @@
 
 #include <regex>
 
-#include "core/job_scan.h"
-#include "core/restore_scan.h"
+#include "core/runs/job_scan.h"
+#include "core/runs/restore_scan.h"
 
 namespace korvisto::testing {
 namespace {

@@ -10,10 +10,10 @@
 #include <utility>
 #include <vector>
 
-#include "core/engine.h"
-#include "core/job_list.h"
-#include "core/platform/locale.h"
-#include "core/settings.h"
+#include "core/base/locale.h"
+#include "core/config/job_list.h"
+#include "core/config/settings.h"
+#include "core/runs/engine.h"
 #include "support/manual_clock.h"
 #include "support/recording_host.h"
 #include "support/temp_dir.h"

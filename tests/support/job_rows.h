@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/job_list.h"
+#include "core/config/job_list.h"
 
 namespace korvisto::testing {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/host.h"
+#include "core/scan/host.h"
 
 namespace korvisto::testing {
 

@@ -12,7 +12,7 @@
 #include <random>
 #include <string_view>
 
-#include "core/path_utils.h"
+#include "core/base/path_utils.h"
 #include "core/platform/long_path.h"
 #include "core/platform/os.h"
 

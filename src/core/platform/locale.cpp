@@ -5,7 +5,7 @@
 
 namespace korvisto {
 
-Locale Locale::FromEnvironment() {
+Locale LocaleFromEnvironment() {
   Locale result;
   locale_t loc = newlocale(LC_TIME_MASK | LC_NUMERIC_MASK, "", static_cast<locale_t>(nullptr));
   if (loc == static_cast<locale_t>(nullptr)) {

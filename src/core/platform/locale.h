@@ -1,25 +1,12 @@
-// The user's date, time and number formats, read from the C library locale.
-//
-// A Locale is a plain value: the program reads it once from the environment, tests build one
-// explicitly, so nothing depends on the locale of the process that runs them.
+// The user's formats, read from the C library locale.
 #pragma once
 
-#include <string>
+#include "core/base/locale.h"
 
 namespace korvisto {
 
-struct Locale {
-  // strftime-style patterns; the conversions of date_time.h understand %d %e %m %y %Y %H %I %M
-  // %S %p %T %R %r %D %F and %%.
-  std::string short_date_format = "%d.%m.%Y";
-  std::string long_time_format = "%H:%M:%S";
-  std::string am = "AM";
-  std::string pm = "PM";
-  char decimal_separator = '.';
-
-  // The formats of LC_TIME and the separator of LC_NUMERIC as the environment (LC_ALL, LC_*,
-  // LANG) selects them. Leaves the process's own locale untouched.
-  static Locale FromEnvironment();
-};
+// The formats of LC_TIME and the separator of LC_NUMERIC as the environment (LC_ALL, LC_*, LANG)
+// selects them. Leaves the process's own locale untouched.
+Locale LocaleFromEnvironment();
 
 }  // namespace korvisto

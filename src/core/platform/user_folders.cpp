@@ -7,7 +7,7 @@
 #include <fstream>
 #include <vector>
 
-#include "core/path_utils.h"
+#include "core/base/path_utils.h"
 #include "core/platform/file_system.h"
 
 namespace korvisto {

@@ -1,0 +1,34 @@
+// The automatic mode: at start, with a start delay above 0, the program waits that many minutes,
+// then backs up when the last backup is older than the interval, or else closes again.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/base/date_time.h"
+#include "core/base/locale.h"
+
+namespace korvisto {
+
+struct AutomaticPlan {
+  enum class Action { kNone, kBackup, kClose };
+  Action action = Action::kNone;
+  int32_t timer_ms = 0;  // the timer's interval, capped at the largest a 32-bit timer holds
+  std::string caption;   // the main window's caption, with its carriage return
+  std::string tooltip;   // the tray icon's tooltip
+};
+
+// Whether a backup is due: last_backup + interval_days lies strictly before now.
+bool BackupDue(TDateTime now, TDateTime last_backup, int32_t interval_days);
+
+// The decision taken at start. A start delay of 0 or less plans nothing. Otherwise, with
+// start = now + delay / 1440: when a backup is due, Backup after the delay, caption "Backup
+// starts at " + time(start), tooltip "Korvisto|Backup started at " + time(start); when not,
+// Close after the delay, caption "Korvisto closes at " + time(start) + " \rNext Backup at " +
+// date(last_backup + interval), tooltip "Korvisto|" + caption. time() and date() use the
+// locale's long time and short date formats. A delay longer than a 32-bit millisecond timer
+// holds (35791 minutes) is capped at the longest that fits.
+AutomaticPlan PlanAutomaticMode(TDateTime now, TDateTime last_backup, int32_t start_delay_minutes,
+                                int32_t interval_days, const Locale& locale);
+
+}  // namespace korvisto

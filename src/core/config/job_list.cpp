@@ -1,0 +1,42 @@
+#include "core/config/job_list.h"
+
+#include <algorithm>
+
+#include "core/base/path_utils.h"
+#include "core/config/config_schema.h"
+
+namespace korvisto {
+
+JobList::JobList() : rows_{{"Folder", "Filter", "Exclude"}} {}
+
+void JobList::SetRowCount(int count) { rows_.resize(static_cast<size_t>(std::max(count, 1))); }
+
+void JobList::EraseRowsIf(const std::function<bool(const Row&)>& erase) {
+  rows_.erase(std::remove_if(rows_.begin() + 1, rows_.end(), erase), rows_.end());
+}
+
+void TidyJobList(JobList& jobs) {
+  for (int row = 1; row < jobs.RowCount(); ++row) {
+    if (Trim(jobs.Cell(kFilterColumn, row)).empty()) jobs.SetCell(kFilterColumn, row, "*.*");
+  }
+  jobs.EraseRowsIf([](const JobList::Row& row) { return Trim(row[kFolderColumn]).empty(); });
+}
+
+std::optional<std::string> JobFolderPath(const std::string& cell, const std::string& home) {
+  if (cell.starts_with('/')) return LexicallyNormal(cell);
+  if (cell.starts_with("~/") && home.starts_with('/'))
+    return LexicallyNormal(home + cell.substr(1));
+  return std::nullopt;
+}
+
+void BuildExcludedFolders(const JobList& jobs, const std::string& home,
+                          std::vector<std::string>& excluded) {
+  excluded.clear();
+  for (int row = 1; row < jobs.RowCount(); ++row) {
+    if (jobs.Cell(kExcludeColumn, row) != schema::verzeichnisse::kAusschlussYes) continue;
+    const std::string& cell = jobs.Cell(kFolderColumn, row);
+    excluded.push_back(JobFolderPath(cell, home).value_or(cell));
+  }
+}
+
+}  // namespace korvisto

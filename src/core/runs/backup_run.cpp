@@ -1,0 +1,135 @@
+#include "core/runs/backup_run.h"
+
+#include <sys/stat.h>
+
+#include "core/platform/clock.h"
+#include "core/platform/failure.h"
+#include "core/platform/user_folders.h"
+
+namespace korvisto {
+namespace {
+
+bool SetIdOfAnother(const FileStat& copy, const FileStat& source) {
+  return ((copy.mode & S_ISUID) != 0 && copy.owner != source.owner) ||
+         ((copy.mode & S_ISGID) != 0 && copy.group != source.group);
+}
+
+Owners RunOwners() { return MayGiveFilesAway() ? Owners::kKept : Owners::kNotKept; }
+
+struct Decision {
+  BackupAction action;
+  std::optional<FileStat> source;
+  std::optional<FileStat> copy;
+};
+
+// DecideBackup for entry `index` from what its scan saw, or, when the scan kept nothing, from the
+// source and the copy as they are now; the target's granularity is probed only when a copy is
+// there to be compared.
+Decision Decide(const Engine& engine, int32_t index, const Dateirec& entry, RunTarget& target) {
+  std::optional<ScanFacts> facts = engine.FileList.Facts(static_cast<size_t>(index));
+  if (!facts) {
+    facts.emplace();
+    facts->copy = target.Look(entry.Destname);
+    facts->source = StatEntry(entry.FileName, Links::kFollow);
+  }
+  const bool compared = facts->copy && facts->copy->kind == EntryKind::kFile;
+  return {DecideBackup(facts->source, facts->copy,
+                       compared ? target.Granularity() : TimeGranularity{}, RunOwners()),
+          facts->source, facts->copy};
+}
+
+}  // namespace
+
+mode_t CopyMode(const FileStat& source, const FileStat& copy, Owners owners) {
+  const bool same_owner = copy.owner == source.owner && copy.group == source.group;
+  if (owners == Owners::kKept || same_owner) return source.mode;
+  return source.mode & ~mode_t{S_ISUID | S_ISGID};
+}
+
+BackupAction DecideBackup(const std::optional<FileStat>& source,
+                          const std::optional<FileStat>& copy, TimeGranularity granularity,
+                          Owners owners) {
+  if (!copy || copy->kind != EntryKind::kFile) return BackupAction::kCopy;
+  if (!source || copy->size != source->size ||
+      Earlier(copy->mtime, AsStored(source->mtime, granularity)) ||
+      SetIdOfAnother(*copy, *source)) {
+    return BackupAction::kReplace;
+  }
+  if ((owners == Owners::kKept && (copy->owner != source->owner || copy->group != source->group)) ||
+      copy->mode != CopyMode(*source, *copy, owners)) {
+    return BackupAction::kAttributes;
+  }
+  return BackupAction::kNone;
+}
+
+bool BackupEntry(Engine& engine, int32_t index, RunTarget& target) {
+  const Dateirec& entry = engine.FileList[static_cast<size_t>(index)];
+  bool tried = false;
+  try {
+    const Decision decision = Decide(engine, index, entry, target);
+    const BackupAction action = decision.action;
+    if (action == BackupAction::kAttributes) {
+      tried = true;
+      const Owners owners = RunOwners();
+      target.SetAttributes(entry, CopyMode(*decision.source, *decision.copy, owners),
+                           owners == Owners::kKept ? decision.source : std::nullopt);
+    } else if (action != BackupAction::kNone) {
+      tried = true;
+      const RunEventKind done =
+          action == BackupAction::kCopy ? RunEventKind::kCopied : RunEventKind::kReplaced;
+      if (!target.Copy(entry, ExistingTarget::kReplace, done) || action == BackupAction::kCopy) {
+        return tried;
+      }
+    }
+    if (engine.HashCheck && !engine.SameContent(entry)) {
+      tried = true;
+      target.Copy(entry, ExistingTarget::kReplace, RunEventKind::kReplaced);
+    }
+  } catch (...) {
+    engine.Report({.kind = RunEventKind::kError,
+                   .run = RunKind::kBackup,
+                   .path = entry.FileName,
+                   .other = entry.Destname,
+                   .reason = CurrentExceptionFailure()});
+  }
+  return tried;
+}
+
+bool NeedsBackup(const Engine& engine, int32_t index, RunTarget& target) {
+  const Dateirec& entry = engine.FileList[static_cast<size_t>(index)];
+  const BackupAction action = Decide(engine, index, entry, target).action;
+  return action == BackupAction::kCopy || action == BackupAction::kReplace ||
+         (engine.HashCheck && !engine.SameContent(entry));
+}
+
+bool RunBackup(Engine& engine, int32_t pause_ms) {
+  RunTarget target(engine, RunKind::kBackup, engine.TargetBase,
+                   VersionKeepingOf(engine.settings(), Now(), HomeFolder()));
+  // A target that turned read-only or full stops the run as a Close would; the request is
+  // withdrawn afterwards, since no one made it.
+  bool given_up = false;
+  const bool done = RunCatalogue(
+      engine, RunKind::kBackup, pause_ms,
+      [&](int32_t index) {
+        const bool tried = BackupEntry(engine, index, target);
+        if (target.GivenUp() && !engine.AbortRun) given_up = engine.AbortRun = true;
+        return tried;
+      },
+      [&] { return target.Conclude(); });
+  if (given_up) engine.AbortRun = false;
+  return done;
+}
+
+void CopyProgress(Engine& engine, RunKind run) {
+  Host& host = engine.host();
+  host.SetCaption("Copy File " + std::to_string(engine.FileIndex) + " of " +
+                  std::to_string(engine.FileCount));
+  if (engine.FileIndex != engine.FileCount) return;
+  host.StopTimer();
+  const std::string count = std::to_string(engine.ResultCount);
+  host.SetCaption((run == RunKind::kBackup ? "Backup finished " + count + " files copied"
+                                           : "Restore finished " + count + " Files write back") +
+                  ErrorsNote(engine.Tally));
+}
+
+}  // namespace korvisto

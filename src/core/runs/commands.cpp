@@ -1,0 +1,283 @@
+#include "core/runs/commands.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "core/base/path_utils.h"
+#include "core/config/backup_date.h"
+#include "core/config/version_keeping.h"
+#include "core/platform/clock.h"
+#include "core/platform/file_error.h"
+#include "core/platform/file_lock.h"
+#include "core/platform/file_primitives.h"
+#include "core/platform/file_system.h"
+#include "core/platform/user_folders.h"
+#include "core/runs/backup_run.h"
+#include "core/runs/clean_run.h"
+#include "core/runs/compare_run.h"
+#include "core/runs/job_scan.h"
+#include "core/runs/restore_run.h"
+#include "core/runs/restore_scan.h"
+#include "core/runs/run_lock.h"
+
+namespace korvisto {
+namespace {
+
+// Shows the busy state for as long as it lives, also when a step throws.
+class BusyScope {
+ public:
+  explicit BusyScope(Host& host) : host_(host) { host_.SetBusy(true); }
+  ~BusyScope() { host_.SetBusy(false); }
+  BusyScope(const BusyScope&) = delete;
+  BusyScope& operator=(const BusyScope&) = delete;
+
+ private:
+  Host& host_;
+};
+
+// The first step of every command: a blank target folder is refused, a missing one asked about.
+// Returns why the command cannot go on, or nullopt when it can.
+std::optional<CommandOutcome> TargetFolderProblem(Host& host, const std::string& target) {
+  if (Trim(target).empty()) {
+    host.ShowError(kNoTargetFolderText);
+    return CommandOutcome::kRefused;
+  }
+  if (DriveAvailable(target) || host.ConfirmMissingDrive(target)) return std::nullopt;
+  return CommandOutcome::kTargetMissing;
+}
+
+// A versions folder that the backup or the scans of the backup would take for their own files
+// is refused before anything is scanned. Returns whether the command can go on.
+bool VersionsFolderAccepted(const Engine& engine, const JobList& jobs) {
+  const std::optional<std::string> problem =
+      VersionsFolderProblem(engine.settings().Versionen, jobs, HomeFolder());
+  if (!problem) return true;
+  engine.host().ShowError(*problem + " Choose another versions folder in the settings.");
+  return false;
+}
+
+// A versions folder that is missing lies, like a missing target folder, on a disk that is not
+// mounted: the host is asked before a run would make it on the disk beneath. Returns why the
+// command cannot go on, or nullopt when it can.
+std::optional<CommandOutcome> VersionsFolderMissing(const Engine& engine) {
+  const std::string folder = VersionsFolderPath(engine.settings().Versionen, HomeFolder());
+  if (folder.empty() || DirectoryExists(folder) || engine.host().ConfirmMissingDrive(folder)) {
+    return std::nullopt;
+  }
+  return CommandOutcome::kTargetMissing;
+}
+
+// A command stopped during its scan says so as a run stopped during its loop does.
+CommandOutcome StoppedInScan(Engine& engine, RunKind run) {
+  engine.Report({.kind = RunEventKind::kRunStopped, .run = run, .count = engine.ResultCount});
+  return CommandOutcome::kAborted;
+}
+
+// A restore's root that is blank or relative would put files where the working folder happens
+// to be; it is refused (host.ShowError). Returns whether the root can be used.
+bool RestoreRootAccepted(const Engine& engine, const std::string& root) {
+  if (StartsWith(Trim(root), "/")) return true;
+  engine.host().ShowError("The root folder " + root +
+                          " is not an absolute path. Nothing was restored.");
+  return false;
+}
+
+CommandOutcome Outcome(const Engine& engine) {
+  return engine.AbortRun ? CommandOutcome::kAborted : CommandOutcome::kCompleted;
+}
+
+// The steps that Restore and Selective restore share after their dialog, below the root folder
+// `root`.
+template <typename Scan>
+CommandOutcome Restore(Engine& engine, const JobList& jobs, int32_t mode, const std::string& root,
+                       const Scan& scan, const ConfirmRestore& confirm) {
+  Host& host = engine.host();
+  std::optional<FileLock> lock;
+  if (const auto problem = TakeRunLock(host, jobs.Zielverzeichnis, lock)) return *problem;
+  BusyScope busy(host);
+  host.SetCaption("Search for Files for Restore");
+  engine.ResetFileList();
+  scan();
+  if (engine.AbortRun) return StoppedInScan(engine, RunKind::kRestore);
+  // What is shown is decided once: the run carries it out as shown.
+  std::optional<RestorePlan> plan;
+  if (confirm) {
+    plan = PlanRestore(engine, mode);
+    if (!plan) return StoppedInScan(engine, RunKind::kRestore);
+    std::vector<PlannedRestore> writes;
+    for (size_t i = 0; i < plan->size(); ++i) {
+      const RestoreAction action = (*plan)[i].action;
+      if (action != RestoreAction::kNone) writes.push_back({static_cast<int32_t>(i), action});
+    }
+    if (!confirm(writes)) return CommandOutcome::kDeclined;
+  }
+  host.StartTimer(1000, [&engine] { CopyProgress(engine, RunKind::kRestore); });
+  const int32_t pause = engine.settings().Sekunden;
+  if (plan) {
+    RunPlannedRestore(engine, *plan, pause, root);
+  } else {
+    RunRestore(engine, mode, pause, root);
+  }
+  host.StopTimer();
+  host.SetCaption("Restore finished " + std::to_string(engine.ResultCount) + " Files write back" +
+                  ErrorsNote(engine.Tally));
+  return Outcome(engine);
+}
+
+}  // namespace
+
+std::string MissingDriveQuestion(const std::string& folder) {
+  return "Drive " + folder +
+         " is not connected.\rConnect and Press Ok to Continue or Abort to Stop";
+}
+
+std::string TargetBusyText(const std::string& folder) {
+  return "Another run is working on the target folder " + folder +
+         ". Try again when it has finished.";
+}
+
+std::optional<CommandOutcome> TakeRunLock(Host& host, const std::string& target,
+                                          std::optional<FileLock>& lock) {
+  const std::optional<std::string> file = RunLockFile(target);
+  if (!file) {
+    host.ShowError("No folder for the run lock of " + target + " can be made.");
+    return CommandOutcome::kRefused;
+  }
+  lock.emplace(*file);
+  const int error = lock->TryLock();
+  if (error == 0) return std::nullopt;
+  if (error == EWOULDBLOCK) {
+    host.ShowError(TargetBusyText(target));
+    return CommandOutcome::kBusy;
+  }
+  host.ShowError("The run lock " + *file + " cannot be taken: " + std::strerror(error));
+  return CommandOutcome::kRefused;
+}
+
+CommandOutcome BackupCommand(Engine& engine, JobList& jobs, const std::string& config_file_name) {
+  Host& host = engine.host();
+  if (const auto problem = TargetFolderProblem(host, jobs.Zielverzeichnis)) return *problem;
+  if (!VersionsFolderAccepted(engine, jobs)) return CommandOutcome::kRefused;
+  if (const auto problem = VersionsFolderMissing(engine)) return *problem;
+  std::optional<FileLock> lock;
+  if (const auto problem = TakeRunLock(host, jobs.Zielverzeichnis, lock)) return *problem;
+  engine.AbortRun = false;
+  {
+    BusyScope busy(host);
+    host.SetCaption("Search for File to Backup");
+    host.StopTimer();
+    const ScanOutcome scan = ScanJobRows(engine, jobs, ExcludedRows::kSkip);
+    if (scan == ScanOutcome::kAborted) return StoppedInScan(engine, RunKind::kBackup);
+    host.StartTimer(1000, [&engine] { CopyProgress(engine, RunKind::kBackup); });
+    // A date for a backup that left folders or files out would let the automatic mode and
+    // --if-due wait a whole interval with those files not backed up.
+    if (RunBackup(engine, engine.settings().Sekunden) && scan == ScanOutcome::kComplete &&
+        engine.Tally.errors == 0) {
+      try {
+        WriteBackupDate(config_file_name, Now());
+      } catch (const FileError& error) {
+        host.ShowError("The date of the last backup could not be written into " + config_file_name +
+                       ": " + std::strerror(error.error_number()));
+      }
+    }
+  }
+  const CommandOutcome outcome = Outcome(engine);
+  if (engine.settings().Closeafterbackup) host.CloseMainWindow();
+  return outcome;
+}
+
+CommandOutcome RestoreCommand(Engine& engine, const JobList& jobs,
+                              const std::function<std::optional<RestoreChoice>()>& choose,
+                              const ConfirmRestore& confirm) {
+  if (const auto problem = TargetFolderProblem(engine.host(), jobs.Zielverzeichnis)) {
+    return *problem;
+  }
+  engine.AbortRun = false;
+  const std::optional<RestoreChoice> choice = choose();
+  if (!choice || !RestoreRootAccepted(engine, choice->root)) return CommandOutcome::kRefused;
+  const std::string root = Trim(choice->root);
+  return Restore(
+      engine, jobs, choice->mode, root,
+      [&] { CollectRestoreFiles(engine, jobs.Zielverzeichnis, root, CopyLeftovers::kPassOver); },
+      confirm);
+}
+
+CommandOutcome SelectiveRestoreCommand(
+    Engine& engine, const JobList& jobs,
+    const std::function<std::optional<SelectiveRestoreChoice>()>& choose,
+    const ConfirmRestore& confirm) {
+  if (const auto problem = TargetFolderProblem(engine.host(), jobs.Zielverzeichnis)) {
+    return *problem;
+  }
+  engine.AbortRun = false;
+  const std::optional<SelectiveRestoreChoice> choice = choose();
+  if (!choice || !RestoreRootAccepted(engine, choice->root)) return CommandOutcome::kRefused;
+  if (Trim(choice->folder).empty()) {
+    engine.host().ShowError(kNoRestoreFolderText);
+    return CommandOutcome::kRefused;
+  }
+  return Restore(
+      engine, jobs, choice->mode, choice->root,
+      [&] {
+        CollectFolderRestoreFiles(engine, jobs.Zielverzeichnis, choice->folder, choice->root);
+      },
+      confirm);
+}
+
+CommandOutcome CompareCommand(Engine& engine, JobList& jobs) {
+  Host& host = engine.host();
+  if (const auto problem = TargetFolderProblem(host, jobs.Zielverzeichnis)) return *problem;
+  // Gone on without it, a compare would find no copy to differ and report a sound backup.
+  if (!DirectoryExists(jobs.Zielverzeichnis)) {
+    engine.Report({.kind = RunEventKind::kFolderNotFound,
+                   .run = RunKind::kCompare,
+                   .path = jobs.Zielverzeichnis});
+    host.SetCaption("Nothing compared: the target folder is missing");
+    return CommandOutcome::kCompleted;
+  }
+  std::optional<FileLock> lock;
+  if (const auto problem = TakeRunLock(host, jobs.Zielverzeichnis, lock)) return *problem;
+  host.SetCaption("Search for Files for Compare");
+  engine.AbortRun = false;
+  host.StopTimer();
+  BusyScope busy(host);
+  if (ScanJobRows(engine, jobs, ExcludedRows::kScan) == ScanOutcome::kAborted) {
+    return StoppedInScan(engine, RunKind::kCompare);
+  }
+  host.StartTimer(1000, [&engine] { CompareProgress(engine); });
+  RunCompare(engine, engine.settings().Sekunden);
+  host.SetCaption(std::to_string(engine.ResultCount) + " Files gave Errors" +
+                  ErrorsNote(engine.Tally));
+  return Outcome(engine);
+}
+
+CommandOutcome CleanCommand(Engine& engine, JobList& jobs,
+                            const std::function<std::optional<std::string>()>& choose,
+                            const ConfirmClean& confirm) {
+  Host& host = engine.host();
+  if (const auto problem = TargetFolderProblem(host, jobs.Zielverzeichnis)) return *problem;
+  const std::optional<std::string> root = choose();
+  if (!root) return CommandOutcome::kRefused;
+  if (const std::optional<std::string> problem = CleanRootProblem(*root)) {
+    host.ShowError(*problem + " Nothing was deleted.");
+    return CommandOutcome::kRefused;
+  }
+  if (!VersionsFolderAccepted(engine, jobs)) return CommandOutcome::kRefused;
+  if (const auto problem = VersionsFolderMissing(engine)) return *problem;
+  std::optional<FileLock> lock;
+  if (const auto problem = TakeRunLock(host, jobs.Zielverzeichnis, lock)) return *problem;
+  host.SetCaption("Search for Files for Clean/Delete");
+  host.StopTimer();
+  TidyJobList(jobs);
+  engine.ResetFileList();
+  CollectRestoreFiles(engine, jobs.Zielverzeichnis, *root, CopyLeftovers::kInclude);
+  GuardMissingSources(engine, jobs, jobs.Zielverzeichnis, *root, HomeFolder());
+  host.SetCaption(std::to_string(engine.FileCount) + " Files found");
+  host.ProcessMessages();
+  if (confirm && !confirm(FilesToClean(engine))) return CommandOutcome::kDeclined;
+  host.StartTimer(1000, [&engine] { CleanProgress(engine); });
+  RunClean(engine, engine.settings().Sekunden);
+  return Outcome(engine);
+}
+
+}  // namespace korvisto

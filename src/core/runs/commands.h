@@ -1,0 +1,127 @@
+// The commands of the program, step by step, over the engine, the job list and the host: what
+// the main window's menu items, the tray and the command-line program start. The option dialogs
+// of Restore, Selective restore and Clean are passed in as functions that return the user's
+// choice, or nullopt for Cancel.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "core/config/job_list.h"
+#include "core/platform/file_lock.h"
+#include "core/runs/engine.h"
+#include "core/runs/restore_run.h"
+
+namespace korvisto {
+
+enum class CommandOutcome {
+  kRefused,        // nothing was done: no target folder, Cancel, or a refused root
+  kTargetMissing,  // nothing was done: the target folder is not there and the user chose Abort
+  kBusy,           // nothing was done: another run works on the same target folder
+  kDeclined,       // nothing was written: the confirmation declined what the scan found
+  kAborted,        // AbortRun stopped the scan or the run
+  kCompleted,      // the run reached the end of the catalogue
+};
+
+// The text with which a command refuses an empty target folder.
+inline constexpr const char* kNoTargetFolderText =
+    "No target folder is set. Choose the folder that the backup is kept in.";
+
+// The text with which a selective restore refuses a blank folder.
+inline constexpr const char* kNoRestoreFolderText =
+    "No folder is given to restore. Choose a source folder or a folder of the backup.";
+
+// "Drive %s is not connected.\rConnect and Press Ok to Continue or Abort to Stop".
+std::string MissingDriveQuestion(const std::string& folder);
+
+// The text with which a command refuses a target folder that another run is working on.
+std::string TargetBusyText(const std::string& folder);
+
+// Takes the run lock of the folder `target` (RunLockFile) into `lock` (empty on entry), as every
+// command below does: returns kBusy when another run holds it (TargetBusyText shown with
+// host.ShowError), kRefused when the lock file cannot be made or taken (why, shown), or nullopt
+// when `lock` holds it.
+std::optional<CommandOutcome> TakeRunLock(Host& host, const std::string& target,
+                                          std::optional<FileLock>& lock);
+
+// Every command first refuses a blank target folder (host.ShowError, kRefused) and asks the host
+// when the target folder is missing (Abort ends the command with nothing changed,
+// kTargetMissing). Backup and Clean then refuse a versions folder that VersionsFolderProblem
+// rejects (host.ShowError, kRefused). Once it knows what to do (after its dialog, if it has one),
+// it takes the run lock of the target folder (RunLockFile) for the rest of the command: when
+// another run holds it, the command shows TargetBusyText (host.ShowError) and ends with kBusy; when
+// the lock file cannot be made, it shows why and ends with kRefused.
+
+// Backup: clears AbortRun, busy, "Search for File to Backup", stops the timer, scans the rows
+// (ScanJobRows, excluded rows skipped; an abort ends the command with the stop line, kRunStopped,
+// as every command's stop during its scan does), arms the timer with
+// CopyProgress, runs RunBackup with the settings' pause and, only when the run reached its end
+// with everything on disk, every job folder was scanned and nothing failed (no error event: every
+// file copied, every version kept), writes today's date as [Backup] Datum into
+// `config_file_name` (a failure is shown with host.ShowError, naming the file and the reason).
+// Closes the main window when the settings say so.
+CommandOutcome BackupCommand(Engine& engine, JobList& jobs, const std::string& config_file_name);
+
+struct RestoreChoice {
+  int32_t mode = 0;  // RestoreMode
+  std::string root;  // root folder the source paths are re-created under ("/": where they were)
+};
+
+// One file that a restore is about to write: its catalogue index and what happens to it.
+struct PlannedRestore {
+  int32_t index;
+  RestoreAction action;  // kNew or kReplace
+};
+
+// Shown what a restore will write (PlanRestore: every entry decided once, messages processed, a
+// Close ending the command with kAborted) before it writes anything; false ends the command
+// with kDeclined, else the run carries out that plan (RunPlannedRestore). An empty function asks
+// nothing, and the plan is then not made.
+using ConfirmRestore = std::function<bool(const std::vector<PlannedRestore>& plan)>;
+
+// Restore: clears AbortRun, asks `choose` (Cancel ends), busy, "Search for Files for Restore",
+// scans the whole backup for the trimmed root (CollectRestoreFiles), asks `confirm`, arms the
+// timer with CopyProgress, runs RunRestore, stops the timer and shows "Restore finished %d Files
+// write back". Neither tidies the job list nor rebuilds the exclusions.
+CommandOutcome RestoreCommand(Engine& engine, const JobList& jobs,
+                              const std::function<std::optional<RestoreChoice>()>& choose,
+                              const ConfirmRestore& confirm = {});
+
+struct SelectiveRestoreChoice {
+  int32_t mode = 0;        // RestoreMode
+  std::string folder;      // the source folder to restore
+  std::string root = "/";  // root folder it is re-created under ("/": where it was)
+};
+
+// Selective restore: as Restore, with CollectFolderRestoreFiles of the chosen folder; a blank
+// folder is refused (host.ShowError, kRefused).
+CommandOutcome SelectiveRestoreCommand(
+    Engine& engine, const JobList& jobs,
+    const std::function<std::optional<SelectiveRestoreChoice>()>& choose,
+    const ConfirmRestore& confirm = {});
+
+// Compare: a target folder that is still missing once the question was answered is reported
+// (kFolderNotFound) and nothing is compared. Then "Search for Files for Compare", clears
+// AbortRun, stops the timer, scans the rows
+// (ScanJobRows, excluded rows scanned; an abort ends the command) while busy, arms the timer
+// with CompareProgress, runs RunCompare and shows "%d Files gave Errors".
+CommandOutcome CompareCommand(Engine& engine, JobList& jobs);
+
+// Shown the catalogue indices of the backup files that a clean will delete (in catalogue order)
+// before it deletes anything; false ends the command with kDeclined. An empty function asks
+// nothing, and the list is then not made.
+using ConfirmClean = std::function<bool(const std::vector<int32_t>& to_delete)>;
+
+// Clean: asks `choose` for the root folder of the sources (Cancel ends) and refuses a root that
+// CleanRootProblem rejects (host.ShowError); "Search for Files for Clean/Delete", stops the
+// timer, tidies the job list, resets the catalogue, scans the whole backup (CollectRestoreFiles),
+// keeps the backup of job rows whose source looks gone (GuardMissingSources), shows the count and
+// processes messages, asks `confirm`, arms the timer with CleanProgress and runs RunClean.
+// AbortRun is left as it is.
+CommandOutcome CleanCommand(Engine& engine, JobList& jobs,
+                            const std::function<std::optional<std::string>()>& choose,
+                            const ConfirmClean& confirm = {});
+
+}  // namespace korvisto

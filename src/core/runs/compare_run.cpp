@@ -1,0 +1,105 @@
+#include "core/runs/compare_run.h"
+
+#include <cerrno>
+
+#include "core/platform/clock.h"
+#include "core/platform/failure.h"
+#include "core/platform/file_error.h"
+#include "core/platform/file_system.h"
+#include "core/platform/time_granularity.h"
+
+namespace korvisto {
+
+namespace {
+
+// Reports a difference, or a check that could not be made, between the entry's two files; each
+// counts as one file that gave errors.
+void Report(Engine& engine, const Dateirec& entry, RunEvent event) {
+  event.run = RunKind::kCompare;
+  if (event.path.empty()) event.path = entry.FileName;
+  event.other = entry.Destname;
+  ++engine.ResultCount;
+  engine.Report(event);
+}
+
+// The source's modification time: as the scan saw it with the length it saw, else as it is now.
+// Throws FileError when the source cannot be looked at any more.
+timespec SourceTime(const Engine& engine, int32_t index, const Dateirec& entry) {
+  if (const std::optional<ScanFacts> facts = engine.FileList.Facts(static_cast<size_t>(index));
+      facts && facts->source) {
+    return facts->source->mtime;
+  }
+  const std::optional<FileStat> source = StatEntry(entry.FileName, Links::kFollow);
+  if (!source) throw FileError(entry.FileName, errno);
+  return source->mtime;
+}
+
+// The checks after the copy was found as a file: length, time as the target stores it, content.
+bool CompareFile(Engine& engine, int32_t index, const Dateirec& entry, const FileStat& copy,
+                 RunTarget& target) {
+  if (entry.Filelen != copy.size) {
+    Report(
+        engine, entry,
+        {.kind = RunEventKind::kDifferentLength, .size = entry.Filelen, .other_size = copy.size});
+    return false;
+  }
+  const timespec source_time = SourceTime(engine, index, entry);
+  // Moments, as the target stores them: no local time, and no difference a FAT or exFAT
+  // target cannot help.
+  const timespec stored = AsStored(source_time, target.Granularity());
+  if (Earlier(copy.mtime, stored) || Earlier(stored, copy.mtime)) {
+    Report(engine, entry,
+           {.kind = RunEventKind::kDifferentDate,
+            .time = TimespecToDateTime(source_time),
+            .other_time = TimespecToDateTime(copy.mtime)});
+    return false;
+  }
+  if (engine.HashCheck && !engine.SameContent(entry)) {
+    Report(engine, entry, {.kind = RunEventKind::kDifferentContent});
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool CompareEntry(Engine& engine, int32_t index, RunTarget& target) {
+  const Dateirec& entry = engine.FileList[static_cast<size_t>(index)];
+  try {
+    const TargetFolder::Looked copy = target.LookTelling(entry.Destname);
+    if (copy.failure) {
+      Report(engine, entry, {.kind = RunEventKind::kError, .reason = copy.failure});
+    } else if (copy.entry && copy.entry->kind == EntryKind::kLink) {
+      Report(engine, entry, {.kind = RunEventKind::kLinkPassedOver, .path = entry.Destname});
+    } else if (copy.entry && copy.entry->kind == EntryKind::kFile) {
+      return CompareFile(engine, index, entry, *copy.entry, target);
+    }
+  } catch (...) {
+    Report(engine, entry, {.kind = RunEventKind::kError, .reason = CurrentExceptionFailure()});
+  }
+  return false;
+}
+
+bool RunCompare(Engine& engine, int32_t pause_ms) {
+  engine.ResultCount = 0;
+  RunTarget target(engine, RunKind::kCompare, engine.TargetBase);
+  if (!RunCatalogue(engine, RunKind::kCompare, pause_ms,
+                    [&](int32_t index) { return CompareEntry(engine, index, target); })) {
+    return false;
+  }
+  engine.Report({.kind = RunEventKind::kCompareSummary,
+                 .run = RunKind::kCompare,
+                 .count = engine.ResultCount});
+  return true;
+}
+
+void CompareProgress(Engine& engine) {
+  Host& host = engine.host();
+  host.SetCaption("Compare File " + std::to_string(engine.FileIndex) + " of " +
+                  std::to_string(engine.FileCount) + ",");
+  if (engine.FileIndex != engine.FileCount) return;
+  host.StopTimer();
+  host.SetCaption("Compare finished " + std::to_string(engine.ResultCount) + " files gave Errors");
+}
+
+}  // namespace korvisto

@@ -1,0 +1,29 @@
+// The compare run: reports every source file whose copy in the backup differs, changing nothing.
+#pragma once
+
+#include <cstdint>
+
+#include "core/runs/engine.h"
+#include "core/runs/run_target.h"
+
+namespace korvisto {
+
+// The per-file step for entry `index` (FileName the source, Destname its copy below the base of
+// `target`). The copy is looked at without following links, level by level: a missing copy is
+// no difference; a link in its place is reported (kLinkPassedOver) and counts as a difference.
+// Otherwise at most one line, the first that applies: a length line, a date line (the two times
+// compared as moments, the source's as the target's file system would store it, as a backup
+// decides), or, with HashCheck on, a hash line. A copy or source that cannot be looked at or
+// read gives the "Could not Create Hash on:" line with the reason. Each line adds 1 to
+// ResultCount. Returns true only for a content difference.
+bool CompareEntry(Engine& engine, int32_t index, RunTarget& target);
+
+// The compare run on the copies below TargetBase: clears ResultCount, then RunCatalogue
+// (engine.h) with CompareEntry, pausing after a content difference; a run that reaches the end
+// also reports kCompareSummary ("%d Files gave Errors"). Returns whether it reached the end.
+bool RunCompare(Engine& engine, int32_t pause_ms);
+
+// Timer1's handler during a compare run.
+void CompareProgress(Engine& engine);
+
+}  // namespace korvisto

@@ -1,0 +1,162 @@
+#include "core/runs/engine.h"
+
+#include "core/base/path_utils.h"
+#include "core/platform/clock.h"
+#include "core/scan/content_hash.h"
+
+namespace korvisto {
+namespace {
+
+// The longest a scan or run goes without letting the host handle the user's input, whatever the
+// pause and however long each file takes: the window repaints and a Close takes effect within
+// this time (plus the step at hand).
+constexpr uint32_t kMessageIntervalMs = 100;
+
+// Lets the host process messages, and tells when kMessageIntervalMs have passed since then.
+class MessageClock {
+ public:
+  explicit MessageClock(Host& host) : host_(host), last_(GetTickCount()) {}
+
+  void Process() {
+    host_.ProcessMessages();
+    last_ = GetTickCount();
+  }
+  void ProcessWhenDue() {
+    if (GetTickCount() - last_ >= kMessageIntervalMs) Process();
+  }
+
+ private:
+  Host& host_;
+  uint32_t last_;  // the tick count of the last run of the message loop, wrapping
+};
+
+}  // namespace
+
+Engine::Engine(Host& host, const Settings& settings, Locale locale)
+    : host_(host), settings_(settings), locale_(std::move(locale)) {}
+
+Engine::~Engine() = default;
+
+void Engine::ResetFileList() {
+  FileCount = 0;
+  FileIndex = 0;
+  ResultCount = 0;
+  Tally = {};
+  FileList.clear();
+  walked_folder_.reset();
+  places_.clear();
+  HashCheck = settings_.Hash;
+}
+
+void Engine::WalkFolder(const std::string& folder, const std::string& mask, const WalkRules& rules,
+                        const EntryCallback& entry) {
+  MessageClock messages(host_);
+  walked_folder_.reset();
+  ScanTree(
+      folder, mask, FilePause, host_,
+      [&](const std::string& path, const SearchRec& rec) {
+        messages.ProcessWhenDue();
+        return entry(path, rec);
+      },
+      rules);
+  walked_folder_.reset();
+}
+
+void Engine::AppendEntry(Catalogue::FolderIndex folder, std::string_view name, TDateTime date,
+                         int64_t length) {
+  if (FileCount == static_cast<int32_t>(FileList.size())) FileList.Grow();
+  FileList.Set(static_cast<size_t>(FileCount), folder, name, date, length);
+  ++FileCount;
+}
+
+void Engine::AppendFile(const std::string& path, const SearchRec& rec, const FolderPlace& place) {
+  if (!walked_folder_ || FileList.ReadFolder(*walked_folder_) != path) {
+    const std::string folder_place = place(path);
+    walked_folder_ = FileList.AddFolder(path, folder_place);
+    walked_folder_keeps_facts_ = places_.insert(WithSingleDelimiters(folder_place)).second;
+  }
+  AppendEntry(*walked_folder_, rec.Name, rec.TimeStamp, rec.Size);
+  if (rec.Facts && walked_folder_keeps_facts_) {
+    FileList.SetFacts(static_cast<size_t>(FileCount - 1), *rec.Facts);
+  }
+}
+
+bool Engine::SameContent(const Dateirec& entry) const {
+  if (!in_run_) return korvisto::SameContent(entry.FileName, entry.Destname);
+  if (!prefetch_) prefetch_ = std::make_unique<ContentPrefetch>(FileList, FileCount, FileIndex);
+  return prefetch_->SameContent(FileIndex, entry);
+}
+
+void Engine::Report(const RunEvent& event) {
+  Tally.Count(event);
+  const std::string line = FormatLogLine(event, Now(), locale_);
+  RunMessages.Add(line);
+  for (const RunEventListener& listener : listeners_) listener(event, line);
+}
+
+void Engine::AddListener(RunEventListener listener) { listeners_.push_back(std::move(listener)); }
+
+namespace {
+
+// Marks the engine as taking its catalogue, and ends the run's content prefetch with the loop.
+class CatalogueLoop {
+ public:
+  CatalogueLoop(bool& in_run, std::unique_ptr<ContentPrefetch>& prefetch)
+      : in_run_(in_run), prefetch_(prefetch) {
+    in_run_ = true;
+  }
+  ~CatalogueLoop() {
+    prefetch_.reset();
+    in_run_ = false;
+  }
+  CatalogueLoop(const CatalogueLoop&) = delete;
+  CatalogueLoop& operator=(const CatalogueLoop&) = delete;
+
+ private:
+  bool& in_run_;
+  std::unique_ptr<ContentPrefetch>& prefetch_;
+};
+
+}  // namespace
+
+bool RunCatalogue(Engine& engine, RunKind run, int32_t pause_ms,
+                  const std::function<bool(int32_t)>& step, const std::function<bool()>& conclude) {
+  const CatalogueLoop loop(engine.in_run_, engine.prefetch_);
+  // Listeners that show the run's place find it at its first entry.
+  engine.FileIndex = 0;
+  engine.Report({.kind = RunEventKind::kRunStarted, .run = run});
+  MessageClock messages(engine.host());
+  bool stopped = false;
+  while (engine.FileIndex < engine.FileCount && !stopped) {
+    if (step(engine.FileIndex)) DelayWithMessages(pause_ms, engine.host());
+    ++engine.FileIndex;
+    if (engine.FileIndex % 100 == 0) {
+      messages.Process();
+    } else {
+      messages.ProcessWhenDue();
+    }
+    stopped = engine.AbortRun;
+  }
+  const bool concluded = !conclude || conclude();
+  engine.Report({.kind = stopped ? RunEventKind::kRunStopped : RunEventKind::kRunFinished,
+                 .run = run,
+                 .count = engine.ResultCount});
+  return !stopped && concluded;
+}
+
+bool LookAtCatalogue(Engine& engine, const std::function<void(int32_t)>& look) {
+  MessageClock messages(engine.host());
+  for (int32_t index = 0; index < engine.FileCount; ++index) {
+    engine.FileIndex = index;
+    look(index);
+    if ((index + 1) % 100 == 0) {
+      messages.Process();
+    } else {
+      messages.ProcessWhenDue();
+    }
+    if (engine.AbortRun) return false;
+  }
+  return true;
+}
+
+}  // namespace korvisto

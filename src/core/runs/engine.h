@@ -1,0 +1,148 @@
+// The engine: the catalogue of files that a command works on and the state that scans and runs
+// share.
+//
+// One Engine lives as long as the program (a fresh one in each test). Its state is read and
+// written directly by the commands; the names are the program's own.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "core/base/date_time.h"
+#include "core/base/locale.h"
+#include "core/config/settings.h"
+#include "core/runs/run_log.h"
+#include "core/scan/catalogue.h"
+#include "core/scan/content_prefetch.h"
+#include "core/scan/dir_scan.h"
+#include "core/scan/host.h"
+#include "core/scan/run_event.h"
+
+namespace korvisto {
+
+class Engine {
+ public:
+  // `host` and `settings` must outlive the engine; the settings are read when a command starts,
+  // so a change takes effect with the next command.
+  Engine(Host& host, const Settings& settings, Locale locale);
+  ~Engine();
+
+  // Entries 0 to FileCount-1 are valid; the length grows by 1000 entries when it is full.
+  // FileList[i] gives entry i as a Dateirec (catalogue.h).
+  Catalogue FileList;
+  int32_t FileCount = 0;
+  int32_t FileIndex = 0;               // the entry the current run is at
+  int32_t ResultCount = 0;             // files copied, deleted, or differences found
+  std::atomic<bool> AbortRun = false;  // set to stop the current command (also by a signal)
+  bool HashCheck = false;              // content check by digest, taken from the settings
+  int32_t FilePause = 0;               // milliseconds waited on entering each folder of a walk
+  std::string IgnorePrefix;            // "" or a leading folder part ending in "/"
+  // The folder a catalogue's entries are copied into, ending in "/": for a backup (and the
+  // compare and clean that scan as a backup does) the target folder; for a restore the root
+  // folder below which the source paths are re-created (for a restore of one folder, that
+  // folder's place below the root).
+  std::string TargetBase;
+  // For a restore, the backup folder that the catalogue was scanned from, ending in "/" (for a
+  // restore of one folder, that folder's copy in the backup); unused by the other commands.
+  std::string SourceBase;
+  std::vector<std::string> ExcludedFolders;
+  RunLog RunMessages;
+  RunTally Tally;  // what the current command did, counted from its events
+
+  Host& host() const { return host_; }
+  const Settings& settings() const { return settings_; }
+  const Locale& locale() const { return locale_; }
+
+  // Empties the catalogue, clears the three counters and the tally, and takes HashCheck from the
+  // settings.
+  void ResetFileList();
+
+  // The folder walk of the engine's scans: ScanTree (dir_scan.h) of `folder` for files matching
+  // `mask` with the engine's FilePause and host, as `rules` say. Before each file found it lets
+  // the host process messages when 100 ms have passed since the walk started or last did so, so
+  // that a walk over many files stays responsive.
+  void WalkFolder(const std::string& folder, const std::string& mask, const WalkRules& rules,
+                  const EntryCallback& entry);
+
+  // Reports what a scan or run did: counts the event in Tally, adds its log line (FormatLogLine,
+  // stamped now) to RunMessages, then hands the event and its line to every listener, in the
+  // order they were added.
+  void Report(const RunEvent& event);
+
+  using RunEventListener = std::function<void(const RunEvent& event, const std::string& line)>;
+  // `listener` hears every event from now on, for the engine's lifetime.
+  void AddListener(RunEventListener listener);
+
+  // Appends the file `name` of the folder pair `folder` (Catalogue::AddFolder) as entry
+  // FileCount, growing FileList by 1000 entries when it is full, and counts it.
+  void AppendEntry(Catalogue::FolderIndex folder, std::string_view name, TDateTime date,
+                   int64_t length);
+
+  // The place that a scan gives the files of one walked folder: the folder, less the file name,
+  // that the scan's per-file place of `path` + name would be, for every name.
+  using FolderPlace = std::function<std::string(const std::string& path)>;
+
+  // The append of the entry callbacks: appends the file `rec` of the walked folder `path` (ending
+  // in "/"), FileName `path` + its name and Destname `place(path)` + its name. A folder pair is
+  // added once for the files of one folder that come one after another within one walk (each
+  // WalkFolder starts afresh, as does ResetFileList), so `place` is asked once per folder, and what
+  // it reads must not change while the files of a folder come in. The entry keeps rec.Facts
+  // (Catalogue::SetFacts) unless an earlier walk since ResetFileList gave files of a folder with
+  // the same place: those facts may predate a copy that the run makes of the earlier entry.
+  void AppendFile(const std::string& path, const SearchRec& rec, const FolderPlace& place);
+
+  // The content check of `entry`, the entry at FileIndex: exactly what
+  // SameContent(entry.FileName, entry.Destname) gives and throws (content_hash.h). Within
+  // RunCatalogue, the first check of a run starts a ContentPrefetch at FileIndex, which then
+  // digests the sources of the coming entries ahead on a second thread until the loop ends.
+  bool SameContent(const Dateirec& entry) const;
+
+ private:
+  friend bool RunCatalogue(Engine& engine, RunKind run, int32_t pause_ms,
+                           const std::function<bool(int32_t)>& step,
+                           const std::function<bool()>& conclude);
+
+  Host& host_;
+  const Settings& settings_;
+  Locale locale_;
+  std::vector<RunEventListener> listeners_;
+  // The folder pair of the walked folder whose files are being appended; none between walks.
+  std::optional<Catalogue::FolderIndex> walked_folder_;
+  bool walked_folder_keeps_facts_ = false;
+  // The places (delimiters single) of the folders whose files have been appended since
+  // ResetFileList.
+  std::unordered_set<std::string> places_;
+  // Whether RunCatalogue is taking the catalogue, and its content prefetch once a check began.
+  bool in_run_ = false;
+  mutable std::unique_ptr<ContentPrefetch> prefetch_;
+};
+
+// The loop of every run of kind `run`: sets FileIndex to 0, reports kRunStarted, takes the entries
+// from FileIndex 0 to FileCount - 1 with `step`, waits `pause_ms` after each entry for which `step`
+// returns true (acted upon) with DelayWithMessages (dir_scan.h), so messages are processed while it
+// waits, and lets the host process messages after every 100th entry and after any entry that ends
+// 100 ms or more after the loop started or last did so (also in runs of fewer than 100
+// entries, whose progress timer then ticks). Then, whether it reached the end or stopped on
+// AbortRun (after the current entry), it calls `conclude` (when given), which finishes what the
+// run wrote and returns whether that succeeded. Reports kRunFinished with ResultCount when it
+// reached the end, kRunStopped when it stopped. Returns whether it reached the end and
+// `conclude` succeeded.
+bool RunCatalogue(Engine& engine, RunKind run, int32_t pause_ms,
+                  const std::function<bool(int32_t)>& step,
+                  const std::function<bool()>& conclude = {});
+
+// Looks at every entry from 0 to FileCount - 1 with `look` before a run, as RunCatalogue lets
+// the host process messages (after every 100th entry and whenever 100 ms have passed), with no
+// pause and no lines of its own; FileIndex is the entry at hand. Stops after that entry when
+// AbortRun is set meanwhile.
+// Returns whether it reached the end.
+bool LookAtCatalogue(Engine& engine, const std::function<void(int32_t)>& look);
+
+}  // namespace korvisto

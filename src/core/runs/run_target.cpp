@@ -1,0 +1,212 @@
+#include "core/runs/run_target.h"
+
+#include <cerrno>
+#include <set>
+#include <utility>
+
+#include "core/base/path_utils.h"
+
+namespace korvisto {
+
+RunTarget::RunTarget(Engine& engine, RunKind run, std::string base,
+                     std::optional<VersionKeeping> versions)
+    : engine_(engine),
+      run_(run),
+      base_(std::move(base)),
+      // Below a restore's root lies the live system, whose top folders may be links.
+      folders_(base_,
+               run == RunKind::kRestore ? LinksBelowBase::kFollowOwned : LinksBelowBase::kRefuse),
+      keeping_(std::move(versions)) {
+  if (!keeping_) return;
+  // A run that starts within the second of an earlier one takes the next free second's folder:
+  // each run's folder holds what it alone replaced or deleted.
+  const std::string folder = IncludeTrailingPathDelimiter(keeping_->folder);
+  constexpr TDateTime kSecond = 1.0 / 86400;
+  for (int tries = 0; tries < 60 && StatEntry(folder + RunStamp(keeping_->start), Links::kNoFollow);
+       ++tries) {
+    keeping_->start += kSecond;
+  }
+  versions_.emplace(folder + RunStamp(keeping_->start));
+}
+
+TimeGranularity RunTarget::Granularity() {
+  if (!granularity_) {
+    granularity_ = folders_.ProbeGranularity();
+    // It took the time and kept none: said once, as a refusal would be.
+    if (!granularity_->kept && noted_.times == 0) {
+      noted_.times = EOPNOTSUPP;
+      engine_.Report({.kind = RunEventKind::kTimesNotKept, .run = run_, .path = base_});
+    }
+  }
+  return *granularity_;
+}
+
+void RunTarget::ReportError(const std::string& path, const std::string& other,
+                            const std::optional<Failure>& reason) {
+  engine_.Report(
+      {.kind = RunEventKind::kError, .run = run_, .path = path, .other = other, .reason = reason});
+}
+
+void RunTarget::NoteRefused(const RefusedAttributes& refused, const std::string& where) {
+  const struct {
+    int RefusedAttributes::*attribute;
+    RunEventKind kind;
+  } kNotes[] = {
+      {&RefusedAttributes::owner, RunEventKind::kOwnerNotKept},
+      {&RefusedAttributes::permissions, RunEventKind::kModeNotKept},
+      {&RefusedAttributes::times, RunEventKind::kTimesNotKept},
+  };
+  for (const auto& note : kNotes) {
+    const int error = refused.*note.attribute;
+    if (error == 0 || noted_.*note.attribute != 0) continue;
+    noted_.*note.attribute = error;
+    engine_.Report(
+        {.kind = note.kind, .run = run_, .path = where, .reason = Failure::System(error)});
+  }
+}
+
+bool RunTarget::KeepVersion(const std::string& path) {
+  // Only what is there can be kept; once something is, any failure to keep it stops the step.
+  if (!folders_.Look(path)) return true;
+  const std::optional<std::vector<std::string>> names = NamesBelow(base_, path);
+  const TargetFolder::Opened folder = folders_.OpenFolderOf(path, MissingFolders::kLeave);
+  const std::string place = names ? versions_->PlaceOf(*names) : std::string();
+  CopyResult result{folder.failure, {}};
+  if (!names) {
+    result.failure = Failure::System(EINVAL);
+  } else if (!folder.failure) {
+    result = versions_->Keep(folder.fd, folder.name, *names, path);
+  }
+  NoteRefused(result.refused, versions_->run_folder());
+  if (result.failure) {
+    ReportError(path, place, result.failure);
+    return false;
+  }
+  engine_.Report({.kind = RunEventKind::kVersionKept, .run = run_, .path = path, .other = place});
+  return true;
+}
+
+void RunTarget::CountTargetFailure(const std::optional<Failure>& failure) {
+  const bool target_refuses =
+      failure && failure->kind == Failure::Kind::kSystem &&
+      (failure->error == EROFS || failure->error == ENOSPC || failure->error == EDQUOT);
+  if (!target_refuses) {
+    // Only a copy made shows that the target takes files again; a source that failed on its own
+    // tells nothing of the target.
+    if (!failure) target_failures_ = 0;
+    return;
+  }
+  if (++target_failures_ == kTargetFailuresInARow) {
+    engine_.Report(
+        {.kind = RunEventKind::kTargetGivenUp, .run = run_, .path = base_, .reason = failure});
+  }
+}
+
+bool RunTarget::Copy(const Dateirec& entry, ExistingTarget existing, RunEventKind done) {
+  if (versions_ && done == RunEventKind::kReplaced && !KeepVersion(entry.Destname)) return false;
+  const TargetFolder::Opened folder =
+      folders_.OpenFolderOf(entry.Destname, MissingFolders::kCreate, entry.FileName);
+  std::optional<Failure> failure = folder.failure;
+  if (!failure) {
+    CopyResult result =
+        CopyFileAt(entry.FileName, folder.fd, folder.name, existing, &clone_refusals_);
+    // A folder mirrored from a read-only one takes files once its owner may write to it again.
+    if (result.failure == Failure::System(EACCES) &&
+        folders_.MakeWritableFolderOf(entry.Destname)) {
+      result = CopyFileAt(entry.FileName, folder.fd, folder.name, existing, &clone_refusals_);
+    }
+    NoteRefused(result.refused, base_);
+    failure = result.failure;
+  }
+  CountTargetFailure(failure);
+  if (failure) {
+    ReportError(entry.FileName, entry.Destname, failure);
+    return false;
+  }
+  ++engine_.ResultCount;
+  engine_.Report({.kind = done,
+                  .run = run_,
+                  .path = entry.FileName,
+                  .other = entry.Destname,
+                  .size = entry.Filelen});
+  return true;
+}
+
+bool RunTarget::SetAttributes(const Dateirec& entry, mode_t mode,
+                              const std::optional<FileStat>& owner) {
+  // Once the target showed that it keeps neither, trying each file again changes nothing.
+  if (noted_.permissions != 0 && (!owner || noted_.owner != 0)) return true;
+  RefusedAttributes refused;
+  const std::optional<Failure> failure = folders_.SetAttributes(
+      entry.Destname, mode,
+      owner ? std::optional(std::pair{owner->owner, owner->group}) : std::nullopt, refused);
+  NoteRefused(refused, base_);
+  if (failure) {
+    ReportError(entry.FileName, entry.Destname, failure);
+    return false;
+  }
+  if (refused.any()) return true;
+  engine_.Report({.kind = RunEventKind::kAttributesSet,
+                  .run = run_,
+                  .path = entry.FileName,
+                  .other = entry.Destname});
+  return true;
+}
+
+bool RunTarget::Delete(const std::string& path) {
+  if (versions_ && !KeepVersion(path)) return false;
+  if (const std::optional<Failure> failure = folders_.Remove(path)) {
+    ReportError(path, {}, failure);
+    return false;
+  }
+  ++engine_.ResultCount;
+  engine_.Report({.kind = RunEventKind::kDeleted, .run = run_, .path = path});
+  return true;
+}
+
+std::vector<TargetFolder::MirroredFolder> RunTarget::WalkedFolders() const {
+  std::vector<TargetFolder::MirroredFolder> walked;
+  // Only a run that reached its end knows its folders as they are now; and a clean writes no
+  // folder of its own.
+  if (run_ == RunKind::kClean || engine_.AbortRun || engine_.FileIndex < engine_.FileCount) {
+    return walked;
+  }
+  std::set<std::vector<std::string>> seen;
+  const Catalogue& catalogue = engine_.FileList;
+  for (Catalogue::FolderIndex i = 0; i < catalogue.FolderCount(); ++i) {
+    // A name in each folder, so that the folders' levels are those of a file in them.
+    std::optional<std::vector<std::string>> names =
+        NamesBelow(base_, std::string(catalogue.WriteFolder(i)) + "f");
+    if (!names) continue;
+    names->pop_back();
+    const std::vector<std::string> mirrors =
+        MirrorFolders(*names, std::string(catalogue.ReadFolder(i)) + "f");
+    // From the folder up: a level met before was taken with every level above it, and the
+    // catalogue's folders come parents first, so each folder costs a level or two.
+    for (size_t level = names->size(); level-- > 0;) {
+      std::vector<std::string> folder(names->begin(),
+                                      names->begin() + static_cast<ptrdiff_t>(level) + 1);
+      if (!seen.insert(folder).second) break;
+      if (!mirrors[level].empty()) walked.push_back({std::move(folder), mirrors[level]});
+    }
+  }
+  return walked;
+}
+
+bool RunTarget::Conclude() {
+  NoteRefused(folders_.ApplyFolderModes(WalkedFolders()), base_);
+  std::optional<Failure> failure = folders_.SyncWritten();
+  if (failure) {
+    ReportError(base_, {}, failure);
+  }
+  if (!versions_) return !failure;
+  NoteRefused(versions_->ApplyFolderModes(), versions_->run_folder());
+  if (const std::optional<Failure> kept = versions_->SyncWritten()) {
+    ReportError(versions_->run_folder(), {}, kept);
+    failure = kept;
+  }
+  const bool pruned = run_ != RunKind::kBackup || PruneVersions(engine_, *keeping_);
+  return !failure && pruned;
+}
+
+}  // namespace korvisto

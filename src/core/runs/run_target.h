@@ -1,0 +1,106 @@
+// What a run that writes below one folder keeps from its first file to its end: the folders
+// below it (TargetFolder: never through a link, created owner-only and given the modes of the
+// folders they mirror at the end), the target's time granularity, and which notes the run log
+// has had.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "core/platform/file_copy.h"
+#include "core/platform/target_folder.h"
+#include "core/platform/time_granularity.h"
+#include "core/platform/version_folder.h"
+#include "core/runs/engine.h"
+#include "core/runs/versions.h"
+
+namespace korvisto {
+
+class RunTarget {
+ public:
+  // `base`: the backup's target folder, a restore's root folder, or the backup that a clean
+  // deletes from. Below a restore's root, links owned by root or the running user are followed
+  // (LinksBelowBase::kFollowOwned); below the others, none. Events go to `engine` as events of
+  // `run`. With `versions`, every file below the base that Copy replaces or Delete deletes is kept
+  // first in the run's folder of the versions folder (versions.h): the folder named after the run's
+  // start, or after the first second after it whose folder does not exist yet; without, nothing of
+  // that is done.
+  RunTarget(Engine& engine, RunKind run, std::string base,
+            std::optional<VersionKeeping> versions = std::nullopt);
+
+  // The entry at `path` itself (a link is not followed), looked at in its folder below the base;
+  // nullopt when nothing is there or its folder cannot be opened.
+  std::optional<FileStat> Look(const std::string& path) { return folders_.Look(path); }
+  // As Look, with why the entry could not be looked at (TargetFolder::LookTelling).
+  TargetFolder::Looked LookTelling(const std::string& path) { return folders_.LookTelling(path); }
+
+  // How finely the base's file system stores times; probed once, at the first call. A file
+  // system that keeps no times at all is reported once as kTimesNotKept (without a reason).
+  TimeGranularity Granularity();
+
+  // Copies entry.FileName to entry.Destname below the base (CopyFileAt), creating missing
+  // folders that mirror those of FileName; once the target refused to clone files of a source's
+  // file system, their copies no longer try (CloneRefusals). A copy made adds 1 to ResultCount and
+  // is reported as `done`; a failure is reported as kError with its reason. Attributes that the
+  // target refuses are reported once per run and kind (kOwnerNotKept, kModeNotKept, kTimesNotKept).
+  // Returns whether the copy was made. With versions, a copy that replaces (`done` kReplaced)
+  // first keeps the file it replaces (KeepVersion); when that fails, nothing is copied.
+  bool Copy(const Dateirec& entry, ExistingTarget existing, RunEventKind done);
+
+  // Whether kTargetFailuresInARow copies in a row failed because the target is read-only or
+  // full (EROFS, ENOSPC, EDQUOT), so that further files would only fail the same way. The last
+  // of them is followed by one kTargetGivenUp report with its reason.
+  static constexpr int kTargetFailuresInARow = 3;
+  bool GivenUp() const { return target_failures_ >= kTargetFailuresInARow; }
+
+  // Gives the copy entry.Destname the permission bits `mode` and, with `owner`, its owner and
+  // group (TargetFolder::SetAttributes): reported as kAttributesSet, or as kError with its
+  // reason; refusals are noted once per run as Copy notes them. Returns whether it succeeded.
+  bool SetAttributes(const Dateirec& entry, mode_t mode, const std::optional<FileStat>& owner);
+
+  // Deletes the entry at `path` below the base (a link itself): reported as kDeleted and counted
+  // in ResultCount, or reported as kError with its reason. Returns whether it was deleted. With
+  // versions, the entry is kept first (KeepVersion); when that fails, nothing is deleted.
+  bool Delete(const std::string& path);
+
+  // The run's end: gives the folders it created their modes and those it made writable their
+  // modes back; when the run reached the end of its catalogue (a backup or a restore), brings
+  // the mode and owner of every folder that holds the place of a catalogue entry, and of the
+  // levels above it, in line with the folder it mirrors (a run killed before its end leaves
+  // folders owner-only, which the next run that completes mends); then writes everything it wrote
+  // to disk, one syncfs per file system, so that a finish line is only ever written over data that
+  // a power cut cannot take back. A failure to sync is reported as kError naming the base.
+  // With versions, a backup's end then prunes the versions folder (PruneVersions). Returns
+  // whether all reached the disk and the pruning succeeded.
+  bool Conclude();
+
+ private:
+  // Reports the run's kError for `path` (and `other`, "" for none) with `reason`.
+  void ReportError(const std::string& path, const std::string& other,
+                   const std::optional<Failure>& reason);
+  // Reports each attribute of `refused` that the run has not reported yet, naming `where`.
+  void NoteRefused(const RefusedAttributes& refused, const std::string& where);
+  // Keeps the entry at `path` below the base in the run's folder of the versions folder
+  // (RunVersions::Keep): reported as kVersionKept, or as kError naming `path` and its place
+  // there, with the reason. No entry at `path` is nothing to keep; an entry that vanishes
+  // while it is kept is a failure. Returns whether the entry may be replaced or deleted now.
+  bool KeepVersion(const std::string& path);
+  // The folders below the base that the catalogue's folder pairs write to, each level once, with
+  // the folders they mirror; none for a clean or a run that did not reach its end.
+  std::vector<TargetFolder::MirroredFolder> WalkedFolders() const;
+  // Counts a copy's outcome towards GivenUp.
+  void CountTargetFailure(const std::optional<Failure>& failure);
+
+  Engine& engine_;
+  RunKind run_;
+  std::string base_;
+  TargetFolder folders_;
+  std::optional<TimeGranularity> granularity_;
+  RefusedAttributes noted_;  // what the log has been told of
+  std::optional<VersionKeeping> keeping_;
+  std::optional<RunVersions> versions_;  // with keeping_
+  CloneRefusals clone_refusals_;
+  int target_failures_ = 0;  // copies in a row that failed on a read-only or full target
+};
+
+}  // namespace korvisto

@@ -1,0 +1,118 @@
+// The catalogue: the files that a command works on, in the order its scan found them.
+//
+// A scan finds the files of one folder together, and every file of a folder goes to the same
+// folder of the backup (or back from it). So the paths are kept as a table of folder pairs (the
+// folder that a run reads from, the folder it writes to or compares against) and, per entry, the
+// file's name, its folder pair, length and time: 32 bytes and the name's bytes per file, where
+// two full paths cost several times that. All texts lie in large blocks (text_arena.h). The runs
+// see each entry as a Dateirec.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/base/date_time.h"
+#include "core/base/text_arena.h"
+#include "core/scan/scan_facts.h"
+
+namespace korvisto {
+
+// One catalogue entry. In a backup catalogue FileName is the source file and Destname its place
+// in the backup; a restore catalogue holds them the other way round.
+struct Dateirec {
+  std::string FileName;    // the file that the run reads
+  std::string Destname;    // the file that the run writes or compares against
+  TDateTime Filedate = 0;  // last-write time of FileName at scan time
+  int64_t Filelen = 0;     // length of FileName at scan time
+};
+
+class Catalogue {
+ public:
+  using FolderIndex = uint32_t;
+
+  // The length grows by this many entries at a time, each step one block of its own: entries
+  // never move, so growing never copies the entries already there.
+  static constexpr size_t kGrowth = 1000;
+
+  Catalogue() = default;
+  Catalogue(Catalogue&&) = default;
+  Catalogue& operator=(Catalogue&&) = default;
+  Catalogue(const Catalogue&) = delete;
+  Catalogue& operator=(const Catalogue&) = delete;
+
+  // The length: the number of entries that can be filled without growing, a multiple of kGrowth.
+  size_t size() const { return blocks_.size() * kGrowth; }
+  bool empty() const { return blocks_.empty(); }
+
+  // Adds kGrowth unfilled entries to the length.
+  void Grow();
+
+  // Length 0; forgets every folder pair and name.
+  void clear();
+
+  // Adds the folder pair (`read_folder`, `write_folder`), copying both texts, and returns its
+  // index. The entries of the pair append their names to these texts as they stand, so folders
+  // are given with their trailing delimiter.
+  FolderIndex AddFolder(std::string_view read_folder, std::string_view write_folder);
+
+  // The read folder of the pair `folder` (an index that AddFolder returned).
+  std::string_view ReadFolder(FolderIndex folder) const { return folders_[folder].read; }
+  // The write folder of the pair `folder`.
+  std::string_view WriteFolder(FolderIndex folder) const { return folders_[folder].write; }
+  // How many folder pairs were added since the last clear(): their indices are 0 to this - 1.
+  FolderIndex FolderCount() const { return static_cast<FolderIndex>(folders_.size()); }
+
+  // Fills entry `index` (below size()): the file `name` in the folder pair `folder`, with its
+  // time and length as the scan found them.
+  void Set(size_t index, FolderIndex folder, std::string_view name, TDateTime date, int64_t length);
+
+  // Keeps beside entry `index` (filled, below size()) what its scan saw of the file and its copy.
+  // The room for them is taken only once a first entry has facts.
+  void SetFacts(size_t index, const ScanFacts& facts);
+
+  // What SetFacts kept for entry `index` since it was last filled; nullopt when nothing was.
+  std::optional<ScanFacts> Facts(size_t index) const;
+
+  // Entry `index` (below size()) as the runs see it: FileName is the pair's read folder followed
+  // by the name, Destname its write folder followed by the name. An entry never filled gives
+  // empty paths and zeros.
+  Dateirec operator[](size_t index) const;
+
+  // Keeps those of the first `count` entries (at most size()) for which `drop` returns false, in
+  // their order, as entries 0 to the returned number - 1. The entries from that number on keep
+  // what they held; they are no longer in use.
+  size_t RemoveIf(size_t count, const std::function<bool(const Dateirec& entry)>& drop);
+
+ private:
+  static constexpr FolderIndex kNoFolder = std::numeric_limits<FolderIndex>::max();
+
+  struct Entry {
+    const char* name = nullptr;  // in texts_
+    uint32_t name_length = 0;
+    FolderIndex folder = kNoFolder;
+    TDateTime date = 0;
+    int64_t length = 0;
+  };
+  struct FolderPair {
+    std::string_view read;   // in texts_
+    std::string_view write;  // in texts_
+  };
+
+  Entry& At(size_t index) { return blocks_[index / kGrowth][index % kGrowth]; }
+  const Entry& At(size_t index) const { return blocks_[index / kGrowth][index % kGrowth]; }
+
+  std::vector<std::unique_ptr<Entry[]>> blocks_;  // kGrowth entries each
+  // Empty, or the facts of the entries of blocks_ in blocks of the same kGrowth entries.
+  std::vector<std::unique_ptr<PackedFacts[]>> facts_;
+  std::vector<FolderPair> folders_;
+  TextArena texts_;
+};
+
+}  // namespace korvisto

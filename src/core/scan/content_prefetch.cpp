@@ -1,0 +1,123 @@
+#include "core/scan/content_prefetch.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "core/scan/content_hash.h"
+
+namespace korvisto {
+
+ContentPrefetch::ContentPrefetch(const Catalogue& list, int32_t count, int32_t first,
+                                 ContentLookahead lookahead)
+    : list_(list),
+      count_(count),
+      lookahead_(lookahead),
+      next_(first),
+      passed_(first),
+      helper_([this] { Run(); }) {}
+
+ContentPrefetch::~ContentPrefetch() {
+  {
+    const std::lock_guard lock(mutex_);
+    ending_ = true;
+    stop_digest_ = true;
+  }
+  changed_.notify_all();
+  helper_.join();
+}
+
+void ContentPrefetch::Run() {
+  for (int32_t index = NextEntry(); index >= 0; index = NextEntry()) {
+    Slot slot = Look(index);
+    const std::lock_guard lock(mutex_);
+    looking_at_ = -1;
+    // A digest that was stopped belongs to an entry passed, or the end: it is never kept.
+    if (ending_ || index < passed_) continue;
+    if (slot.digested) slot_bytes_ += slot.length;
+    slots_.emplace(index, std::move(slot));
+    changed_.notify_all();
+  }
+}
+
+int32_t ContentPrefetch::NextEntry() {
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [this] {
+    if (ending_) return true;
+    next_ = std::max(next_, passed_);
+    if (next_ >= count_) return false;
+    // The entry that a check waits for is always looked at: nothing is held before it then.
+    return slots_.empty() ||
+           (next_ - passed_ < lookahead_.entries && slot_bytes_ < lookahead_.bytes);
+  });
+  if (ending_) return -1;
+  looking_at_ = next_;
+  stop_digest_ = false;
+  return next_++;
+}
+
+ContentPrefetch::Slot ContentPrefetch::Look(int32_t index) {
+  Slot slot;
+  try {
+    const Dateirec entry = list_[static_cast<size_t>(index)];
+    slot.file_name = entry.FileName;
+    slot.dest_name = entry.Destname;
+    slot.length = entry.Filelen;
+    if (ContentCheckLength(entry.Destname) <= 4) return slot;
+    slot.digested = true;
+    HashFile(entry.FileName, slot.digest, &stop_digest_);
+  } catch (...) {
+    slot.failure = std::current_exception();
+  }
+  return slot;
+}
+
+void ContentPrefetch::PassTo(int32_t index) {
+  auto it = slots_.begin();
+  for (; it != slots_.end() && it->first < index; ++it) {
+    if (it->second.digested) slot_bytes_ -= it->second.length;
+  }
+  slots_.erase(slots_.begin(), it);
+  passed_ = index;
+  if (looking_at_ >= 0 && looking_at_ < index) stop_digest_ = true;
+}
+
+bool ContentPrefetch::SameContent(int32_t index, const Dateirec& entry) {
+  if (ContentCheckLength(entry.Destname) <= 4) return true;
+  bool expected = false;
+  {
+    const std::lock_guard lock(mutex_);
+    expected = index >= passed_ && index < count_;
+    if (expected) PassTo(index);
+  }
+  changed_.notify_all();
+
+  std::string copy_digest;
+  std::exception_ptr copy_failure;
+  try {
+    HashFile(entry.Destname, copy_digest);
+  } catch (...) {
+    copy_failure = std::current_exception();
+  }
+
+  std::optional<Slot> slot;
+  if (expected) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return slots_.contains(index); });
+    slot = std::move(slots_.at(index));
+    PassTo(index + 1);
+  }
+  changed_.notify_all();
+
+  std::string source_digest;
+  if (slot && slot->digested && slot->file_name == entry.FileName &&
+      slot->dest_name == entry.Destname) {
+    if (slot->failure) std::rethrow_exception(slot->failure);
+    source_digest = std::move(slot->digest);
+  } else {
+    HashFile(entry.FileName, source_digest);
+  }
+  if (copy_failure) std::rethrow_exception(copy_failure);
+  return source_digest == copy_digest;
+}
+
+}  // namespace korvisto

@@ -1,0 +1,20 @@
+#include "core/scan/copy_lookup.h"
+
+#include <utility>
+
+namespace korvisto {
+
+CopyLookup::CopyLookup(std::string base, Place place)
+    : folders_(std::move(base)), place_(std::move(place)) {}
+
+void CopyLookup::EnterFolder(const std::string& folder) {
+  const TargetFolder::Opened opened = folders_.OpenFolder(place_(folder));
+  fd_ = opened.failure ? -1 : opened.fd;
+}
+
+std::optional<FileStat> CopyLookup::Look(const std::string& name) const {
+  if (fd_ < 0) return std::nullopt;
+  return StatAt(fd_, name, Links::kNoFollow);
+}
+
+}  // namespace korvisto

@@ -1,0 +1,69 @@
+#include "core/scan/walk_ahead.h"
+
+#include <utility>
+
+#include "core/platform/clock.h"
+
+namespace korvisto {
+
+WalkAhead::WalkAhead(const std::string& folder, const std::string& mask, const WalkRules& rules,
+                     int32_t pause_ms)
+    : walk_(
+          folder, mask, rules,
+          pause_ms < 1 ? std::function<void()>() : [pause_ms] { SleepMs(pause_ms); }),
+      thread_([this] { Run(); }) {}
+
+WalkAhead::~WalkAhead() {
+  {
+    const std::lock_guard lock(mutex_);
+    stop_ = true;
+  }
+  changed_.notify_all();
+  thread_.join();
+}
+
+void WalkAhead::Run() {
+  try {
+    for (;;) {
+      WalkStep step;
+      const bool more = walk_.Next(step);
+      std::unique_lock lock(mutex_);
+      if (!more) {
+        through_ = true;
+        break;
+      }
+      changed_.wait(lock, [this] { return stop_ || ready_.size() < kLookahead; });
+      if (stop_) return;
+      ready_.push_back(std::move(step));
+      lock.unlock();
+      changed_.notify_all();
+    }
+  } catch (...) {
+    const std::lock_guard lock(mutex_);
+    failure_ = std::current_exception();
+    through_ = true;
+  }
+  changed_.notify_all();
+}
+
+bool WalkAhead::Next(WalkStep& step, const std::function<void()>& waiting) {
+  std::unique_lock lock(mutex_);
+  const auto arrived = [this] { return !ready_.empty() || through_; };
+  while (!changed_.wait_for(lock, kWaitingInterval, arrived)) {
+    if (!waiting) continue;
+    lock.unlock();
+    waiting();
+    lock.lock();
+  }
+  if (ready_.empty()) {
+    if (failure_) std::rethrow_exception(failure_);
+    return false;
+  }
+  step = std::move(ready_.front());
+  ready_.pop_front();
+  lock.unlock();
+  changed_.notify_all();
+  return true;
+}
+
+}  // namespace korvisto

@@ -1,0 +1,58 @@
+// A folder walk on a second thread, ahead of the thread that takes its folders.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "core/scan/folder_walk.h"
+#include "core/scan/walk_rules.h"
+
+namespace korvisto {
+
+// Runs a FolderWalk of `folder` on a thread of its own, listing and looking up up to kLookahead
+// folders ahead of the caller, and hands its steps over in the walk's own order: the caller sees
+// exactly what the walk run on its own thread would give. Neither WalkRules::copies nor the
+// callbacks of the rules are used by it.
+class WalkAhead {
+ public:
+  static constexpr size_t kLookahead = 512;
+  // How long Next waits for the walk before it tells its caller that it is waiting.
+  static constexpr std::chrono::milliseconds kWaitingInterval{100};
+
+  // `folder` (ending in "/"), `mask` and `rules` must outlive the object. The walk's thread
+  // sleeps `pause_ms` before it lists each folder (not at all below 1), so that a pause eases
+  // the load on the disks without slowing the caller's thread.
+  WalkAhead(const std::string& folder, const std::string& mask, const WalkRules& rules,
+            int32_t pause_ms = 0);
+  // Stops the walk after the folder it is listing and waits for its thread.
+  ~WalkAhead();
+  WalkAhead(const WalkAhead&) = delete;
+  WalkAhead& operator=(const WalkAhead&) = delete;
+
+  // As FolderWalk::Next: the next step, waiting for it when the walk has not got there yet;
+  // false when the walk is through. Throws what the walk threw (std::bad_alloc). While it
+  // waits, `waiting` (when given) is called after every kWaitingInterval, on this thread.
+  bool Next(WalkStep& step, const std::function<void()>& waiting = nullptr);
+
+ private:
+  void Run();
+
+  FolderWalk walk_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<WalkStep> ready_;  // guarded by mutex_, as are the three below
+  bool through_ = false;
+  bool stop_ = false;
+  std::exception_ptr failure_;
+  std::thread thread_;  // last: started once everything it uses is there
+};
+
+}  // namespace korvisto

@@ -1,0 +1,51 @@
+// What one step of a folder walk hands on (SearchRec) and the rules a walk follows (WalkRules):
+// shared by the walk itself (folder_walk.h), the thread that walks ahead (walk_ahead.h) and the
+// scans that take its steps (dir_scan.h).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "core/base/date_time.h"
+#include "core/platform/file_system.h"
+#include "core/scan/copy_lookup.h"
+#include "core/scan/run_event.h"
+#include "core/scan/scan_facts.h"
+
+namespace korvisto {
+
+// One file as a walk reports it.
+struct SearchRec {
+  std::string Name;         // the file name alone
+  int64_t Size = 0;         // length in bytes
+  TDateTime TimeStamp = 0;  // last-write time, local
+  // With WalkRules::copies: the file as the walk looked at it, and the entry at its copy's place.
+  std::optional<ScanFacts> Facts = std::nullopt;
+};
+
+// How a walk treats links, and whom it tells what it passed over or could not read.
+struct WalkRules {
+  // kFollow (the source folders of a backup): links to files and folders are followed, each
+  // real folder (device and inode) is walked at most once, a real folder inside the walked
+  // folder always at its own path (FolderWalk), and dangling links are passed over.
+  // kNoFollow (scans of the backup): links are never followed; each is reported as
+  // kLinkPassedOver.
+  Links links = Links::kFollow;
+  // A folder that is never entered, by whatever path the walk meets it (links followed): the
+  // backup's target folder when it lies inside a source folder. Reported once as
+  // kTargetPassedOver. "" for none.
+  std::string passed_over;
+  // Hears kFolderNotFound when `folder` itself does not exist, kFolderUnreadable (with the
+  // reason) for any folder that cannot be listed or whose entries cannot be looked at,
+  // kLinkPassedOver, kLinkToOwnFolder and kTargetPassedOver. A
+  // folder below `folder` that vanishes before it is listed is passed over silently. May be
+  // empty.
+  std::function<void(const RunEvent& event)> report;
+  // When set, the copy of each file found is looked at once the file's folder is listed, before
+  // its files are handed on (SearchRec::Facts). Used by the caller's thread alone.
+  CopyLookup* copies = nullptr;
+};
+
+}  // namespace korvisto
