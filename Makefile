@@ -35,9 +35,11 @@ format-check:
 format:
 	scripts/check-format --fix
 
-# The core links no Qt: none of its files may include a Qt header.
+# The core links no Qt: none of its files may include a Qt header; and its folders keep their
+# floors (scripts/check-layers).
 core-check:
 	@! grep -rnE '^\s*#\s*include\s*[<"]Q' src/core || { echo "src/core includes Qt"; exit 1; }
+	scripts/check-layers
 
 test: build format-check core-check
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
