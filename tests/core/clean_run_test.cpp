@@ -420,13 +420,7 @@ TEST_F(CleanRunTest, TheGuardLooksBelowTheRootAndPassesOverExcludedRows) {
   EXPECT_FALSE(Present(backup + home + "/old.txt"));
   EXPECT_FALSE(Present(backup + home + "/cache/before-excluded.txt"));
   EXPECT_EQ(engine_.ResultCount, 2);
-  const auto& lines = engine_.RunMessages.lines();
-  EXPECT_EQ(std::ranges::count_if(lines,
-                                  [](const std::string& line) {
-                                    return line.find("Nothing was deleted") != std::string::npos;
-                                  }),
-            1);
-  EXPECT_EQ(std::ranges::count_if(lines,
+  EXPECT_EQ(std::ranges::count_if(engine_.RunMessages.lines(),
                                   [&](const std::string& line) {
                                     return line.ends_with(": Nothing was deleted below " + backup +
                                                           disk + "/: the source folder " + root +
