@@ -396,7 +396,7 @@ TEST_F(VersionsTest, BackupAndCleanRefuseAVersionsFolderInsideAJobFolder) {
 
 // A failure to keep the old copy stops that entry: the backup file stays as it was, nothing is
 // half kept, and the failure is an "Error at:" line. Another file system (a link refused with
-// EXDEV) is served by a copy, which keeps time and mode as well.
+// EXDEV) or one without hard links (EPERM) is served by a copy, which keeps time and mode as well.
 TEST_F(VersionsTest, AFailureToKeepAVersionLosesNothing) {
   struct Fault {
     OsCall kind;
@@ -433,6 +433,7 @@ TEST_F(VersionsTest, AFailureToKeepAVersionLosesNothing) {
        true,
        "Input/output error"},
       {"another file system", {{OsCall::kLink, 1, EXDEV, "/versions/"}}, false, nullptr},
+      {"no hard links (FAT)", {{OsCall::kLink, 1, EPERM, "/versions/"}}, false, nullptr},
       {"clean, another file system", {{OsCall::kLink, 1, EXDEV, "/versions/"}}, true, nullptr},
   };
   int run = 0;
