@@ -28,7 +28,7 @@ namespace fs = std::filesystem;
 class CliBackupTest : public testing::CliTreeTest {
  protected:
   CliResult Run(std::vector<std::string> args,
-                const std::function<void(pid_t)>& while_running = nullptr) {
+                const testing::WhileRunning& while_running = nullptr) {
     return CliTreeTest::Run("backup", std::move(args), while_running);
   }
 };
@@ -122,11 +122,15 @@ TEST_F(CliBackupTest, ExitStatusSaysWhatWentWrong) {
 TEST_F(CliBackupTest, TerminationStopsAfterTheCurrentFileKeepsTheLogAndWritesNoDate) {
   for (int i = 0; i < 60; ++i) WriteFile(dir_ / "src/many/f" + std::to_string(i), "x");
   MakeDirs(target());
-  // A pause after each copy keeps the run going long enough to be stopped in the middle.
-  const CliResult result = Run({"--pause", "50"}, [](pid_t pid) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
-    kill(pid, SIGTERM);
+  // A pause after each copy keeps the run going long enough to be stopped in the middle; the
+  // signal goes once the run has said that it started.
+  bool sent = false;
+  const CliResult result = Run({"--pause", "50"}, [&sent](pid_t pid, const CliResult& so_far) {
+    if (!sent && so_far.out.find(": Start Backup\n") != std::string::npos) {
+      sent = kill(pid, SIGTERM) == 0;
+    }
   });
+  ASSERT_TRUE(sent) << result.out;
   EXPECT_EQ(result.status, 128 + SIGTERM) << result.err;
   EXPECT_EQ(result.out.find("Backup finished"), std::string::npos);
   EXPECT_NE(result.out.find("Start Backup"), std::string::npos);
@@ -231,7 +235,8 @@ TEST_F(CliBackupTest, UnattendedRunsLowerTheirPriority) {
     std::vector<std::string> args = c.args;
     args.insert(args.end(), {"--pause", "300"});
     std::optional<std::pair<int, int>> seen;
-    const CliResult result = Run(args, [&](pid_t pid) {
+    const CliResult result = Run(args, [&](pid_t pid, const CliResult&) {
+      if (seen) return;
       for (int i = 0; i < 2000 && !fs::exists(copy_of("src/a.txt")); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
       }

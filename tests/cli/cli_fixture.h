@@ -47,7 +47,7 @@ class CliTreeTest : public ::testing::Test {
   }
   // Runs `command` on the tree's configuration with `args`.
   CliResult Run(const std::string& command, std::vector<std::string> args,
-                const std::function<void(pid_t)>& while_running = nullptr,
+                const WhileRunning& while_running = nullptr,
                 const std::vector<std::string>& launcher = {}) {
     args.insert(args.begin(), {command, "--config", config()});
     return RunCli(args, Env(), while_running, "", launcher);

@@ -1,6 +1,7 @@
 #include "cli/cli_run.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pty.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -8,8 +9,6 @@
 
 #include <cerrno>
 #include <cstring>
-
-#include "support/temp_dir.h"
 
 extern char** environ;
 
@@ -52,37 +51,71 @@ CStrings Arguments(const std::vector<std::string>& args,
   return CStrings(std::move(argv));
 }
 
+// Reads the child's standard output from `out_fd` and its error from `err_fd` into `result` until
+// both are closed, calling `while_running` each time more came; closes both.
+void ReadAsItComes(pid_t pid, int out_fd, int err_fd, const WhileRunning& while_running,
+                   CliResult& result) {
+  pollfd open[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
+  std::string* const texts[2] = {&result.out, &result.err};
+  while (open[0].fd >= 0 || open[1].fd >= 0) {
+    if (poll(open, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    for (int i = 0; i < 2; ++i) {
+      if (open[i].fd < 0 || open[i].revents == 0) continue;
+      char buffer[4096];
+      const ssize_t got = read(open[i].fd, buffer, sizeof buffer);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) {
+        close(open[i].fd);
+        open[i].fd = -1;  // poll passes over negative descriptors
+        continue;
+      }
+      texts[i]->append(buffer, static_cast<size_t>(got));
+      if (while_running) while_running(pid, result);
+    }
+  }
+  for (const pollfd& stream : open) {
+    if (stream.fd >= 0) close(stream.fd);
+  }
+}
+
 }  // namespace
 
 CliResult RunCli(const std::vector<std::string>& args, const Environment& env,
-                 const std::function<void(pid_t)>& while_running, const std::string& folder,
+                 const WhileRunning& while_running, const std::string& folder,
                  const std::vector<std::string>& launcher) {
   CStrings envp = Environ(env);
   CStrings argv = Arguments(args, launcher);
 
-  TempDir dir;
-  const std::string out_path = dir / "out";
-  const std::string err_path = dir / "err";
+  CliResult result;
+  // [0]: standard output, [1]: standard error; each the read and the write end of a pipe.
+  int pipes[2][2];
+  if (pipe2(pipes[0], O_CLOEXEC) != 0 || pipe2(pipes[1], O_CLOEXEC) != 0) {
+    result.err = std::string("cannot make a pipe: ") + std::strerror(errno);
+    return result;
+  }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT, 0600);
-  posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT, 0600);
+  posix_spawn_file_actions_adddup2(&actions, pipes[0][1], 1);
+  posix_spawn_file_actions_adddup2(&actions, pipes[1][1], 2);
   if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
   pid_t pid = 0;
-  CliResult result;
   const int spawned = posix_spawnp(&pid, argv.get()[0], &actions, nullptr, argv.get(), envp.get());
   posix_spawn_file_actions_destroy(&actions);
+  for (auto& ends : pipes) close(ends[1]);
   if (spawned != 0) {
+    for (auto& ends : pipes) close(ends[0]);
     result.err = std::string("cannot start korvisto-cli: ") + std::strerror(spawned);
     return result;
   }
-  if (while_running) while_running(pid);
+  if (while_running) while_running(pid, result);
+  ReadAsItComes(pid, pipes[0][0], pipes[1][0], while_running, result);
   int wait_status = 0;
   waitpid(pid, &wait_status, 0);
   if (WIFEXITED(wait_status)) result.status = WEXITSTATUS(wait_status);
-  result.out = ReadFile(out_path);
-  result.err = ReadFile(err_path);
   return result;
 }
 

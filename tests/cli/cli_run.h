@@ -19,14 +19,18 @@ struct CliResult {
 
 using Environment = std::map<std::string, std::optional<std::string>>;
 
+// Called with the child's process id and what it wrote so far (`status` still -1).
+using WhileRunning = std::function<void(pid_t, const CliResult&)>;
+
 // Runs korvisto-cli with `args`, the test's environment changed by `env` (a nullopt value
 // removes the variable), standard input empty, in the working folder `folder` ("": the test's).
-// `while_running`, when given, is called with the child's process id before the child is
-// waited for. `launcher`, when given, is a command that starts korvisto-cli with its arguments
-// (such as setpriv with its options), found on PATH.
+// Its standard output and error are read as they come: `while_running`, when given, is called
+// once when the child has started and again each time more of either came, until both are
+// closed; the child is waited for after that. `launcher`, when given, is a command that starts
+// korvisto-cli with its arguments (such as setpriv with its options), found on PATH.
 CliResult RunCli(const std::vector<std::string>& args, const Environment& env = {},
-                 const std::function<void(pid_t)>& while_running = nullptr,
-                 const std::string& folder = "", const std::vector<std::string>& launcher = {});
+                 const WhileRunning& while_running = nullptr, const std::string& folder = "",
+                 const std::vector<std::string>& launcher = {});
 
 // Runs korvisto-cli with `args` and `env` on a terminal of 100 columns that is its standard
 // input, output and error, as a user at a terminal would; `typed` is typed in at once. The

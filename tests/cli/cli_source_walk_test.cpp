@@ -4,12 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "cli/cli_fixture.h"
@@ -139,15 +137,20 @@ TEST_F(CliSourceWalkTest, ReadOnlyFolderStaysUsableForItsOwner) {
   EXPECT_EQ(mode_of(copy_of("src/ro")), 0555u);
 }
 
-// SIGTERM while the scan walks the tree (a pause on entering each folder keeps it there) ends
-// with the stop line in the log and the summary's message, and records no date.
+// SIGTERM while the scan walks the tree (a pause on entering each folder keeps it there; the
+// signal goes once the scan has said that it started) ends with the stop line in the log and the
+// summary's message, and records no date.
 TEST_F(CliSourceWalkTest, StopDuringTheScanIsSaid) {
   MakeDirs(target());
   for (int i = 0; i < 100; ++i) WriteFile(dir_ / ("src/many/" + std::to_string(i) + "/f"), "f");
-  const CliResult result = Run("backup", {"--pause", "100", "--json"}, [](pid_t pid) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
-    kill(pid, SIGTERM);
-  });
+  bool sent = false;
+  const CliResult result = Run(
+      "backup", {"--pause", "100", "--json", "-v"}, [&sent](pid_t pid, const CliResult& so_far) {
+        if (!sent && so_far.err.find(": Search files with Mask: ") != std::string::npos) {
+          sent = kill(pid, SIGTERM) == 0;
+        }
+      });
+  ASSERT_TRUE(sent) << result.err;
   EXPECT_EQ(result.status, 128 + SIGTERM) << result.err;
   EXPECT_EQ(result.err.find("Start Backup"), std::string::npos) << result.err;
   EXPECT_NE(result.err.find(": Backup stopped, 0 Files copied\n"), std::string::npos) << result.err;

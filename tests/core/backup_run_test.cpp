@@ -16,6 +16,7 @@
 #include "core/platform/file_copy.h"
 #include "core/platform/os.h"
 #include "core/runs/job_scan.h"
+#include "support/coarse_times_os.h"
 #include "support/engine_fixture.h"
 #include "support/fault_os.h"
 
@@ -355,6 +356,41 @@ TEST_F(BackupRunTest, RefusedOwnersLeaveSetIdBitsOffAndAreNotedOnce) {
   EXPECT_EQ(std::ranges::count(engine_.RunMessages.lines(), note), 1);
   EXPECT_EQ(engine_.ResultCount, 2);
   EXPECT_EQ(engine_.Tally.errors, 0);
+}
+
+// On a target that keeps times in steps of two seconds (FAT without FUSE), the copies' times are
+// the sources' times rounded down; compared as the target stores them, a second run finds every
+// copy up to date.
+TEST_F(BackupRunTest, ASecondRunOnATargetThatRoundsTimesCopiesNothing) {
+  const struct {
+    const char* name;
+    long nanoseconds;
+    std::time_t seconds;
+  } kSources[] = {
+      {"odd second", 123'456'789, kSourceTime + 1},
+      {"even second", 999'999'999, kSourceTime},
+      {"whole odd second", 0, kSourceTime + 3},
+  };
+  for (const auto& source : kSources) {
+    WriteFile(src(source.name), source.name);
+    SetMtime(src(source.name), source.seconds, source.nanoseconds);
+  }
+  testing::CoarseTimesOs os;
+  const ScopedOs installed(os);
+  for (const int expected_copies : {3, 0}) {
+    SCOPED_TRACE(expected_copies == 0 ? "second run" : "first run");
+    ScanSources();
+    EXPECT_TRUE(RunBackup(engine_, 0));
+    EXPECT_EQ(engine_.ResultCount, expected_copies);
+    EXPECT_EQ(engine_.Tally.errors, 0);
+  }
+  for (const auto& source : kSources) {
+    SCOPED_TRACE(source.name);
+    struct stat copy {};
+    ASSERT_EQ(stat(copy_of(source.name).c_str(), &copy), 0);
+    EXPECT_EQ(copy.st_mtim.tv_sec, source.seconds - source.seconds % 2);
+    EXPECT_EQ(copy.st_mtim.tv_nsec, 0);
+  }
 }
 
 // An Os that appends to the source when its copy begins: a file rewritten during its copy.

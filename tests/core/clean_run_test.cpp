@@ -14,6 +14,7 @@
 #include "core/runs/restore_scan.h"
 #include "support/engine_fixture.h"
 #include "support/fault_os.h"
+#include "support/job_rows.h"
 
 namespace korvisto {
 namespace {
@@ -393,6 +394,39 @@ TEST_F(CleanRunTest, SourcesThatLookGoneKeepTheirBackup) {
                                     }),
               1);
   }
+}
+
+// With another root, the sources are looked at below it, not at their old places; an excluded
+// row guards nothing, so what was backed up of it before is cleaned as any orphan is.
+TEST_F(CleanRunTest, TheGuardLooksBelowTheRootAndPassesOverExcludedRows) {
+  const TempDir dir;
+  const std::string root = dir / "new-system";
+  const std::string disk = dir / "disk";  // gone below the root, still at its old place
+  const std::string home = dir / "home";  // only below the root
+  WriteFile(disk + "/there.txt", "x");
+  WriteFile(root + home + "/kept.txt", "x");
+  const std::string backup = dir / "backup";
+  WriteFile(backup + disk + "/gone.txt", "x");
+  WriteFile(backup + home + "/old.txt", "x");
+  WriteFile(backup + home + "/cache/before-excluded.txt", "x");
+  const JobList jobs = testing::MakeJobs(
+      {{disk, "*.*", "No"}, {home, "*.*", "No"}, {home + "/cache", "*.*", "Yes"}});
+  engine_.ResetFileList();
+  CollectRestoreFiles(engine_, backup, root, CopyLeftovers::kInclude);
+  GuardMissingSources(engine_, jobs, backup, root, home);
+  EXPECT_TRUE(RunClean(engine_, 0));
+
+  EXPECT_TRUE(Present(backup + disk + "/gone.txt"));
+  EXPECT_FALSE(Present(backup + home + "/old.txt"));
+  EXPECT_FALSE(Present(backup + home + "/cache/before-excluded.txt"));
+  EXPECT_EQ(engine_.ResultCount, 2);
+  EXPECT_EQ(std::ranges::count_if(engine_.RunMessages.lines(),
+                                  [&](const std::string& line) {
+                                    return line.ends_with(": Nothing was deleted below " + backup +
+                                                          disk + "/: the source folder " + root +
+                                                          disk + " is missing");
+                                  }),
+            1);
 }
 
 }  // namespace

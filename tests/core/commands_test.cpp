@@ -378,5 +378,26 @@ TEST_F(CommandsTest, CleanDeletesOrphansAndRefusesABadRoot) {
   EXPECT_EQ(host_.captions.back(), "Cleaning finished 1 of 2 files deleted");
 }
 
+// The sources are looked for below the chosen root: where a job folder is missing there, its
+// backup is kept whole, though the folder is still at its old place.
+TEST_F(CommandsTest, CleanKeepsTheBackupOfFoldersMissingBelowTheRoot) {
+  testing::MakeDirs(target());
+  BackupCommand(engine_, jobs_, config());
+  const std::string root = dir_ / "new-system";
+  testing::MakeDirs(root);
+  EXPECT_EQ(CleanCommand(engine_, jobs_, [&] { return std::optional(root); }),
+            CommandOutcome::kCompleted);
+  EXPECT_TRUE(std::filesystem::exists(copy_of("a.doc")));
+  EXPECT_TRUE(std::filesystem::exists(copy_of("b.txt")));
+  EXPECT_EQ(engine_.ResultCount, 0);
+  EXPECT_EQ(std::ranges::count_if(engine_.RunMessages.lines(),
+                                  [&](const std::string& line) {
+                                    return line.ends_with(": the source folder " + root +
+                                                          std::string(dir_ / "src") +
+                                                          " is missing");
+                                  }),
+            1);
+}
+
 }  // namespace
 }  // namespace korvisto

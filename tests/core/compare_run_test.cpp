@@ -11,7 +11,9 @@
 
 #include "core/base/date_time.h"
 #include "core/platform/clock.h"
+#include "core/runs/backup_run.h"
 #include "core/runs/run_target.h"
+#include "support/coarse_times_os.h"
 #include "support/engine_fixture.h"
 #include "support/fault_os.h"
 
@@ -232,6 +234,44 @@ TEST_F(CompareRunTest, LinksAndUnreadableFilesAreReportedNeverPassedOver) {
     EXPECT_EQ(engine_.Tally.differences, c.difference ? 1 : 0);
     EXPECT_EQ(engine_.Tally.errors, c.difference ? 0 : 1);
   }
+}
+
+// Copies on a target that keeps times in steps of two seconds (FAT without FUSE) carry the
+// sources' times rounded down: compared as the target stores them, they are no difference, and a
+// copy older than that step still is one.
+TEST_F(CompareRunTest, TimesAreComparedAsATargetThatRoundsThemStoresThem) {
+  const struct {
+    const char* name;
+    std::time_t seconds;
+    long nanoseconds;
+  } kSources[] = {
+      {"odd second", kSourceTime + 1, 123'456'789},
+      {"even second", kSourceTime, 999'999'999},
+      {"whole odd second", kSourceTime + 3, 0},
+      {"copy two seconds old", kSourceTime + 5, 0},
+  };
+  for (const auto& source : kSources) {
+    WriteFile(src(source.name), source.name);
+    SetMtime(src(source.name), source.seconds, source.nanoseconds);
+  }
+  testing::CoarseTimesOs os;
+  const ScopedOs installed(os);
+  ScanSources();
+  ASSERT_TRUE(RunBackup(engine_, 0));
+  ASSERT_EQ(engine_.ResultCount, 4);
+  SetMtime(copy_of("copy two seconds old"), kSourceTime + 2);
+  ScanSources();
+  const int lines_before = engine_.RunMessages.Count();
+  RunCompare(engine_, 0);
+
+  EXPECT_EQ(engine_.ResultCount, 1);
+  const std::vector<std::string> lines = LinesAfter(lines_before);
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[1], "Different Filedate at: " + src("copy two seconds old") + " (" +
+                          TimeText(kSourceTime + 5, 0) + ") and " +
+                          copy_of("copy two seconds old") + " (" + TimeText(kSourceTime + 2, 0) +
+                          ")");
+  EXPECT_EQ(engine_.Tally.errors, 0);
 }
 
 TEST_F(CompareRunTest, RunLogsItsEndsAndProcessesMessagesEveryHundredEntries) {

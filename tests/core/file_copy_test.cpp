@@ -8,18 +8,22 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
 
+#include "core/platform/os.h"
+#include "support/fault_os.h"
 #include "support/temp_dir.h"
 
 namespace korvisto {
@@ -228,7 +232,29 @@ TEST(FileCopyTest, ReplacesTargetWithoutWritingThrough) {
   }
 }
 
+// A file system without hard links and without RENAME_NOREPLACE, as FAT: the rename that would
+// refuse an existing name fails with EINVAL, a link with EPERM; unnamed files are refused, so
+// copies take named temporary files.
+class NoHardLinksOs : public testing::FaultOs {
+ public:
+  int RenameAt2(int old_dir_fd, const char* old_path, int new_dir_fd, const char* new_path,
+                unsigned flags) override {
+    if ((flags & RENAME_NOREPLACE) != 0) return Refuse(EINVAL);
+    return FaultOs::RenameAt2(old_dir_fd, old_path, new_dir_fd, new_path, flags);
+  }
+  int LinkAt(int, const char*, int, const char*, int) override { return Refuse(EPERM); }
+
+ private:
+  static int Refuse(int error) {
+    errno = error;
+    return -1;
+  }
+};
+
+// Where an existing name cannot be refused atomically (FAT), a look just before the rename
+// refuses it all the same, and a free name is copied to.
 TEST(FileCopyTest, KeepLeavesExistingTargetAlone) {
+  enum class FileSystem { kNative, kNoHardLinks };
   const struct {
     const char* name;
     void (*make_target)(const std::string& path);
@@ -242,27 +268,34 @@ TEST(FileCopyTest, KeepLeavesExistingTargetAlone) {
       {"dangling link",
        [](const std::string& path) { ASSERT_EQ(symlink("missing", path.c_str()), 0); }},
   };
-  for (const auto& c : kCases) {
-    SCOPED_TRACE(c.name);
-    TempDir dir;
-    WriteFile(dir / "source", "new");
-    c.make_target(dir / "target");
-    const struct stat before = Lstat(dir / "target");
+  for (const FileSystem file_system : {FileSystem::kNative, FileSystem::kNoHardLinks}) {
+    for (const auto& c : kCases) {
+      SCOPED_TRACE(std::string(file_system == FileSystem::kNoHardLinks ? "no hard links, " : "") +
+                   c.name);
+      TempDir dir;
+      WriteFile(dir / "source", "new");
+      c.make_target(dir / "target");
+      const struct stat before = Lstat(dir / "target");
+      NoHardLinksOs no_hard_links;
+      std::optional<ScopedOs> installed;
+      if (file_system == FileSystem::kNoHardLinks) installed.emplace(no_hard_links);
 
-    EXPECT_FALSE(CopyFile(dir / "source", dir / "target", ExistingTarget::kKeep));
+      EXPECT_FALSE(CopyFile(dir / "source", dir / "target", ExistingTarget::kKeep));
 
-    const struct stat after = Lstat(dir / "target");
-    EXPECT_EQ(after.st_ino, before.st_ino);
-    EXPECT_EQ(after.st_mode, before.st_mode);
-    EXPECT_EQ(after.st_size, before.st_size);
-    ExpectSameTime(after.st_mtim, before.st_mtim);
-    if (S_ISREG(after.st_mode)) {
-      EXPECT_EQ(ReadFile(dir / "target"), "old");
+      const struct stat after = Lstat(dir / "target");
+      EXPECT_EQ(after.st_ino, before.st_ino);
+      EXPECT_EQ(after.st_mode, before.st_mode);
+      EXPECT_EQ(after.st_size, before.st_size);
+      ExpectSameTime(after.st_mtim, before.st_mtim);
+      if (S_ISREG(after.st_mode)) {
+        EXPECT_EQ(ReadFile(dir / "target"), "old");
+      }
+      EXPECT_TRUE(TempLeftovers(dir.path()).empty());
+
+      ASSERT_TRUE(CopyFile(dir / "source", dir / "fresh", ExistingTarget::kKeep));
+      EXPECT_EQ(ReadFile(dir / "fresh"), "new");
+      EXPECT_TRUE(TempLeftovers(dir.path()).empty());
     }
-    EXPECT_TRUE(TempLeftovers(dir.path()).empty());
-
-    ASSERT_TRUE(CopyFile(dir / "source", dir / "fresh", ExistingTarget::kKeep));
-    EXPECT_EQ(ReadFile(dir / "fresh"), "new");
   }
 }
 

@@ -8,8 +8,13 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "core/platform/file_primitives.h"
+#include "core/platform/os.h"
 #include "support/engine_fixture.h"
 
 namespace korvisto {
@@ -135,6 +140,65 @@ TEST_F(RestoreRunTest, FailuresAreLoggedAndTheEntryCountsAsActedUpon) {
   EXPECT_FALSE(Entry(0, kMissingAndChanged));  // the content check raised
   EXPECT_EQ(engine_.RunMessages.lines().back(), "Error at: " + bak("missing.txt") + " → " +
                                                     place() + " (" + std::strerror(ENOENT) + ")");
+}
+
+// Makes a file at `place` when the copy opens `backup_file`: a file that appears at a place
+// between the restore's decision that it is missing and the copy.
+class AppearingPlaceOs : public OsWrapper {
+ public:
+  AppearingPlaceOs(std::string backup_file, std::string place)
+      : OsWrapper(CurrentOs()), backup_file_(std::move(backup_file)), place_(std::move(place)) {}
+
+  int OpenAt(int dir_fd, const char* path, int flags, mode_t mode) override {
+    if (!appeared_ && backup_file_.ends_with(path)) {
+      appeared_ = true;
+      WriteFile(place_, "appeared meanwhile");
+    }
+    return OsWrapper::OpenAt(dir_fd, path, flags, mode);
+  }
+
+ private:
+  std::string backup_file_;
+  std::string place_;
+  bool appeared_ = false;
+};
+
+// A restore of a missing file never replaces a file that appears at its place before the copy,
+// whatever the mode, planned ahead or deciding as it goes: the copy fails and says why.
+TEST_F(RestoreRunTest, AFileThatAppearsAfterTheDecisionIsNeverReplaced) {
+  enum class Decided { kAsItGoes, kInAPlan };
+  const struct {
+    const char* name;
+    Decided decided;
+    int32_t mode;
+  } kCases[] = {
+      {"as it goes, only missing", Decided::kAsItGoes, kOnlyMissing},
+      {"as it goes, overwrite all", Decided::kAsItGoes, kOverwriteAll},
+      {"in a plan, only missing", Decided::kInAPlan, kOnlyMissing},
+      {"in a plan, overwrite all", Decided::kInAPlan, kOverwriteAll},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Prepare(Place::kMissing);
+    const int lines_before = engine_.RunMessages.Count();
+    if (c.decided == Decided::kInAPlan) {
+      const std::optional<RestorePlan> plan = PlanRestore(engine_, c.mode);
+      ASSERT_TRUE(plan);
+      ASSERT_EQ(plan->front().action, RestoreAction::kNew);
+      WriteFile(place(), "appeared meanwhile");
+      RunPlannedRestore(engine_, *plan, 0, dir_ / "root");
+    } else {
+      AppearingPlaceOs os(backup_file(), place());
+      const ScopedOs installed(os);
+      RunRestore(engine_, c.mode, 0, dir_ / "root");
+    }
+    EXPECT_EQ(ReadFile(place()), "appeared meanwhile");
+    EXPECT_EQ(engine_.ResultCount, 0);
+    const std::vector<std::string> lines = LinesAfter(lines_before);
+    EXPECT_EQ(std::ranges::count(lines, "Error at: " + backup_file() + " → " + place() + " (" +
+                                            std::strerror(EEXIST) + ")"),
+              1);
+  }
 }
 
 // Folders that a restore creates below its root are as private as their folders in the backup;

@@ -9,9 +9,11 @@
 #include <cerrno>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include "core/platform/file_lock.h"
 #include "core/platform/file_system.h"
+#include "core/platform/os.h"
 #include "core/platform/user_folders.h"
 #include "support/temp_dir.h"
 
@@ -68,14 +70,19 @@ TEST(RunLockTest, LockIsNamedAfterTheFolderWhicheverWayItIsWritten) {
   MakeDirs(dir / "disk");
   fs::create_symlink(dir / "disk", dir / "link");
   const std::string file = *RunLockFile(dir / "disk/backup", dir / "none/");
-  for (const std::string& same : {dir / "disk/backup/", dir / "link/backup",
+  for (const std::string& same : {dir / "disk/backup/", dir / "disk/backup//", dir / "link/backup",
                                   dir / "link//./backup/", dir / "disk/./backup"}) {
     EXPECT_EQ(RunLockFile(same, dir / "none/"), file) << same;
   }
-  EXPECT_EQ(NormalisedPath(dir / "link/new/deeper/"),
-            RealPath(dir.path()).value() + "/disk/new/deeper");
+  for (const std::string& deeper : {dir / "link/new/deeper/", dir / "link/new//./deeper//"}) {
+    EXPECT_EQ(NormalisedPath(deeper), RealPath(dir.path()).value() + "/disk/new/deeper") << deeper;
+  }
   MakeDirs(dir / "disk/backup");
-  EXPECT_EQ(RunLockFile(dir / "link/backup/", dir / "none/"), file);
+  fs::create_symlink(dir / "disk/backup", dir / "backup-link");
+  for (const std::string& same :
+       {dir / "disk/backup", dir / "disk/backup/", dir / "link/backup/", dir / "backup-link"}) {
+    EXPECT_EQ(RunLockFile(same, dir / "none/"), file) << same;
+  }
   EXPECT_NE(RunLockFile(dir / "disk/other", dir / "none/"), file);
   EXPECT_FALSE(fs::exists(dir / "disk/backup/" + fs::path(file).filename().string()));
 }
@@ -153,6 +160,49 @@ TEST(RunLockTest, OneProcessAtATimeAndTheKernelReleasesAKilledOne) {
   EXPECT_TRUE(fs::exists(path));  // left behind, but no longer locked
   FileLock lock(path);
   EXPECT_EQ(lock.TryLock(), 0);
+}
+
+// Lets go of the lock of `path` as its holder does, just before the flock of the process under
+// test: the file it opened is removed, and with kMadeAnew a third process creates it again.
+class LetGoBeforeLockOs : public OsWrapper {
+ public:
+  enum class Then { kGone, kMadeAnew };
+  LetGoBeforeLockOs(std::string path, Then then)
+      : OsWrapper(CurrentOs()), path_(std::move(path)), then_(then) {}
+
+  int Flock(int fd, int operation) override {
+    if (!let_go_) {
+      let_go_ = true;
+      EXPECT_EQ(unlink(path_.c_str()), 0);
+      if (then_ == Then::kMadeAnew) testing::WriteFile(path_, "");
+    }
+    return OsWrapper::Flock(fd, operation);
+  }
+
+ private:
+  std::string path_;
+  Then then_;
+  bool let_go_ = false;
+};
+
+// A lock taken on a file that its holder removed between the open and the flock holds nothing:
+// the file is opened anew, and a second process is refused the lock the first now holds.
+TEST(RunLockTest, ALockFileRemovedBeforeTheFlockIsOpenedAnew) {
+  for (const auto then : {LetGoBeforeLockOs::Then::kGone, LetGoBeforeLockOs::Then::kMadeAnew}) {
+    SCOPED_TRACE(then == LetGoBeforeLockOs::Then::kGone ? "removed" : "removed and made anew");
+    TempDir dir;
+    const std::string path = dir / "run.lock";
+    testing::WriteFile(path, "");
+    FileLock first(path);
+    {
+      LetGoBeforeLockOs os(path, then);
+      const ScopedOs installed(os);
+      EXPECT_EQ(first.TryLock(), 0);
+    }
+    EXPECT_TRUE(fs::exists(path));
+    FileLock second(path);
+    EXPECT_EQ(second.TryLock(), EWOULDBLOCK);
+  }
 }
 
 }  // namespace

@@ -251,6 +251,39 @@ TEST_F(VersionsTest, PruningKeepsTheRunsOwnFolderWhateverTheDays) {
   }
 }
 
+// A wall clock that stands still: every run of a test starts within the same second.
+class StillWallClockOs : public OsWrapper {
+ public:
+  StillWallClockOs() : OsWrapper(CurrentOs()) {}
+  int ClockGettime(clockid_t clock, timespec* now) override {
+    if (clock != CLOCK_REALTIME) return OsWrapper::ClockGettime(clock, now);
+    *now = {.tv_sec = kNewTime + 500, .tv_nsec = 250'000'000};
+    return 0;
+  }
+};
+
+// Runs that start within the same second each take a folder of their own, the next free second:
+// a second run never fails on the place the first took, nor mixes its versions into it.
+TEST_F(VersionsTest, RunsInTheSameSecondTakeTheNextFreeStamp) {
+  StillWallClockOs os;
+  ScopedOs installed(os);
+  const TDateTime start = Now();
+  for (int run = 1; run <= 3; ++run) {
+    SCOPED_TRACE(run);
+    BackedUp("a.txt", "replaced by run " + std::to_string(run), 0644);
+    Backup();
+    EXPECT_EQ(engine_.Tally.errors, 0);
+  }
+  constexpr TDateTime kSecond = 1.0 / 86400;
+  const std::vector<std::string> expected = {RunStamp(start), RunStamp(start + kSecond),
+                                             RunStamp(start + 2 * kSecond)};
+  ASSERT_EQ(Runs(), expected);
+  for (int run = 1; run <= 3; ++run) {
+    EXPECT_EQ(ReadFile(versions() + "/" + expected[run - 1] + below_target("a.txt")),
+              "replaced by run " + std::to_string(run));
+  }
+}
+
 // An old run folder of any depth is pruned with few descriptors open: a version kept 1100
 // levels deep goes under a limit of 128 descriptors.
 TEST_F(VersionsTest, PruningReachesAnyDepthWithFewDescriptors) {
@@ -363,7 +396,7 @@ TEST_F(VersionsTest, BackupAndCleanRefuseAVersionsFolderInsideAJobFolder) {
 
 // A failure to keep the old copy stops that entry: the backup file stays as it was, nothing is
 // half kept, and the failure is an "Error at:" line. Another file system (a link refused with
-// EXDEV) is served by a copy, which keeps time and mode as well.
+// EXDEV) or one without hard links (EPERM) is served by a copy, which keeps time and mode as well.
 TEST_F(VersionsTest, AFailureToKeepAVersionLosesNothing) {
   struct Fault {
     OsCall kind;
@@ -400,6 +433,7 @@ TEST_F(VersionsTest, AFailureToKeepAVersionLosesNothing) {
        true,
        "Input/output error"},
       {"another file system", {{OsCall::kLink, 1, EXDEV, "/versions/"}}, false, nullptr},
+      {"no hard links (FAT)", {{OsCall::kLink, 1, EPERM, "/versions/"}}, false, nullptr},
       {"clean, another file system", {{OsCall::kLink, 1, EXDEV, "/versions/"}}, true, nullptr},
   };
   int run = 0;
