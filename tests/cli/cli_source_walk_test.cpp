@@ -122,6 +122,9 @@ TEST_F(CliSourceWalkTest, ReadOnlyFolderStaysUsableForItsOwner) {
   CliResult result = RunAsNobody("backup", {});
   EXPECT_EQ(result.status, 0) << result.out << result.err;
   EXPECT_EQ(mode_of(copy_of("src/ro")), 0555u);
+  // The folders above the tree are root's, as /home is: their copies stay the user's, and the
+  // run has nothing to say about owners.
+  EXPECT_EQ(result.out.find("Owners could not be kept"), std::string::npos) << result.out;
 
   read_only("add");
   result = RunAsNobody("backup", {});

@@ -338,10 +338,16 @@ void TargetFolder::Apply(const FolderPlan& plan, RefusedAttributes& refused) {
   if (plan.mirror) {
     const FileStat& mirror = *plan.mirror;
     mode = mirror.mode & ~mode_t{S_ISUID};
-    if ((st.st_uid != mirror.owner || st.st_gid != mirror.group) &&
-        os.FchownAt(fd, "", mirror.owner, mirror.group, AT_EMPTY_PATH) != 0) {
-      if (IsRefusal(errno)) refused.owner = errno;
-      mode &= ~mode_t{S_ISGID};
+    // Owners are kept where the run may give files away, as for the copies (MayGiveFilesAway):
+    // an ordinary user's folders stay theirs, as /home above their own folder is root's, and
+    // that is no refusal worth a word in every run.
+    if (st.st_uid != mirror.owner || st.st_gid != mirror.group) {
+      if (!MayGiveFilesAway()) {
+        mode &= ~mode_t{S_ISGID};
+      } else if (os.FchownAt(fd, "", mirror.owner, mirror.group, AT_EMPTY_PATH) != 0) {
+        if (IsRefusal(errno)) refused.owner = errno;
+        mode &= ~mode_t{S_ISGID};
+      }
     }
   }
   if ((st.st_mode & 07777) != mode && os.Fchmod(fd, mode) != 0 && IsRefusal(errno)) {

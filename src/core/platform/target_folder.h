@@ -115,8 +115,9 @@ class TargetFolder {
   };
 
   // Gives every level created since the last call, and each of `walked` that is there, the
-  // permission bits of the folder it mirrors and, where allowed, its owner and group (the
-  // set-group-ID bit only when the group was kept), changing only what differs; gives each level
+  // permission bits of the folder it mirrors and, where the run may give files away
+  // (MayGiveFilesAway), its owner and group (the set-group-ID bit only when the group was kept),
+  // changing only what differs; gives each level
   // that MakeWritableFolderOf changed and that mirrors nothing its own mode back. Deepest first,
   // as a folder without search permission would keep its subfolders from being reached. A
   // created level without a mirror keeps its 0700. Refusals (EPERM, ENOSYS, EOPNOTSUPP) are
