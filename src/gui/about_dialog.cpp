@@ -183,17 +183,29 @@ Tinfodialog::Tinfodialog(Prompter& prompter, AboutSettings settings, QWidget* pa
   open_url = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
 
   auto* layout = new QVBoxLayout(this);
-  version_label_ = AddLabel(*this, *layout, "Versionlabel",
+  BuildLabels(*layout);
+  BuildButtons(*layout);
+  BuildStatusBar(*layout);
+
+  http_ = new QNetworkAccessManager(this);
+  http_->setObjectName(QStringLiteral("Http"));
+  http_->setProxy(QNetworkProxy::NoProxy);
+}
+
+void Tinfodialog::BuildLabels(QVBoxLayout& layout) {
+  version_label_ = AddLabel(*this, layout, "Versionlabel",
                             QStringLiteral("Version|Geben Sie diese Informationen bei "
                                            "Kontaktaufnahme an"));
-  date_label_ = AddLabel(*this, *layout, "Datumlabel",
+  date_label_ = AddLabel(*this, layout, "Datumlabel",
                          QStringLiteral("Erstelldatum|Speicherdatum dieser Version"));
-  QLabel* copyright_label = AddLabel(*this, *layout, "Copyrightlabel",
+  QLabel* copyright_label = AddLabel(*this, layout, "Copyrightlabel",
                                      QStringLiteral("Urheber|Der Programmierer dieses Programmes"));
   copyright_label->setText(QStringLiteral("Korvisto — written by the Korvisto developers"));
-  homepage_label_ = AddLabel(*this, *layout, "Homepagelabel",
+  homepage_label_ = AddLabel(*this, layout, "Homepagelabel",
                              QStringLiteral("Homepage|Die Homepage mit interessanten Themen"));
+}
 
+void Tinfodialog::BuildButtons(QVBoxLayout& layout) {
   auto* buttons = new QHBoxLayout;
   QPushButton* okbut = AddButton(*this, *buttons, "Okbut", QStringLiteral("&OK"),
                                  QStringLiteral("Ok|Schließt diesen Dialog"));
@@ -208,23 +220,21 @@ Tinfodialog::Tinfodialog(Prompter& prompter, AboutSettings settings, QWidget* pa
   QPushButton* emailbut = AddButton(
       *this, *buttons, "Emailbut", texts_.email_button,
       QStringLiteral("E-Mail|Sztartet ihrMailprogramm zum schreiben einer Mail an den Autor"));
-  layout->addLayout(buttons);
-
-  status_bar_ = new QStatusBar(this);
-  status_bar_->setObjectName(QStringLiteral("Statusbar"));
-  status_bar_->setSizeGripEnabled(false);
-  SetHint(*status_bar_, QStringLiteral("Status|Fortschritt des Downloads"));
-  layout->addWidget(status_bar_);
-
-  http_ = new QNetworkAccessManager(this);
-  http_->setObjectName(QStringLiteral("Http"));
-  http_->setProxy(QNetworkProxy::NoProxy);
+  layout.addLayout(buttons);
 
   connect(okbut, &QPushButton::clicked, this, &QDialog::close);
   ConnectSlot(get_new_version_, &QPushButton::clicked, this, [this] { Getnewversionclick(); });
   ConnectSlot(homepagebut, &QPushButton::clicked, this, [this] { open_url(QUrl(Homepage)); });
   ConnectSlot(emailbut, &QPushButton::clicked, this,
               [this] { open_url(QUrl(QStringLiteral("mailto:") + Mailadresse)); });
+}
+
+void Tinfodialog::BuildStatusBar(QVBoxLayout& layout) {
+  status_bar_ = new QStatusBar(this);
+  status_bar_->setObjectName(QStringLiteral("Statusbar"));
+  status_bar_->setSizeGripEnabled(false);
+  SetHint(*status_bar_, QStringLiteral("Status|Fortschritt des Downloads"));
+  layout.addWidget(status_bar_);
 }
 
 void Tinfodialog::showEvent(QShowEvent* event) {

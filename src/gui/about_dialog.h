@@ -33,6 +33,7 @@ class QNetworkAccessManager;
 class QNetworkReply;
 class QPushButton;
 class QStatusBar;
+class QVBoxLayout;
 
 namespace korvisto::gui {
 
@@ -77,6 +78,11 @@ class Tinfodialog : public QDialog {
   void done(int result) override;
 
  private:
+  // The steps of the constructor, top to bottom: the labels, the buttons with their commands,
+  // the status bar of the download.
+  void BuildLabels(QVBoxLayout& layout);
+  void BuildButtons(QVBoxLayout& layout);
+  void BuildStatusBar(QVBoxLayout& layout);
   void Getnewversionclick();
   void CheckForUpdate();
   void DownloadUpdate(double installed, double server);

@@ -26,6 +26,8 @@
 
 class QAction;
 class QCheckBox;
+class QGridLayout;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -151,7 +153,15 @@ class KorvistoMainForm : public QMainWindow {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // The central widget, in steps (main_window_widgets.cpp): the target folder's group, the source
+  // row's group with the buttons that edit the job list, the job list and the hint shown while it
+  // is empty. Each creates the widgets of its part, lays them out and connects them.
   void BuildWidgets();
+  QGroupBox* BuildFolderGroup(QWidget* central);
+  QGroupBox* BuildSourceGroup(QWidget* central);
+  void BuildListButtons(QGroupBox& sources, QGridLayout& grid_layout);
+  void BuildJobGrid(QWidget* central);
+  void BuildEmptyHint(QWidget* central);
   void BuildMenus();
   void BuildTray();
   // The toolbar of the run commands with Stop, and the status bar that follows the runs.

@@ -39,7 +39,21 @@ Einstellungenformular::Einstellungenformular(Prompter& prompter, std::string con
   // opened from here can be read and closed while the dialog stays open.
   setWindowModality(Qt::WindowModal);
 
-  // Created in the order in which the store writes them; laid out top to bottom below.
+  BuildNumberFields();
+  BuildOptionFields();
+  BuildButtons();
+  BuildLabels();
+  SetTimingToolTips();
+  SetOptionToolTips();
+  LayOut();
+  SetTabOrder();
+  setFixedSize(sizeHint());
+  ConnectSignals();
+}
+
+// Created in the order in which the store writes them (with BuildOptionFields); laid out top to
+// bottom by LayOut.
+void Einstellungenformular::BuildNumberFields() {
   Startminuten = new NumericEdit(this);
   Startminuten->setObjectName(FromStd(stored::kStartminuten));
   Startminuten->SetValue(stored::kStartminutenDefault);
@@ -49,6 +63,9 @@ Einstellungenformular::Einstellungenformular(Prompter& prompter, std::string con
   Tage = new NumericEdit(this);
   Tage->setObjectName(FromStd(stored::kTage));
   Tage->SetValue(stored::kTageDefault);
+}
+
+void Einstellungenformular::BuildOptionFields() {
   Ausfuehrlich = new QCheckBox(tr("Include copied Files in the Protokoll"), this);
   Ausfuehrlich->setObjectName(FromStd(stored::kAusfuehrlich));
   Ausfuehrlich->setChecked(stored::kAusfuehrlichDefault);
@@ -73,39 +90,47 @@ Einstellungenformular::Einstellungenformular(Prompter& prompter, std::string con
   Backuponconnect = new QCheckBox(tr("Back up when the Target Drive is connected"), this);
   Backuponconnect->setObjectName(FromStd(stored::kBackuponconnect));
   Backuponconnect->setChecked(stored::kBackuponconnectDefault);
+}
 
-  auto* startbut = new QPushButton(tr("Install"), this);
-  startbut->setObjectName(QStringLiteral("Startbut"));
-  auto* okbut = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), tr("OK"), this);
-  okbut->setObjectName(QStringLiteral("Okbut"));
-  okbut->setDefault(true);
-  auto* helpbut =
-      new QPushButton(style()->standardIcon(QStyle::SP_DialogHelpButton), tr("Help"), this);
-  helpbut->setObjectName(QStringLiteral("Helpbut"));
+void Einstellungenformular::BuildButtons() {
+  startbut_ = new QPushButton(tr("Install"), this);
+  startbut_->setObjectName(QStringLiteral("Startbut"));
+  okbut_ = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), tr("OK"), this);
+  okbut_->setObjectName(QStringLiteral("Okbut"));
+  okbut_->setDefault(true);
+  helpbut_ = new QPushButton(style()->standardIcon(QStyle::SP_DialogHelpButton), tr("Help"), this);
+  helpbut_->setObjectName(QStringLiteral("Helpbut"));
+}
 
-  auto* start_label = new QLabel(tr("Install in the Autostartmenu:"), this);
-  auto* minutes_label = new QLabel(tr("Backup starts automatic after xx Minutes:"), this);
-  auto* pause_label = new QLabel(tr("Pause after every copied file:"), this);
-  auto* days_label = new QLabel(tr("Exceute every"), this);
-  minutes_label->setBuddy(Startminuten);
-  pause_label->setBuddy(Sekunden);
-  days_label->setBuddy(Tage);
+void Einstellungenformular::BuildLabels() {
+  start_label_ = new QLabel(tr("Install in the Autostartmenu:"), this);
+  minutes_label_ = new QLabel(tr("Backup starts automatic after xx Minutes:"), this);
+  pause_label_ = new QLabel(tr("Pause after every copied file:"), this);
+  days_label_ = new QLabel(tr("Exceute every"), this);
+  minutes_label_->setBuddy(Startminuten);
+  pause_label_->setBuddy(Sekunden);
+  days_label_->setBuddy(Tage);
+  pause_note_ = new QLabel(
+      tr("0 is full speed; a pause leaves the disk to other programs between files."), this);
+  pause_note_->setObjectName(QStringLiteral("Pausenote"));
+  pause_note_->setWordWrap(true);
+  Sekunden->setAccessibleDescription(pause_note_->text());
+}
 
-  start_label->setToolTip(HintToolTip(tr("Autostart|Install Korvisto in the Autostart menu.")));
-  startbut->setToolTip(HintToolTip(tr("Autostart|Installs Korvisto in the Autostart menu.")));
+void Einstellungenformular::SetTimingToolTips() {
+  start_label_->setToolTip(HintToolTip(tr("Autostart|Install Korvisto in the Autostart menu.")));
+  startbut_->setToolTip(HintToolTip(tr("Autostart|Installs Korvisto in the Autostart menu.")));
   Startminuten->setToolTip(
       HintToolTip(tr("Start delay|Starts a Backup in automtaic Mode after this Time.")));
   const QString pause_hint =
       HintToolTip(tr("Pause|Make a Pause after every copied File. The Delay should bei in the time "
                      "frame form some Millisekunds up to 100 ms ."));
   Sekunden->setToolTip(pause_hint);
-  pause_label->setToolTip(pause_hint);
-  auto* pause_note = new QLabel(
-      tr("0 is full speed; a pause leaves the disk to other programs between files."), this);
-  pause_note->setObjectName(QStringLiteral("Pausenote"));
-  pause_note->setWordWrap(true);
-  Sekunden->setAccessibleDescription(pause_note->text());
+  pause_label_->setToolTip(pause_hint);
   Tage->setToolTip(HintToolTip(tr("Days|Exceute Backup every xxx Days")));
+}
+
+void Einstellungenformular::SetOptionToolTips() {
   Prefix->setToolTip(HintToolTip(
       tr("Prefix for ignored Folders|This part of the Folder is not included in the Target Path")));
   Ausfuehrlich->setToolTip(HintToolTip(
@@ -128,20 +153,22 @@ Einstellungenformular::Einstellungenformular(Prompter& prompter, std::string con
   Backuponconnect->setToolTip(HintToolTip(
       tr("Drive connected|While Korvisto runs, a Backup starts when the Drive of the Target "
          "Folder is connected and the last Backup is older than the Days above")));
-  okbut->setToolTip(HintToolTip(tr("OK|Close Dialog")));
-  helpbut->setToolTip(HintToolTip(tr("Help|Call contextsensitive Help")));
+  okbut_->setToolTip(HintToolTip(tr("OK|Close Dialog")));
+  helpbut_->setToolTip(HintToolTip(tr("Help|Call contextsensitive Help")));
+}
 
+void Einstellungenformular::LayOut() {
   auto* grid = new QGridLayout(this);
   int row = 0;
-  grid->addWidget(start_label, row, 0);
-  grid->addWidget(startbut, row++, 1, 1, 2);
-  grid->addWidget(minutes_label, row, 0);
+  grid->addWidget(start_label_, row, 0);
+  grid->addWidget(startbut_, row++, 1, 1, 2);
+  grid->addWidget(minutes_label_, row, 0);
   grid->addWidget(Startminuten, row++, 1);
-  grid->addWidget(pause_label, row, 0);
+  grid->addWidget(pause_label_, row, 0);
   grid->addWidget(Sekunden, row, 1);
   grid->addWidget(new QLabel(tr("ms"), this), row++, 2);
-  grid->addWidget(pause_note, row++, 0, 1, 3);
-  grid->addWidget(days_label, row, 0);
+  grid->addWidget(pause_note_, row++, 0, 1, 3);
+  grid->addWidget(days_label_, row, 0);
   grid->addWidget(Tage, row, 1);
   grid->addWidget(new QLabel(tr("days"), this), row++, 2);
   grid->addWidget(Prefix, row++, 0, 1, 3);
@@ -158,37 +185,31 @@ Einstellungenformular::Einstellungenformular(Prompter& prompter, std::string con
   grid->addWidget(new QLabel(tr("days"), this), row++, 2);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
-  buttons->addWidget(okbut);
-  buttons->addWidget(helpbut);
+  buttons->addWidget(okbut_);
+  buttons->addWidget(helpbut_);
   grid->addLayout(buttons, row, 0, 1, 3);
-  // The edit field itself: the LabeledEdit around it takes no focus.
-  const QList<QWidget*> tab_order = {startbut,
-                                     Startminuten,
-                                     Sekunden,
-                                     Tage,
-                                     Prefix->lineEdit(),
-                                     Ausfuehrlich,
-                                     Closeafterbackup,
-                                     Lowpriority,
-                                     Backuponconnect,
-                                     Hash,
-                                     Versionen->lineEdit(),
-                                     Versionstage,
-                                     okbut,
-                                     helpbut};
-  for (qsizetype i = 1; i < tab_order.size(); ++i) setTabOrder(tab_order[i - 1], tab_order[i]);
-  setFixedSize(sizeHint());
+}
 
+void Einstellungenformular::SetTabOrder() {
+  // The edit field itself: the LabeledEdit around it takes no focus.
+  const QList<QWidget*> tab_order = {
+      startbut_,        Startminuten, Sekunden,        Tage, Prefix->lineEdit(),    Ausfuehrlich,
+      Closeafterbackup, Lowpriority,  Backuponconnect, Hash, Versionen->lineEdit(), Versionstage,
+      okbut_,           helpbut_};
+  for (qsizetype i = 1; i < tab_order.size(); ++i) setTabOrder(tab_order[i - 1], tab_order[i]);
+}
+
+void Einstellungenformular::ConnectSignals() {
   ConnectSlot(Startminuten, &NumericEdit::exited, this, [this] {
     if (RefuseNonNumber(*Startminuten)) StartminutenExit();
   });
   for (NumericEdit* field : {Sekunden, Tage, Versionstage}) {
     ConnectSlot(field, &NumericEdit::exited, this, [this, field] { RefuseNonNumber(*field); });
   }
-  ConnectSlot(startbut, &QPushButton::clicked, this, [this] { StartbutClick(); });
-  connect(okbut, &QPushButton::clicked, this, &QDialog::accept);
-  connect(helpbut, &QPushButton::clicked, this, [this] { emit helpRequested(help::kSettings); });
-  ClickOnF1(*helpbut);
+  ConnectSlot(startbut_, &QPushButton::clicked, this, [this] { StartbutClick(); });
+  connect(okbut_, &QPushButton::clicked, this, &QDialog::accept);
+  connect(helpbut_, &QPushButton::clicked, this, [this] { emit helpRequested(help::kSettings); });
+  ClickOnF1(*helpbut_);
 }
 
 Einstellungenformular::~Einstellungenformular() {

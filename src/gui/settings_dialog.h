@@ -11,6 +11,7 @@
 #include "core/config/settings.h"
 
 class QCheckBox;
+class QLabel;
 class QPushButton;
 
 namespace korvisto::gui {
@@ -60,6 +61,17 @@ class Einstellungenformular : public QDialog {
   void done(int result) override;
 
  private:
+  // The steps of the constructor, in this order: each uses what the ones before it built.
+  void BuildNumberFields();
+  void BuildOptionFields();
+  void BuildButtons();
+  void BuildLabels();
+  void SetTimingToolTips();
+  void SetOptionToolTips();
+  void LayOut();
+  void SetTabOrder();
+  void ConnectSignals();
+
   // Whether `field` holds a number; when not, it gets back its last number, and the user is told.
   bool RefuseNonNumber(NumericEdit& field);
   void StartminutenExit();
@@ -68,6 +80,14 @@ class Einstellungenformular : public QDialog {
   Prompter& prompter_;
   std::string config_file_;
   Locale locale_;
+  QPushButton* startbut_ = nullptr;
+  QPushButton* okbut_ = nullptr;
+  QPushButton* helpbut_ = nullptr;
+  QLabel* start_label_ = nullptr;
+  QLabel* minutes_label_ = nullptr;
+  QLabel* pause_label_ = nullptr;
+  QLabel* days_label_ = nullptr;
+  QLabel* pause_note_ = nullptr;
 };
 
 }  // namespace korvisto::gui
