@@ -302,7 +302,21 @@ std::vector<CopyCase> CopyCases() {
   };
 }
 
+// A file system whose in-kernel copy takes at most a MiB per call, as some do: a copy of more
+// goes on after its first call, so that a failure can come after the copy started.
+class MibPerCopyOs : public OsWrapper {
+ public:
+  MibPerCopyOs() : OsWrapper(CurrentOs()) {}
+  ssize_t CopyFileRange(int in_fd, off_t* in_offset, int out_fd, off_t* out_offset, size_t length,
+                        unsigned flags) override {
+    return OsWrapper::CopyFileRange(in_fd, in_offset, out_fd, out_offset,
+                                    std::min(length, size_t{1} << 20), flags);
+  }
+};
+
 TEST(FaultInjectionTest, CopyFailureReturnsFalseAndKeepsTheOldTarget) {
+  MibPerCopyOs mib_per_copy;
+  const ScopedOs short_copies(mib_per_copy);
   constexpr mode_t kMode = 0640;
   const timespec kMtime{1'600'000'000, 123'456'789};
   std::string content(3 << 20, '\0');  // three read buffers

@@ -232,6 +232,54 @@ TEST(FileCopyTest, ReplacesTargetWithoutWritingThrough) {
   }
 }
 
+// An unnamed copy takes a free name by one link, without a rename; a taken name is replaced by a
+// rename all the same, and a link that fails for another reason fails the copy. The content is
+// copied by as few calls as its length needs, but for a file that tells no length (as those of
+// /proc), which is read to its end.
+TEST(FileCopyTest, UnnamedCopyTakesItsNameInAsFewCallsAsItCan) {
+  const struct {
+    const char* name;
+    std::string source;  // below the temporary folder unless absolute
+    bool target_taken;
+    int link_error;  // with which the first link fails, 0 for none
+    bool copied;
+    int links;
+    int renames;
+    int copy_ranges;  // -1: not counted
+  } kCases[] = {
+      {"free name", "source", false, 0, true, 1, 0, 1},
+      {"taken name", "source", true, 0, true, 2, 1, 1},
+      {"link fails", "source", false, EIO, false, 1, 0, 1},
+      {"file without length", "/proc/version", false, 0, true, 1, 0, -1},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    WriteFile(dir / "source", RandomContent(kMiB / 2, 4));
+    if (c.target_taken) WriteFile(dir / "target", "old");
+    const std::string source = c.source.starts_with('/') ? c.source : dir / c.source;
+    const std::string content = ReadFile(source);
+    ASSERT_FALSE(content.empty());
+    testing::FaultOs os(testing::UnnamedFiles::kMade);
+    if (c.link_error != 0) os.FailNth(testing::OsCall::kLink, 1, c.link_error);
+    {
+      const ScopedOs installed(os);
+      EXPECT_EQ(CopyFile(source, dir / "target", ExistingTarget::kReplace), c.copied);
+    }
+    EXPECT_EQ(os.Calls(testing::OsCall::kLink), c.links);
+    EXPECT_EQ(os.Calls(testing::OsCall::kRename), c.renames);
+    if (c.copy_ranges >= 0) {
+      EXPECT_EQ(os.Calls(testing::OsCall::kCopyRange), c.copy_ranges);
+    }
+    if (c.copied) {
+      EXPECT_EQ(ReadFile(dir / "target"), content);
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(dir / "target"));
+    }
+    EXPECT_EQ(TempLeftovers(dir.path()), std::vector<std::string>{});
+  }
+}
+
 // A file system without hard links and without RENAME_NOREPLACE, as FAT: the rename that would
 // refuse an existing name fails with EINVAL, a link with EPERM; unnamed files are refused, so
 // copies take named temporary files.

@@ -120,9 +120,9 @@ bool CopyDataRanges(int source, int target, off_t length) {
 }
 
 // Copies the content of `source` (as `st` tells it) from its start, cloning unless
-// `clone_refusals` says that the source's file system is refused, and keeping holes. Copies until
-// the source's end, however long it is by then, but for a sparse file, whose length as looked at
-// is copied. On failure errno tells why.
+// `clone_refusals` says that the source's file system is refused, and keeping holes. Copies the
+// length as looked at (a file of length 0 to its end, however long it is by then). On failure
+// errno tells why.
 bool CopyContent(int source, int target, const struct stat& st, CloneRefusals* clone_refusals) {
   Os& os = CurrentOs();
   if (!clone_refusals || !clone_refusals->Refused(st.st_dev)) {
@@ -130,7 +130,11 @@ bool CopyContent(int source, int target, const struct stat& st, CloneRefusals* c
     if (clone_refusals && CloneRefused(errno)) clone_refusals->Note(st.st_dev);
   }
   if (HasHoles(st)) return CopyDataRanges(source, target, st.st_size);
-  return CopyStream(source, target, UINT64_MAX);
+  // The length looked at ends the copy without a last call that finds the end; a file that grew
+  // meanwhile fails the look after the copy. A file that tells no length (as those of /proc do)
+  // is read to its end.
+  return CopyStream(source, target,
+                    st.st_size > 0 ? static_cast<uint64_t>(st.st_size) : UINT64_MAX);
 }
 
 // Errors with which a file system declines an attribute it cannot store, or the system one that
@@ -268,18 +272,20 @@ int TempFile::MoveTo(const std::string& name, ExistingTarget existing) {
 }
 
 int TempFile::MoveUnnamedTo(const std::string& name, ExistingTarget existing) {
-  if (existing == ExistingTarget::kKeep) {
-    // The link refuses an existing name atomically. A write error that only the close reports
-    // (no local file system has such) takes the name away again: it was this copy's alone.
-    if (const int error = LinkUnnamed(name)) return error;
+  // The link refuses an existing name atomically, so a free name takes the file in one call, the
+  // common case of a first backup. A write error that only the close reports (no local file
+  // system has such) takes the name away again: it was this copy's alone.
+  const int linked = LinkUnnamed(name);
+  if (linked == 0) {
     if (const int error = fd_.Close()) {
       CurrentOs().UnlinkAt(folder_fd_, name.c_str(), 0);
       return error;
     }
     return 0;
   }
-  // A name of the reserved shape first, for the rename over the old file, which replaces it
-  // atomically.
+  if (existing == ExistingTarget::kKeep || linked != EEXIST) return linked;
+  // A taken name is replaced by a rename from a name of the reserved shape, which replaces the
+  // old file atomically.
   if (const int error = NameUnnamed()) return error;
   if (const int error = fd_.Close()) return error;
   return RenameTo(name, existing);

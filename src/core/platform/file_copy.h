@@ -49,12 +49,13 @@ struct CopyResult {
 // Copies the regular file `source` (a link is followed) to `name` in the folder open at
 // `folder_fd`. The content goes into a temporary file in that folder (TempFile), which gets the
 // source's owner and group, then its permission bits, then its access and modification times
-// (nanoseconds), and is then renamed to `name`. So no file under the target's name is ever half
-// written, and a link standing at the target's place is replaced, not written through. When the
-// owner and group cannot be kept, the set-user-ID and set-group-ID bits are left off: no copy is
-// ever a set-ID file of anyone but the source's owner. The kernel's cloning or in-kernel copy is
-// used where the file systems offer it; with `clone_refusals`, cloning is not tried from a file
-// system noted there, and a refusal is noted. The source's own attributes are not touched.
+// (nanoseconds), and is then given the name `name` (TempFile::MoveTo). So no file under the
+// target's name is ever half written, and a link standing at the target's place is replaced, not
+// written through. When the owner and group cannot be kept, the set-user-ID and set-group-ID bits
+// are left off: no copy is ever a set-ID file of anyone but the source's owner. The kernel's
+// cloning or in-kernel copy is used where the file systems offer it; with `clone_refusals`, cloning
+// is not tried from a file system noted there, and a refusal is noted. The source's own attributes
+// are not touched.
 //
 // Fails (the temporary file is then removed, an old target stays) when the copy cannot be made,
 // with the system's error number, or with kChangedWhileCopied when the source's length or
