@@ -133,10 +133,6 @@ bool CopyContent(int source, int target, const struct stat& st, CloneRefusals* c
   return CopyStream(source, target, UINT64_MAX);
 }
 
-// Errors with which a file system declines an attribute it cannot store, or the system one that
-// the caller may not set; the data is copied all the same.
-bool IsRefusal(int error) { return error == EPERM || error == ENOSYS || error == EOPNOTSUPP; }
-
 // Runs `call` (a system call returning 0 or -1); a refusal is noted in `refused_error`. Returns
 // 0, or the error number of a failure that is no refusal.
 template <typename Call>
@@ -351,5 +347,7 @@ bool IsCopyTempName(const std::string& name) {
   return std::all_of(random_begin, random_begin + kTempRandomLength,
                      [](char c) { return kTempAlphabet.find(c) != std::string_view::npos; });
 }
+
+bool IsRefusal(int error) { return error == EPERM || error == ENOSYS || error == EOPNOTSUPP; }
 
 }  // namespace korvisto
