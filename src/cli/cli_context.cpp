@@ -43,7 +43,7 @@ Context LoadContext(const CliOptions& options, FolderCreation creation, ContextU
   if (context.jobs.RowCount() < 2) {
     throw CannotRun("no folders to back up in " + context.config_file);
   }
-  if (Trim(context.jobs.Zielverzeichnis).empty()) {
+  if (TargetFolderBlank(context.jobs)) {
     throw CannotRun("no target folder set in " + context.config_file);
   }
   return context;

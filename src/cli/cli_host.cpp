@@ -76,7 +76,7 @@ void CliHost::ProcessMessages() {
 
 bool CliHost::ConfirmMissingDrive(const std::string& folder) {
   if (drive_answer_ == DriveAnswer::kYes) return true;
-  const std::string first_line = "Drive " + folder + " is not connected.";
+  const std::string first_line = MissingDriveLine(folder);
   status_.Clear();
   if (!terminal_ || isatty(STDIN_FILENO) != 1) {
     std::fprintf(stderr, "%s\n%s\n", first_line.c_str(), kNoTerminalToAsk);
@@ -84,8 +84,7 @@ bool CliHost::ConfirmMissingDrive(const std::string& folder) {
     return false;
   }
   // Enter answers Abort: a target folder made on the wrong disk is worse than a backup later.
-  std::fprintf(stderr, "%s\nConnect and Press Ok to Continue or Abort to Stop\n[o]k or [A]bort? ",
-               first_line.c_str());
+  std::fprintf(stderr, "%s\n%s\n[o]k or [A]bort? ", first_line.c_str(), kMissingDriveChoice);
   std::fflush(stderr);
   std::string answer;
   const bool read = static_cast<bool>(std::getline(std::cin, answer));

@@ -178,7 +178,7 @@ void VersionsWindow::List() {
     status_->setText(
         tr("Versions are off: choose a folder for them in Settings (\"Keep replaced "
            "and deleted files in\")."));
-  } else if (Trim(jobs_.Zielverzeichnis).empty()) {
+  } else if (TargetFolderBlank(jobs_)) {
     status_->setText(FromStd(kNoTargetFolderText));
   } else if (!StartsWith(source, "/")) {
     status_->setText(tr("Give the full path of a file or folder that is backed up."));

@@ -22,6 +22,8 @@ void TidyJobList(JobList& jobs) {
   jobs.EraseRowsIf([](const JobList::Row& row) { return Trim(row[kFolderColumn]).empty(); });
 }
 
+bool TargetFolderBlank(const JobList& jobs) { return Trim(jobs.Zielverzeichnis).empty(); }
+
 std::optional<std::string> JobFolderPath(const std::string& cell, const std::string& home) {
   if (cell.starts_with('/')) return LexicallyNormal(cell);
   if (cell.starts_with("~/") && home.starts_with('/'))

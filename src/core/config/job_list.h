@@ -52,6 +52,13 @@ class JobList {
 // (trimmed); every row is examined, also one that moves up into a removed row's place.
 void TidyJobList(JobList& jobs);
 
+// Whether `jobs` names no target folder (blank, or spaces only): every command refuses to start.
+bool TargetFolderBlank(const JobList& jobs);
+
+// The text with which a command refuses a blank target folder.
+inline constexpr const char* kNoTargetFolderText =
+    "No target folder is set. Choose the folder that the backup is kept in.";
+
 // The folder that a job row's folder cell names: the cell when it is an absolute path, or with a
 // leading "~/" standing for the home folder `home` (when `home` is known), made LexicallyNormal
 // (a cell written with "/../", "/./" or "//" would otherwise give places in the backup that no

@@ -137,10 +137,6 @@ bool CopyContent(int source, int target, const struct stat& st, CloneRefusals* c
                     st.st_size > 0 ? static_cast<uint64_t>(st.st_size) : UINT64_MAX);
 }
 
-// Errors with which a file system declines an attribute it cannot store, or the system one that
-// the caller may not set; the data is copied all the same.
-bool IsRefusal(int error) { return error == EPERM || error == ENOSYS || error == EOPNOTSUPP; }
-
 // Runs `call` (a system call returning 0 or -1); a refusal is noted in `refused_error`. Returns
 // 0, or the error number of a failure that is no refusal.
 template <typename Call>
@@ -357,5 +353,7 @@ bool IsCopyTempName(const std::string& name) {
   return std::all_of(random_begin, random_begin + kTempRandomLength,
                      [](char c) { return kTempAlphabet.find(c) != std::string_view::npos; });
 }
+
+bool IsRefusal(int error) { return error == EPERM || error == ENOSYS || error == EOPNOTSUPP; }
 
 }  // namespace korvisto

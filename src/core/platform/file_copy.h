@@ -28,6 +28,11 @@ struct RefusedAttributes {
   bool any() const { return owner != 0 || permissions != 0 || times != 0; }
 };
 
+// Whether `error` is one with which a file system declines an attribute it cannot store (EPERM,
+// ENOSYS, EOPNOTSUPP), or the system one that the caller may not set: a refusal, which leaves
+// the data as it is, and no failure.
+bool IsRefusal(int error);
+
 // The file systems whose files the target of one run refused to clone (FICLONE failing with
 // EXDEV, EOPNOTSUPP or EINVAL: another file system, or one without shared blocks), so that later
 // copies from them go straight to the in-kernel copy. Meant for the copies into one target

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 
 #include "core/platform/long_path.h"
 #include "core/platform/os.h"
@@ -106,6 +107,33 @@ void AddEntry(int folder_fd, const dirent& entry,
 }
 
 }  // namespace
+
+std::pair<std::vector<std::string>, int> NamesIn(int fd) {
+  Os& os = CurrentOs();
+  std::vector<std::string> names;
+  const int own = os.OpenAt(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  if (own < 0) {
+    const int error = errno;
+    return {names, error};
+  }
+  DIR* const dir = os.FdOpenDir(own);
+  if (dir == nullptr) {
+    const int error = errno;
+    os.Close(own);
+    return {names, error};
+  }
+  const OpenFolder listing(dir);
+  for (;;) {
+    errno = 0;
+    const dirent* entry = os.ReadDir(dir);
+    if (entry == nullptr) {
+      const int error = errno;
+      return {std::move(names), error};
+    }
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") names.emplace_back(name);
+  }
+}
 
 int OpenFolder::fd() const { return dir_ ? dirfd(dir_.get()) : -1; }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/types.h>
 
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace korvisto {
@@ -85,6 +87,21 @@ struct FolderContents {
 // `error`, with what was read until then.
 FolderContents ReadFolder(int parent_fd, const std::string& folder,
                           const std::function<bool(std::string_view)>& wanted, Links links);
+
+// How a folder is opened to be walked or changed: for reading, never through a link, and not
+// handed on to a child program.
+inline constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+// How many levels of a walk down a tree stay open at the most; the others are opened again (or
+// found by their path) when the walk needs them, so that a tree of any depth holds no more
+// descriptors than this.
+inline constexpr size_t kKeptLevels = 64;
+
+// The names in the folder open at `fd`, without "." and ".."; the descriptor stays open, and the
+// listing goes through a descriptor of its own. All names are read before the caller acts on
+// any, since deleting while a listing goes on may skip entries. Returns the names and 0, or the
+// names read so far and the errno of the open or read that failed.
+std::pair<std::vector<std::string>, int> NamesIn(int fd);
 
 // What the entry `name` in the folder open at `folder_fd` is, going through a link or not;
 // nullopt when there is none (or it cannot be looked at), errno then telling why.

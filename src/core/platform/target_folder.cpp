@@ -13,12 +13,6 @@
 namespace korvisto {
 namespace {
 
-// Levels down to this depth stay open; deeper ones only while they are the last, so that a tree
-// of any depth needs no more descriptors than this.
-constexpr size_t kKeptLevels = 64;
-
-constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-
 std::vector<std::string> SplitNames(std::string_view path) {
   std::vector<std::string> names;
   size_t start = 0;
@@ -61,8 +55,6 @@ int OpenOwnedLink(int parent, const std::string& name) {
   if (fd.get() < 0 || os.FstatAt(fd.get(), "", &st, AT_EMPTY_PATH) != 0 || !owned(st)) return -1;
   return fd.release();
 }
-
-bool IsRefusal(int error) { return error == EPERM || error == ENOSYS || error == EOPNOTSUPP; }
 
 }  // namespace
 
@@ -229,20 +221,10 @@ void TargetFolder::RemoveLeftovers(int fd) {
       !cleaned_.insert({st.st_dev, st.st_ino}).second) {
     return;
   }
-  const int own = os.OpenAt(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
-  if (own < 0) return;
-  DIR* const dir = os.FdOpenDir(own);
-  if (dir == nullptr) {
-    os.Close(own);
-    return;
-  }
-  const korvisto::OpenFolder listing(dir);
-  std::vector<std::string> leftovers;
-  while (const dirent* entry = os.ReadDir(dir)) {
-    if (IsCopyTempName(entry->d_name)) leftovers.emplace_back(entry->d_name);
-  }
   // A file of the reserved name is what a copy cut off by a kill left; nothing else makes one.
-  for (const std::string& name : leftovers) os.UnlinkAt(fd, name.c_str(), 0);
+  for (const std::string& name : NamesIn(fd).first) {
+    if (IsCopyTempName(name)) os.UnlinkAt(fd, name.c_str(), 0);
+  }
 }
 
 std::optional<FileStat> TargetFolder::Look(const std::string& path) {

@@ -16,47 +16,12 @@
 namespace korvisto {
 namespace {
 
-constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-
 // Errors with which a hard link cannot be made although a copy can: another file system, one
 // without hard links (FAT, exFAT, many network shares), or a file at its link limit.
 bool LinkImpossible(int error) {
   return error == EXDEV || error == EPERM || error == EOPNOTSUPP || error == ENOSYS ||
          error == EMLINK;
 }
-
-// The names in the folder open at `fd`, without "." and ".."; the descriptor stays open. The
-// names are read before anything is deleted, since deleting while a listing goes on may skip.
-std::pair<std::vector<std::string>, int> NamesIn(int fd) {
-  Os& os = CurrentOs();
-  std::vector<std::string> names;
-  const int own = os.OpenAt(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
-  if (own < 0) return {names, errno};
-  DIR* dir = os.FdOpenDir(own);
-  if (dir == nullptr) {
-    const int error = errno;
-    os.Close(own);
-    return {names, error};
-  }
-  int error = 0;
-  for (;;) {
-    errno = 0;
-    const dirent* entry = os.ReadDir(dir);
-    if (entry == nullptr) {
-      error = errno;
-      break;
-    }
-    const std::string name = entry->d_name;
-    if (name != "." && name != "..") names.push_back(name);
-  }
-  os.CloseDir(dir);
-  return {names, error};
-}
-
-// The deepest levels of a walk down to this many stay open; a shallower one is opened again from
-// the level below it when the walk comes back to it, so that a tree of any depth holds no more
-// descriptors.
-constexpr size_t kKeptLevels = 64;
 
 // What WalkTree does with what it meets.
 struct TreeVisitor {

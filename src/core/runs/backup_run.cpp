@@ -126,10 +126,7 @@ void CopyProgress(Engine& engine, RunKind run) {
                   std::to_string(engine.FileCount));
   if (engine.FileIndex != engine.FileCount) return;
   host.StopTimer();
-  const std::string count = std::to_string(engine.ResultCount);
-  host.SetCaption((run == RunKind::kBackup ? "Backup finished " + count + " files copied"
-                                           : "Restore finished " + count + " Files write back") +
-                  ErrorsNote(engine.Tally));
+  host.SetCaption(CopyFinishCaption(run, engine.ResultCount, engine.Tally));
 }
 
 }  // namespace korvisto

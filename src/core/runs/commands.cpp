@@ -37,11 +37,12 @@ class BusyScope {
 
 // The first step of every command: a blank target folder is refused, a missing one asked about.
 // Returns why the command cannot go on, or nullopt when it can.
-std::optional<CommandOutcome> TargetFolderProblem(Host& host, const std::string& target) {
-  if (Trim(target).empty()) {
+std::optional<CommandOutcome> TargetFolderProblem(Host& host, const JobList& jobs) {
+  if (TargetFolderBlank(jobs)) {
     host.ShowError(kNoTargetFolderText);
     return CommandOutcome::kRefused;
   }
+  const std::string& target = jobs.Zielverzeichnis;
   if (DriveAvailable(target) || host.ConfirmMissingDrive(target)) return std::nullopt;
   return CommandOutcome::kTargetMissing;
 }
@@ -119,17 +120,11 @@ CommandOutcome Restore(Engine& engine, const JobList& jobs, int32_t mode, const 
     RunRestore(engine, mode, pause, root);
   }
   host.StopTimer();
-  host.SetCaption("Restore finished " + std::to_string(engine.ResultCount) + " Files write back" +
-                  ErrorsNote(engine.Tally));
+  host.SetCaption(CopyFinishCaption(RunKind::kRestore, engine.ResultCount, engine.Tally));
   return Outcome(engine);
 }
 
 }  // namespace
-
-std::string MissingDriveQuestion(const std::string& folder) {
-  return "Drive " + folder +
-         " is not connected.\rConnect and Press Ok to Continue or Abort to Stop";
-}
 
 std::string TargetBusyText(const std::string& folder) {
   return "Another run is working on the target folder " + folder +
@@ -156,7 +151,7 @@ std::optional<CommandOutcome> TakeRunLock(Host& host, const std::string& target,
 
 CommandOutcome BackupCommand(Engine& engine, JobList& jobs, const std::string& config_file_name) {
   Host& host = engine.host();
-  if (const auto problem = TargetFolderProblem(host, jobs.Zielverzeichnis)) return *problem;
+  if (const auto problem = TargetFolderProblem(host, jobs)) return *problem;
   if (!VersionsFolderAccepted(engine, jobs)) return CommandOutcome::kRefused;
   if (const auto problem = VersionsFolderMissing(engine)) return *problem;
   std::optional<FileLock> lock;
@@ -189,7 +184,7 @@ CommandOutcome BackupCommand(Engine& engine, JobList& jobs, const std::string& c
 CommandOutcome RestoreCommand(Engine& engine, const JobList& jobs,
                               const std::function<std::optional<RestoreChoice>()>& choose,
                               const ConfirmRestore& confirm) {
-  if (const auto problem = TargetFolderProblem(engine.host(), jobs.Zielverzeichnis)) {
+  if (const auto problem = TargetFolderProblem(engine.host(), jobs)) {
     return *problem;
   }
   engine.AbortRun = false;
@@ -206,7 +201,7 @@ CommandOutcome SelectiveRestoreCommand(
     Engine& engine, const JobList& jobs,
     const std::function<std::optional<SelectiveRestoreChoice>()>& choose,
     const ConfirmRestore& confirm) {
-  if (const auto problem = TargetFolderProblem(engine.host(), jobs.Zielverzeichnis)) {
+  if (const auto problem = TargetFolderProblem(engine.host(), jobs)) {
     return *problem;
   }
   engine.AbortRun = false;
@@ -226,7 +221,7 @@ CommandOutcome SelectiveRestoreCommand(
 
 CommandOutcome CompareCommand(Engine& engine, JobList& jobs) {
   Host& host = engine.host();
-  if (const auto problem = TargetFolderProblem(host, jobs.Zielverzeichnis)) return *problem;
+  if (const auto problem = TargetFolderProblem(host, jobs)) return *problem;
   // Gone on without it, a compare would find no copy to differ and report a sound backup.
   if (!DirectoryExists(jobs.Zielverzeichnis)) {
     engine.Report({.kind = RunEventKind::kFolderNotFound,
@@ -246,8 +241,7 @@ CommandOutcome CompareCommand(Engine& engine, JobList& jobs) {
   }
   host.StartTimer(1000, [&engine] { CompareProgress(engine); });
   RunCompare(engine, engine.settings().Sekunden);
-  host.SetCaption(std::to_string(engine.ResultCount) + " Files gave Errors" +
-                  ErrorsNote(engine.Tally));
+  host.SetCaption(CompareSummaryText(engine.ResultCount) + ErrorsNote(engine.Tally));
   return Outcome(engine);
 }
 
@@ -255,7 +249,7 @@ CommandOutcome CleanCommand(Engine& engine, JobList& jobs,
                             const std::function<std::optional<std::string>()>& choose,
                             const ConfirmClean& confirm) {
   Host& host = engine.host();
-  if (const auto problem = TargetFolderProblem(host, jobs.Zielverzeichnis)) return *problem;
+  if (const auto problem = TargetFolderProblem(host, jobs)) return *problem;
   const std::optional<std::string> root = choose();
   if (!root) return CommandOutcome::kRefused;
   if (const std::optional<std::string> problem = CleanRootProblem(*root)) {

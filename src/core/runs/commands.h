@@ -25,16 +25,9 @@ enum class CommandOutcome {
   kCompleted,      // the run reached the end of the catalogue
 };
 
-// The text with which a command refuses an empty target folder.
-inline constexpr const char* kNoTargetFolderText =
-    "No target folder is set. Choose the folder that the backup is kept in.";
-
 // The text with which a selective restore refuses a blank folder.
 inline constexpr const char* kNoRestoreFolderText =
     "No folder is given to restore. Choose a source folder or a folder of the backup.";
-
-// "Drive %s is not connected.\rConnect and Press Ok to Continue or Abort to Stop".
-std::string MissingDriveQuestion(const std::string& folder);
 
 // The text with which a command refuses a target folder that another run is working on.
 std::string TargetBusyText(const std::string& folder);

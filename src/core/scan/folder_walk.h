@@ -44,8 +44,6 @@ struct WalkStep {
 // looks at the copies (ScanTree, dir_scan.h).
 class FolderWalk {
  public:
-  static constexpr size_t kKeptLevels = 64;
-
   // `folder`: ending in "/", not empty. `before_listing` (may be empty) runs before each folder
   // is opened. The references must outlive the walk.
   FolderWalk(const std::string& folder, const std::string& mask, const WalkRules& rules,

@@ -7,6 +7,21 @@
 
 namespace korvisto {
 
+// The first line of the question that a missing target folder `folder` asks: "Drive %s is not
+// connected.".
+inline std::string MissingDriveLine(const std::string& folder) {
+  return "Drive " + folder + " is not connected.";
+}
+
+// The second line of that question: the choice it offers.
+inline constexpr const char* kMissingDriveChoice =
+    "Connect and Press Ok to Continue or Abort to Stop";
+
+// The whole question as one text: MissingDriveLine, "\r", kMissingDriveChoice.
+inline std::string MissingDriveQuestion(const std::string& folder) {
+  return MissingDriveLine(folder) + "\r" + kMissingDriveChoice;
+}
+
 class Host {
  public:
   virtual ~Host() = default;

@@ -153,7 +153,7 @@ std::string FormatLogLine(const RunEvent& raw, TDateTime now, const Locale& loca
     case RunEventKind::kRunFinished:
       return Stamped(now, locale, FinishLine(event));
     case RunEventKind::kCompareSummary:
-      return std::to_string(event.count) + " Files gave Errors";
+      return CompareSummaryText(event.count);
     case RunEventKind::kRunStopped:
       return Stamped(now, locale, StopText(event.run, event.count));
   }
@@ -163,6 +163,17 @@ std::string FormatLogLine(const RunEvent& raw, TDateTime now, const Locale& loca
 std::string ErrorsNote(const RunTally& tally) {
   if (tally.errors == 0) return {};
   return ", " + std::to_string(tally.errors) + " errors (see the messages)";
+}
+
+std::string CopyFinishCaption(RunKind run, int32_t count, const RunTally& tally) {
+  const std::string number = std::to_string(count);
+  return (run == RunKind::kBackup ? "Backup finished " + number + " files copied"
+                                  : "Restore finished " + number + " Files write back") +
+         ErrorsNote(tally);
+}
+
+std::string CompareSummaryText(int32_t count) {
+  return std::to_string(count) + " Files gave Errors";
 }
 
 std::string ReasonText(const Failure& reason) {

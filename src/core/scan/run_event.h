@@ -94,4 +94,12 @@ std::string StopText(RunKind run, int32_t count);
 // " errors (see the messages)".
 std::string ErrorsNote(const RunTally& tally);
 
+// The caption that a copy run of kind `run` (kBackup or kRestore) ends with, shown by the run's
+// timer and by the restore command alike: "Backup finished 3 files copied" or "Restore finished
+// 3 Files write back", then ErrorsNote(tally).
+std::string CopyFinishCaption(RunKind run, int32_t count, const RunTally& tally);
+
+// What a compare found, in its summary line and the command's caption: "3 Files gave Errors".
+std::string CompareSummaryText(int32_t count);
+
 }  // namespace korvisto
