@@ -190,11 +190,7 @@ int BackupDryRun(Session& session) {
     try {
       if (NeedsBackup(engine, i, target)) session.List(entry.FileName, Arrow(entry), FromTo(entry));
     } catch (...) {
-      engine.Report({.kind = RunEventKind::kError,
-                     .run = RunKind::kBackup,
-                     .path = entry.FileName,
-                     .other = entry.Destname,
-                     .reason = CurrentExceptionFailure()});
+      engine.ReportEntryFailure(RunKind::kBackup, entry);
     }
   }
   if (AbortOnSignals::ExitStatus() != 0) return AbortOnSignals::ExitStatus();

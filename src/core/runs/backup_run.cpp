@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include "core/platform/clock.h"
-#include "core/platform/failure.h"
 #include "core/platform/user_folders.h"
 
 namespace korvisto {
@@ -86,11 +85,7 @@ bool BackupEntry(Engine& engine, int32_t index, RunTarget& target) {
       target.Copy(entry, ExistingTarget::kReplace, RunEventKind::kReplaced);
     }
   } catch (...) {
-    engine.Report({.kind = RunEventKind::kError,
-                   .run = RunKind::kBackup,
-                   .path = entry.FileName,
-                   .other = entry.Destname,
-                   .reason = CurrentExceptionFailure()});
+    engine.ReportEntryFailure(RunKind::kBackup, entry);
   }
   return tried;
 }

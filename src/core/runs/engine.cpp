@@ -2,6 +2,7 @@
 
 #include "core/base/path_utils.h"
 #include "core/platform/clock.h"
+#include "core/platform/failure.h"
 #include "core/scan/content_hash.h"
 
 namespace korvisto {
@@ -85,6 +86,14 @@ bool Engine::SameContent(const Dateirec& entry) const {
   if (!in_run_) return korvisto::SameContent(entry.FileName, entry.Destname);
   if (!prefetch_) prefetch_ = std::make_unique<ContentPrefetch>(FileList, FileCount, FileIndex);
   return prefetch_->SameContent(FileIndex, entry);
+}
+
+void Engine::ReportEntryFailure(RunKind run, const Dateirec& entry) {
+  Report({.kind = RunEventKind::kError,
+          .run = run,
+          .path = entry.FileName,
+          .other = entry.Destname,
+          .reason = CurrentExceptionFailure()});
 }
 
 void Engine::Report(const RunEvent& event) {

@@ -76,6 +76,10 @@ class Engine {
   // order they were added.
   void Report(const RunEvent& event);
 
+  // Reports the failure being handled (CurrentExceptionFailure) as kError of `run` for `entry`,
+  // naming both its files. Only to be called from a catch block.
+  void ReportEntryFailure(RunKind run, const Dateirec& entry);
+
   using RunEventListener = std::function<void(const RunEvent& event, const std::string& line)>;
   // `listener` hears every event from now on, for the engine's lifetime.
   void AddListener(RunEventListener listener);

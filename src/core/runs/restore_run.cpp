@@ -2,7 +2,6 @@
 
 #include <functional>
 
-#include "core/platform/failure.h"
 #include "core/platform/file_primitives.h"
 #include "core/platform/file_system.h"
 #include "core/platform/time_granularity.h"
@@ -63,14 +62,6 @@ RestoreDecision DecideRestore(const Engine& engine, const Dateirec& entry, int32
 
 namespace {
 
-void ReportFailure(Engine& engine, const Dateirec& entry) {
-  engine.Report({.kind = RunEventKind::kError,
-                 .run = RunKind::kRestore,
-                 .path = entry.FileName,
-                 .other = entry.Destname,
-                 .reason = CurrentExceptionFailure()});
-}
-
 // The restore run below `root` with `step` for each entry.
 bool RunSteps(Engine& engine, int32_t pause_ms, const std::string& root,
               const std::function<bool(int32_t, RunTarget&)>& step) {
@@ -87,7 +78,7 @@ bool RestoreEntry(Engine& engine, int32_t index, int32_t mode, RunTarget& target
   try {
     return Act(entry, DecideRestore(engine, entry, mode), target);
   } catch (...) {
-    ReportFailure(engine, entry);
+    engine.ReportEntryFailure(RunKind::kRestore, entry);
     return false;
   }
 }
@@ -105,7 +96,7 @@ std::optional<RestorePlan> PlanRestore(Engine& engine, int32_t mode) {
     try {
       plan[static_cast<size_t>(index)] = DecideRestore(engine, entry, mode);
     } catch (...) {
-      ReportFailure(engine, entry);
+      engine.ReportEntryFailure(RunKind::kRestore, entry);
     }
   });
   if (!complete) return std::nullopt;
@@ -119,7 +110,7 @@ bool RunPlannedRestore(Engine& engine, const RestorePlan& plan, int32_t pause_ms
     try {
       return Act(entry, plan[static_cast<size_t>(index)], target);
     } catch (...) {
-      ReportFailure(engine, entry);
+      engine.ReportEntryFailure(RunKind::kRestore, entry);
       return false;
     }
   });
