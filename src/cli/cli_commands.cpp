@@ -187,10 +187,11 @@ int BackupDryRun(Session& session) {
   RunTarget target(engine, RunKind::kBackup, engine.TargetBase);
   for (int i = 0; i < engine.FileCount && !engine.AbortRun; ++i) {
     const Dateirec& entry = engine.FileList[static_cast<size_t>(i)];
-    try {
-      if (NeedsBackup(engine, i, target)) session.List(entry.FileName, Arrow(entry), FromTo(entry));
-    } catch (...) {
-      engine.ReportEntryFailure(RunKind::kBackup, entry);
+    const Result<bool> needed = NeedsBackup(engine, i, target);
+    if (!needed) {
+      engine.ReportEntryFailure(RunKind::kBackup, entry, needed.failure());
+    } else if (*needed) {
+      session.List(entry.FileName, Arrow(entry), FromTo(entry));
     }
   }
   if (AbortOnSignals::ExitStatus() != 0) return AbortOnSignals::ExitStatus();
@@ -234,9 +235,8 @@ ConfirmRestore PrintRestorePlan(Session& session, const std::string& root) {
     TargetFolder places(Trim(root), LinksBelowBase::kFollowOwned);
     for (const PlannedRestore& file : plan) {
       const Dateirec& entry = engine.FileList[static_cast<size_t>(file.index)];
-      const std::optional<Failure> failure =
-          places.OpenFolderOf(entry.Destname, MissingFolders::kLeave).failure;
-      if (failure && *failure != Failure::System(ENOENT)) {
+      const Status failure = places.OpenFolderOf(entry.Destname, MissingFolders::kLeave).status();
+      if (failure && !IsSystemError(failure, ENOENT)) {
         engine.Report({.kind = RunEventKind::kError,
                        .run = RunKind::kRestore,
                        .path = entry.FileName,

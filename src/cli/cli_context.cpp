@@ -93,13 +93,12 @@ void AbortOnSignals::Handle(int signal) {
 }
 
 bool WriteMessages(const Engine& engine, const UserPaths& paths) {
-  try {
-    WriteMessageFile(engine, paths.AppDataFolder);
-    return true;
-  } catch (const std::exception& error) {
-    std::fprintf(stderr, "korvisto-cli: cannot write the message file: %s\n", error.what());
-    return false;
+  const Result<bool> written = WriteMessageFile(engine, paths.AppDataFolder);
+  if (!written) {
+    std::fprintf(stderr, "korvisto-cli: cannot write the message file: %s\n",
+                 FailureText(written.failure()).c_str());
   }
+  return written.ok();
 }
 
 }  // namespace korvisto::cli

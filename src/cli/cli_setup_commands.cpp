@@ -290,8 +290,8 @@ std::string WriteSetting(const CliOptions& options, const EditedFile& edited, In
     // Made now, while the user names it: later runs take a missing versions folder for a disk
     // that is not mounted.
     const std::string versions = VersionsFolderPath(folder, HomeFolder());
-    if (!versions.empty() && !ForceDirectories(versions, 0700)) {
-      throw CannotRun("the versions folder " + versions + " cannot be made");
+    if (const Status made = versions.empty() ? Status() : MakeFolders(versions, 0700)) {
+      throw CannotRun("the versions folder " + versions + " cannot be made: " + ReasonText(*made));
     }
     ini.WriteString(stored::kSection, stored::kVersionen, folder);
     if (options.days) ini.WriteInteger(stored::kSection, stored::kVersionstage, *options.days);

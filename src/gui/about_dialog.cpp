@@ -316,11 +316,10 @@ void Tinfodialog::DownloadUpdate(double installed, double server) {
       prompter_.SaveFileName(this, QString(), proposed, texts_.filter, QStringLiteral("zip"));
   if (!chosen) return;
   const QString path = WithExtension(*chosen, QStringLiteral(".zip"));
-  try {
-    WriteFileAtomically(ToStd(path), std::string_view(archive.constData(), archive.size()));
-  } catch (const FileError& error) {
+  if (const Status written =
+          WriteFileAtomically(ToStd(path), std::string_view(archive.constData(), archive.size()))) {
     prompter_.ShowInformation(
-        this, texts_.download_failed + QLatin1Char('\n') + QString::fromLocal8Bit(error.what()),
+        this, texts_.download_failed + QLatin1Char('\n') + FromStd(FailureText(*written)),
         help::kNone);
     return;
   }

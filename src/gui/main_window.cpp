@@ -16,9 +16,9 @@
 
 #include "core/config/backup_date.h"
 #include "core/config/config_schema.h"
+#include "core/config/file_error.h"
 #include "core/config/ini_document.h"
 #include "core/config/job_list_file.h"
-#include "core/platform/file_error.h"
 #include "gui/about_dialog.h"
 #include "gui/application.h"
 #include "gui/controls.h"

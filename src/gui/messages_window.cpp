@@ -92,9 +92,11 @@ void Meldungsformular::BuildMenus() {
 void Meldungsformular::ShowMessages(const RunLog& log, RunKind last_command) {
   Erg->clear();
   if (log.Count() > 0) {
-    ShowLines(log.lines());
+    const Result<std::vector<std::string>> lines = log.Lines();
+    ShowLines(lines ? *lines : std::vector<std::string>{FailureText(lines.failure())});
     setWindowTitle(tr("Messages of the actual %1").arg(RunName(last_command)));
-  } else if (const auto content = ReadWholeFile(app_data_folder_ + kMessageFileName)) {
+  } else if (const Result<std::string> content =
+                 ReadWholeFile(app_data_folder_ + kMessageFileName)) {
     ShowLines(SplitLines(DecodeText(*content).utf8));
     setWindowTitle(tr("Messages of the last Backup"));
   } else {
@@ -127,7 +129,10 @@ void Meldungsformular::Speichernunter1Click() {
       prompter_.SaveFileName(this, tr("Save Messages"), FromStd(documents_folder_),
                              tr("Text Files (*.txt);;All Files (*)"), QString());
   if (!name) return;
-  WriteFileAtomically(ToStd(*name), LinesToRtf(ViewLines()));
+  if (const Status written = WriteFileAtomically(ToStd(*name), LinesToRtf(ViewLines()))) {
+    prompter_.ShowError(
+        this, tr("The messages could not be saved:\n%1").arg(FromStd(FailureText(*written))));
+  }
 }
 
 void Meldungsformular::CloseWindow() { close(); }

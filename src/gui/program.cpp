@@ -18,10 +18,9 @@ int RunProgram(KorvistoMainForm& window, const std::string& app_data_folder) {
   window.ShowAtStart();
   const int status = QCoreApplication::exec();
   QObject::disconnect(quit);
-  try {
-    WriteMessageFile(window.engine(), app_data_folder);
-  } catch (const std::exception& error) {
-    std::fprintf(stderr, "korvisto: cannot write the message file: %s\n", error.what());
+  if (const Result<bool> written = WriteMessageFile(window.engine(), app_data_folder); !written) {
+    std::fprintf(stderr, "korvisto: cannot write the message file: %s\n",
+                 FailureText(written.failure()).c_str());
   }
   return status;
 }

@@ -67,13 +67,13 @@ SingleInstance::~SingleInstance() {
 SingleInstance::Role SingleInstance::Claim() {
   if (!folder_) return Role::kUnguarded;
   lock_ = std::make_unique<FileLock>(*folder_ + ToStd(name_) + ".lock");
-  const int error = lock_->TryLock();
-  if (error == 0) {
+  const Status taken = lock_->TryLock();
+  if (!taken) {
     Listen();
     return server_ != nullptr ? Role::kFirst : Role::kUnguarded;
   }
   lock_.reset();
-  if (error == EWOULDBLOCK) {
+  if (IsSystemError(taken, EWOULDBLOCK)) {
     for (int i = 0; i < kListenTries; ++i) {
       if (HandOver()) return Role::kHandedOver;
       QThread::msleep(kListenPauseMs);

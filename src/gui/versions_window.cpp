@@ -229,11 +229,15 @@ void VersionsWindow::OpenClick() {
   const KeptVersion* version = Chosen();
   if (version == nullptr) return;
   if (!view_folder_) view_folder_ = std::make_unique<QTemporaryDir>();
-  const std::optional<std::string> copy =
-      view_folder_->isValid() ? ReadOnlyCopy(*version, ToStd(view_folder_->path())) : std::nullopt;
+  const QString cannot_copy = tr("The version %1 could not be copied to be opened:\n%2");
+  if (!view_folder_->isValid()) {
+    prompter_.ShowError(this, cannot_copy.arg(Shown(version->path), view_folder_->errorString()));
+    return;
+  }
+  const Result<std::string> copy = ReadOnlyCopy(*version, ToStd(view_folder_->path()));
   if (!copy) {
-    prompter_.ShowError(
-        this, tr("The version %1 could not be copied to be opened.").arg(Shown(version->path)));
+    prompter_.ShowError(this,
+                        cannot_copy.arg(Shown(version->path), Shown(FailureText(copy.failure()))));
     return;
   }
   if (!open_file(*copy)) {

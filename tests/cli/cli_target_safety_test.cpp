@@ -12,6 +12,7 @@
 #include "core/platform/file_lock.h"
 #include "core/runs/commands.h"
 #include "core/runs/run_lock.h"
+#include "support/status_check.h"
 
 namespace korvisto {
 namespace {
@@ -34,12 +35,12 @@ TEST_F(CliTargetSafetyTest, RunIsRefusedWhileAnotherProcessWorksOnTheTarget) {
     // The environment of the runs: their per-user folder holds the lock.
     const ScopedEnv home_dir("HOME", home());
     const ScopedEnv config_home("XDG_CONFIG_HOME", std::nullopt);
-    lock_file = RunLockFile(target());
+    lock_file = RunLockFile(target()).value();
   }
   ASSERT_TRUE(lock_file);
   {
     FileLock other_run(*lock_file);
-    ASSERT_EQ(other_run.TryLock(), 0);
+    ASSERT_TRUE(Done(other_run.TryLock()));
     for (const std::string command : {"backup", "restore", "compare", "clean"}) {
       SCOPED_TRACE(command);
       const CliResult refused = Run(command, {});

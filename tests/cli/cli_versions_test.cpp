@@ -13,6 +13,7 @@
 #include "core/platform/file_lock.h"
 #include "core/runs/commands.h"
 #include "core/runs/run_lock.h"
+#include "support/status_check.h"
 
 namespace korvisto {
 namespace {
@@ -353,11 +354,11 @@ TEST_F(CliVersionsTest, RestoreVersionWaitsForTheRunLock) {
     // The environment of the runs: their per-user folder holds the lock.
     const testing::ScopedEnv home_dir("HOME", home());
     const testing::ScopedEnv config_home("XDG_CONFIG_HOME", std::nullopt);
-    lock_file = RunLockFile(target());
+    lock_file = RunLockFile(target()).value();
   }
   ASSERT_TRUE(lock_file);
   FileLock other_run(*lock_file);
-  ASSERT_EQ(other_run.TryLock(), 0);
+  ASSERT_TRUE(Done(other_run.TryLock()));
   const CliResult refused = Run("restore-version", {dir_ / "src/a.txt", "--at", run});
   EXPECT_EQ(refused.status, 2);
   EXPECT_EQ(refused.err, "korvisto-cli: " + TargetBusyText(target()) + "\n");

@@ -33,7 +33,7 @@ class BackupOutcomeTest : public testing::EngineFixture {
   std::string config() const { return dir_ / "korvisto.ini"; }
   bool DateWritten() const { return IniDocument::Load(config()).ValueExists("Backup", "Datum"); }
   int LinesWith(const std::string& text) const {
-    const auto& lines = engine_.RunMessages.lines();
+    const auto& lines = engine_.RunMessages.Lines().value();
     return static_cast<int>(std::ranges::count_if(
         lines, [&](const std::string& line) { return line.find(text) != std::string::npos; }));
   }

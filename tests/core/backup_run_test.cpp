@@ -88,7 +88,8 @@ TEST_F(BackupRunTest, DecisionTable) {
     EXPECT_EQ(engine_.ResultCount, c.copies);
     EXPECT_EQ(engine_.RunMessages.Count() - lines_before, c.copies);
     if (c.copies > 0) {
-      EXPECT_EQ(engine_.RunMessages.lines().back(), src("f.txt") + " → " + copy_of("f.txt"));
+      EXPECT_EQ(engine_.RunMessages.Lines().value().back(),
+                src("f.txt") + " → " + copy_of("f.txt"));
       EXPECT_EQ(ReadFile(copy_of("f.txt")), "source content");
       struct stat st;
       ASSERT_EQ(stat(copy_of("f.txt").c_str(), &st), 0);
@@ -134,7 +135,7 @@ TEST_F(BackupRunTest, FailuresAreLoggedOnceWithTheirReasonAndNotCounted) {
     // check is what fails.
     EXPECT_EQ(Entry(i), entry.FileName != src("gone-with-copy.txt"));
     ASSERT_EQ(engine_.RunMessages.Count(), lines_before + 1);
-    EXPECT_EQ(engine_.RunMessages.lines().back(),
+    EXPECT_EQ(engine_.RunMessages.Lines().value().back(),
               "Error at: " + entry.FileName + " → " + entry.Destname + " (" +
                   std::strerror(kReasons.at(entry.FileName)) + ")");
   }
@@ -302,9 +303,9 @@ TEST_F(BackupRunTest, LinkOnTheWayInTheBackupGivesAnErrorAndWritesNothingOutside
   std::filesystem::create_symlink(dir_ / "outside", copies + "/sub");
   ScanSources();
   EXPECT_TRUE(Entry(0));
-  EXPECT_EQ(engine_.RunMessages.lines().back(), "Error at: " + src("sub/f.txt") + " → " +
-                                                    copy_of("sub/f.txt") +
-                                                    " (a link stands in place of a folder)");
+  EXPECT_EQ(engine_.RunMessages.Lines().value().back(),
+            "Error at: " + src("sub/f.txt") + " → " + copy_of("sub/f.txt") +
+                " (a link stands in place of a folder)");
   EXPECT_TRUE(std::filesystem::is_empty(dir_ / "outside"));
   EXPECT_EQ(engine_.ResultCount, 0);
 }
@@ -353,7 +354,7 @@ TEST_F(BackupRunTest, RefusedOwnersLeaveSetIdBitsOffAndAreNotedOnce) {
   }
   const std::string note = "Owners could not be kept on this target: " + dir_ / "backup/" + " (" +
                            std::strerror(EPERM) + "); set-ID bits were left off";
-  EXPECT_EQ(std::ranges::count(engine_.RunMessages.lines(), note), 1);
+  EXPECT_EQ(std::ranges::count(engine_.RunMessages.Lines().value(), note), 1);
   EXPECT_EQ(engine_.ResultCount, 2);
   EXPECT_EQ(engine_.Tally.errors, 0);
 }
@@ -415,7 +416,7 @@ TEST_F(BackupRunTest, FileChangedWhileCopiedIsAnErrorAndTheOldCopyStays) {
     const ScopedOs installed(os);
     EXPECT_TRUE(Entry(0));
   }
-  EXPECT_EQ(engine_.RunMessages.lines().back(),
+  EXPECT_EQ(engine_.RunMessages.Lines().value().back(),
             "Error at: " + src("log.txt") + " → " + copy_of("log.txt") + " (changed while copied)");
   EXPECT_EQ(ReadFile(copy_of("log.txt")), "old copy");
   EXPECT_EQ(engine_.ResultCount, 0);
@@ -444,7 +445,7 @@ TEST_F(BackupRunTest, RunSyncsOnceBeforeItsFinishLine) {
     const ScopedOs installed(os);
     EXPECT_FALSE(RunBackup(engine_, 0));
   }
-  const std::vector<std::string>& lines = engine_.RunMessages.lines();
+  const std::vector<std::string>& lines = engine_.RunMessages.Lines().value();
   EXPECT_EQ(lines[lines.size() - 2], "Error at: " + dir_ / "backup/ (" + std::strerror(EIO) + ")");
   EXPECT_TRUE(lines.back().ends_with(": Backup finished 3 Files copied")) << lines.back();
 }
@@ -490,7 +491,7 @@ TEST_F(BackupRunTest, RunProcessesMessagesEveryHundredEntriesAndLogsItsEnds) {
   EXPECT_EQ(host_.messages_processed, 2);
   EXPECT_EQ(engine_.ResultCount, 250);
   EXPECT_EQ(engine_.FileIndex, 250);
-  const auto& lines = engine_.RunMessages.lines();
+  const auto& lines = engine_.RunMessages.Lines().value();
   const size_t start = lines.size() - 252;
   EXPECT_NE(lines[start].find(": Start Backup"), std::string::npos);
   EXPECT_NE(lines.back().find(": Backup finished 250 Files copied"), std::string::npos);
@@ -503,7 +504,7 @@ TEST_F(BackupRunTest, AbortStopsTheRunWithAStopLine) {
   EXPECT_FALSE(RunBackup(engine_, 0));
   EXPECT_EQ(engine_.FileIndex, 100);
   EXPECT_EQ(engine_.ResultCount, 100);
-  const std::vector<std::string>& lines = engine_.RunMessages.lines();
+  const std::vector<std::string>& lines = engine_.RunMessages.Lines().value();
   const Dateirec& last = engine_.FileList[99];
   EXPECT_EQ(lines[lines.size() - 2], last.FileName + " → " + last.Destname);
   EXPECT_TRUE(lines.back().ends_with(": Backup stopped, 100 Files copied")) << lines.back();

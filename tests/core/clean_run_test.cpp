@@ -385,7 +385,7 @@ TEST_F(CleanRunTest, SourcesThatLookGoneKeepTheirBackup) {
     EXPECT_TRUE(Present(backup + disk + "/gone.txt"));
     EXPECT_FALSE(Present(backup + home + "/old.txt"));
     EXPECT_EQ(engine_.Tally.errors, 1);
-    const auto& lines = engine_.RunMessages.lines();
+    const auto& lines = engine_.RunMessages.Lines().value();
     EXPECT_EQ(std::ranges::count_if(lines,
                                     [&](const std::string& line) {
                                       return line.ends_with(
@@ -420,7 +420,7 @@ TEST_F(CleanRunTest, TheGuardLooksBelowTheRootAndPassesOverExcludedRows) {
   EXPECT_FALSE(Present(backup + home + "/old.txt"));
   EXPECT_FALSE(Present(backup + home + "/cache/before-excluded.txt"));
   EXPECT_EQ(engine_.ResultCount, 2);
-  EXPECT_EQ(std::ranges::count_if(engine_.RunMessages.lines(),
+  EXPECT_EQ(std::ranges::count_if(engine_.RunMessages.Lines().value(),
                                   [&](const std::string& line) {
                                     return line.ends_with(": Nothing was deleted below " + backup +
                                                           disk + "/: the source folder " + root +

@@ -60,7 +60,7 @@ TEST_F(CommandsTest, BacksUpWritesTheDateAndLogsInOrder) {
   EXPECT_EQ(host_.captions.front(), "Search for File to Backup");
 
   // Search line, a count line per mask, start, one line per copy, finish.
-  const auto& lines = engine_.RunMessages.lines();
+  const auto& lines = engine_.RunMessages.Lines().value();
   ASSERT_EQ(lines.size(), 7u);
   EXPECT_NE(lines[0].find(": Search files with Mask: *.doc;*.txt to Backup in "),
             std::string::npos);
@@ -120,23 +120,23 @@ TEST_F(CommandsTest, AbortInTheRunWritesNoDateAndCloses) {
   EXPECT_EQ(engine_.ResultCount, 100);
   EXPECT_FALSE(DateWritten());
   EXPECT_EQ(host_.closes, 1);
-  EXPECT_NE(engine_.RunMessages.lines().back().find("Backup stopped, 100 Files copied"),
+  EXPECT_NE(engine_.RunMessages.Lines().value().back().find("Backup stopped, 100 Files copied"),
             std::string::npos);
 }
 
 TEST_F(CommandsTest, MessageFileHoldsEveryLineOfTheProgramRun) {
-  EXPECT_FALSE(WriteMessageFile(engine_, dir_ / ""));
+  EXPECT_FALSE(WriteMessageFile(engine_, dir_ / "").value());
   engine_.RunMessages.Add("before any scan");
-  EXPECT_FALSE(WriteMessageFile(engine_, dir_ / ""));  // no scan ran: TargetBase is empty
+  EXPECT_FALSE(WriteMessageFile(engine_, dir_ / "").value());  // no scan ran: TargetBase is empty
   EXPECT_FALSE(std::filesystem::exists(dir_ / kMessageFileName));
 
   testing::MakeDirs(target());
   BackupCommand(engine_, jobs_, config());
   WriteFile(src("c.txt"), "c");
   BackupCommand(engine_, jobs_, config());
-  EXPECT_TRUE(WriteMessageFile(engine_, dir_ / ""));
+  EXPECT_TRUE(WriteMessageFile(engine_, dir_ / "").value());
   std::string expected;
-  for (const std::string& line : engine_.RunMessages.lines()) expected += line + "\r\n";
+  for (const std::string& line : engine_.RunMessages.Lines().value()) expected += line + "\r\n";
   const std::string written = ReadFile(dir_ / kMessageFileName);
   EXPECT_EQ(written, expected);
   EXPECT_EQ(written.substr(0, 15), "before any scan");
@@ -260,7 +260,7 @@ TEST_F(CommandsTest, SelectiveRestoreBringsBackOneFolder) {
 // changes anything.
 TEST_F(CommandsTest, CommandsAreRefusedWhileAnotherRunHoldsTheTarget) {
   testing::MakeDirs(dir_ / "backup");
-  const std::string lock_file = *RunLockFile(dir_ / "backup/");
+  const std::string lock_file = RunLockFile(dir_ / "backup/").value();
   int taken[2];
   int release[2];
   ASSERT_EQ(pipe(taken), 0);
@@ -270,7 +270,7 @@ TEST_F(CommandsTest, CommandsAreRefusedWhileAnotherRunHoldsTheTarget) {
     FileLock lock(lock_file);
     char byte = 0;
     const bool ok =
-        lock.TryLock() == 0 && write(taken[1], "t", 1) == 1 && read(release[0], &byte, 1) == 1;
+        !lock.TryLock() && write(taken[1], "t", 1) == 1 && read(release[0], &byte, 1) == 1;
     _exit(ok ? 0 : 1);
   }
   char byte = 0;
@@ -313,8 +313,9 @@ TEST_F(CommandsTest, MissingJobFolderIsAnErrorAndWritesNoDate) {
   EXPECT_EQ(ReadFile(copy_of("a.doc")), "a");
   EXPECT_FALSE(DateWritten());
   EXPECT_EQ(engine_.Tally.errors, 1);
-  EXPECT_EQ(std::ranges::count(engine_.RunMessages.lines(), "Folder not found: " + dir_ / "gone"),
-            1);
+  EXPECT_EQ(
+      std::ranges::count(engine_.RunMessages.Lines().value(), "Folder not found: " + dir_ / "gone"),
+      1);
   host_.Tick();
   EXPECT_EQ(host_.captions.back(), "Backup finished 2 files copied, 1 errors (see the messages)");
 
@@ -347,7 +348,7 @@ TEST_F(CommandsTest, CompareReportsDifferencesAndScansExcludedRows) {
   EXPECT_EQ(host_.captions.back(), "1 Files gave Errors");
   EXPECT_EQ(host_.timer_interval, 1000);
   int search_lines = 0;
-  for (const std::string& line : engine_.RunMessages.lines()) {
+  for (const std::string& line : engine_.RunMessages.Lines().value()) {
     search_lines += line.find(": Search files with Mask: ") != std::string::npos ? 1 : 0;
   }
   EXPECT_EQ(search_lines, 1 + 2);  // the backup's row, then both rows of the compare
@@ -372,7 +373,7 @@ TEST_F(CommandsTest, CleanDeletesOrphansAndRefusesABadRoot) {
             CommandOutcome::kCompleted);
   EXPECT_FALSE(std::filesystem::exists(copy_of("b.txt")));
   EXPECT_TRUE(std::filesystem::exists(copy_of("a.doc")));
-  EXPECT_TRUE(engine_.RunMessages.lines().back().ends_with(
+  EXPECT_TRUE(engine_.RunMessages.Lines().value().back().ends_with(
       ": Finish Delete/Clear Run 1 Files were deleted"));
   host_.Tick();
   EXPECT_EQ(host_.captions.back(), "Cleaning finished 1 of 2 files deleted");
@@ -390,7 +391,7 @@ TEST_F(CommandsTest, CleanKeepsTheBackupOfFoldersMissingBelowTheRoot) {
   EXPECT_TRUE(std::filesystem::exists(copy_of("a.doc")));
   EXPECT_TRUE(std::filesystem::exists(copy_of("b.txt")));
   EXPECT_EQ(engine_.ResultCount, 0);
-  EXPECT_EQ(std::ranges::count_if(engine_.RunMessages.lines(),
+  EXPECT_EQ(std::ranges::count_if(engine_.RunMessages.Lines().value(),
                                   [&](const std::string& line) {
                                     return line.ends_with(": the source folder " + root +
                                                           std::string(dir_ / "src") +

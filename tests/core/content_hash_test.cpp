@@ -4,12 +4,13 @@
 #include <openssl/sha.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <optional>
 #include <string>
 
-#include "core/platform/file_error.h"
 #include "support/fault_os.h"
+#include "support/status_check.h"
 #include "support/temp_dir.h"
 
 namespace korvisto {
@@ -58,9 +59,7 @@ TEST(ContentHashTest, AppendsKnownDigests) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::string result = "kept:";
-    HashFile(dir / c.name, result);
-    EXPECT_EQ(result, std::string("kept:") + c.digest);
+    EXPECT_EQ(HashFile(dir / c.name).value(), c.digest);
   }
 }
 
@@ -71,27 +70,28 @@ TEST(ContentHashTest, HashesEveryByteOfFileLargerThanOneBlock) {
   unsigned char expected[SHA_DIGEST_LENGTH];
   SHA1(reinterpret_cast<const unsigned char*>(content.data()), content.size(), expected);
 
-  std::string result;
-  HashFile(dir / "large", result);
-  EXPECT_EQ(ParseUpperHex(result),
+  EXPECT_EQ(ParseUpperHex(HashFile(dir / "large").value()),
             std::string(reinterpret_cast<const char*>(expected), sizeof expected));
 }
 
-TEST(ContentHashTest, MissingFileThrowsWithPathAndErrno) {
+TEST(ContentHashTest, MissingFileFailsWithPathAndErrno) {
   TempDir dir;
-  std::string result;
-  try {
-    HashFile(dir / "missing", result);
-    FAIL() << "no FileError";
-  } catch (const FileError& error) {
-    EXPECT_EQ(error.path(), dir / "missing");
-    EXPECT_EQ(error.error_number(), ENOENT);
-  }
-  EXPECT_EQ(result, "");
+  const Result<std::string> digest = HashFile(dir / "missing");
+  ASSERT_FALSE(digest);
+  EXPECT_EQ(digest.failure(), Failure::System(ENOENT, dir / "missing"));
+}
+
+TEST(ContentHashTest, StopGivesUpTheDigest) {
+  TempDir dir;
+  WriteFile(dir / "file", "content");
+  const std::atomic<bool> stop = true;
+  const Result<std::string> digest = HashFile(dir / "file", &stop);
+  ASSERT_FALSE(digest);
+  EXPECT_EQ(digest.failure().kind, Failure::Kind::kStopped);
 }
 
 TEST(ContentHashTest, SameContent) {
-  enum Outcome { kSame, kDifferent, kThrows };
+  enum Outcome { kSame, kDifferent, kFails };
   struct Case {
     const char* name;
     std::optional<std::string> first;  // nullopt: the file does not exist
@@ -106,27 +106,28 @@ TEST(ContentHashTest, SameContent) {
       {"second of 4 bytes is not compared", large, "abcd", kSame},
       {"second missing", "0123456789", std::nullopt, kSame},
       {"short second reads nothing, not even a missing first", std::nullopt, "abcd", kSame},
-      {"first missing", std::nullopt, "0123456789", kThrows},
+      {"first missing", std::nullopt, "0123456789", kFails},
       {"equal large files", large + "x", large + "x", kSame},
       {"large files differing in the last byte", large + "x", large + "y", kDifferent},
-      {"first missing, large second", std::nullopt, large, kThrows},
+      {"first missing, large second", std::nullopt, large, kFails},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     if (c.first) WriteFile(dir / "first", *c.first);
     if (c.second) WriteFile(dir / "second", *c.second);
-    if (c.expected == kThrows) {
-      EXPECT_THROW(SameContent(dir / "first", dir / "second"), FileError);
+    const Result<bool> same = SameContent(dir / "first", dir / "second");
+    if (c.expected == kFails) {
+      EXPECT_EQ(ErrorOf(same), ENOENT);
     } else {
-      EXPECT_EQ(SameContent(dir / "first", dir / "second"), c.expected == kSame);
+      EXPECT_EQ(same.value(), c.expected == kSame);
     }
   }
 }
 
 // A second file that cannot even be looked at is not taken for a missing or short one: the
 // check fails with the reason instead of passing the pair over.
-TEST(ContentHashTest, SameContentThrowsWhenTheSecondCannotBeLookedAt) {
+TEST(ContentHashTest, SameContentFailsWhenTheSecondCannotBeLookedAt) {
   for (const int error : {EACCES, EIO}) {
     SCOPED_TRACE(error);
     TempDir dir;
@@ -135,13 +136,9 @@ TEST(ContentHashTest, SameContentThrowsWhenTheSecondCannotBeLookedAt) {
     testing::FaultOs os;
     os.FailNth(testing::OsCall::kStat, 1, error, dir / "second");
     const ScopedOs installed(os);
-    try {
-      SameContent(dir / "first", dir / "second");
-      ADD_FAILURE() << "no FileError";
-    } catch (const FileError& failure) {
-      EXPECT_EQ(failure.path(), dir / "second");
-      EXPECT_EQ(failure.error_number(), error);
-    }
+    const Result<bool> same = SameContent(dir / "first", dir / "second");
+    ASSERT_FALSE(same);
+    EXPECT_EQ(same.failure(), Failure::System(error, dir / "second"));
   }
 }
 

@@ -13,7 +13,6 @@
 #include <thread>
 #include <vector>
 
-#include "core/platform/file_error.h"
 #include "core/platform/os.h"
 #include "core/runs/engine.h"
 #include "core/scan/content_hash.h"
@@ -39,7 +38,7 @@ struct Outcome {
 
 std::ostream& operator<<(std::ostream& out, const Outcome& outcome) {
   if (outcome.same) return out << (*outcome.same ? "same" : "different");
-  return out << "FileError " << outcome.failed_path << " errno " << outcome.error;
+  return out << "failure at " << outcome.failed_path << " errno " << outcome.error;
 }
 
 Outcome Answer(bool same) {
@@ -48,7 +47,7 @@ Outcome Answer(bool same) {
   return outcome;
 }
 
-Outcome Failure(std::string path, int error) {
+Outcome FailedAt(std::string path, int error) {
   Outcome outcome;
   outcome.failed_path = std::move(path);
   outcome.error = error;
@@ -57,11 +56,9 @@ Outcome Failure(std::string path, int error) {
 
 template <typename Check>
 Outcome OutcomeOf(const Check& check) {
-  try {
-    return Answer(check());
-  } catch (const FileError& error) {
-    return Failure(error.path(), error.error_number());
-  }
+  const Result<bool> same = check();
+  if (same) return Answer(*same);
+  return FailedAt(same.failure().path, same.failure().error);
 }
 
 // Content that differs from block to block.
@@ -157,11 +154,11 @@ TEST_F(PrefetchTest, EntryNotInTheListOrChangedSinceIsCheckedOnTheSpot) {
   ContentPrefetch prefetch(list_, count_, 0);
   // The copy of "a" was short when the helper may have looked; now it differs from the source.
   WriteFile(dir_ / "copy/a", "hellO");
-  EXPECT_FALSE(prefetch.SameContent(0, list_[0]));
+  EXPECT_FALSE(prefetch.SameContent(0, list_[0]).value());
   // An entry that is not the list's entry at that index.
   const Dateirec elsewhere{dir_ / "src/b", dir_ / "copy/a", 0, 5};
-  EXPECT_FALSE(prefetch.SameContent(1, elsewhere));
-  EXPECT_TRUE(prefetch.SameContent(1, list_[1]));
+  EXPECT_FALSE(prefetch.SameContent(1, elsewhere).value());
+  EXPECT_TRUE(prefetch.SameContent(1, list_[1]).value());
 }
 
 TEST_F(PrefetchTest, SourceFailureIsThrownBeforeCopyFailure) {
@@ -171,9 +168,9 @@ TEST_F(PrefetchTest, SourceFailureIsThrownBeforeCopyFailure) {
     bool copy_fails;    // its read fails with EIO
     Outcome expected;
   } kCases[] = {
-      {"both fail", true, true, Failure(dir_ / "src/f", EACCES)},
-      {"source fails", true, false, Failure(dir_ / "src/f", EACCES)},
-      {"copy fails", false, true, Failure(dir_ / "copy/f", EIO)},
+      {"both fail", true, true, FailedAt(dir_ / "src/f", EACCES)},
+      {"source fails", true, false, FailedAt(dir_ / "src/f", EACCES)},
+      {"copy fails", false, true, FailedAt(dir_ / "copy/f", EIO)},
       {"neither fails", false, false, Answer(true)},
   };
   for (const auto& c : kCases) {
@@ -264,7 +261,7 @@ TEST_F(PrefetchTest, SourcesAreDigestedInOrderAndAPassedDigestIsGivenUp) {
     ContentPrefetch prefetch(list_, count_, 0);
     os.WaitForHold();
     for (const int32_t index : {1, 2, 3}) {
-      EXPECT_TRUE(prefetch.SameContent(index, list_[static_cast<size_t>(index)]));
+      EXPECT_TRUE(prefetch.SameContent(index, list_[static_cast<size_t>(index)]).value());
     }
   }
   EXPECT_EQ(os.hold_reads(), 1);  // given up after its first block
@@ -291,7 +288,7 @@ TEST_F(PrefetchRunTest, AbortedRunEndsTheHelperWithinItsLookahead) {
   engine_.HashCheck = true;
   int32_t checked = 0;
   RunCatalogue(engine_, RunKind::kCompare, 0, [&](int32_t index) {
-    EXPECT_TRUE(engine_.SameContent(engine_.FileList[static_cast<size_t>(index)]));
+    EXPECT_TRUE(engine_.SameContent(engine_.FileList[static_cast<size_t>(index)]).value());
     ++checked;
     if (index == 9) {
       // Time for a helper without a bound to run far ahead; the bound holds whatever it takes.
@@ -305,7 +302,7 @@ TEST_F(PrefetchRunTest, AbortedRunEndsTheHelperWithinItsLookahead) {
   EXPECT_GE(opened, 10);
   EXPECT_LE(opened, 10 + ContentLookahead().entries);
   // Outside a run a check digests on the spot, and nothing is read ahead any more.
-  EXPECT_TRUE(engine_.SameContent(engine_.FileList[kFiles - 1]));
+  EXPECT_TRUE(engine_.SameContent(engine_.FileList[kFiles - 1]).value());
   EXPECT_EQ(os.OpenedBelow(dir_ / "src/").size(), static_cast<size_t>(opened + 1));
 }
 

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "core/config/file_error.h"
 #include "core/config/ini_document.h"
 #include "core/config/job_list_file.h"
 #include "core/platform/descriptor.h"
 #include "core/platform/file_copy.h"
-#include "core/platform/file_error.h"
 #include "core/platform/os.h"
 #include "core/runs/backup_run.h"
 #include "core/runs/clean_run.h"
@@ -28,6 +28,7 @@
 #include "support/fault_os.h"
 #include "support/job_rows.h"
 #include "support/recording_host.h"
+#include "support/status_check.h"
 #include "support/temp_dir.h"
 
 namespace korvisto {
@@ -131,25 +132,40 @@ enum class Content {
   kInPieces,  // handed over piece by piece, more than one write buffer (64 KiB): several writes
 };
 
-// A writer of a file that is replaced atomically.
+// A writer of a file that is replaced atomically; returns how the write went.
 struct AtomicWriter {
   const char* name;
   const char* file_name;
   Content content;
-  void (*write)(const std::string& path);
+  Status (*write)(const std::string& path);
 };
+
+// How a write of the configuration layer went, which throws its failures.
+template <typename Write>
+Status Caught(const Write& write) {
+  try {
+    write();
+    return {};
+  } catch (const FileError& error) {
+    return error.failure();
+  }
+}
 
 const AtomicWriter kAtomicWriters[] = {
     {"configuration value", "korvisto.ini", Content::kWhole,
      [](const std::string& path) {
-       IniDocument ini = IniDocument::Load(path);
-       ini.WriteString("Optionen", "Notiz", "neu");
-       ini.UpdateFile();
+       return Caught([&] {
+         IniDocument ini = IniDocument::Load(path);
+         ini.WriteString("Optionen", "Notiz", "neu");
+         ini.UpdateFile();
+       });
      }},
     {"job list", "jobs.ini", Content::kWhole,
      [](const std::string& path) {
-       JobList jobs = testing::MakeJobs({{"/data", "*.*", "No"}});
-       SaveJobList(jobs, path, nullptr);
+       return Caught([&] {
+         JobList jobs = testing::MakeJobs({{"/data", "*.*", "No"}});
+         SaveJobList(jobs, path, nullptr);
+       });
      }},
     {"message file", kMessageFileName, Content::kInPieces,
      [](const std::string& path) {
@@ -158,7 +174,10 @@ const AtomicWriter kAtomicWriters[] = {
        Engine engine(host, settings, Locale{});
        engine.TargetBase = "/backup/";
        for (int i = 0; i < 5000; ++i) engine.RunMessages.Add("message line " + std::to_string(i));
-       ASSERT_TRUE(WriteMessageFile(engine, fs::path(path).parent_path().string() + "/"));
+       const Result<bool> written =
+           WriteMessageFile(engine, fs::path(path).parent_path().string() + "/");
+       EXPECT_TRUE(!written || *written);  // there was something to write
+       return written.status();
      }},
 };
 
@@ -167,7 +186,7 @@ TEST(FaultInjectionTest, AtomicWritersReplaceTheFileWhenNothingFails) {
     SCOPED_TRACE(writer.name);
     TempDir dir;
     WriteFile(dir / writer.file_name, kOldContent);
-    writer.write(dir / writer.file_name);
+    ASSERT_TRUE(Done(writer.write(dir / writer.file_name)));
     const std::string written = ReadFile(dir / writer.file_name);
     EXPECT_NE(written, kOldContent);
     if (writer.content == Content::kInPieces) {
@@ -177,7 +196,7 @@ TEST(FaultInjectionTest, AtomicWritersReplaceTheFileWhenNothingFails) {
   }
 }
 
-TEST(FaultInjectionTest, AtomicWriteFailureThrowsAndKeepsTheOldFile) {
+TEST(FaultInjectionTest, AtomicWriteFailureIsToldAndKeepsTheOldFile) {
   const struct {
     const char* name;
     OsCall kind;
@@ -203,12 +222,7 @@ TEST(FaultInjectionTest, AtomicWriteFailureThrowsAndKeepsTheOldFile) {
       {
         // The temporary file is the file's name with a random extension.
         InjectedFaults faults({{c.kind, c.n, c.error, std::string(writer.file_name) + "."}});
-        try {
-          writer.write(path);
-          ADD_FAILURE() << "no FileError";
-        } catch (const FileError& e) {
-          EXPECT_EQ(e.error_number(), c.error) << e.what();
-        }
+        EXPECT_EQ(ErrorOf(writer.write(path)), c.error);
         faults.ExpectAllInjected();
       }
       EXPECT_EQ(ReadFile(path), kOldContent);
@@ -335,7 +349,7 @@ TEST(FaultInjectionTest, CopyFailureReturnsFalseAndKeepsTheOldTarget) {
     bool copied = false;
     {
       InjectedFaults faults(c.faults);
-      copied = CopyFile(source, target, c.existing);
+      copied = static_cast<bool>(Done(CopyFile(source, target, c.existing)));
       faults.ExpectAllInjected();
     }
 
@@ -382,14 +396,14 @@ TEST(FaultInjectionTest, RefusedAttributesAreNoFailure) {
     ASSERT_EQ(chmod((dir / "source").c_str(), 06755), 0);
     SetMtime(dir / "source", kMtime.tv_sec, kMtime.tv_nsec);
     const UniqueFd folder(open(dir.path().c_str(), O_RDONLY | O_DIRECTORY));
-    CopyResult result;
+    Result<RefusedAttributes> result = Failure::System(EINVAL);
     {
       InjectedFaults faults({{c.kind, 1, c.error, ".korvisto-"}});
       result = CopyFileAt(dir / "source", folder.get(), "target", ExistingTarget::kKeep);
       faults.ExpectAllInjected();
     }
-    EXPECT_FALSE(result.failure);
-    EXPECT_EQ(result.refused.*c.refused, c.error);
+    ASSERT_TRUE(Done(result));
+    EXPECT_EQ((*result).*c.refused, c.error);
     EXPECT_EQ(ReadFile(dir / "target"), "content");
     struct stat st {};
     ASSERT_EQ(stat((dir / "target").c_str(), &st), 0);
@@ -430,7 +444,7 @@ TEST_F(FaultInjectionRunTest, CleanLogsAFailedDeletionAndKeepsTheFile) {
     faults.ExpectAllInjected();
   }
 
-  const auto& lines = engine_.RunMessages.lines();
+  const auto& lines = engine_.RunMessages.Lines().value();
   EXPECT_EQ(engine_.ResultCount, 2);
   EXPECT_EQ(std::ranges::count(lines, "Error at: " + blocked + " (" + std::strerror(EBUSY) + ")"),
             1);
@@ -473,7 +487,7 @@ TEST_F(FaultInjectionRunTest, CleanDeletesOnlyWhenTheSourceIsKnownToBeGone) {
       faults.ExpectAllInjected();
     }
 
-    const std::vector<std::string> log = engine_.RunMessages.lines();
+    const std::vector<std::string> log = engine_.RunMessages.Lines().value();
     const std::vector<std::string> lines(log.begin() + lines_before, log.end());
     EXPECT_EQ(engine_.ResultCount, c.deleted ? 1 : 0);
     EXPECT_EQ(std::ranges::count(lines, "Deleted: " + file), c.deleted ? 1 : 0);
@@ -517,7 +531,7 @@ TEST_F(FaultInjectionRunTest, BackupLogsAFailedCopyAndKeepsTheOldCopy) {
       faults.ExpectAllInjected();
     }
 
-    const std::vector<std::string> log = engine_.RunMessages.lines();
+    const std::vector<std::string> log = engine_.RunMessages.Lines().value();
     const std::vector<std::string> lines(log.begin() + lines_before, log.end());
     EXPECT_EQ(engine_.ResultCount, 2);
     EXPECT_EQ(std::ranges::count(lines, "Error at: " + src("b.txt") + " → " + old_copy + " (" +

@@ -24,6 +24,7 @@
 
 #include "core/platform/os.h"
 #include "support/fault_os.h"
+#include "support/status_check.h"
 #include "support/temp_dir.h"
 
 namespace korvisto {
@@ -133,7 +134,7 @@ TEST(FileCopyTest, CarriesContentModeAndTimes) {
     MakeDirs(dir / "out");
     const struct stat before = Lstat(source);
 
-    ASSERT_TRUE(CopyFile(source, target, ExistingTarget::kReplace));
+    ASSERT_TRUE(Done(CopyFile(source, target, ExistingTarget::kReplace)));
 
     ExpectCopyOf(target, content, c.mode, atime, mtime);
     const struct stat after = Lstat(source);
@@ -172,7 +173,7 @@ TEST(FileCopyTest, SparseFilesStaySparse) {
       }
       close(fd);
     }
-    ASSERT_TRUE(CopyFile(source, dir / "copy", ExistingTarget::kKeep));
+    ASSERT_TRUE(Done(CopyFile(source, dir / "copy", ExistingTarget::kKeep)));
     const struct stat copy = Lstat(dir / "copy");
     EXPECT_EQ(copy.st_size, kLength);
     EXPECT_LE(copy.st_blocks * 512, static_cast<off_t>(c.data.size()) * 64 * 1024 + 256 * 1024);
@@ -186,10 +187,10 @@ TEST(FileCopyTest, TargetWithoutFolderGoesToWorkingFolder) {
   MakeDirs(dir / "work");
   const std::filesystem::path old_cwd = std::filesystem::current_path();
   std::filesystem::current_path(dir / "work");
-  const bool copied = CopyFile(dir / "source", "target", ExistingTarget::kKeep);
+  const Status copied = CopyFile(dir / "source", "target", ExistingTarget::kKeep);
   std::filesystem::current_path(old_cwd);
 
-  ASSERT_TRUE(copied);
+  ASSERT_TRUE(Done(copied));
   EXPECT_EQ(ReadFile(dir / "work/target"), "abc");
   EXPECT_TRUE(TempLeftovers(dir.path()).empty());
 }
@@ -201,7 +202,7 @@ TEST(FileCopyTest, FollowsLinkAtSource) {
   MakeSource(dir / "real", "through the link", 0604, atime, mtime);
   ASSERT_EQ(symlink("real", (dir / "link").c_str()), 0);
 
-  ASSERT_TRUE(CopyFile(dir / "link", dir / "target", ExistingTarget::kReplace));
+  ASSERT_TRUE(Done(CopyFile(dir / "link", dir / "target", ExistingTarget::kReplace)));
   ExpectCopyOf(dir / "target", "through the link", 0604, atime, mtime);
 }
 
@@ -222,7 +223,7 @@ TEST(FileCopyTest, ReplacesTargetWithoutWritingThrough) {
     WriteFile(dir / "other", "old content, longer than the new one");
     ASSERT_EQ(c.make_link((dir / "other").c_str(), (dir / "target").c_str()), 0);
 
-    ASSERT_TRUE(CopyFile(dir / "source", dir / "target", ExistingTarget::kReplace));
+    ASSERT_TRUE(Done(CopyFile(dir / "source", dir / "target", ExistingTarget::kReplace)));
 
     const struct stat st = Lstat(dir / "target");
     EXPECT_TRUE(S_ISREG(st.st_mode));
@@ -264,7 +265,7 @@ TEST(FileCopyTest, UnnamedCopyTakesItsNameInAsFewCallsAsItCan) {
     if (c.link_error != 0) os.FailNth(testing::OsCall::kLink, 1, c.link_error);
     {
       const ScopedOs installed(os);
-      EXPECT_EQ(CopyFile(source, dir / "target", ExistingTarget::kReplace), c.copied);
+      EXPECT_EQ(Done(CopyFile(source, dir / "target", ExistingTarget::kReplace)), c.copied);
     }
     EXPECT_EQ(os.Calls(testing::OsCall::kLink), c.links);
     EXPECT_EQ(os.Calls(testing::OsCall::kRename), c.renames);
@@ -328,7 +329,7 @@ TEST(FileCopyTest, KeepLeavesExistingTargetAlone) {
       std::optional<ScopedOs> installed;
       if (file_system == FileSystem::kNoHardLinks) installed.emplace(no_hard_links);
 
-      EXPECT_FALSE(CopyFile(dir / "source", dir / "target", ExistingTarget::kKeep));
+      EXPECT_FALSE(Done(CopyFile(dir / "source", dir / "target", ExistingTarget::kKeep)));
 
       const struct stat after = Lstat(dir / "target");
       EXPECT_EQ(after.st_ino, before.st_ino);
@@ -340,7 +341,7 @@ TEST(FileCopyTest, KeepLeavesExistingTargetAlone) {
       }
       EXPECT_TRUE(TempLeftovers(dir.path()).empty());
 
-      ASSERT_TRUE(CopyFile(dir / "source", dir / "fresh", ExistingTarget::kKeep));
+      ASSERT_TRUE(Done(CopyFile(dir / "source", dir / "fresh", ExistingTarget::kKeep)));
       EXPECT_EQ(ReadFile(dir / "fresh"), "new");
       EXPECT_TRUE(TempLeftovers(dir.path()).empty());
     }
@@ -378,7 +379,7 @@ TEST(FileCopyTest, FailuresLeaveNoTemporaryFile) {
     c.prepare(dir);
     const std::string source = c.source.starts_with('/') ? c.source : dir / c.source;
 
-    EXPECT_FALSE(CopyFile(source, dir / c.target, c.existing));
+    EXPECT_FALSE(Done(CopyFile(source, dir / c.target, c.existing)));
 
     EXPECT_EQ(TempLeftovers(dir.path()), std::vector<std::string>{});
   }
@@ -409,7 +410,7 @@ TEST(FileCopyTest, CopiesAcrossFileSystems) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     MakeSource(c.from + "/source", content, 0640, atime, mtime);
-    ASSERT_TRUE(CopyFile(c.from + "/source", c.to + "/target", ExistingTarget::kKeep));
+    ASSERT_TRUE(Done(CopyFile(c.from + "/source", c.to + "/target", ExistingTarget::kKeep)));
     ExpectCopyOf(c.to + "/target", content, 0640, atime, mtime);
   }
 }
@@ -422,7 +423,7 @@ TEST(FileCopyTest, KilledCopyNeverTearsTarget) {
   const std::string second = RandomContent(64 * kMiB, 2);
   WriteFile(dir / "first", first);
   WriteFile(dir / "second", second);
-  ASSERT_TRUE(CopyFile(dir / "first", dir / "target", ExistingTarget::kReplace));
+  ASSERT_TRUE(Done(CopyFile(dir / "first", dir / "target", ExistingTarget::kReplace)));
 
   std::mt19937 random(2024);
   std::uniform_int_distribution<int> delay_ms(1, 60);

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <string>
 
+#include "support/status_check.h"
 #include "support/temp_dir.h"
 
 namespace korvisto {
@@ -96,16 +97,17 @@ TEST(FileSystemTest, ReadFolderSaysWhyItCannotList) {
   }
 }
 
-TEST(FileSystemTest, ForceDirectoriesCreatesAllParents) {
+TEST(FileSystemTest, MakeFoldersCreatesAllParents) {
   TempDir dir;
-  EXPECT_TRUE(ForceDirectories(dir / "a/b/c"));
+  EXPECT_TRUE(Done(MakeFolders(dir / "a/b/c")));
   EXPECT_TRUE(DirectoryExists(dir / "a/b/c"));
-  EXPECT_TRUE(ForceDirectories(dir / "a/x/y/"));
+  EXPECT_TRUE(Done(MakeFolders(dir / "a/x/y/")));
   EXPECT_TRUE(DirectoryExists(dir / "a/x/y"));
-  EXPECT_TRUE(ForceDirectories(dir / "a/b/c"));  // already there
+  EXPECT_TRUE(Done(MakeFolders(dir / "a/b/c")));  // already there
 
   WriteFile(dir / "file", "");
-  EXPECT_FALSE(ForceDirectories(dir / "file/sub"));
+  EXPECT_EQ(ErrorOf(MakeFolders(dir / "file/sub")), ENOTDIR);
+  EXPECT_EQ(ErrorOf(MakeFolders(dir / "file")), ENOTDIR);
 }
 
 TEST(FileSystemTest, StatEntryFollowsLinksOnlyWhenAsked) {

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/config/file_error.h"
 #include "core/config/ini_document.h"
-#include "core/platform/file_error.h"
 #include "core/platform/file_system.h"
 #include "support/temp_dir.h"
 

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/platform/file_error.h"
+#include "core/config/file_error.h"
 #include "support/temp_dir.h"
 
 namespace korvisto {
@@ -358,8 +358,7 @@ TEST_F(IniDocumentFileTest, AFileThatIsNoTextThrows) {
     IniDocument::Load(path);
     ADD_FAILURE() << "no error";
   } catch (const FileError& error) {
-    EXPECT_EQ(error.path(), path);
-    EXPECT_EQ(error.error_number(), EILSEQ);
+    EXPECT_EQ(error.failure(), Failure::System(EILSEQ, path));
   }
   // UTF-16 keeps a NUL in every other byte, and is text all the same.
   WriteFile(path, Utf16(u"[S]\r\nKey=Wert\r\n", false));

@@ -5,8 +5,8 @@
 
 #include <filesystem>
 
+#include "core/config/file_error.h"
 #include "core/config/form_state.h"
-#include "core/platform/file_error.h"
 #include "support/job_rows.h"
 #include "support/temp_dir.h"
 

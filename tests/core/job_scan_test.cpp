@@ -125,7 +125,8 @@ TEST_F(JobScanTest, FoldersThatAreNoAbsolutePathAreRefused) {
   EXPECT_EQ(ScanJobRows(engine_, jobs_, ExcludedRows::kSkip), ScanOutcome::kFoldersMissing);
   EXPECT_EQ(FileNames(),
             (std::vector<std::string>{dir_ / "home/letters/l.txt", dir_ / "data/a.txt"}));
-  EXPECT_TRUE(engine_.RunMessages[0].ends_with(": Folder is not an absolute path: data"));
+  EXPECT_TRUE(
+      engine_.RunMessages.Line(0).value().ends_with(": Folder is not an absolute path: data"));
   EXPECT_EQ(engine_.Tally.errors, 1);
 }
 
@@ -145,7 +146,7 @@ TEST_F(JobScanTest, FoldersNotFoundOrUnreadableAreErrorsNamedOncePerRow) {
   }
   EXPECT_EQ(outcome, ScanOutcome::kFoldersMissing);
   EXPECT_EQ(FileNames(), std::vector<std::string>{dir_ / "data/a.txt"});
-  const std::vector<std::string>& lines = engine_.RunMessages.lines();
+  const std::vector<std::string>& lines = engine_.RunMessages.Lines().value();
   EXPECT_EQ(std::ranges::count(lines, "Folder not found: " + dir_ / "gone"), 1);
   // The first mask's walk could not list the folder; the second one could, and found no .doc.
   EXPECT_EQ(std::ranges::count(lines, "Cannot read folder: " + dir_ / "data/locked" + " (" +
@@ -164,9 +165,9 @@ TEST_F(JobScanTest, TargetInsideAJobFolderIsPassedOver) {
   AddJobRow(dir_ / "data", "*.txt;*.*", "No");
   EXPECT_EQ(ScanJobRows(engine_, jobs_, ExcludedRows::kSkip), ScanOutcome::kComplete);
   EXPECT_EQ(FileNames(), (std::vector<std::string>{dir_ / "data/a.txt", dir_ / "data/a.txt"}));
-  const auto passed_over = std::ranges::count_if(engine_.RunMessages.lines(), [](const auto& l) {
-    return l.starts_with("Target folder passed over: ");
-  });
+  const auto passed_over = std::ranges::count_if(
+      engine_.RunMessages.Lines().value(),
+      [](const auto& l) { return l.starts_with("Target folder passed over: "); });
   EXPECT_EQ(passed_over, 1);
   EXPECT_EQ(engine_.Tally.errors, 0);
 }
@@ -179,7 +180,7 @@ TEST_F(JobScanTest, SourceFileWithTheReservedNameIsPassedOver) {
   AddJobRow(dir_ / "data", "*.*", "No");
   EXPECT_EQ(ScanJobRows(engine_, jobs_, ExcludedRows::kSkip), ScanOutcome::kComplete);
   EXPECT_EQ(FileNames(), std::vector<std::string>{dir_ / "data/.korvisto-Ab12Cd.tmp.keep"});
-  EXPECT_EQ(std::ranges::count(engine_.RunMessages.lines(),
+  EXPECT_EQ(std::ranges::count(engine_.RunMessages.Lines().value(),
                                "Passed over, the name is reserved for temporary copies: " +
                                    dir_ / "data/.korvisto-Ab12Cd.tmp"),
             1);
@@ -203,8 +204,8 @@ TEST_F(JobScanTest, CompareScansExcludedRowsButDropsTheirFiles) {
   AddJobRow(dir_ / "data/temp", "*.*", "Yes");
   EXPECT_EQ(ScanJobRows(engine_, jobs_, ExcludedRows::kScan), ScanOutcome::kComplete);
   EXPECT_EQ(FileNames(), (std::vector<std::string>{dir_ / "data/a.txt"}));
-  EXPECT_NE(engine_.RunMessages[2].find(": Search files with Mask: *.* to Backup in " +
-                                        dir_ / "data/temp"),
+  EXPECT_NE(engine_.RunMessages.Line(2).value().find(": Search files with Mask: *.* to Backup in " +
+                                                     dir_ / "data/temp"),
             std::string::npos);
 }
 

@@ -11,6 +11,7 @@
 
 #include "core/platform/file_io.h"
 #include "core/platform/file_system.h"
+#include "support/status_check.h"
 #include "support/temp_dir.h"
 
 namespace korvisto {
@@ -55,9 +56,12 @@ TEST(LongPathTest, PathCallsReachEntriesBeyondPathMax) {
   EXPECT_EQ(StatEntry(folder + "/to-f", Links::kFollow)->kind, EntryKind::kFile);
   EXPECT_TRUE(FileExists(folder + "/to-f"));
   EXPECT_TRUE(DirectoryExists(folder + "/"));
-  EXPECT_EQ(FolderOpenError(folder), 0);
+  EXPECT_TRUE(Done(FolderOpenFailure(folder)));
   std::string read;
-  ReadFileInBlocks(file, [&](const char* data, size_t size) { read.append(data, size); });
+  EXPECT_TRUE(Done(ReadFileInBlocks(file, [&](const char* data, size_t size) {
+    read.append(data, size);
+    return true;
+  })));
   EXPECT_EQ(read, "deep content");
 }
 
@@ -68,11 +72,11 @@ TEST(LongPathTest, AFolderMissingOnTheWayGivesTheKernelsReason) {
   EXPECT_FALSE(StatEntry(missing, Links::kFollow));
   EXPECT_EQ(errno, ENOENT);
   EXPECT_EQ(ProbeFile(missing).state, FileState::kNoFile);
-  EXPECT_EQ(FolderOpenError(dir / "gone" + folder.substr(dir.path().size())), ENOENT);
+  EXPECT_EQ(ErrorOf(FolderOpenFailure(dir / "gone" + folder.substr(dir.path().size()))), ENOENT);
 
   // A name no path can hold fails as the kernel fails it.
   const PathAt too_long(dir / std::string(PATH_MAX, 'n') + "/f");
-  EXPECT_EQ(too_long.error(), ENAMETOOLONG);
+  EXPECT_EQ(ErrorOf(too_long.failure()), ENAMETOOLONG);
   EXPECT_EQ(too_long.dir_fd(), -1);
 }
 
@@ -81,7 +85,7 @@ TEST(LongPathTest, ShortPathsStayAsTheyAre) {
   const PathAt at(path);
   EXPECT_EQ(at.dir_fd(), AT_FDCWD);
   EXPECT_EQ(at.name(), path.c_str());
-  EXPECT_EQ(at.error(), 0);
+  EXPECT_TRUE(Done(at.failure()));
 }
 
 }  // namespace

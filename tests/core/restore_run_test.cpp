@@ -106,9 +106,9 @@ TEST_F(RestoreRunTest, ModesByContentCheckAndPlace) {
       if (expected == 'C') {
         EXPECT_EQ(ReadFile(place()), "backup content");
         EXPECT_EQ(GetFileDate(place()), GetFileDate(backup_file()));
-        EXPECT_EQ(engine_.RunMessages.lines().back(), kPlaces[p] == Place::kMissing
-                                                          ? backup_file() + " → " + place()
-                                                          : place() + " → " + backup_file());
+        EXPECT_EQ(engine_.RunMessages.Lines().value().back(),
+                  kPlaces[p] == Place::kMissing ? backup_file() + " → " + place()
+                                                : place() + " → " + backup_file());
       } else {
         EXPECT_EQ(ReadFile(place()), before);
         EXPECT_EQ(engine_.RunMessages.Count(), lines_before);
@@ -129,7 +129,7 @@ TEST_F(RestoreRunTest, FailuresAreLoggedAndTheEntryCountsAsActedUpon) {
   std::filesystem::remove(backup_file());  // gone since the scan
   EXPECT_TRUE(Entry(0, kOnlyMissing));
   EXPECT_EQ(engine_.ResultCount, 0);
-  EXPECT_EQ(engine_.RunMessages.lines(),
+  EXPECT_EQ(engine_.RunMessages.Lines().value(),
             std::vector<std::string>{"Error at: " + backup_file() + " → " + place() + " (" +
                                      std::strerror(ENOENT) + ")"});
 
@@ -138,8 +138,9 @@ TEST_F(RestoreRunTest, FailuresAreLoggedAndTheEntryCountsAsActedUpon) {
   engine_.ResetFileList();
   AppendEntry(engine_, {bak("missing.txt"), place(), GetFileDate(backup_file()), 14});
   EXPECT_FALSE(Entry(0, kMissingAndChanged));  // the content check raised
-  EXPECT_EQ(engine_.RunMessages.lines().back(), "Error at: " + bak("missing.txt") + " → " +
-                                                    place() + " (" + std::strerror(ENOENT) + ")");
+  EXPECT_EQ(
+      engine_.RunMessages.Lines().value().back(),
+      "Error at: " + bak("missing.txt") + " → " + place() + " (" + std::strerror(ENOENT) + ")");
 }
 
 // Makes a file at `place` when the copy opens `backup_file`: a file that appears at a place
@@ -273,9 +274,9 @@ TEST_F(RestoreRunTest, CreatedFoldersMirrorTheBackupAndLinksBelowTheRootAreRefus
   EXPECT_EQ(mode(dir_ / "root/work/private"), 0700u);
   EXPECT_TRUE(std::filesystem::is_empty(dir_ / "outside"));
   EXPECT_EQ(
-      std::ranges::count(engine_.RunMessages.lines(), "Error at: " + dir_ / "backup/other/note" +
-                                                          " → " + dir_ / "root/other/note" +
-                                                          " (a link stands in place of a folder)"),
+      std::ranges::count(engine_.RunMessages.Lines().value(),
+                         "Error at: " + dir_ / "backup/other/note" + " → " +
+                             dir_ / "root/other/note" + " (a link stands in place of a folder)"),
       1);
   EXPECT_EQ(engine_.ResultCount, 1);
 }
@@ -293,8 +294,8 @@ TEST_F(RestoreRunTest, RunLogsItsEndsAndStopsOnAbort) {
   RunRestore(engine_, kOnlyMissing, 0, dir_ / "root");
   EXPECT_EQ(engine_.ResultCount, 150);
   EXPECT_EQ(host_.messages_processed, 1);
-  EXPECT_NE(engine_.RunMessages[0].find(": Start Restore"), std::string::npos);
-  EXPECT_NE(engine_.RunMessages.lines().back().find(": Restore finished 150 Files copied"),
+  EXPECT_NE(engine_.RunMessages.Line(0).value().find(": Start Restore"), std::string::npos);
+  EXPECT_NE(engine_.RunMessages.Lines().value().back().find(": Restore finished 150 Files copied"),
             std::string::npos);
 
   std::filesystem::remove_all(dir_ / "root");
@@ -305,13 +306,13 @@ TEST_F(RestoreRunTest, RunLogsItsEndsAndStopsOnAbort) {
   EXPECT_EQ(engine_.FileIndex, 100);
   // The start line, 100 copies and the stop line.
   EXPECT_EQ(engine_.RunMessages.Count() - lines_before, 102);
-  EXPECT_NE(engine_.RunMessages.lines().back().find(": Restore stopped, 100 Files copied"),
+  EXPECT_NE(engine_.RunMessages.Lines().value().back().find(": Restore stopped, 100 Files copied"),
             std::string::npos);
 
   engine_.ResetFileList();
   engine_.AbortRun = false;
   RunRestore(engine_, kOnlyMissing, 0, dir_ / "root");
-  EXPECT_NE(engine_.RunMessages.lines().back().find(": Restore finished 0 Files copied"),
+  EXPECT_NE(engine_.RunMessages.Lines().value().back().find(": Restore finished 0 Files copied"),
             std::string::npos);
 }
 

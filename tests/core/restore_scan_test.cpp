@@ -33,7 +33,7 @@ TEST_F(RestoreScanTest, WholeBackupMapsOntoTheRootAndSkipsTemporaryFiles) {
   CollectRestoreFiles(engine_, target(), dir_ / "root", CopyLeftovers::kPassOver);
   EXPECT_EQ(engine_.TargetBase, dir_ / "root/");
   EXPECT_EQ(engine_.SourceBase, target() + "/");
-  EXPECT_NE(engine_.RunMessages[0].find(": Search Files for Restore in " + target()),
+  EXPECT_NE(engine_.RunMessages.Line(0).value().find(": Search Files for Restore in " + target()),
             std::string::npos);
   EXPECT_EQ(SortedEntries(), (std::vector<std::pair<std::string, std::string>>{
                                  {bak("other/c.txt"), dir_ / "root/other/c.txt"},
@@ -59,7 +59,7 @@ TEST_F(RestoreScanTest, LinksInsideTheBackupArePassedOverWithALine) {
   for (int i = 0; i < engine_.FileCount; ++i) {
     EXPECT_EQ(engine_.FileList[static_cast<size_t>(i)].FileName.find("outside"), std::string::npos);
   }
-  const std::vector<std::string>& lines = engine_.RunMessages.lines();
+  const std::vector<std::string>& lines = engine_.RunMessages.Lines().value();
   for (const std::string link : {"/work/folder-link", "/other/file-link"}) {
     EXPECT_EQ(std::ranges::count(lines, "Link in the backup passed over: " + target() + link), 1)
         << link;
@@ -108,14 +108,15 @@ TEST_F(RestoreScanTest, FolderRestoreKeepsSubfoldersAndIgnoresExclusions) {
                                  {bak("work/docs/a.txt"), "/work/docs/a.txt"},
                                  {bak("work/docs/sub/b.txt"), "/work/docs/sub/b.txt"},
                              }));
-  EXPECT_NE(engine_.RunMessages[0].find(": Search Files for Restore in /work/docs"),
+  EXPECT_NE(engine_.RunMessages.Line(0).value().find(": Search Files for Restore in /work/docs"),
             std::string::npos);
 }
 
 TEST_F(RestoreScanTest, FolderThatTheBackupDoesNotHoldIsAnError) {
   CollectFolderRestoreFiles(engine_, target(), "/not/backed/up", "/");
   EXPECT_EQ(engine_.FileCount, 0);
-  EXPECT_EQ(engine_.RunMessages.lines().back(), "Folder not found: " + target() + "/not/backed/up");
+  EXPECT_EQ(engine_.RunMessages.Lines().value().back(),
+            "Folder not found: " + target() + "/not/backed/up");
   EXPECT_EQ(engine_.Tally.errors, 1);
 }
 
@@ -123,7 +124,7 @@ TEST_F(RestoreScanTest, EmptyFolderToRestoreIsLoggedAndFindsNothing) {
   CollectFolderRestoreFiles(engine_, target(), "", "/");
   EXPECT_EQ(engine_.FileCount, 0);
   ASSERT_EQ(engine_.RunMessages.Count(), 1);
-  EXPECT_TRUE(engine_.RunMessages[0].ends_with(": Search Files for Restore in "));
+  EXPECT_TRUE(engine_.RunMessages.Line(0).value().ends_with(": Search Files for Restore in "));
 }
 
 }  // namespace

@@ -209,7 +209,7 @@ TEST(RunEventTest, EngineLogsTheLineAndTellsEveryListenerInOrder) {
       [&](const RunEvent&, const std::string& line) { heard.push_back("second " + line); });
   engine.Report({.kind = RunEventKind::kDeleted, .path = "/b/x"});
   engine.Report({.kind = RunEventKind::kFilesFound, .count = 2});
-  EXPECT_EQ(engine.RunMessages.lines(),
+  EXPECT_EQ(engine.RunMessages.Lines().value(),
             (std::vector<std::string>{"Deleted: /b/x", "2 files found."}));
   const std::string deleted = std::to_string(static_cast<int>(RunEventKind::kDeleted));
   const std::string found = std::to_string(static_cast<int>(RunEventKind::kFilesFound));

@@ -15,6 +15,7 @@
 #include "core/platform/file_system.h"
 #include "core/platform/os.h"
 #include "core/platform/user_folders.h"
+#include "support/status_check.h"
 #include "support/temp_dir.h"
 
 namespace korvisto {
@@ -49,10 +50,11 @@ TEST(RunLockTest, EveryProcessOfTheUserAgreesOnTheLockFile) {
     std::optional<std::string> session;
     {
       const ScopedEnv runtime("XDG_RUNTIME_DIR", dir / "session-runtime");
-      session = RunLockFile(dir / "backup", runtime_folders);
+      session = RunLockFile(dir / "backup", runtime_folders).value();
     }
     const ScopedEnv cron("XDG_RUNTIME_DIR", std::nullopt);
-    const std::optional<std::string> cron_file = RunLockFile(dir / "backup", runtime_folders);
+    const std::optional<std::string> cron_file =
+        RunLockFile(dir / "backup", runtime_folders).value();
     ASSERT_TRUE(session);
     EXPECT_EQ(session, cron_file);
     EXPECT_EQ(fs::path(*session).parent_path(), c.folder);
@@ -69,10 +71,10 @@ TEST(RunLockTest, LockIsNamedAfterTheFolderWhicheverWayItIsWritten) {
   TempDir dir;
   MakeDirs(dir / "disk");
   fs::create_symlink(dir / "disk", dir / "link");
-  const std::string file = *RunLockFile(dir / "disk/backup", dir / "none/");
+  const std::string file = RunLockFile(dir / "disk/backup", dir / "none/").value();
   for (const std::string& same : {dir / "disk/backup/", dir / "disk/backup//", dir / "link/backup",
                                   dir / "link//./backup/", dir / "disk/./backup"}) {
-    EXPECT_EQ(RunLockFile(same, dir / "none/"), file) << same;
+    EXPECT_EQ(RunLockFile(same, dir / "none/").value(), file) << same;
   }
   for (const std::string& deeper : {dir / "link/new/deeper/", dir / "link/new//./deeper//"}) {
     EXPECT_EQ(NormalisedPath(deeper), RealPath(dir.path()).value() + "/disk/new/deeper") << deeper;
@@ -81,9 +83,9 @@ TEST(RunLockTest, LockIsNamedAfterTheFolderWhicheverWayItIsWritten) {
   fs::create_symlink(dir / "disk/backup", dir / "backup-link");
   for (const std::string& same :
        {dir / "disk/backup", dir / "disk/backup/", dir / "link/backup/", dir / "backup-link"}) {
-    EXPECT_EQ(RunLockFile(same, dir / "none/"), file) << same;
+    EXPECT_EQ(RunLockFile(same, dir / "none/").value(), file) << same;
   }
-  EXPECT_NE(RunLockFile(dir / "disk/other", dir / "none/"), file);
+  EXPECT_NE(RunLockFile(dir / "disk/other", dir / "none/").value(), file);
   EXPECT_FALSE(fs::exists(dir / "disk/backup/" + fs::path(file).filename().string()));
 }
 
@@ -105,7 +107,7 @@ class LockingChild {
       int status = 1;
       {
         FileLock lock(path);
-        if (lock.TryLock() == 0) {
+        if (!lock.TryLock()) {
           status = write(taken_[1], "t", 1) == 1 ? 0 : 1;
           char byte;
           if (read(release_[0], &byte, 1) != 1) status = 1;
@@ -148,10 +150,10 @@ TEST(RunLockTest, OneProcessAtATimeAndTheKernelReleasesAKilledOne) {
   {
     LockingChild child(path);
     FileLock lock(path);
-    EXPECT_EQ(lock.TryLock(), EWOULDBLOCK);
+    EXPECT_EQ(ErrorOf(lock.TryLock()), EWOULDBLOCK);
     EXPECT_EQ(child.Release(), 0);
     EXPECT_FALSE(fs::exists(path));  // the holder removes it
-    EXPECT_EQ(lock.TryLock(), 0);
+    EXPECT_TRUE(Done(lock.TryLock()));
   }
   EXPECT_FALSE(fs::exists(path));
 
@@ -159,7 +161,7 @@ TEST(RunLockTest, OneProcessAtATimeAndTheKernelReleasesAKilledOne) {
   killed.Kill();
   EXPECT_TRUE(fs::exists(path));  // left behind, but no longer locked
   FileLock lock(path);
-  EXPECT_EQ(lock.TryLock(), 0);
+  EXPECT_TRUE(Done(lock.TryLock()));
 }
 
 // Lets go of the lock of `path` as its holder does, just before the flock of the process under
@@ -197,11 +199,11 @@ TEST(RunLockTest, ALockFileRemovedBeforeTheFlockIsOpenedAnew) {
     {
       LetGoBeforeLockOs os(path, then);
       const ScopedOs installed(os);
-      EXPECT_EQ(first.TryLock(), 0);
+      EXPECT_TRUE(Done(first.TryLock()));
     }
     EXPECT_TRUE(fs::exists(path));
     FileLock second(path);
-    EXPECT_EQ(second.TryLock(), EWOULDBLOCK);
+    EXPECT_EQ(ErrorOf(second.TryLock()), EWOULDBLOCK);
   }
 }
 

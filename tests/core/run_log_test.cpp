@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "core/platform/file_error.h"
 #include "core/platform/os.h"
 #include "support/fault_os.h"
 #include "support/temp_dir.h"
@@ -41,14 +40,15 @@ std::string MessageText(const std::vector<std::string>& lines) {
 // Whether `log` holds exactly `lines`, by every way of reading it.
 void ExpectHolds(const RunLog& log, const std::vector<std::string>& lines) {
   ASSERT_EQ(log.Count(), static_cast<int>(lines.size()));
-  for (int i = 0; i < log.Count(); ++i) ASSERT_EQ(log[i], lines[static_cast<size_t>(i)]) << i;
-  EXPECT_EQ(log.lines(), lines);
+  for (int i = 0; i < log.Count(); ++i)
+    ASSERT_EQ(log.Line(i).value(), lines[static_cast<size_t>(i)]) << i;
+  EXPECT_EQ(log.Lines().value(), lines);
   std::string text;
   int pieces = 0;
-  log.WriteText([&](std::string_view piece) {
+  EXPECT_FALSE(log.WriteText([&](std::string_view piece) {
     text += piece;
     ++pieces;
-  });
+  }));
   EXPECT_EQ(text, MessageText(lines));
   EXPECT_GT(pieces, 1);  // a large log is handed over in pieces
 }
@@ -111,11 +111,13 @@ TEST_F(RunLogTest, LinesStayWhenTheScratchFileFails) {
   }
 }
 
-TEST_F(RunLogTest, UnreadableScratchFileThrows) {
+TEST_F(RunLogTest, UnreadableScratchFileFailsTheText) {
   RunLog log(LogKeeping::kScratchFile);
   for (const std::string& line : SampleLines()) log.Add(line);
   os_.FailNth(OsCall::kRead, 1, EIO, scratch_.path());
-  EXPECT_THROW(log.WriteText([](std::string_view) {}), FileError);
+  const Status written = log.WriteText([](std::string_view) {});
+  ASSERT_TRUE(written);
+  EXPECT_EQ(written->error, EIO);
   EXPECT_EQ(os_.Injected(OsCall::kRead), 1);
 }
 

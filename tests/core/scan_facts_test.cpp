@@ -113,13 +113,13 @@ TEST_F(ScanFactsTest, DecisionsFromTheScanEqualThoseFromLookingAgain) {
     ExpectSameStat(facts->copy, run_target.Look(copy));
     EXPECT_EQ(DecideBackup(facts->source, facts->copy, run_target.Granularity()), c.action);
     const bool needed = c.action != BackupAction::kNone;
-    EXPECT_EQ(NeedsBackup(engine_, 0, run_target), needed);
+    EXPECT_EQ(NeedsBackup(engine_, 0, run_target).value(), needed);
 
     const Dateirec scanned = engine_.FileList[0];
     engine_.ResetFileList();
     AppendEntry(engine_, scanned);
     ASSERT_FALSE(engine_.FileList.Facts(0));
-    EXPECT_EQ(NeedsBackup(engine_, 0, run_target), needed);
+    EXPECT_EQ(NeedsBackup(engine_, 0, run_target).value(), needed);
   }
 }
 

@@ -32,11 +32,11 @@ mode_t Mode(const std::string& path) {
 }
 
 // Writes `content` as `path` below `target`; returns the failure, if any.
-std::optional<Failure> Write(TargetFolder& target, const std::string& path,
-                             const std::string& mirror = {}) {
-  const TargetFolder::Opened folder = target.OpenFolderOf(path, MissingFolders::kCreate, mirror);
-  if (folder.failure) return folder.failure;
-  const int fd = openat(folder.fd, folder.name.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+Status Write(TargetFolder& target, const std::string& path, const std::string& mirror = {}) {
+  const Result<TargetFolder::Place> folder =
+      target.OpenFolderOf(path, MissingFolders::kCreate, mirror);
+  if (!folder) return folder.failure();
+  const int fd = openat(folder->fd, folder->name.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
   if (fd < 0) return Failure::System(errno);
   close(fd);
   return std::nullopt;

@@ -16,6 +16,7 @@
 #include "core/runs/run_lock.h"
 #include "core/runs/versions.h"
 #include "support/engine_fixture.h"
+#include "support/status_check.h"
 #include "support/temp_dir.h"
 
 namespace korvisto {
@@ -209,8 +210,8 @@ TEST_F(VersionRestoreTest, AVersionToLookAtIsAReadOnlyCopy) {
   const std::string folder = dir_ / "view";
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);
-    const std::optional<std::string> copy = ReadOnlyCopy(kept.front(), folder);
-    ASSERT_TRUE(copy);
+    const Result<std::string> copy = ReadOnlyCopy(kept.front(), folder);
+    ASSERT_TRUE(Done(copy));
     EXPECT_EQ(*copy, folder + "/" + kept.front().stamp + "/a.txt");
     EXPECT_EQ(ReadFile(*copy), "one");
     EXPECT_EQ(fs::status(*copy).permissions() & fs::perms::all,
@@ -220,16 +221,17 @@ TEST_F(VersionRestoreTest, AVersionToLookAtIsAReadOnlyCopy) {
   EXPECT_NE(fs::status(kept.front().path).permissions() & fs::perms::owner_write, fs::perms::none);
   KeptVersion gone = kept.front();
   gone.path = dir_ / "none";
-  EXPECT_FALSE(ReadOnlyCopy(gone, folder));
+  // Why it failed is told, for the window to show.
+  EXPECT_EQ(ErrorOf(ReadOnlyCopy(gone, folder)), ENOENT);
 }
 
 // While another run holds the target folder, nothing is written and the host is told why.
 TEST_F(VersionRestoreTest, AnotherRunOnTheTargetWritesNothing) {
   const KeptVersion first = ThreeStates("a.txt").front();
-  const std::optional<std::string> lock_file = RunLockFile(target());
+  const std::optional<std::string> lock_file = RunLockFile(target()).value();
   ASSERT_TRUE(lock_file);
   FileLock other_run(*lock_file);
-  ASSERT_EQ(other_run.TryLock(), 0);
+  ASSERT_TRUE(Done(other_run.TryLock()));
   EXPECT_EQ(RestoreKeptVersion(engine_, target(), first, "/", src("a.txt")),
             VersionRestoreOutcome::kNotRun);
   EXPECT_EQ(ReadFile(src("a.txt")), "three");

@@ -156,7 +156,7 @@ TEST_F(VersionsTest, ReplacedEmptiedAndCleanedFilesAreKeptWithTheirTimeAndMode) 
       WriteFile(src(name), "");
       SetMtime(src(name), kNewTime);
     }
-    const int before = static_cast<int>(engine_.RunMessages.lines().size());
+    const int before = static_cast<int>(engine_.RunMessages.Lines().value().size());
     if (c.change == Change::kSourceDeleted) {
       fs::remove(src(name));
       Clean();
@@ -351,7 +351,7 @@ TEST_F(VersionsTest, ACleanWithVersionsEndsLikeABackup) {
   ASSERT_EQ(chmod(copy_of("private").c_str(), 0750), 0);
   fs::remove(src("private/gone.txt"));
   ScanForClean();
-  const int before = static_cast<int>(engine_.RunMessages.lines().size());
+  const int before = static_cast<int>(engine_.RunMessages.Lines().value().size());
   FaultOs os;
   int syncs_at_finish = -1;
   engine_.AddListener([&](const RunEvent& event, const std::string&) {
@@ -447,7 +447,7 @@ TEST_F(VersionsTest, AFailureToKeepAVersionLosesNothing) {
     } else {
       ScanSources();
     }
-    const int before = static_cast<int>(engine_.RunMessages.lines().size());
+    const int before = static_cast<int>(engine_.RunMessages.Lines().value().size());
     {
       FaultOs os;
       for (const Fault& f : c.faults) os.FailNth(f.kind, f.n, f.error, f.path_part);

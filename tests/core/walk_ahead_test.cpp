@@ -46,7 +46,7 @@ class WalkAheadTest : public testing::EngineFixture {
       const Dateirec entry = engine_.FileList[static_cast<size_t>(i)];
       if (engine_.FileList.Facts(static_cast<size_t>(i))) ++result.with_facts;
       result.entries.emplace_back(entry.FileName, entry.Destname, entry.Filedate, entry.Filelen,
-                                  NeedsBackup(engine_, i, target));
+                                  NeedsBackup(engine_, i, target).value());
     }
     const std::vector<std::string> log = LogWithoutTimeStamps();
     result.log.assign(log.begin() + static_cast<std::ptrdiff_t>(lines_before), log.end());

@@ -263,8 +263,8 @@ TEST_F(MainWindowTest, CloseDuringARunStopsItAndEndsAfterIt) {
   EXPECT_FALSE(backup_enabled);
   EXPECT_TRUE(close_enabled);
   EXPECT_EQ(window_->engine().ResultCount, 1);
-  EXPECT_TRUE(
-      window_->engine().RunMessages.lines().back().ends_with(": Backup stopped, 1 Files copied"));
+  EXPECT_TRUE(window_->engine().RunMessages.Lines().value().back().ends_with(
+      ": Backup stopped, 1 Files copied"));
   EXPECT_TRUE(WaitFor([&] { return !window_->isVisible(); }));
   EXPECT_TRUE(Action("Ausfuehrenbut1")->isEnabled());
 }

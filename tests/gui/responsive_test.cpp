@@ -33,8 +33,8 @@ TEST_F(ResponsiveTest, CloseDuringThePauseStopsTheRunAfterThatFile) {
   });
   Action("Ausfuehrenbut1")->trigger();
   EXPECT_EQ(window_->engine().ResultCount, 1);
-  EXPECT_TRUE(
-      window_->engine().RunMessages.lines().back().ends_with(": Backup stopped, 1 Files copied"));
+  EXPECT_TRUE(window_->engine().RunMessages.Lines().value().back().ends_with(
+      ": Backup stopped, 1 Files copied"));
   EXPECT_GE(clock_.slept_ms(), 100) << "the pause was kept";
 }
 

@@ -31,7 +31,7 @@ class RunControlsWindowTest : public testing::WindowTest {
 
   // The files below the target folder besides its run lock, as paths.
   std::set<std::string> FilesInBackup() {
-    const std::optional<std::string> lock = RunLockFile(Backup());
+    const std::optional<std::string> lock = RunLockFile(Backup()).value();
     std::set<std::string> files;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(Backup())) {
       if (entry.is_regular_file() && (!lock || entry.path() != *lock)) {

@@ -67,14 +67,14 @@ void EngineFixture::ScanBackup() {
 }
 
 std::vector<std::string> EngineFixture::LinesAfter(int count) const {
-  const auto& lines = engine_.RunMessages.lines();
+  const auto& lines = engine_.RunMessages.Lines().value();
   return {lines.begin() + count, lines.end()};
 }
 
 std::vector<std::string> EngineFixture::LogWithoutTimeStamps() const {
   static const std::regex stamp(std::string("^") + kStampPattern + "(?=: )");
   std::vector<std::string> lines;
-  for (const std::string& line : engine_.RunMessages.lines()) {
+  for (const std::string& line : engine_.RunMessages.Lines().value()) {
     lines.push_back(std::regex_replace(line, stamp, "TS"));
   }
   return lines;

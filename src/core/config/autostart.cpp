@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "core/base/path_utils.h"
-#include "core/platform/file_error.h"
+#include "core/config/file_error.h"
 #include "core/platform/file_io.h"
 #include "core/platform/file_system.h"
 #include "core/platform/user_folders.h"
@@ -74,17 +74,15 @@ std::string WriteShortcut(const std::string& target, ShortcutLocation location,
     folder += IncludeTrailingPathDelimiter(subfolder);
   } else if (location == ShortcutLocation::kStartMenu || location == ShortcutLocation::kStartup) {
     // Both are made on demand by whoever writes the first entry; a fresh account lacks them.
-    ForceDirectories(folder);
+    if (MakeFolders(folder)) return {};
   }
   if (!DirectoryExists(folder)) return {};
 
   const size_t dot = name.rfind('.');
   const std::string entry =
       folder + name.substr(0, dot == 0 ? std::string::npos : dot) + ".desktop";
-  try {
-    WriteFileAtomically(entry,
-                        EntryContent(name, target, working_folder, arguments, description, icon));
-  } catch (const FileError&) {
+  if (WriteFileAtomically(
+          entry, EntryContent(name, target, working_folder, arguments, description, icon))) {
     return {};
   }
   return entry;

@@ -111,8 +111,9 @@ void LoadFormState(const std::string& form_name, const std::vector<StoredControl
   IniDocument ini = IniDocument::Load(file);
   const std::string backup = FormStateBackupPath(file);
   if (HasWriteMarker(ini)) {
+    // A backup copy that cannot be made leaves the older one, which still loads.
     CopyFile(file, backup, ExistingTarget::kReplace);
-  } else if (CopyFile(backup, file, ExistingTarget::kReplace)) {
+  } else if (!CopyFile(backup, file, ExistingTarget::kReplace)) {
     ini = IniDocument::Load(file);
   }
   if (!FormSectionPresent(ini, form_name)) return;
@@ -122,12 +123,9 @@ void LoadFormState(const std::string& form_name, const std::vector<StoredControl
 IniDocument ReadFormStateDocument(const std::string& file) {
   IniDocument ini = IniDocument::Load(file);
   if (HasWriteMarker(ini)) return ini;
-  try {
-    if (const std::optional<std::string> saved = ReadWholeFile(FormStateBackupPath(file))) {
-      return IniDocument::Parse(*saved, file);
-    }
-  } catch (const FileError&) {
-    // A copy that cannot be read is passed over, as LoadFormState passes over a failed restore.
+  // A copy that cannot be read is passed over, as LoadFormState passes over a failed restore.
+  if (const Result<std::string> saved = ReadWholeFile(FormStateBackupPath(file))) {
+    return IniDocument::Parse(*saved, file);
   }
   return ini;
 }

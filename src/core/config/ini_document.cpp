@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "core/base/path_utils.h"
-#include "core/platform/file_error.h"
+#include "core/config/file_error.h"
 #include "core/platform/file_io.h"
 
 namespace korvisto {
@@ -54,11 +54,15 @@ std::optional<double> ParseFloat(std::string_view text, char decimal_separator) 
 }  // namespace
 
 IniDocument IniDocument::Load(const std::string& path) {
-  if (const std::optional<std::string> content = ReadWholeFile(path)) {
+  if (const Result<std::string> content = ReadWholeFile(path)) {
     // No text file holds a NUL character: such a file was damaged or is something else, and
     // reading the few lines in it that look like settings would pass that over in silence.
-    if (DecodeText(*content).utf8.find('\0') != std::string::npos) throw FileError(path, EILSEQ);
+    if (DecodeText(*content).utf8.find('\0') != std::string::npos) {
+      throw FileError(Failure::System(EILSEQ, path));
+    }
     return Parse(*content, path);
+  } else if (!IsSystemError(content.status(), ENOENT)) {
+    throw FileError(content.failure());
   }
   IniDocument document;
   document.path_ = path;
@@ -220,7 +224,9 @@ std::string IniDocument::Serialize() const {
   return EncodeText(text, encoding_);
 }
 
-void IniDocument::UpdateFile() const { WriteFileAtomically(path_, Serialize()); }
+void IniDocument::UpdateFile() const {
+  if (Status written = WriteFileAtomically(path_, Serialize())) throw FileError(*written);
+}
 
 int IniDocument::LineNumber(std::string_view section, std::string_view key) const {
   const Section* found = FindSection(section);

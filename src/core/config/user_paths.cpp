@@ -12,7 +12,8 @@ UserPaths InitUserPaths(std::string_view program_name, FolderCreation creation) 
   paths.AppDataFolder = IncludeTrailingPathDelimiter(SpecialFolderPath(SpecialFolder::kAppData)) +
                         "Tandrel/" + name + "/";
   if (creation == FolderCreation::kCreateMissing && !DirectoryExists(paths.AppDataFolder)) {
-    ForceDirectories(paths.AppDataFolder);
+    // A folder that cannot be made shows when the first file is written there.
+    MakeFolders(paths.AppDataFolder);
   }
   paths.DocumentsFolder = SpecialFolderPath(SpecialFolder::kDocuments);
   paths.ConfigFileName = paths.AppDataFolder + name + ".ini";

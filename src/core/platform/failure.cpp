@@ -1,22 +1,31 @@
 #include "core/platform/failure.h"
 
 #include <cerrno>
-#include <new>
-
-#include "core/platform/file_error.h"
+#include <cstring>
 
 namespace korvisto {
 
-std::optional<Failure> CurrentExceptionFailure() {
-  try {
-    throw;
-  } catch (const FileError& error) {
-    return Failure::System(error.error_number());
-  } catch (const std::bad_alloc&) {
-    return Failure::System(ENOMEM);
-  } catch (...) {
-    return std::nullopt;
+Status StatusFromErrno(bool done, std::string path) {
+  if (done) return std::nullopt;
+  return Failure::System(errno, std::move(path));
+}
+
+std::string ReasonText(const Failure& failure) {
+  switch (failure.kind) {
+    case Failure::Kind::kSystem:
+      return std::strerror(failure.error);
+    case Failure::Kind::kChangedWhileCopied:
+      return "changed while copied";
+    case Failure::Kind::kLinkOnTheWay:
+      return "a link stands in place of a folder";
+    case Failure::Kind::kStopped:
+      return "stopped";
   }
+  return {};
+}
+
+std::string FailureText(const Failure& failure) {
+  return failure.path.empty() ? ReasonText(failure) : failure.path + ": " + ReasonText(failure);
 }
 
 }  // namespace korvisto

@@ -41,24 +41,21 @@ std::string RandomTempName() {
 
 // Copies `length` bytes from the current offsets, or fewer when the source ends first, by reading
 // and writing.
-bool CopyByReadWrite(int source, int target, uint64_t length) {
+Status CopyByReadWrite(int source, int target, uint64_t length) {
   // One buffer per thread: the fallback serves every file of a backup to another file system.
   thread_local const std::unique_ptr<char[]> buffer(new char[kBufferSize]);
   while (length > 0) {
     const ssize_t got = CurrentOs().Read(
         source, buffer.get(), static_cast<size_t>(std::min<uint64_t>(length, kBufferSize)));
-    if (got == 0) return true;
+    if (got == 0) return {};
     if (got < 0) {
       if (errno == EINTR) continue;
-      return false;
+      return Failure::System(errno);
     }
-    if (const int error = WriteAll(target, {buffer.get(), static_cast<size_t>(got)}); error != 0) {
-      errno = error;
-      return false;
-    }
+    if (Status written = WriteAll(target, {buffer.get(), static_cast<size_t>(got)})) return written;
     length -= static_cast<uint64_t>(got);
   }
-  return true;
+  return {};
 }
 
 // Errors with which the kernel or a file system declines in-kernel copying between these two
@@ -73,14 +70,14 @@ bool CloneRefused(int error) { return error == EXDEV || error == EOPNOTSUPP || e
 
 // Copies `length` bytes from the current offsets, or fewer when the source ends first: in the
 // kernel where the two file systems allow it, else by reading and writing.
-bool CopyStream(int source, int target, uint64_t length) {
+Status CopyStream(int source, int target, uint64_t length) {
   Os& os = CurrentOs();
   bool started = false;
   while (length > 0) {
     const ssize_t copied =
         os.CopyFileRange(source, nullptr, target, nullptr,
                          static_cast<size_t>(std::min<uint64_t>(length, kRangeChunk)), 0);
-    if (copied == 0) return true;
+    if (copied == 0) return {};
     if (copied > 0) {
       started = true;
       length -= static_cast<uint64_t>(copied);
@@ -88,9 +85,9 @@ bool CopyStream(int source, int target, uint64_t length) {
     }
     if (errno == EINTR) continue;
     if (!started && CopyRangeUnsupported(errno)) return CopyByReadWrite(source, target, length);
-    return false;
+    return Failure::System(errno);
   }
-  return true;
+  return {};
 }
 
 // Whether the file has holes: fewer blocks than its length needs (st_blocks counts 512 bytes).
@@ -100,33 +97,34 @@ bool HasHoles(const struct stat& st) { return st.st_blocks * 512 < st.st_size; }
 // its own offset and gives the target that length, so that the holes between stay holes where the
 // target's file system has them; elsewhere they read as the zeros they stand for. A file system
 // that cannot tell data from holes has the whole file copied.
-bool CopyDataRanges(int source, int target, off_t length) {
+Status CopyDataRanges(int source, int target, off_t length) {
   Os& os = CurrentOs();
   for (off_t offset = 0; offset < length;) {
     const off_t data = os.Lseek(source, offset, SEEK_DATA);
     if (data < 0) {
       if (errno == ENXIO) break;  // only a hole is left
       if (offset == 0 && errno == EINVAL) return CopyStream(source, target, UINT64_MAX);
-      return false;
+      return Failure::System(errno);
     }
     const off_t hole = os.Lseek(source, data, SEEK_HOLE);
-    if (hole < 0 || os.Lseek(source, data, SEEK_SET) < 0 || os.Lseek(target, data, SEEK_SET) < 0 ||
-        !CopyStream(source, target, static_cast<uint64_t>(hole - data))) {
-      return false;
+    if (hole < 0 || os.Lseek(source, data, SEEK_SET) < 0 || os.Lseek(target, data, SEEK_SET) < 0) {
+      return Failure::System(errno);
+    }
+    if (Status copied = CopyStream(source, target, static_cast<uint64_t>(hole - data))) {
+      return copied;
     }
     offset = hole;
   }
-  return os.Ftruncate(target, length) == 0;
+  return StatusFromErrno(os.Ftruncate(target, length) == 0);
 }
 
 // Copies the content of `source` (as `st` tells it) from its start, cloning unless
 // `clone_refusals` says that the source's file system is refused, and keeping holes. Copies the
-// length as looked at (a file of length 0 to its end, however long it is by then). On failure
-// errno tells why.
-bool CopyContent(int source, int target, const struct stat& st, CloneRefusals* clone_refusals) {
+// length as looked at (a file of length 0 to its end, however long it is by then).
+Status CopyContent(int source, int target, const struct stat& st, CloneRefusals* clone_refusals) {
   Os& os = CurrentOs();
   if (!clone_refusals || !clone_refusals->Refused(st.st_dev)) {
-    if (os.Ficlone(target, source) == 0) return true;
+    if (os.Ficlone(target, source) == 0) return {};
     if (clone_refusals && CloneRefused(errno)) clone_refusals->Note(st.st_dev);
   }
   if (HasHoles(st)) return CopyDataRanges(source, target, st.st_size);
@@ -137,30 +135,30 @@ bool CopyContent(int source, int target, const struct stat& st, CloneRefusals* c
                     st.st_size > 0 ? static_cast<uint64_t>(st.st_size) : UINT64_MAX);
 }
 
-// Runs `call` (a system call returning 0 or -1); a refusal is noted in `refused_error`. Returns
-// 0, or the error number of a failure that is no refusal.
+// Runs `call` (a system call returning 0 or -1); a refusal is noted in `refused_error` and is no
+// failure.
 template <typename Call>
-int Attribute(int& refused_error, const Call& call) {
-  if (call() == 0) return 0;
-  if (!IsRefusal(errno)) return errno;
+Status Attribute(int& refused_error, const Call& call) {
+  if (call() == 0) return {};
+  if (!IsRefusal(errno)) return Failure::System(errno);
   refused_error = errno;
-  return 0;
+  return {};
 }
 
 // Gives the temporary copy the source's owner and group, then its mode, then its times.
-int CarryAttributes(int fd, const struct stat& source, RefusedAttributes& refused) {
+Status CarryAttributes(int fd, const struct stat& source, RefusedAttributes& refused) {
   Os& os = CurrentOs();
   // The owner first: a change of owner clears set-ID bits, and a set-ID copy must never belong
   // to anyone but the source's owner.
-  if (const int error = Attribute(refused.owner, [&] {
+  if (Status owned = Attribute(refused.owner, [&] {
         return os.FchownAt(fd, "", source.st_uid, source.st_gid, AT_EMPTY_PATH);
       })) {
-    return error;
+    return owned;
   }
   mode_t mode = source.st_mode & 07777;
   if (refused.owner != 0) mode &= ~mode_t{S_ISUID | S_ISGID};
-  if (const int error = Attribute(refused.permissions, [&] { return os.Fchmod(fd, mode); })) {
-    return error;
+  if (Status moded = Attribute(refused.permissions, [&] { return os.Fchmod(fd, mode); })) {
+    return moded;
   }
   const timespec times[2] = {source.st_atim, source.st_mtim};
   return Attribute(refused.times, [&] { return os.Futimens(fd, times); });
@@ -171,40 +169,37 @@ bool SameLengthAndTime(const struct stat& a, const struct stat& b) {
          a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
 }
 
-CopyResult Failed(int error) { return {Failure::System(error), {}}; }
-
-CopyResult CopyOpenOrFail(const UniqueFd& in, int folder_fd, const std::string& name,
-                          ExistingTarget existing, CloneRefusals* clone_refusals) {
+Result<RefusedAttributes> CopyOpenOrFail(const UniqueFd& in, int folder_fd, const std::string& name,
+                                         ExistingTarget existing, CloneRefusals* clone_refusals) {
   Os& os = CurrentOs();
   struct stat before;
-  if (os.FstatAt(in.get(), "", &before, AT_EMPTY_PATH) != 0) return Failed(errno);
-  if (!S_ISREG(before.st_mode)) return Failed(S_ISDIR(before.st_mode) ? EISDIR : EINVAL);
+  if (os.FstatAt(in.get(), "", &before, AT_EMPTY_PATH) != 0) return Failure::System(errno);
+  if (!S_ISREG(before.st_mode)) return Failure::System(S_ISDIR(before.st_mode) ? EISDIR : EINVAL);
 
   TempFile temp(folder_fd);
-  if (temp.error() != 0) return Failed(temp.error());
+  if (temp.failure()) return *temp.failure();
   // No fsync: the rename alone keeps a torn file from ever carrying the target's name, and the
   // run ends with one syncfs of the target instead of one sync per file.
-  if (!CopyContent(in.get(), temp.fd(), before, clone_refusals)) return Failed(errno);
+  if (Status copied = CopyContent(in.get(), temp.fd(), before, clone_refusals)) return *copied;
   struct stat after;
-  if (os.FstatAt(in.get(), "", &after, AT_EMPTY_PATH) != 0) return Failed(errno);
-  if (!SameLengthAndTime(before, after)) {
-    return {Failure::Own(Failure::Kind::kChangedWhileCopied), {}};
-  }
-  CopyResult result;
-  if (const int error = CarryAttributes(temp.fd(), before, result.refused)) return Failed(error);
-  if (const int error = temp.MoveTo(name, existing)) return Failed(error);
-  return result;
+  if (os.FstatAt(in.get(), "", &after, AT_EMPTY_PATH) != 0) return Failure::System(errno);
+  if (!SameLengthAndTime(before, after)) return Failure::Own(Failure::Kind::kChangedWhileCopied);
+  RefusedAttributes refused;
+  if (Status carried = CarryAttributes(temp.fd(), before, refused)) return *carried;
+  if (Status moved = temp.MoveTo(name, existing)) return *moved;
+  return refused;
 }
 
-CopyResult CopyOrFail(const std::string& source, int folder_fd, const std::string& name,
-                      ExistingTarget existing, CloneRefusals* clone_refusals) {
+Result<RefusedAttributes> CopyOrFail(const std::string& source, int folder_fd,
+                                     const std::string& name, ExistingTarget existing,
+                                     CloneRefusals* clone_refusals) {
   // O_NONBLOCK keeps a FIFO at the source's place from blocking the open; regular files
   // ignore it.
   const PathAt at(source);
-  if (at.error() != 0) return Failed(at.error());
+  if (at.failure()) return *at.failure();
   const UniqueFd in(
       CurrentOs().OpenAt(at.dir_fd(), at.name(), O_RDONLY | O_CLOEXEC | O_NONBLOCK, 0));
-  if (in.get() < 0) return Failed(errno);
+  if (in.get() < 0) return Failure::System(errno);
   return CopyOpenOrFail(in, folder_fd, name, existing, clone_refusals);
 }
 
@@ -225,7 +220,7 @@ TempFile::TempFile(int folder_fd) : folder_fd_(folder_fd) {
     if (fd_.get() >= 0) return;
     if (errno != EEXIST) break;
   }
-  error_ = errno;
+  failure_ = Failure::System(errno);
   name_.clear();
 }
 
@@ -243,71 +238,69 @@ bool TempFile::CanLinkByDescriptor() {
   return kProcMounted;
 }
 
-int TempFile::LinkUnnamed(const std::string& name) {
+Status TempFile::LinkUnnamed(const std::string& name) {
   const std::string entry = "/proc/self/fd/" + std::to_string(fd_.get());
-  return CurrentOs().LinkAt(AT_FDCWD, entry.c_str(), folder_fd_, name.c_str(), AT_SYMLINK_FOLLOW) ==
-                 0
-             ? 0
-             : errno;
+  return StatusFromErrno(CurrentOs().LinkAt(AT_FDCWD, entry.c_str(), folder_fd_, name.c_str(),
+                                            AT_SYMLINK_FOLLOW) == 0);
 }
 
-int TempFile::NameUnnamed() {
+Status TempFile::NameUnnamed() {
   for (int attempt = 0; attempt < kTempAttempts; ++attempt) {
     std::string name = RandomTempName();
-    const int error = LinkUnnamed(name);
-    if (error == 0) name_ = std::move(name);
-    if (error != EEXIST) return error;
+    Status linked = LinkUnnamed(name);
+    if (!linked) name_ = std::move(name);
+    if (!IsSystemError(linked, EEXIST)) return linked;
   }
-  return EEXIST;
+  return Failure::System(EEXIST);
 }
 
-int TempFile::MoveTo(const std::string& name, ExistingTarget existing) {
+Status TempFile::MoveTo(const std::string& name, ExistingTarget existing) {
   if (name_.empty()) return MoveUnnamedTo(name, existing);
-  if (const int error = fd_.Close()) return error;
+  if (Status closed = fd_.Close()) return closed;
   return RenameTo(name, existing);
 }
 
-int TempFile::MoveUnnamedTo(const std::string& name, ExistingTarget existing) {
+Status TempFile::MoveUnnamedTo(const std::string& name, ExistingTarget existing) {
   // The link refuses an existing name atomically, so a free name takes the file in one call, the
   // common case of a first backup. A write error that only the close reports (no local file
   // system has such) takes the name away again: it was this copy's alone.
-  const int linked = LinkUnnamed(name);
-  if (linked == 0) {
-    if (const int error = fd_.Close()) {
-      CurrentOs().UnlinkAt(folder_fd_, name.c_str(), 0);
-      return error;
-    }
-    return 0;
+  Status linked = LinkUnnamed(name);
+  if (!linked) {
+    Status closed = fd_.Close();
+    if (closed) CurrentOs().UnlinkAt(folder_fd_, name.c_str(), 0);
+    return closed;
   }
-  if (existing == ExistingTarget::kKeep || linked != EEXIST) return linked;
+  if (existing == ExistingTarget::kKeep || !IsSystemError(linked, EEXIST)) return linked;
   // A taken name is replaced by a rename from a name of the reserved shape, which replaces the
   // old file atomically.
-  if (const int error = NameUnnamed()) return error;
-  if (const int error = fd_.Close()) return error;
+  if (Status named = NameUnnamed()) return named;
+  if (Status closed = fd_.Close()) return closed;
   return RenameTo(name, existing);
 }
 
-int TempFile::RenameTo(const std::string& name, ExistingTarget existing) {
+Status TempFile::RenameTo(const std::string& name, ExistingTarget existing) {
   Os& os = CurrentOs();
   const unsigned flags = existing == ExistingTarget::kReplace ? 0 : RENAME_NOREPLACE;
   if (os.RenameAt2(folder_fd_, name_.c_str(), folder_fd_, name.c_str(), flags) != 0) {
-    if (flags == 0 || (errno != EINVAL && errno != ENOSYS)) return errno;
+    if (flags == 0 || (errno != EINVAL && errno != ENOSYS)) return Failure::System(errno);
     // Without RENAME_NOREPLACE, link() is what refuses an existing target atomically.
     if (os.LinkAt(folder_fd_, name_.c_str(), folder_fd_, name.c_str(), 0) == 0) {
       os.UnlinkAt(folder_fd_, name_.c_str(), 0);
     } else {
-      if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS) return errno;
+      if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS) return Failure::System(errno);
       // A file system without hard links (FAT, exFAT) offers no atomic refusal at all; a look
       // just before the rename must do.
       struct stat existing_entry;
       if (os.FstatAt(folder_fd_, name.c_str(), &existing_entry, AT_SYMLINK_NOFOLLOW) == 0) {
-        return EEXIST;
+        return Failure::System(EEXIST);
       }
-      if (os.RenameAt2(folder_fd_, name_.c_str(), folder_fd_, name.c_str(), 0) != 0) return errno;
+      if (os.RenameAt2(folder_fd_, name_.c_str(), folder_fd_, name.c_str(), 0) != 0) {
+        return Failure::System(errno);
+      }
     }
   }
   name_.clear();
-  return 0;
+  return {};
 }
 
 bool CloneRefusals::Refused(dev_t source_device) const {
@@ -318,30 +311,31 @@ void CloneRefusals::Note(dev_t source_device) {
   if (!Refused(source_device)) devices_.push_back(source_device);
 }
 
-CopyResult CopyFileAt(const std::string& source, int folder_fd, const std::string& name,
-                      ExistingTarget existing, CloneRefusals* clone_refusals) {
+Result<RefusedAttributes> CopyFileAt(const std::string& source, int folder_fd,
+                                     const std::string& name, ExistingTarget existing,
+                                     CloneRefusals* clone_refusals) {
   try {
     return CopyOrFail(source, folder_fd, name, existing, clone_refusals);
   } catch (const std::exception&) {  // std::bad_alloc for a name or the buffer
-    return {Failure::System(ENOMEM), {}};
+    return Failure::System(ENOMEM);
   }
 }
 
-CopyResult CopyOpenFileAt(const UniqueFd& source, int folder_fd, const std::string& name,
-                          ExistingTarget existing) {
+Result<RefusedAttributes> CopyOpenFileAt(const UniqueFd& source, int folder_fd,
+                                         const std::string& name, ExistingTarget existing) {
   try {
     return CopyOpenOrFail(source, folder_fd, name, existing, nullptr);
   } catch (const std::exception&) {
-    return {Failure::System(ENOMEM), {}};
+    return Failure::System(ENOMEM);
   }
 }
 
-bool CopyFile(const std::string& source, const std::string& target, ExistingTarget existing) {
+Status CopyFile(const std::string& source, const std::string& target, ExistingTarget existing) {
   const std::string folder = ExtractFilePath(target);
   const UniqueFd folder_fd(CurrentOs().OpenAt(AT_FDCWD, folder.empty() ? "." : folder.c_str(),
                                               O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
-  if (folder_fd.get() < 0) return false;
-  return !CopyFileAt(source, folder_fd.get(), target.substr(folder.size()), existing).failure;
+  if (folder_fd.get() < 0) return Failure::System(errno, folder.empty() ? "." : folder);
+  return CopyFileAt(source, folder_fd.get(), target.substr(folder.size()), existing).status();
 }
 
 bool IsCopyTempName(const std::string& name) {

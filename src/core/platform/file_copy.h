@@ -3,7 +3,6 @@
 
 #include <sys/types.h>
 
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,11 +45,6 @@ class CloneRefusals {
   std::vector<dev_t> devices_;
 };
 
-struct CopyResult {
-  std::optional<Failure> failure;  // nullopt: the copy was made
-  RefusedAttributes refused;
-};
-
 // Copies the regular file `source` (a link is followed) to `name` in the folder open at
 // `folder_fd`. The content goes into a temporary file in that folder (TempFile), which gets the
 // source's owner and group, then its permission bits, then its access and modification times
@@ -62,21 +56,23 @@ struct CopyResult {
 // is not tried from a file system noted there, and a refusal is noted. The source's own attributes
 // are not touched.
 //
-// Fails (the temporary file is then removed, an old target stays) when the copy cannot be made,
-// with the system's error number, or with kChangedWhileCopied when the source's length or
-// modification time on its open descriptor differ after the copy from before it. Attributes that
-// the target refuses are no failure (CopyResult::refused). Never throws.
-CopyResult CopyFileAt(const std::string& source, int folder_fd, const std::string& name,
-                      ExistingTarget existing, CloneRefusals* clone_refusals = nullptr);
+// Yields the attributes that the target refused, which are no failure. Fails (the temporary file
+// is then removed, an old target stays) when the copy cannot be made, with the system's error
+// number, or with kChangedWhileCopied when the source's length or modification time on its open
+// descriptor differ after the copy from before it. Never throws.
+Result<RefusedAttributes> CopyFileAt(const std::string& source, int folder_fd,
+                                     const std::string& name, ExistingTarget existing,
+                                     CloneRefusals* clone_refusals = nullptr);
 
 // CopyFileAt of the file open for reading at `source` (from its start, which must be its
 // current offset), for a source that was opened without following links.
-CopyResult CopyOpenFileAt(const UniqueFd& source, int folder_fd, const std::string& name,
-                          ExistingTarget existing);
+Result<RefusedAttributes> CopyOpenFileAt(const UniqueFd& source, int folder_fd,
+                                         const std::string& name, ExistingTarget existing);
 
 // CopyFileAt into the folder part of `target` (links followed; the working folder when it has
-// none), for the program's own files. Returns whether the copy was made.
-bool CopyFile(const std::string& source, const std::string& target, ExistingTarget existing);
+// none), for the program's own files; attributes that the target refuses are no failure. A
+// failure to open that folder names it.
+Status CopyFile(const std::string& source, const std::string& target, ExistingTarget existing);
 
 // Whether `name` (a file name without folder) is the temporary name that TempFile gives a file:
 // ".korvisto-" followed by six letters or digits and ".tmp". A copy that was cut off (the program
@@ -96,31 +92,30 @@ class TempFile {
   TempFile(const TempFile&) = delete;
   TempFile& operator=(const TempFile&) = delete;
 
-  // 0 when the file was created, else the error number of the failure.
-  int error() const { return error_; }
+  // nullopt when the file was created, else why it was not.
+  const Status& failure() const { return failure_; }
   int fd() const { return fd_.get(); }
   // Closes the file (a write error that the file system reports only at the close fails it) and
   // gives it the name `name` in its folder: replacing what is there (kReplace), or failing with
   // EEXIST when something is (kKeep; atomically where the file system can refuse an existing
   // name, by a look just before the rename where it has neither such a rename nor hard links).
-  // Returns 0 or the error number.
-  int MoveTo(const std::string& name, ExistingTarget existing);
+  Status MoveTo(const std::string& name, ExistingTarget existing);
 
  private:
   // Whether an unnamed file can be given a name here: by a link to /proc/self/fd.
   static bool CanLinkByDescriptor();
-  // Links the unnamed file as `name` in its folder; 0 or the error number (EEXIST when taken).
-  int LinkUnnamed(const std::string& name);
+  // Links the unnamed file as `name` in its folder (EEXIST when the name is taken).
+  Status LinkUnnamed(const std::string& name);
   // Links the unnamed file under a free temporary name, which name_ then holds.
-  int NameUnnamed();
-  int MoveUnnamedTo(const std::string& name, ExistingTarget existing);
+  Status NameUnnamed();
+  Status MoveUnnamedTo(const std::string& name, ExistingTarget existing);
   // Renames the file named name_ to `name`, as MoveTo says.
-  int RenameTo(const std::string& name, ExistingTarget existing);
+  Status RenameTo(const std::string& name, ExistingTarget existing);
 
   int folder_fd_;
   std::string name_;  // empty while the file is unnamed
   UniqueFd fd_;
-  int error_ = 0;
+  Status failure_;
 };
 
 }  // namespace korvisto

@@ -18,11 +18,6 @@ namespace {
 // Pieces of content are collected up to this size before they are written.
 constexpr size_t kWriteBuffer = 64 * 1024;
 
-// Writes `data` to the file `path` open at `fd`; throws FileError.
-void WriteOrThrow(int fd, std::string_view data, const std::string& path) {
-  if (const int error = WriteAll(fd, data); error != 0) throw FileError(path, error);
-}
-
 // The file that a write to `path` must replace: the target of a link, else `path` itself.
 std::string ResolveLink(const std::string& path) {
   Os& os = CurrentOs();
@@ -48,19 +43,16 @@ std::string ResolveLink(const std::string& path) {
 
 }  // namespace
 
-std::optional<std::string> ReadWholeFile(const std::string& path) {
+Result<std::string> ReadWholeFile(const std::string& path) {
   const UniqueFd fd(CurrentOs().OpenAt(AT_FDCWD, path.c_str(), O_RDONLY | O_CLOEXEC, 0));
-  if (fd.get() < 0) {
-    if (errno == ENOENT) return std::nullopt;
-    throw FileError(path, errno);
-  }
+  if (fd.get() < 0) return Failure::System(errno, path);
   std::string content;
   char buffer[65536];
   for (;;) {
     const ssize_t got = CurrentOs().Read(fd.get(), buffer, sizeof buffer);
     if (got < 0) {
       if (errno == EINTR) continue;
-      throw FileError(path, errno);
+      return Failure::System(errno, path);
     }
     if (got == 0) break;
     content.append(buffer, static_cast<size_t>(got));
@@ -68,11 +60,44 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
   return content;
 }
 
-void WriteFileAtomically(const std::string& path, std::string_view content) {
-  WriteFileAtomically(path, [content](const ContentSink& write) { write(content); });
+Status WriteFileAtomically(const std::string& path, std::string_view content) {
+  return WriteFileAtomically(path, [content](const ContentSink& write) {
+    write(content);
+    return Status();
+  });
 }
 
-void WriteFileAtomically(const std::string& path, const ContentProducer& produce) {
+namespace {
+
+// Fills the temporary file open at `fd` with what `produce` hands, in pieces of kWriteBuffer,
+// and writes it to disk. A failed write ends the writing; `produce` runs to its end.
+Status FillFile(int fd, const ContentProducer& produce) {
+  std::string buffer;
+  buffer.reserve(kWriteBuffer);
+  Status written;
+  const auto write = [&](std::string_view data) {
+    if (!written) written = WriteAll(fd, data);
+  };
+  Status produced = produce([&](std::string_view piece) {
+    if (buffer.size() + piece.size() > kWriteBuffer) {
+      write(buffer);
+      buffer.clear();
+    }
+    if (piece.size() >= kWriteBuffer) {
+      write(piece);
+    } else {
+      buffer.append(piece);
+    }
+  });
+  if (produced) return produced;
+  write(buffer);
+  if (written) return written;
+  return StatusFromErrno(CurrentOs().Fsync(fd) == 0);
+}
+
+}  // namespace
+
+Status WriteFileAtomically(const std::string& path, const ContentProducer& produce) {
   Os& os = CurrentOs();
   const std::string target = ResolveLink(path);
   mode_t mode = 0600;
@@ -80,41 +105,29 @@ void WriteFileAtomically(const std::string& path, const ContentProducer& produce
 
   std::string temp = target + ".XXXXXX";
   UniqueFd fd(os.Mkostemps(temp.data(), 0, O_CLOEXEC));
-  if (fd.get() < 0) throw FileError(target, errno);
-  try {
-    if (os.Fchmod(fd.get(), mode) != 0) throw FileError(temp, errno);
-    std::string buffer;
-    buffer.reserve(kWriteBuffer);
-    produce([&](std::string_view piece) {
-      if (buffer.size() + piece.size() > kWriteBuffer) {
-        WriteOrThrow(fd.get(), buffer, temp);
-        buffer.clear();
-      }
-      if (piece.size() >= kWriteBuffer) {
-        WriteOrThrow(fd.get(), piece, temp);
-      } else {
-        buffer.append(piece);
-      }
-    });
-    WriteOrThrow(fd.get(), buffer, temp);
-    if (os.Fsync(fd.get()) != 0) throw FileError(temp, errno);
-    if (const int error = fd.Close(); error != 0) throw FileError(temp, error);
-    if (os.RenameAt2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), 0) != 0) {
-      throw FileError(target, errno);
-    }
-  } catch (...) {
-    os.UnlinkAt(AT_FDCWD, temp.c_str(), 0);
-    throw;
+  if (fd.get() < 0) return Failure::System(errno, target);
+  Status done = StatusFromErrno(os.Fchmod(fd.get(), mode) == 0, temp);
+  if (!done) done = FillFile(fd.get(), produce);
+  if (!done) done = fd.Close();
+  if (done) {
+    // The step that failed on the temporary file names it, unless it names a file of its own.
+    if (done->path.empty()) done->path = temp;
+  } else if (os.RenameAt2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), 0) != 0) {
+    done = Failure::System(errno, target);
+  } else {
+    return {};
   }
+  os.UnlinkAt(AT_FDCWD, temp.c_str(), 0);
+  return done;
 }
 
-void ReadFileInBlocks(const std::string& path,
-                      const std::function<void(const char*, size_t)>& consume) {
+Status ReadFileInBlocks(const std::string& path,
+                        const std::function<bool(const char*, size_t)>& consume) {
   constexpr size_t kBlockSize = 512 * 1024;
   const PathAt at(path);
-  if (at.error() != 0) throw FileError(path, at.error());
+  if (at.failure()) return Failure::System(at.failure()->error, path);
   const UniqueFd fd(CurrentOs().OpenAt(at.dir_fd(), at.name(), O_RDONLY | O_CLOEXEC, 0));
-  if (fd.get() < 0) throw FileError(path, errno);
+  if (fd.get() < 0) return Failure::System(errno, path);
   // Only advice: reading works the same when the kernel ignores it.
   CurrentOs().Fadvise(fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
   const auto buffer = std::make_unique_for_overwrite<char[]>(kBlockSize);
@@ -122,10 +135,12 @@ void ReadFileInBlocks(const std::string& path,
     const ssize_t got = CurrentOs().Read(fd.get(), buffer.get(), kBlockSize);
     if (got < 0) {
       if (errno == EINTR) continue;
-      throw FileError(path, errno);
+      return Failure::System(errno, path);
     }
-    if (got == 0) break;
-    consume(buffer.get(), static_cast<size_t>(got));
+    if (got == 0) return {};
+    if (!consume(buffer.get(), static_cast<size_t>(got))) {
+      return Failure::Own(Failure::Kind::kStopped);
+    }
   }
 }
 

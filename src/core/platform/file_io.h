@@ -8,30 +8,32 @@
 #include <string_view>
 
 #include "core/platform/descriptor.h"
-#include "core/platform/file_error.h"
+#include "core/platform/failure.h"
 
 namespace korvisto {
 
-// The whole content of the file at `path`; nullopt when it does not exist. Throws FileError when
-// it exists but cannot be read.
-std::optional<std::string> ReadWholeFile(const std::string& path);
+// The whole content of the file at `path`. Fails, naming the file, when it cannot be read: with
+// ENOENT when it does not exist.
+Result<std::string> ReadWholeFile(const std::string& path);
 
 // Replaces the file at `path` with `content` atomically: written to a temporary file in the same
 // folder, flushed to disk, then renamed over it, so a reader sees the old or the new content,
 // never a part. An existing file keeps its mode, a new one gets 0600. When `path` is a symbolic
-// link, the file it points to is replaced. Throws FileError.
-void WriteFileAtomically(const std::string& path, std::string_view content);
+// link, the file it points to is replaced. A failure names the file it concerns (the target or
+// the temporary file); the file at `path` is then as it was.
+Status WriteFileAtomically(const std::string& path, std::string_view content);
 
 // The same with content that `produce` hands, piece by piece, to the sink it is given, so that
-// large content need not be held in memory at once.
+// large content need not be held in memory at once. A failure of `produce` fails the write.
 using ContentSink = std::function<void(std::string_view piece)>;
-using ContentProducer = std::function<void(const ContentSink& write)>;
-void WriteFileAtomically(const std::string& path, const ContentProducer& produce);
+using ContentProducer = std::function<Status(const ContentSink& write)>;
+Status WriteFileAtomically(const std::string& path, const ContentProducer& produce);
 
 // Reads the file at `path` (a link is followed) from start to end in large blocks and passes
-// each block to `consume` in order. Throws FileError when the file cannot be opened or read.
-void ReadFileInBlocks(const std::string& path,
-                      const std::function<void(const char*, size_t)>& consume);
+// each block to `consume` in order, for as long as it returns true. Fails, naming the file, when
+// it cannot be opened or read, and with kStopped when `consume` returned false.
+Status ReadFileInBlocks(const std::string& path,
+                        const std::function<bool(const char*, size_t)>& consume);
 
 // A new file without a name, open for reading and writing, in the folder for temporary files
 // ($TMPDIR when set, else /tmp): scratch space that is gone when its descriptor is closed, also

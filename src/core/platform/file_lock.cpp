@@ -20,23 +20,23 @@ FileLock::~FileLock() {
   if (fd_.get() >= 0) CurrentOs().UnlinkAt(AT_FDCWD, path_.c_str(), 0);
 }
 
-int FileLock::TryLock() {
+Status FileLock::TryLock() {
   Os& os = CurrentOs();
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     UniqueFd fd(
         os.OpenAt(AT_FDCWD, path_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (fd.get() < 0) return errno;
-    if (os.Flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return errno;
+    if (fd.get() < 0) return Failure::System(errno);
+    if (os.Flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return Failure::System(errno);
     struct stat held, named;
-    if (os.FstatAt(fd.get(), "", &held, AT_EMPTY_PATH) != 0) return errno;
+    if (os.FstatAt(fd.get(), "", &held, AT_EMPTY_PATH) != 0) return Failure::System(errno);
     if (os.FstatAt(AT_FDCWD, path_.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
         held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
       fd_ = std::move(fd);
-      return 0;
+      return {};
     }
     // The previous holder removed the file between our open and our lock: ours is an orphan.
   }
-  return EWOULDBLOCK;
+  return Failure::System(EWOULDBLOCK);
 }
 
 }  // namespace korvisto

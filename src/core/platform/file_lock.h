@@ -20,9 +20,9 @@ class FileLock {
   FileLock(const FileLock&) = delete;
   FileLock& operator=(const FileLock&) = delete;
 
-  // Takes the lock without waiting, creating the file (0600) when it is missing. Returns 0 when
-  // it is now held, EWOULDBLOCK when another open file holds it, else the error number.
-  int TryLock();
+  // Takes the lock without waiting, creating the file (0600) when it is missing. Fails with
+  // EWOULDBLOCK when another open file holds it.
+  Status TryLock();
 
   const std::string& path() const { return path_; }
 

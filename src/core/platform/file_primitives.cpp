@@ -22,11 +22,11 @@ TDateTime GetFileDate(const std::string& path) {
 
 bool DriveAvailable(const std::string& target_folder) { return DirectoryExists(target_folder); }
 
-int MakeReadOnly(const std::string& path) {
+Status MakeReadOnly(const std::string& path) {
   const std::optional<FileStat> stat = StatEntry(path, Links::kNoFollow);
-  if (!stat) return ENOENT;
-  if (stat->kind != EntryKind::kFile) return EINVAL;
-  return CurrentOs().FchmodAt(AT_FDCWD, path.c_str(), 0444, 0) == 0 ? 0 : errno;
+  if (!stat) return Failure::System(ENOENT);
+  if (stat->kind != EntryKind::kFile) return Failure::System(EINVAL);
+  return StatusFromErrno(CurrentOs().FchmodAt(AT_FDCWD, path.c_str(), 0444, 0) == 0);
 }
 
 }  // namespace korvisto

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/base/date_time.h"
+#include "core/platform/failure.h"
 
 namespace korvisto {
 
@@ -19,7 +20,7 @@ TDateTime GetFileDate(const std::string& path);
 bool DriveAvailable(const std::string& target_folder);
 
 // Makes the file at `path` (a link is not followed) readable and not writable by anyone (0444),
-// so that a program that opens it cannot save into it. Returns 0, or the error number.
-int MakeReadOnly(const std::string& path);
+// so that a program that opens it cannot save into it (EINVAL for an entry of another kind).
+Status MakeReadOnly(const std::string& path);
 
 }  // namespace korvisto

@@ -32,8 +32,8 @@ FileStat ToFileStat(const struct stat& st) {
 // stat(2) of `path` (PathAt), with errno set on failure.
 int StatPath(const std::string& path, struct stat& st, int flags) {
   const PathAt at(path);
-  if (at.error() != 0) {
-    errno = at.error();
+  if (at.failure()) {
+    errno = at.failure()->error;
     return -1;
   }
   return CurrentOs().FstatAt(at.dir_fd(), at.name(), &st, flags);
@@ -108,27 +108,23 @@ void AddEntry(int folder_fd, const dirent& entry,
 
 }  // namespace
 
-std::pair<std::vector<std::string>, int> NamesIn(int fd) {
+std::pair<std::vector<std::string>, Status> NamesIn(int fd) {
   Os& os = CurrentOs();
   std::vector<std::string> names;
   const int own = os.OpenAt(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
-  if (own < 0) {
-    const int error = errno;
-    return {names, error};
-  }
+  if (own < 0) return {names, Failure::System(errno)};
   DIR* const dir = os.FdOpenDir(own);
   if (dir == nullptr) {
-    const int error = errno;
+    Failure failure = Failure::System(errno);
     os.Close(own);
-    return {names, error};
+    return {names, failure};
   }
   const OpenFolder listing(dir);
   for (;;) {
     errno = 0;
     const dirent* entry = os.ReadDir(dir);
     if (entry == nullptr) {
-      const int error = errno;
-      return {std::move(names), error};
+      return {std::move(names), StatusFromErrno(errno == 0)};
     }
     const std::string_view name = entry->d_name;
     if (name != "." && name != "..") names.emplace_back(name);
@@ -204,14 +200,14 @@ std::optional<std::string> RealPath(const std::string& path) {
   return result;
 }
 
-int FolderOpenError(const std::string& path) {
+Status FolderOpenFailure(const std::string& path) {
   Os& os = CurrentOs();
   const PathAt at(path);
-  if (at.error() != 0) return at.error();
+  if (at.failure()) return at.failure();
   const int fd = os.OpenAt(at.dir_fd(), at.name(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
-  if (fd < 0) return errno;
+  if (fd < 0) return Failure::System(errno);
   os.Close(fd);
-  return 0;
+  return {};
 }
 
 FileProbe ProbeFile(const std::string& path) {
@@ -232,26 +228,21 @@ bool DirectoryExists(const std::string& path) {
 
 bool MayGiveFilesAway() { return geteuid() == 0; }
 
-int MakeFolders(const std::string& path, mode_t mode) {
+Status MakeFolders(const std::string& path, mode_t mode) {
   // Most new folders have an existing parent: try the folder itself first, and walk up only
   // while a parent is missing.
   std::string folder = path;
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
   Os& os = CurrentOs();
-  if (os.MkdirAt(AT_FDCWD, folder.c_str(), mode) == 0) return 0;
+  if (os.MkdirAt(AT_FDCWD, folder.c_str(), mode) == 0) return {};
   int error = errno;
   const size_t slash = folder.rfind('/');
   if (error == ENOENT && slash != std::string::npos && slash > 0) {
-    if (const int parent_error = MakeFolders(folder.substr(0, slash), mode)) return parent_error;
+    if (Status parent = MakeFolders(folder.substr(0, slash), mode)) return parent;
     error = os.MkdirAt(AT_FDCWD, folder.c_str(), mode) == 0 ? 0 : errno;
   }
-  if (error == 0 || DirectoryExists(path)) return 0;
-  return error == EEXIST ? ENOTDIR : error;
-}
-
-bool ForceDirectories(const std::string& path, mode_t mode) {
-  MakeFolders(path, mode);
-  return DirectoryExists(path);
+  if (error == 0 || DirectoryExists(path)) return {};
+  return Failure::System(error == EEXIST ? ENOTDIR : error);
 }
 
 }  // namespace korvisto

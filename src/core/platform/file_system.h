@@ -1,7 +1,7 @@
 // Files and folders: the only code that calls the operating system for them.
 //
-// Paths are byte strings, handed to the system unchanged. Operations that must raise throw
-// FileError (file_error.h); operations that merely report failure return false or nullopt.
+// Paths are byte strings, handed to the system unchanged. Steps that can fail return a Status or
+// a Result (failure.h); looks that find nothing return nullopt.
 #pragma once
 
 #include <dirent.h>
@@ -17,6 +17,8 @@
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "core/platform/failure.h"
 
 namespace korvisto {
 
@@ -99,9 +101,9 @@ inline constexpr size_t kKeptLevels = 64;
 
 // The names in the folder open at `fd`, without "." and ".."; the descriptor stays open, and the
 // listing goes through a descriptor of its own. All names are read before the caller acts on
-// any, since deleting while a listing goes on may skip entries. Returns the names and 0, or the
-// names read so far and the errno of the open or read that failed.
-std::pair<std::vector<std::string>, int> NamesIn(int fd);
+// any, since deleting while a listing goes on may skip entries. Returns the names, or the names
+// read so far and the failure of the open or read that failed.
+std::pair<std::vector<std::string>, Status> NamesIn(int fd);
 
 // What the entry `name` in the folder open at `folder_fd` is, going through a link or not;
 // nullopt when there is none (or it cannot be looked at), errno then telling why.
@@ -131,9 +133,9 @@ struct FileProbe {
 };
 FileProbe ProbeFile(const std::string& path);
 
-// Why the folder `path` (links followed) cannot be opened for listing: 0 when it can, else the
-// error number (ENOENT: it is not there; ENOTDIR: it is no folder; EACCES, EIO, ...).
-int FolderOpenError(const std::string& path);
+// Why the folder `path` (links followed) cannot be opened for listing: nullopt when it can, else
+// ENOENT (it is not there), ENOTDIR (it is no folder), EACCES, EIO, ...
+Status FolderOpenFailure(const std::string& path);
 
 // Whether `path` is a regular file / a folder, links followed.
 bool FileExists(const std::string& path);
@@ -143,12 +145,9 @@ bool DirectoryExists(const std::string& path);
 // keep their sources' owners.
 bool MayGiveFilesAway();
 
-// Creates the folder `path` with all missing parents, each with `mode` less the umask. Returns 0
-// when the folder exists afterwards, else the error number of the creation that failed
-// (ENOTDIR when something else stands there).
-int MakeFolders(const std::string& path, mode_t mode = 0777);
-
-// MakeFolders, telling only whether the folder exists afterwards.
-bool ForceDirectories(const std::string& path, mode_t mode = 0777);
+// Creates the folder `path` with all missing parents, each with `mode` less the umask. Succeeds
+// when the folder exists afterwards, else fails as the creation that failed (ENOTDIR when
+// something else stands there).
+Status MakeFolders(const std::string& path, mode_t mode = 0777);
 
 }  // namespace korvisto

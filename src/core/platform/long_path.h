@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/platform/descriptor.h"
+#include "core/platform/failure.h"
 
 namespace korvisto {
 
@@ -23,18 +24,18 @@ class PathAt {
   explicit PathAt(const std::string& path);
 
   // The folder to resolve name() in: AT_FDCWD, or the opened folder; -1 when it could not be
-  // opened (error() tells why).
+  // opened (failure() tells why).
   int dir_fd() const { return dir_fd_; }
   const char* name() const { return name_; }
-  // 0, or the error number with which the folder of a long path could not be opened; the calls
-  // then fail with it as the kernel's own look-up would have.
-  int error() const { return error_; }
+  // Why the folder of a long path could not be opened, as the kernel's own look-up would have
+  // failed; nullopt when it was, or when the path is short.
+  const Status& failure() const { return failure_; }
 
  private:
   UniqueFd folder_;
   int dir_fd_;
   const char* name_;
-  int error_ = 0;
+  Status failure_;
 };
 
 }  // namespace korvisto

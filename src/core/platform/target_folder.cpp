@@ -94,25 +94,25 @@ std::vector<std::string> MirrorFolders(const std::vector<std::string>& folders,
 TargetFolder::TargetFolder(std::string base, LinksBelowBase links)
     : base_(WithoutTrailingSlashes(base)), links_(links) {}
 
-std::optional<Failure> TargetFolder::OpenBase(MissingFolders missing) {
+Status TargetFolder::OpenBase(MissingFolders missing) {
   if (base_fd_.get() >= 0) return std::nullopt;
   Os& os = CurrentOs();
   base_fd_ = UniqueFd(os.OpenAt(AT_FDCWD, base_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
   if (base_fd_.get() < 0 && errno == ENOENT && missing == MissingFolders::kCreate) {
     // A backup's first run into a folder that the user agreed to create: private until told
     // otherwise. Why it could not be made is the reason the run gives.
-    if (const int error = MakeFolders(base_, 0700)) return Failure::System(error);
+    if (Status made = MakeFolders(base_, 0700)) return made;
     base_fd_ = UniqueFd(os.OpenAt(AT_FDCWD, base_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
   }
   if (base_fd_.get() < 0) return Failure::System(errno);
   return std::nullopt;
 }
 
-std::pair<int, std::optional<Failure>> TargetFolder::TryOpenLevel(
-    int parent, const std::vector<std::string>& names, size_t index, MissingFolders missing,
-    const std::string& mirror) {
-  auto opened = OpenLevel(parent, names, index, missing, mirror);
-  if (opened.second == Failure::System(EACCES) &&
+Result<int> TargetFolder::TryOpenLevel(int parent, const std::vector<std::string>& names,
+                                       size_t index, MissingFolders missing,
+                                       const std::string& mirror) {
+  Result<int> opened = OpenLevel(parent, names, index, missing, mirror);
+  if (IsSystemError(opened.status(), EACCES) &&
       MakeWritable(parent, std::vector<std::string>(
                                names.begin(), names.begin() + static_cast<ptrdiff_t>(index)))) {
     opened = OpenLevel(parent, names, index, missing, mirror);
@@ -120,13 +120,12 @@ std::pair<int, std::optional<Failure>> TargetFolder::TryOpenLevel(
   return opened;
 }
 
-std::pair<int, std::optional<Failure>> TargetFolder::OpenLevel(
-    int parent, const std::vector<std::string>& names, size_t index, MissingFolders missing,
-    const std::string& mirror) {
+Result<int> TargetFolder::OpenLevel(int parent, const std::vector<std::string>& names, size_t index,
+                                    MissingFolders missing, const std::string& mirror) {
   Os& os = CurrentOs();
   const std::string& name = names[index];
   int fd = os.OpenAt(parent, name.c_str(), kFolderFlags, 0);
-  if (fd >= 0) return {fd, std::nullopt};
+  if (fd >= 0) return fd;
   if (errno != ENOENT || missing == MissingFolders::kLeave) {
     return AfterFailedOpen(parent, name, errno);
   }
@@ -138,28 +137,26 @@ std::pair<int, std::optional<Failure>> TargetFolder::OpenLevel(
         {std::vector<std::string>(names.begin(), names.begin() + static_cast<ptrdiff_t>(index) + 1),
          mirror_folder.empty() ? std::nullopt : StatEntry(mirror_folder, Links::kFollow)});
   } else if (errno != EEXIST) {
-    return {-1, Failure::System(errno)};
+    return Failure::System(errno);
   }
   fd = os.OpenAt(parent, name.c_str(), kFolderFlags, 0);
   if (fd < 0) return AfterFailedOpen(parent, name, errno);
-  return {fd, std::nullopt};
+  return fd;
 }
 
-std::pair<int, std::optional<Failure>> TargetFolder::AfterFailedOpen(int parent,
-                                                                     const std::string& name,
-                                                                     int error) {
-  const Failure failure = OpenFailure(parent, name, error);
+Result<int> TargetFolder::AfterFailedOpen(int parent, const std::string& name, int error) {
+  Failure failure = OpenFailure(parent, name, error);
   if (failure.kind != Failure::Kind::kLinkOnTheWay || links_ != LinksBelowBase::kFollowOwned) {
-    return {-1, failure};
+    return failure;
   }
   const int fd = OpenOwnedLink(parent, name);
-  if (fd < 0) return {-1, failure};
-  return {fd, std::nullopt};
+  if (fd < 0) return failure;
+  return fd;
 }
 
-std::pair<int, std::optional<Failure>> TargetFolder::OpenLevels(
-    const std::vector<std::string>& names, MissingFolders missing, const std::string& mirror) {
-  if (const auto failure = OpenBase(missing)) return {-1, failure};
+Result<int> TargetFolder::OpenLevels(const std::vector<std::string>& names, MissingFolders missing,
+                                     const std::string& mirror) {
+  if (Status base = OpenBase(missing)) return *base;
   size_t common = 0;
   while (common < levels_.size() && common < names.size() &&
          levels_[common].name == names[common]) {
@@ -172,37 +169,36 @@ std::pair<int, std::optional<Failure>> TargetFolder::OpenLevels(
   if (start < names.size()) noted_fd_ = -1;
   for (size_t i = start; i < names.size(); ++i) {
     const int parent = i == 0 ? base_fd_.get() : levels_[i - 1].fd.get();
-    const auto [fd, failure] = TryOpenLevel(parent, names, i, missing, mirror);
-    if (failure) return {-1, failure};
+    const Result<int> fd = TryOpenLevel(parent, names, i, missing, mirror);
+    if (!fd) return fd;
     if (i > kKeptLevels) levels_[i - 1].fd = UniqueFd();
-    levels_.push_back({names[i], UniqueFd(fd)});
+    levels_.push_back({names[i], UniqueFd(*fd)});
   }
-  return {levels_.empty() || names.empty() ? base_fd_.get() : levels_.back().fd.get(),
-          std::nullopt};
+  return levels_.empty() || names.empty() ? base_fd_.get() : levels_.back().fd.get();
 }
 
-TargetFolder::Opened TargetFolder::OpenFolderOf(const std::string& path, MissingFolders missing,
-                                                const std::string& mirror) {
+Result<TargetFolder::Place> TargetFolder::OpenFolderOf(const std::string& path,
+                                                       MissingFolders missing,
+                                                       const std::string& mirror) {
   std::optional<std::vector<std::string>> names = NamesBelow(base_, path);
-  if (!names) return {-1, {}, Failure::System(EINVAL)};
+  if (!names) return Failure::System(EINVAL);
   std::string name = std::move(names->back());
   names->pop_back();
-  const auto [fd, failure] = OpenLevels(*names, missing, mirror);
-  if (failure) return {-1, std::move(name), failure};
-  if (missing == MissingFolders::kCreate && fd != noted_fd_) {
-    NoteWritten(fd);
-    RemoveLeftovers(fd);
-    noted_fd_ = fd;
+  const Result<int> fd = OpenLevels(*names, missing, mirror);
+  if (!fd) return fd.failure();
+  if (missing == MissingFolders::kCreate && *fd != noted_fd_) {
+    NoteWritten(*fd);
+    RemoveLeftovers(*fd);
+    noted_fd_ = *fd;
   }
-  return {fd, std::move(name), std::nullopt};
+  return Place{*fd, std::move(name)};
 }
 
-TargetFolder::Opened TargetFolder::OpenFolder(const std::string& path) {
+Result<int> TargetFolder::OpenFolder(const std::string& path) {
   std::optional<std::vector<std::string>> names = NamesBelow(base_, path);
   if (!names && WithoutTrailingSlashes(path) == base_) names.emplace();
-  if (!names) return {-1, {}, Failure::System(EINVAL)};
-  const auto [fd, failure] = OpenLevels(*names, MissingFolders::kLeave, {});
-  return {fd, {}, failure};
+  if (!names) return Failure::System(EINVAL);
+  return OpenLevels(*names, MissingFolders::kLeave, {});
 }
 
 void TargetFolder::NoteWritten(int fd) {
@@ -228,56 +224,58 @@ void TargetFolder::RemoveLeftovers(int fd) {
 }
 
 std::optional<FileStat> TargetFolder::Look(const std::string& path) {
-  return LookTelling(path).entry;
+  const Result<std::optional<FileStat>> entry = LookTelling(path);
+  return entry ? *entry : std::nullopt;
 }
 
-TargetFolder::Looked TargetFolder::LookTelling(const std::string& path) {
+Result<std::optional<FileStat>> TargetFolder::LookTelling(const std::string& path) {
   const auto missing = [](const Failure& failure) {
     return failure == Failure::System(ENOENT) || failure == Failure::System(ENOTDIR);
   };
-  const Opened folder = OpenFolderOf(path, MissingFolders::kLeave);
-  if (folder.failure) {
-    return {std::nullopt, missing(*folder.failure) ? std::nullopt : folder.failure};
+  const Result<Place> folder = OpenFolderOf(path, MissingFolders::kLeave);
+  if (!folder) {
+    if (missing(folder.failure())) return std::optional<FileStat>();
+    return folder.failure();
   }
-  std::optional<FileStat> entry = StatAt(folder.fd, folder.name, Links::kNoFollow);
-  if (!entry && !missing(Failure::System(errno))) return {std::nullopt, Failure::System(errno)};
-  return {entry, std::nullopt};
+  std::optional<FileStat> entry = StatAt(folder->fd, folder->name, Links::kNoFollow);
+  if (!entry && !missing(Failure::System(errno))) return Failure::System(errno);
+  return entry;
 }
 
-std::optional<Failure> TargetFolder::Remove(const std::string& path) {
-  const Opened folder = OpenFolderOf(path, MissingFolders::kLeave);
-  if (folder.failure) return folder.failure;
+Status TargetFolder::Remove(const std::string& path) {
+  const Result<Place> folder = OpenFolderOf(path, MissingFolders::kLeave);
+  if (!folder) return folder.failure();
   Os& os = CurrentOs();
-  if (os.UnlinkAt(folder.fd, folder.name.c_str(), 0) == 0) return std::nullopt;
+  if (os.UnlinkAt(folder->fd, folder->name.c_str(), 0) == 0) return std::nullopt;
   if (errno == EACCES && MakeWritableFolderOf(path) &&
-      os.UnlinkAt(folder.fd, folder.name.c_str(), 0) == 0) {
+      os.UnlinkAt(folder->fd, folder->name.c_str(), 0) == 0) {
     return std::nullopt;
   }
   return Failure::System(errno);
 }
 
-std::optional<Failure> TargetFolder::SetAttributes(
-    const std::string& path, mode_t mode, const std::optional<std::pair<uid_t, gid_t>>& owner,
-    RefusedAttributes& refused) {
-  const Opened folder = OpenFolderOf(path, MissingFolders::kLeave);
-  if (folder.failure) return folder.failure;
+Status TargetFolder::SetAttributes(const std::string& path, mode_t mode,
+                                   const std::optional<std::pair<uid_t, gid_t>>& owner,
+                                   RefusedAttributes& refused) {
+  const Result<Place> folder = OpenFolderOf(path, MissingFolders::kLeave);
+  if (!folder) return folder.failure();
   Os& os = CurrentOs();
-  const char* name = folder.name.c_str();
-  if (owner &&
-      os.FchownAt(folder.fd, name, owner->first, owner->second, AT_SYMLINK_NOFOLLOW) != 0) {
+  const int fd = folder->fd;
+  const char* name = folder->name.c_str();
+  if (owner && os.FchownAt(fd, name, owner->first, owner->second, AT_SYMLINK_NOFOLLOW) != 0) {
     if (!IsRefusal(errno)) return Failure::System(errno);
     refused.owner = errno;
     mode &= ~mode_t{S_ISUID | S_ISGID};
   }
   // The entry was looked at as a regular file without following links; a chmod cannot be told
   // not to follow one.
-  if (os.FchmodAt(folder.fd, name, mode, 0) != 0) {
+  if (os.FchmodAt(fd, name, mode, 0) != 0) {
     if (!IsRefusal(errno)) return Failure::System(errno);
     refused.permissions = errno;
   }
   // Some file systems (exFAT) take a change they cannot store without a word.
   struct stat st;
-  if (os.FstatAt(folder.fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return Failure::System(errno);
+  if (os.FstatAt(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return Failure::System(errno);
   if (owner && refused.owner == 0 && (st.st_uid != owner->first || st.st_gid != owner->second)) {
     refused.owner = EOPNOTSUPP;
   }
@@ -289,8 +287,8 @@ bool TargetFolder::MakeWritableFolderOf(const std::string& path) {
   std::optional<std::vector<std::string>> names = NamesBelow(base_, path);
   if (!names) return false;
   names->pop_back();
-  const auto [fd, failure] = OpenLevels(*names, MissingFolders::kLeave, {});
-  return !failure && MakeWritable(fd, *names);
+  const Result<int> fd = OpenLevels(*names, MissingFolders::kLeave, {});
+  return fd && MakeWritable(*fd, *names);
 }
 
 bool TargetFolder::MakeWritable(int fd, const std::vector<std::string>& names) {
@@ -313,9 +311,10 @@ TimeGranularity TargetFolder::ProbeGranularity() {
 
 void TargetFolder::Apply(const FolderPlan& plan, RefusedAttributes& refused) {
   Os& os = CurrentOs();
-  const auto [fd, failure] = OpenLevels(plan.names, MissingFolders::kLeave, {});
+  const Result<int> opened = OpenLevels(plan.names, MissingFolders::kLeave, {});
   struct stat st;
-  if (failure || os.FstatAt(fd, "", &st, AT_EMPTY_PATH) != 0) return;
+  if (!opened || os.FstatAt(*opened, "", &st, AT_EMPTY_PATH) != 0) return;
+  const int fd = *opened;
   mode_t mode = plan.own_mode.value_or(st.st_mode & 07777);
   if (plan.mirror) {
     const FileStat& mirror = *plan.mirror;
@@ -367,8 +366,8 @@ RefusedAttributes TargetFolder::ApplyFolderModes(const std::vector<MirroredFolde
   return refused;
 }
 
-std::optional<Failure> TargetFolder::SyncWritten() {
-  std::optional<Failure> first;
+Status TargetFolder::SyncWritten() {
+  Status first;
   for (const auto& [device, fd] : written_) {
     if (CurrentOs().Syncfs(fd.get()) != 0 && !first) first = Failure::System(errno);
   }

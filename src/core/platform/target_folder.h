@@ -47,10 +47,10 @@ class TargetFolder {
   TargetFolder(const TargetFolder&) = delete;
   TargetFolder& operator=(const TargetFolder&) = delete;
 
-  struct Opened {
-    int fd = -1;                     // the folder, held by this object until its next call
-    std::string name;                // the last part of the path: the entry's name in the folder
-    std::optional<Failure> failure;  // set when the folder could not be opened; fd is then -1
+  // An entry's place: its folder and its name there.
+  struct Place {
+    int fd = -1;       // the folder, held by this object until its next call
+    std::string name;  // the last part of the path: the entry's name in the folder
   };
 
   // Opens the folder of the entry at `path`, which lies below the base (the base followed by
@@ -65,36 +65,32 @@ class TargetFolder {
   // is the path of the file that the entry copies, and the two paths are matched name by name from
   // their ends (/backup/home/anna/a.txt and /home/anna/a.txt: the level home mirrors /home,
   // home/anna mirrors /home/anna).
-  Opened OpenFolderOf(const std::string& path, MissingFolders missing,
-                      const std::string& mirror = {});
+  Result<Place> OpenFolderOf(const std::string& path, MissingFolders missing,
+                             const std::string& mirror = {});
 
   // Opens the folder `path` itself (the base, or a folder below it), as OpenFolderOf opens the
-  // folder of an entry with kLeave; Opened::name stays empty.
-  Opened OpenFolder(const std::string& path);
+  // folder of an entry with kLeave; yields its descriptor, held as Place::fd is.
+  Result<int> OpenFolder(const std::string& path);
 
   // The entry at `path` itself (a link is not followed) in its folder, opened as OpenFolderOf
   // with kLeave; nullopt when there is none or its folder cannot be opened.
   std::optional<FileStat> Look(const std::string& path);
 
-  // As Look, and why the entry could not be looked at: its folder could not be opened, or the
-  // entry looked at, for another reason than that it or a level is missing (ENOENT, ENOTDIR).
-  struct Looked {
-    std::optional<FileStat> entry;
-    std::optional<Failure> failure;
-  };
-  Looked LookTelling(const std::string& path);
+  // As Look, failing when the entry could not be looked at: its folder could not be opened, or
+  // the entry looked at, for another reason than that it or a level is missing (ENOENT, ENOTDIR).
+  Result<std::optional<FileStat>> LookTelling(const std::string& path);
 
   // Removes the entry at `path` (a link itself, never what it points to) from its folder, opened
   // as OpenFolderOf with kLeave. Returns the failure, or nullopt when it was removed.
-  std::optional<Failure> Remove(const std::string& path);
+  Status Remove(const std::string& path);
 
   // Gives the regular file at `path` (opened as OpenFolderOf with kLeave) the owner and group
   // `owner` (when given; a refusal leaves the set-ID bits off) and then the permission bits
   // `mode`. Refusals (EPERM, ENOSYS, EOPNOTSUPP, or a change taken but not stored: EOPNOTSUPP)
   // are noted in `refused`; returns any other failure, or nullopt.
-  std::optional<Failure> SetAttributes(const std::string& path, mode_t mode,
-                                       const std::optional<std::pair<uid_t, gid_t>>& owner,
-                                       RefusedAttributes& refused);
+  Status SetAttributes(const std::string& path, mode_t mode,
+                       const std::optional<std::pair<uid_t, gid_t>>& owner,
+                       RefusedAttributes& refused);
 
   // After a write into the folder of the entry at `path` failed with EACCES: gives that folder
   // (opened as OpenFolderOf with kLeave) write and search permission for its owner, when it
@@ -126,7 +122,7 @@ class TargetFolder {
 
   // Writes to disk everything in the file systems noted by OpenFolderOf with kCreate: one syncfs
   // each. Returns the first failure, or nullopt.
-  std::optional<Failure> SyncWritten();
+  Status SyncWritten();
 
  private:
   struct Level {
@@ -149,25 +145,19 @@ class TargetFolder {
   };
 
   // Opens the levels `names` below the base; returns the deepest one's descriptor.
-  std::pair<int, std::optional<Failure>> OpenLevels(const std::vector<std::string>& names,
-                                                    MissingFolders missing,
-                                                    const std::string& mirror);
-  std::optional<Failure> OpenBase(MissingFolders missing);
+  Result<int> OpenLevels(const std::vector<std::string>& names, MissingFolders missing,
+                         const std::string& mirror);
+  Status OpenBase(MissingFolders missing);
   // Opens level `index` of `names` below `parent`, creating it with kCreate.
-  std::pair<int, std::optional<Failure>> OpenLevel(int parent,
-                                                   const std::vector<std::string>& names,
-                                                   size_t index, MissingFolders missing,
-                                                   const std::string& mirror);
+  Result<int> OpenLevel(int parent, const std::vector<std::string>& names, size_t index,
+                        MissingFolders missing, const std::string& mirror);
   // Opens `name` in `parent` as a level once an open without following links failed with
   // `error`: through a link that links_ allows, else the failure.
-  std::pair<int, std::optional<Failure>> AfterFailedOpen(int parent, const std::string& name,
-                                                         int error);
+  Result<int> AfterFailedOpen(int parent, const std::string& name, int error);
   // Tries to open level `index` once more when it failed with EACCES and the level above it
   // could be made writable.
-  std::pair<int, std::optional<Failure>> TryOpenLevel(int parent,
-                                                      const std::vector<std::string>& names,
-                                                      size_t index, MissingFolders missing,
-                                                      const std::string& mirror);
+  Result<int> TryOpenLevel(int parent, const std::vector<std::string>& names, size_t index,
+                           MissingFolders missing, const std::string& mirror);
   // Gives the folder `names` open at `fd` u+wx when it lacks them; returns whether it did.
   bool MakeWritable(int fd, const std::vector<std::string>& names);
   // Brings the level `plan` in line: its mirror's owner and mode, or its own mode back.

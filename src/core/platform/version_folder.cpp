@@ -46,15 +46,15 @@ struct TreeFrame {
 // without recursion, holding at most kKeptLevels descriptors; notes the first failure to look
 // at, list or open something in `first` and goes on past it. A folder that is no longer the
 // parent it was when the walk comes back to it ends the walk (ESTALE).
-void WalkTree(int root, const TreeVisitor& visit, std::optional<Failure>& first) {
+void WalkTree(int root, const TreeVisitor& visit, Status& first) {
   Os& os = CurrentOs();
-  const auto note = [&first](int error) {
-    if (!first) first = Failure::System(error);
+  const auto note = [&first](const Status& failure) {
+    if (!first) first = failure;
   };
   std::vector<TreeFrame> stack(1);  // stack[0] stands for `root`, which the caller holds
   const auto fd_of = [&](size_t depth) { return depth == 0 ? root : stack[depth].fd.get(); };
-  auto [names, error] = NamesIn(root);
-  if (error != 0) note(error);
+  auto [names, listed] = NamesIn(root);
+  note(listed);
   stack[0].names = std::move(names);
   while (!stack.empty()) {
     const int fd = fd_of(stack.size() - 1);
@@ -63,15 +63,15 @@ void WalkTree(int root, const TreeVisitor& visit, std::optional<Failure>& first)
       const std::string name = stack.back().names[stack.back().next++];
       struct stat st;
       if (os.FstatAt(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-        note(errno);
+        note(Failure::System(errno));
       } else if (!S_ISDIR(st.st_mode)) {
         visit.file(fd, name, st);
       } else if (UniqueFd sub(os.OpenAt(fd, name.c_str(), kFolderFlags, 0));
                  sub.get() < 0 || os.FstatAt(sub.get(), "", &st, AT_EMPTY_PATH) != 0) {
-        note(errno);
+        note(Failure::System(errno));
       } else {
-        auto [sub_names, sub_error] = NamesIn(sub.get());
-        if (sub_error != 0) note(sub_error);
+        auto [sub_names, sub_listed] = NamesIn(sub.get());
+        note(sub_listed);
         stack.push_back({name, std::move(sub), st.st_dev, st.st_ino, std::move(sub_names)});
         if (stack.size() - 1 > kKeptLevels) stack[stack.size() - 1 - kKeptLevels].fd = UniqueFd();
         entered = true;
@@ -87,7 +87,7 @@ void WalkTree(int root, const TreeVisitor& visit, std::optional<Failure>& first)
       struct stat st;
       if (up.get() < 0 || os.FstatAt(up.get(), "", &st, AT_EMPTY_PATH) != 0 ||
           st.st_dev != parent.device || st.st_ino != parent.inode) {
-        note(up.get() < 0 ? errno : ESTALE);
+        note(Failure::System(up.get() < 0 ? errno : ESTALE));
         return;
       }
       parent.fd = std::move(up);
@@ -98,7 +98,7 @@ void WalkTree(int root, const TreeVisitor& visit, std::optional<Failure>& first)
 }
 
 // Deletes everything below the folder open at `fd`; notes the first failure in `first`.
-void EmptyFolder(int fd, std::optional<Failure>& first) {
+void EmptyFolder(int fd, Status& first) {
   Os& os = CurrentOs();
   const auto unlink = [&](int folder_fd, const std::string& name, int flags) {
     if (os.UnlinkAt(folder_fd, name.c_str(), flags) != 0 && !first) {
@@ -124,39 +124,42 @@ std::string RunVersions::PlaceOf(const std::vector<std::string>& names) const {
   return place;
 }
 
-CopyResult RunVersions::Keep(int folder_fd, const std::string& name,
-                             const std::vector<std::string>& names, const std::string& mirror) {
-  if (kept_.contains(names)) return {};
+Result<RefusedAttributes> RunVersions::Keep(int folder_fd, const std::string& name,
+                                            const std::vector<std::string>& names,
+                                            const std::string& mirror) {
+  if (kept_.contains(names)) return RefusedAttributes{};
   try {
-    CopyResult result = KeepOrFail(folder_fd, name, names, mirror);
-    if (!result.failure) kept_.insert(names);
+    Result<RefusedAttributes> result = KeepOrFail(folder_fd, name, names, mirror);
+    if (result) kept_.insert(names);
     return result;
   } catch (const std::exception&) {  // std::bad_alloc for a name
-    return {Failure::System(ENOMEM), {}};
+    return Failure::System(ENOMEM);
   }
 }
 
-CopyResult RunVersions::KeepOrFail(int folder_fd, const std::string& name,
-                                   const std::vector<std::string>& names,
-                                   const std::string& mirror) {
+Result<RefusedAttributes> RunVersions::KeepOrFail(int folder_fd, const std::string& name,
+                                                  const std::vector<std::string>& names,
+                                                  const std::string& mirror) {
   Os& os = CurrentOs();
-  const TargetFolder::Opened place =
+  const Result<TargetFolder::Place> place =
       folders_.OpenFolderOf(PlaceOf(names), MissingFolders::kCreate, mirror);
-  if (place.failure) return {place.failure, {}};
+  if (!place) return place.failure();
   // Without AT_SYMLINK_FOLLOW a link at the entry's place gets the second name itself.
-  if (os.LinkAt(folder_fd, name.c_str(), place.fd, place.name.c_str(), 0) == 0) return {};
-  if (!LinkImpossible(errno)) return {Failure::System(errno), {}};
+  if (os.LinkAt(folder_fd, name.c_str(), place->fd, place->name.c_str(), 0) == 0) {
+    return RefusedAttributes{};
+  }
+  if (!LinkImpossible(errno)) return Failure::System(errno);
   const UniqueFd in(
       os.OpenAt(folder_fd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0));
-  if (in.get() < 0) return {Failure::System(errno), {}};
-  return CopyOpenFileAt(in, place.fd, place.name, ExistingTarget::kKeep);
+  if (in.get() < 0) return Failure::System(errno);
+  return CopyOpenFileAt(in, place->fd, place->name, ExistingTarget::kKeep);
 }
 
-std::optional<Failure> RemoveFolderTree(const std::string& folder, const std::string& name) {
+Status RemoveFolderTree(const std::string& folder, const std::string& name) {
   Os& os = CurrentOs();
   const UniqueFd parent(os.OpenAt(AT_FDCWD, folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
   if (parent.get() < 0) return Failure::System(errno);
-  std::optional<Failure> first;
+  Status first;
   {
     const UniqueFd fd(os.OpenAt(parent.get(), name.c_str(), kFolderFlags, 0));
     if (fd.get() < 0) return Failure::System(errno);
@@ -172,7 +175,7 @@ TreeTotals CountFolderTree(const std::string& path) {
   TreeTotals totals;
   const UniqueFd fd(CurrentOs().OpenAt(AT_FDCWD, path.c_str(), kFolderFlags, 0));
   if (fd.get() < 0) return totals;
-  std::optional<Failure> ignored;
+  Status ignored;
   WalkTree(fd.get(),
            {.file =
                 [&](int, const std::string& name, const struct stat& st) {
@@ -185,11 +188,11 @@ TreeTotals CountFolderTree(const std::string& path) {
   return totals;
 }
 
-std::optional<Failure> RemoveCopyLeftovers(const std::string& path) {
+Status RemoveCopyLeftovers(const std::string& path) {
   Os& os = CurrentOs();
   const UniqueFd fd(os.OpenAt(AT_FDCWD, path.c_str(), kFolderFlags, 0));
   if (fd.get() < 0) return Failure::System(errno);
-  std::optional<Failure> first;
+  Status first;
   WalkTree(fd.get(),
            {.file =
                 [&](int folder_fd, const std::string& name, const struct stat& st) {

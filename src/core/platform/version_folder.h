@@ -37,18 +37,19 @@ class RunVersions {
   // run has kept the same path already: what stands there now is the run's own copy. Fails
   // with ENOENT when there is no entry (or the run folder could not be made), EEXIST when the
   // place is taken (by an earlier run of the same second), or with the failure of the link or
-  // copy, which leaves nothing at the place.
+  // copy, which leaves nothing at the place. Yields the attributes that the place refused.
   // Never throws.
-  CopyResult Keep(int folder_fd, const std::string& name, const std::vector<std::string>& names,
-                  const std::string& mirror);
+  Result<RefusedAttributes> Keep(int folder_fd, const std::string& name,
+                                 const std::vector<std::string>& names, const std::string& mirror);
 
   // As TargetFolder::ApplyFolderModes and SyncWritten for the folders that Keep created.
   RefusedAttributes ApplyFolderModes() { return folders_.ApplyFolderModes(); }
-  std::optional<Failure> SyncWritten() { return folders_.SyncWritten(); }
+  Status SyncWritten() { return folders_.SyncWritten(); }
 
  private:
-  CopyResult KeepOrFail(int folder_fd, const std::string& name,
-                        const std::vector<std::string>& names, const std::string& mirror);
+  Result<RefusedAttributes> KeepOrFail(int folder_fd, const std::string& name,
+                                       const std::vector<std::string>& names,
+                                       const std::string& mirror);
 
   std::string run_folder_;
   TargetFolder folders_;
@@ -59,12 +60,12 @@ class RunVersions {
 // number of descriptors. Nothing is followed: a link inside is deleted as the link it is, and
 // `name` itself must be a folder, not a link to one (ENOTDIR, ELOOP). Returns the first failure
 // (deleting goes on past it), or nullopt.
-std::optional<Failure> RemoveFolderTree(const std::string& folder, const std::string& name);
+Status RemoveFolderTree(const std::string& folder, const std::string& name);
 
 // Deletes, at any depth below the folder `path` (links not followed), the regular files whose
 // names are those of temporary copies (IsCopyTempName): what copies cut off by a kill left.
 // Returns the first failure (deleting goes on past it), or nullopt.
-std::optional<Failure> RemoveCopyLeftovers(const std::string& path);
+Status RemoveCopyLeftovers(const std::string& path);
 
 // How many regular files the folder `path` holds, at any depth, and their length in bytes,
 // leftover temporary copies (IsCopyTempName) not counted; links are not followed, and what cannot

@@ -64,37 +64,40 @@ BackupAction DecideBackup(const std::optional<FileStat>& source,
 bool BackupEntry(Engine& engine, int32_t index, RunTarget& target) {
   const Dateirec& entry = engine.FileList[static_cast<size_t>(index)];
   bool tried = false;
-  try {
-    const Decision decision = Decide(engine, index, entry, target);
-    const BackupAction action = decision.action;
-    if (action == BackupAction::kAttributes) {
-      tried = true;
-      const Owners owners = RunOwners();
-      target.SetAttributes(entry, CopyMode(*decision.source, *decision.copy, owners),
-                           owners == Owners::kKept ? decision.source : std::nullopt);
-    } else if (action != BackupAction::kNone) {
-      tried = true;
-      const RunEventKind done =
-          action == BackupAction::kCopy ? RunEventKind::kCopied : RunEventKind::kReplaced;
-      if (!target.Copy(entry, ExistingTarget::kReplace, done) || action == BackupAction::kCopy) {
-        return tried;
-      }
+  const Decision decision = Decide(engine, index, entry, target);
+  const BackupAction action = decision.action;
+  if (action == BackupAction::kAttributes) {
+    tried = true;
+    const Owners owners = RunOwners();
+    target.SetAttributes(entry, CopyMode(*decision.source, *decision.copy, owners),
+                         owners == Owners::kKept ? decision.source : std::nullopt);
+  } else if (action != BackupAction::kNone) {
+    tried = true;
+    const RunEventKind done =
+        action == BackupAction::kCopy ? RunEventKind::kCopied : RunEventKind::kReplaced;
+    if (!target.Copy(entry, ExistingTarget::kReplace, done) || action == BackupAction::kCopy) {
+      return tried;
     }
-    if (engine.HashCheck && !engine.SameContent(entry)) {
-      tried = true;
-      target.Copy(entry, ExistingTarget::kReplace, RunEventKind::kReplaced);
-    }
-  } catch (...) {
-    engine.ReportEntryFailure(RunKind::kBackup, entry);
+  }
+  if (!engine.HashCheck) return tried;
+  const Result<bool> same = engine.SameContent(entry);
+  if (!same) {
+    engine.ReportEntryFailure(RunKind::kBackup, entry, same.failure());
+  } else if (!*same) {
+    tried = true;
+    target.Copy(entry, ExistingTarget::kReplace, RunEventKind::kReplaced);
   }
   return tried;
 }
 
-bool NeedsBackup(const Engine& engine, int32_t index, RunTarget& target) {
+Result<bool> NeedsBackup(const Engine& engine, int32_t index, RunTarget& target) {
   const Dateirec& entry = engine.FileList[static_cast<size_t>(index)];
   const BackupAction action = Decide(engine, index, entry, target).action;
-  return action == BackupAction::kCopy || action == BackupAction::kReplace ||
-         (engine.HashCheck && !engine.SameContent(entry));
+  if (action == BackupAction::kCopy || action == BackupAction::kReplace) return true;
+  if (!engine.HashCheck) return false;
+  const Result<bool> same = engine.SameContent(entry);
+  if (!same) return same.failure();
+  return !*same;
 }
 
 bool RunBackup(Engine& engine, int32_t pause_ms) {

@@ -53,9 +53,8 @@ mode_t CopyMode(const FileStat& source, const FileStat& copy, Owners owners);
 bool BackupEntry(Engine& engine, int32_t index, RunTarget& target);
 
 // Whether BackupEntry would copy entry `index` now (not merely set its attributes): the same
-// tests, without copying. Throws what
-// SameContent throws.
-bool NeedsBackup(const Engine& engine, int32_t index, RunTarget& target);
+// tests, without copying. Fails as SameContent fails.
+Result<bool> NeedsBackup(const Engine& engine, int32_t index, RunTarget& target);
 
 // The backup run: RunCatalogue (engine.h) with BackupEntry into the target folder TargetBase,
 // pausing after each tried copy, concluded by RunTarget::Conclude before the finish line.

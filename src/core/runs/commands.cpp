@@ -5,9 +5,9 @@
 
 #include "core/base/path_utils.h"
 #include "core/config/backup_date.h"
+#include "core/config/file_error.h"
 #include "core/config/version_keeping.h"
 #include "core/platform/clock.h"
-#include "core/platform/file_error.h"
 #include "core/platform/file_lock.h"
 #include "core/platform/file_primitives.h"
 #include "core/platform/file_system.h"
@@ -133,19 +133,20 @@ std::string TargetBusyText(const std::string& folder) {
 
 std::optional<CommandOutcome> TakeRunLock(Host& host, const std::string& target,
                                           std::optional<FileLock>& lock) {
-  const std::optional<std::string> file = RunLockFile(target);
+  const Result<std::string> file = RunLockFile(target);
   if (!file) {
-    host.ShowError("No folder for the run lock of " + target + " can be made.");
+    host.ShowError("No folder for the run lock of " + target +
+                   " can be made: " + FailureText(file.failure()));
     return CommandOutcome::kRefused;
   }
   lock.emplace(*file);
-  const int error = lock->TryLock();
-  if (error == 0) return std::nullopt;
-  if (error == EWOULDBLOCK) {
+  const Status taken = lock->TryLock();
+  if (!taken) return std::nullopt;
+  if (IsSystemError(taken, EWOULDBLOCK)) {
     host.ShowError(TargetBusyText(target));
     return CommandOutcome::kBusy;
   }
-  host.ShowError("The run lock " + *file + " cannot be taken: " + std::strerror(error));
+  host.ShowError("The run lock " + *file + " cannot be taken: " + ReasonText(*taken));
   return CommandOutcome::kRefused;
 }
 
@@ -172,7 +173,7 @@ CommandOutcome BackupCommand(Engine& engine, JobList& jobs, const std::string& c
         WriteBackupDate(config_file_name, Now());
       } catch (const FileError& error) {
         host.ShowError("The date of the last backup could not be written into " + config_file_name +
-                       ": " + std::strerror(error.error_number()));
+                       ": " + ReasonText(error.failure()));
       }
     }
   }

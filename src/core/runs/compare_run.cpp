@@ -4,7 +4,6 @@
 
 #include "core/platform/clock.h"
 #include "core/platform/failure.h"
-#include "core/platform/file_error.h"
 #include "core/platform/file_system.h"
 #include "core/platform/time_granularity.h"
 
@@ -23,18 +22,19 @@ void Report(Engine& engine, const Dateirec& entry, RunEvent event) {
 }
 
 // The source's modification time: as the scan saw it with the length it saw, else as it is now.
-// Throws FileError when the source cannot be looked at any more.
-timespec SourceTime(const Engine& engine, int32_t index, const Dateirec& entry) {
+// Fails when the source cannot be looked at any more.
+Result<timespec> SourceTime(const Engine& engine, int32_t index, const Dateirec& entry) {
   if (const std::optional<ScanFacts> facts = engine.FileList.Facts(static_cast<size_t>(index));
       facts && facts->source) {
     return facts->source->mtime;
   }
   const std::optional<FileStat> source = StatEntry(entry.FileName, Links::kFollow);
-  if (!source) throw FileError(entry.FileName, errno);
+  if (!source) return Failure::System(errno);
   return source->mtime;
 }
 
-// The checks after the copy was found as a file: length, time as the target stores it, content.
+// The checks after the copy was found as a file: length, time as the target stores it, content;
+// a check that cannot be made is reported as an error.
 bool CompareFile(Engine& engine, int32_t index, const Dateirec& entry, const FileStat& copy,
                  RunTarget& target) {
   if (entry.Filelen != copy.size) {
@@ -43,39 +43,43 @@ bool CompareFile(Engine& engine, int32_t index, const Dateirec& entry, const Fil
         {.kind = RunEventKind::kDifferentLength, .size = entry.Filelen, .other_size = copy.size});
     return false;
   }
-  const timespec source_time = SourceTime(engine, index, entry);
+  const Result<timespec> source_time = SourceTime(engine, index, entry);
+  if (!source_time) {
+    Report(engine, entry, {.kind = RunEventKind::kError, .reason = source_time.failure()});
+    return false;
+  }
   // Moments, as the target stores them: no local time, and no difference a FAT or exFAT
   // target cannot help.
-  const timespec stored = AsStored(source_time, target.Granularity());
+  const timespec stored = AsStored(*source_time, target.Granularity());
   if (Earlier(copy.mtime, stored) || Earlier(stored, copy.mtime)) {
     Report(engine, entry,
            {.kind = RunEventKind::kDifferentDate,
-            .time = TimespecToDateTime(source_time),
+            .time = TimespecToDateTime(*source_time),
             .other_time = TimespecToDateTime(copy.mtime)});
     return false;
   }
-  if (engine.HashCheck && !engine.SameContent(entry)) {
-    Report(engine, entry, {.kind = RunEventKind::kDifferentContent});
-    return true;
+  if (!engine.HashCheck) return false;
+  const Result<bool> same = engine.SameContent(entry);
+  if (!same) {
+    Report(engine, entry, {.kind = RunEventKind::kError, .reason = same.failure()});
+    return false;
   }
-  return false;
+  if (*same) return false;
+  Report(engine, entry, {.kind = RunEventKind::kDifferentContent});
+  return true;
 }
 
 }  // namespace
 
 bool CompareEntry(Engine& engine, int32_t index, RunTarget& target) {
   const Dateirec& entry = engine.FileList[static_cast<size_t>(index)];
-  try {
-    const TargetFolder::Looked copy = target.LookTelling(entry.Destname);
-    if (copy.failure) {
-      Report(engine, entry, {.kind = RunEventKind::kError, .reason = copy.failure});
-    } else if (copy.entry && copy.entry->kind == EntryKind::kLink) {
-      Report(engine, entry, {.kind = RunEventKind::kLinkPassedOver, .path = entry.Destname});
-    } else if (copy.entry && copy.entry->kind == EntryKind::kFile) {
-      return CompareFile(engine, index, entry, *copy.entry, target);
-    }
-  } catch (...) {
-    Report(engine, entry, {.kind = RunEventKind::kError, .reason = CurrentExceptionFailure()});
+  const Result<std::optional<FileStat>> copy = target.LookTelling(entry.Destname);
+  if (!copy) {
+    Report(engine, entry, {.kind = RunEventKind::kError, .reason = copy.failure()});
+  } else if (*copy && (*copy)->kind == EntryKind::kLink) {
+    Report(engine, entry, {.kind = RunEventKind::kLinkPassedOver, .path = entry.Destname});
+  } else if (*copy && (*copy)->kind == EntryKind::kFile) {
+    return CompareFile(engine, index, entry, **copy, target);
   }
   return false;
 }

@@ -82,18 +82,18 @@ void Engine::AppendFile(const std::string& path, const SearchRec& rec, const Fol
   }
 }
 
-bool Engine::SameContent(const Dateirec& entry) const {
+Result<bool> Engine::SameContent(const Dateirec& entry) const {
   if (!in_run_) return korvisto::SameContent(entry.FileName, entry.Destname);
   if (!prefetch_) prefetch_ = std::make_unique<ContentPrefetch>(FileList, FileCount, FileIndex);
   return prefetch_->SameContent(FileIndex, entry);
 }
 
-void Engine::ReportEntryFailure(RunKind run, const Dateirec& entry) {
+void Engine::ReportEntryFailure(RunKind run, const Dateirec& entry, const Failure& failure) {
   Report({.kind = RunEventKind::kError,
           .run = run,
           .path = entry.FileName,
           .other = entry.Destname,
-          .reason = CurrentExceptionFailure()});
+          .reason = failure});
 }
 
 void Engine::Report(const RunEvent& event) {

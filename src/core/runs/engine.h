@@ -76,9 +76,8 @@ class Engine {
   // order they were added.
   void Report(const RunEvent& event);
 
-  // Reports the failure being handled (CurrentExceptionFailure) as kError of `run` for `entry`,
-  // naming both its files. Only to be called from a catch block.
-  void ReportEntryFailure(RunKind run, const Dateirec& entry);
+  // Reports `failure` as kError of `run` for `entry`, naming both its files.
+  void ReportEntryFailure(RunKind run, const Dateirec& entry, const Failure& failure);
 
   using RunEventListener = std::function<void(const RunEvent& event, const std::string& line)>;
   // `listener` hears every event from now on, for the engine's lifetime.
@@ -103,10 +102,10 @@ class Engine {
   void AppendFile(const std::string& path, const SearchRec& rec, const FolderPlace& place);
 
   // The content check of `entry`, the entry at FileIndex: exactly what
-  // SameContent(entry.FileName, entry.Destname) gives and throws (content_hash.h). Within
+  // SameContent(entry.FileName, entry.Destname) yields or fails with (content_hash.h). Within
   // RunCatalogue, the first check of a run starts a ContentPrefetch at FileIndex, which then
   // digests the sources of the coming entries ahead on a second thread until the loop ends.
-  bool SameContent(const Dateirec& entry) const;
+  Result<bool> SameContent(const Dateirec& entry) const;
 
  private:
   friend bool RunCatalogue(Engine& engine, RunKind run, int32_t pause_ms,

@@ -4,10 +4,13 @@
 
 namespace korvisto {
 
-bool WriteMessageFile(const Engine& engine, const std::string& app_data_folder) {
+Result<bool> WriteMessageFile(const Engine& engine, const std::string& app_data_folder) {
   if (engine.RunMessages.Count() == 0 || engine.TargetBase.empty()) return false;
-  WriteFileAtomically(app_data_folder + kMessageFileName,
-                      [&engine](const ContentSink& write) { engine.RunMessages.WriteText(write); });
+  if (Status written = WriteFileAtomically(
+          app_data_folder + kMessageFileName,
+          [&engine](const ContentSink& write) { return engine.RunMessages.WriteText(write); })) {
+    return *written;
+  }
   return true;
 }
 

@@ -11,7 +11,7 @@ inline constexpr const char* kMessageFileName = "Korvisto-Meldungen.txt";
 
 // At program end: when RunMessages holds a line and TargetBase is set (a scan ran), replaces
 // `app_data_folder` + kMessageFileName with every line of the log, each followed by CR LF, in
-// UTF-8 without a byte-order mark. Returns whether it wrote; throws FileError.
-bool WriteMessageFile(const Engine& engine, const std::string& app_data_folder);
+// UTF-8 without a byte-order mark. Yields whether there was something to write.
+Result<bool> WriteMessageFile(const Engine& engine, const std::string& app_data_folder);
 
 }  // namespace korvisto

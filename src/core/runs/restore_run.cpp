@@ -16,12 +16,13 @@ RestoreDecision IfOlder(const Dateirec& entry) {
   return {RestoreAction::kReplace, true};
 }
 
-RestoreDecision IfChanged(const Engine& engine, const Dateirec& entry) {
+Result<RestoreDecision> IfChanged(const Engine& engine, const Dateirec& entry) {
   const bool equal = GetFileLength(entry.Destname) == GetFileLength(entry.FileName);
-  if (!engine.HashCheck || engine.SameContent(entry)) {
-    return {RestoreAction::kNone, equal};
-  }
-  return {RestoreAction::kReplace, true};
+  if (!engine.HashCheck) return RestoreDecision{RestoreAction::kNone, equal};
+  const Result<bool> same = engine.SameContent(entry);
+  if (!same) return same.failure();
+  if (*same) return RestoreDecision{RestoreAction::kNone, equal};
+  return RestoreDecision{RestoreAction::kReplace, true};
 }
 
 // Carries out `decision` for `entry` and returns whether the entry was acted upon.
@@ -41,8 +42,8 @@ bool Act(const Dateirec& entry, RestoreDecision decision, RunTarget& target) {
 
 }  // namespace
 
-RestoreDecision DecideRestore(const Engine& engine, const Dateirec& entry, int32_t mode) {
-  if (!FileExists(entry.Destname)) return {RestoreAction::kNew, true};
+Result<RestoreDecision> DecideRestore(const Engine& engine, const Dateirec& entry, int32_t mode) {
+  if (!FileExists(entry.Destname)) return RestoreDecision{RestoreAction::kNew, true};
   switch (mode) {
     case kMissingAndOlder:
       return IfOlder(entry);
@@ -50,13 +51,13 @@ RestoreDecision DecideRestore(const Engine& engine, const Dateirec& entry, int32
       return IfChanged(engine, entry);
     case kMissingOlderChanged: {
       // As the mode has always read: the time is looked at only when the lengths differ.
-      const RestoreDecision changed = IfChanged(engine, entry);
-      return changed.acted ? changed : IfOlder(entry);
+      const Result<RestoreDecision> changed = IfChanged(engine, entry);
+      return !changed || changed->acted ? changed : IfOlder(entry);
     }
     case kOverwriteAll:
-      return {RestoreAction::kReplace, true};
+      return RestoreDecision{RestoreAction::kReplace, true};
     default:
-      return {};
+      return RestoreDecision{};
   }
 }
 
@@ -75,12 +76,12 @@ bool RunSteps(Engine& engine, int32_t pause_ms, const std::string& root,
 
 bool RestoreEntry(Engine& engine, int32_t index, int32_t mode, RunTarget& target) {
   const Dateirec& entry = engine.FileList[static_cast<size_t>(index)];
-  try {
-    return Act(entry, DecideRestore(engine, entry, mode), target);
-  } catch (...) {
-    engine.ReportEntryFailure(RunKind::kRestore, entry);
+  const Result<RestoreDecision> decision = DecideRestore(engine, entry, mode);
+  if (!decision) {
+    engine.ReportEntryFailure(RunKind::kRestore, entry, decision.failure());
     return false;
   }
+  return Act(entry, *decision, target);
 }
 
 bool RunRestore(Engine& engine, int32_t mode, int32_t pause_ms, const std::string& root) {
@@ -93,10 +94,11 @@ std::optional<RestorePlan> PlanRestore(Engine& engine, int32_t mode) {
   RestorePlan plan(static_cast<size_t>(engine.FileCount));
   const bool complete = LookAtCatalogue(engine, [&](int32_t index) {
     const Dateirec& entry = engine.FileList[static_cast<size_t>(index)];
-    try {
-      plan[static_cast<size_t>(index)] = DecideRestore(engine, entry, mode);
-    } catch (...) {
-      engine.ReportEntryFailure(RunKind::kRestore, entry);
+    const Result<RestoreDecision> decision = DecideRestore(engine, entry, mode);
+    if (decision) {
+      plan[static_cast<size_t>(index)] = *decision;
+    } else {
+      engine.ReportEntryFailure(RunKind::kRestore, entry, decision.failure());
     }
   });
   if (!complete) return std::nullopt;
@@ -106,13 +108,8 @@ std::optional<RestorePlan> PlanRestore(Engine& engine, int32_t mode) {
 bool RunPlannedRestore(Engine& engine, const RestorePlan& plan, int32_t pause_ms,
                        const std::string& root) {
   return RunSteps(engine, pause_ms, root, [&](int32_t index, RunTarget& target) {
-    const Dateirec& entry = engine.FileList[static_cast<size_t>(index)];
-    try {
-      return Act(entry, plan[static_cast<size_t>(index)], target);
-    } catch (...) {
-      engine.ReportEntryFailure(RunKind::kRestore, entry);
-      return false;
-    }
+    return Act(engine.FileList[static_cast<size_t>(index)], plan[static_cast<size_t>(index)],
+               target);
   });
 }
 

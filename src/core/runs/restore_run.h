@@ -36,9 +36,9 @@ struct RestoreDecision {
 // them, the test whether it is older (its modification time earlier than the backup file's,
 // compared as moments; equal times do not copy; a backup file that cannot be looked at is tried)
 // and the test whether it changed (with HashCheck on, contents that differ; otherwise nothing is
-// copied and the entry counts as acted upon when the two lengths are equal). Throws what
-// SameContent throws.
-RestoreDecision DecideRestore(const Engine& engine, const Dateirec& entry, int32_t mode);
+// copied and the entry counts as acted upon when the two lengths are equal). Fails as
+// SameContent fails.
+Result<RestoreDecision> DecideRestore(const Engine& engine, const Dateirec& entry, int32_t mode);
 
 // The per-file step for entry `index` (FileName in the backup, Destname its place below the root
 // folder of `target`), as DecideRestore says: a missing place gets the file with its folders,

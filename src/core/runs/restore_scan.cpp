@@ -65,7 +65,7 @@ void CollectFolderRestoreFiles(Engine& engine, const std::string& backup, const 
   // folder's place are opened first as every folder inside the backup is: a link planted there
   // by the owner of a part of the backup must not lead the restore to what it points to.
   TargetFolder backup_folders(backup);
-  if (const std::optional<Failure> failure = backup_folders.OpenFolder(engine.SourceBase).failure;
+  if (const Status failure = backup_folders.OpenFolder(engine.SourceBase).status();
       failure && failure->kind == Failure::Kind::kLinkOnTheWay) {
     engine.Report({.kind = RunEventKind::kFolderUnreadable,
                    .path = engine.SourceBase.substr(0, engine.SourceBase.size() - 1),

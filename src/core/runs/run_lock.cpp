@@ -50,17 +50,21 @@ std::string NormalisedPath(const std::string& path) {
   return rest;
 }
 
-std::optional<std::string> RunLockFile(const std::string& target_folder,
-                                       const std::string& user_runtime_folders) {
+Result<std::string> RunLockFile(const std::string& target_folder,
+                                const std::string& user_runtime_folders) {
   const std::string runtime = IncludeTrailingPathDelimiter(user_runtime_folders) + UserId();
   const std::string candidates[] = {
       DirectoryExists(runtime) ? runtime + "/" + std::string(kProgramName) + "/" : std::string(),
       InitUserPaths(kProgramName, FolderCreation::kLeaveMissing).AppDataFolder,
   };
+  Failure last = Failure::System(ENOENT);
   for (const std::string& folder : candidates) {
-    if (!folder.empty() && ForceDirectories(folder, 0700)) return folder + LockName(target_folder);
+    if (folder.empty()) continue;
+    Status made = MakeFolders(folder, 0700);
+    if (!made) return folder + LockName(target_folder);
+    last = Failure::System(made->error, folder);
   }
-  return std::nullopt;
+  return last;
 }
 
 }  // namespace korvisto

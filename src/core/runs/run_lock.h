@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "core/platform/failure.h"
+
 namespace korvisto {
 
 // Where the per-user runtime folders of the system lie, each named after its user's id.
@@ -17,10 +19,9 @@ inline constexpr const char* kUserRuntimeFolders = "/run/user/";
 // folder exists, else in the program's per-user folder (AppDataFolder); the korvisto folder is
 // created owner-only when missing; never inside the backup. Its name comes from the folder's
 // real path once it exists, and before that from its normalised path (NormalisedPath), so that
-// two ways of writing one folder share one lock. nullopt when no folder for it can be made.
-std::optional<std::string> RunLockFile(
-    const std::string& target_folder,
-    const std::string& user_runtime_folders = kUserRuntimeFolders);
+// two ways of writing one folder share one lock. Fails as the last folder that could not be made.
+Result<std::string> RunLockFile(const std::string& target_folder,
+                                const std::string& user_runtime_folders = kUserRuntimeFolders);
 
 // `path` as one folder is named whatever way it is written: its real path when it exists; else
 // the real path of its deepest existing folder followed by the rest, without "." parts, empty

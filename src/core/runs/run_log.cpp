@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <memory>
 
-#include "core/platform/file_error.h"
-
 namespace korvisto {
 namespace {
 
@@ -24,7 +22,7 @@ void RunLog::Add(std::string_view line) {
 }
 
 void RunLog::Spill() {
-  if (WriteAll(scratch_.get(), pending_) != 0) {
+  if (WriteAll(scratch_.get(), pending_)) {
     // What the file holds beyond spilled_ is never read: the text goes on in memory.
     spilling_ = false;
     return;
@@ -33,37 +31,46 @@ void RunLog::Spill() {
   pending_.clear();
 }
 
-std::string RunLog::Text(uint64_t begin, uint64_t end) const {
+Result<std::string> RunLog::Text(uint64_t begin, uint64_t end) const {
   std::string text(end - begin, '\0');
   const uint64_t from_file = std::min(end, spilled_) - std::min(begin, spilled_);
   if (from_file > 0) {
-    const int error = ReadAllAt(scratch_.get(), begin, text.data(), from_file);
-    if (error != 0) throw FileError("run log scratch file", error);
+    if (Status read = ReadAllAt(scratch_.get(), begin, text.data(), from_file)) {
+      read->path = "the run log's scratch file";
+      return *read;
+    }
   }
   const uint64_t in_memory = std::max(begin, spilled_) - spilled_;
   pending_.copy(text.data() + from_file, text.size() - from_file, in_memory);
   return text;
 }
 
-std::string RunLog::operator[](int index) const {
+Result<std::string> RunLog::Line(int index) const {
   const size_t i = static_cast<size_t>(index);
-  std::string line = Text(i == 0 ? 0 : ends_[i - 1], ends_[i]);
-  line.resize(line.size() - kLineBreak.size());
+  Result<std::string> line = Text(i == 0 ? 0 : ends_[i - 1], ends_[i]);
+  if (line) line->resize(line->size() - kLineBreak.size());
   return line;
 }
 
-std::vector<std::string> RunLog::lines() const {
+Result<std::vector<std::string>> RunLog::Lines() const {
   std::vector<std::string> all;
   all.reserve(ends_.size());
-  for (int i = 0; i < Count(); ++i) all.push_back((*this)[i]);
+  for (int i = 0; i < Count(); ++i) {
+    Result<std::string> line = Line(i);
+    if (!line) return line.failure();
+    all.push_back(*std::move(line));
+  }
   return all;
 }
 
-void RunLog::WriteText(const ContentSink& write) const {
+Status RunLog::WriteText(const ContentSink& write) const {
   const uint64_t end = spilled_ + pending_.size();
   for (uint64_t begin = 0; begin < end; begin += kPieceSize) {
-    write(Text(begin, std::min(begin + kPieceSize, end)));
+    const Result<std::string> piece = Text(begin, std::min(begin + kPieceSize, end));
+    if (!piece) return piece.status();
+    write(*piece);
   }
+  return {};
 }
 
 }  // namespace korvisto

@@ -34,22 +34,22 @@ class RunLog {
 
   int Count() const { return static_cast<int>(ends_.size()); }
 
-  // Line `index` (0 to Count() - 1). Throws FileError when the scratch file cannot be read.
-  std::string operator[](int index) const;
+  // Line `index` (0 to Count() - 1). Fails when the scratch file cannot be read.
+  Result<std::string> Line(int index) const;
 
-  // Every line, in order. Throws FileError when the scratch file cannot be read.
-  std::vector<std::string> lines() const;
+  // Every line, in order. Fails when the scratch file cannot be read.
+  Result<std::vector<std::string>> Lines() const;
 
   // Hands the text of the message file, every line followed by CR LF, to `write` in pieces, in
-  // order. Throws FileError when the scratch file cannot be read.
-  void WriteText(const ContentSink& write) const;
+  // order, as far as the scratch file can be read.
+  Status WriteText(const ContentSink& write) const;
 
  private:
   // The text goes to the scratch file, and to the message file, in pieces of this size.
   static constexpr size_t kPieceSize = 64 * 1024;
 
   // Bytes [begin, end) of the text: those below spilled_ from the scratch file.
-  std::string Text(uint64_t begin, uint64_t end) const;
+  Result<std::string> Text(uint64_t begin, uint64_t end) const;
   // Writes pending_ to the scratch file; after a failure no more is written there.
   void Spill();
 

@@ -42,7 +42,7 @@ TimeGranularity RunTarget::Granularity() {
 }
 
 void RunTarget::ReportError(const std::string& path, const std::string& other,
-                            const std::optional<Failure>& reason) {
+                            const Status& reason) {
   engine_.Report(
       {.kind = RunEventKind::kError, .run = run_, .path = path, .other = other, .reason = reason});
 }
@@ -69,24 +69,24 @@ bool RunTarget::KeepVersion(const std::string& path) {
   // Only what is there can be kept; once something is, any failure to keep it stops the step.
   if (!folders_.Look(path)) return true;
   const std::optional<std::vector<std::string>> names = NamesBelow(base_, path);
-  const TargetFolder::Opened folder = folders_.OpenFolderOf(path, MissingFolders::kLeave);
+  const Result<TargetFolder::Place> folder = folders_.OpenFolderOf(path, MissingFolders::kLeave);
   const std::string place = names ? versions_->PlaceOf(*names) : std::string();
-  CopyResult result{folder.failure, {}};
-  if (!names) {
-    result.failure = Failure::System(EINVAL);
-  } else if (!folder.failure) {
-    result = versions_->Keep(folder.fd, folder.name, *names, path);
+  Result<RefusedAttributes> kept = Failure::System(EINVAL);
+  if (names && !folder) {
+    kept = folder.failure();
+  } else if (names) {
+    kept = versions_->Keep(folder->fd, folder->name, *names, path);
   }
-  NoteRefused(result.refused, versions_->run_folder());
-  if (result.failure) {
-    ReportError(path, place, result.failure);
+  if (!kept) {
+    ReportError(path, place, kept.failure());
     return false;
   }
+  NoteRefused(*kept, versions_->run_folder());
   engine_.Report({.kind = RunEventKind::kVersionKept, .run = run_, .path = path, .other = place});
   return true;
 }
 
-void RunTarget::CountTargetFailure(const std::optional<Failure>& failure) {
+void RunTarget::CountTargetFailure(const Status& failure) {
   const bool target_refuses =
       failure && failure->kind == Failure::Kind::kSystem &&
       (failure->error == EROFS || failure->error == ENOSPC || failure->error == EDQUOT);
@@ -104,19 +104,18 @@ void RunTarget::CountTargetFailure(const std::optional<Failure>& failure) {
 
 bool RunTarget::Copy(const Dateirec& entry, ExistingTarget existing, RunEventKind done) {
   if (versions_ && done == RunEventKind::kReplaced && !KeepVersion(entry.Destname)) return false;
-  const TargetFolder::Opened folder =
+  const Result<TargetFolder::Place> folder =
       folders_.OpenFolderOf(entry.Destname, MissingFolders::kCreate, entry.FileName);
-  std::optional<Failure> failure = folder.failure;
-  if (!failure) {
-    CopyResult result =
-        CopyFileAt(entry.FileName, folder.fd, folder.name, existing, &clone_refusals_);
+  Status failure = folder.status();
+  if (folder) {
+    Result<RefusedAttributes> copied =
+        CopyFileAt(entry.FileName, folder->fd, folder->name, existing, &clone_refusals_);
     // A folder mirrored from a read-only one takes files once its owner may write to it again.
-    if (result.failure == Failure::System(EACCES) &&
-        folders_.MakeWritableFolderOf(entry.Destname)) {
-      result = CopyFileAt(entry.FileName, folder.fd, folder.name, existing, &clone_refusals_);
+    if (IsSystemError(copied.status(), EACCES) && folders_.MakeWritableFolderOf(entry.Destname)) {
+      copied = CopyFileAt(entry.FileName, folder->fd, folder->name, existing, &clone_refusals_);
     }
-    NoteRefused(result.refused, base_);
-    failure = result.failure;
+    if (copied) NoteRefused(*copied, base_);
+    failure = copied.status();
   }
   CountTargetFailure(failure);
   if (failure) {
@@ -137,7 +136,7 @@ bool RunTarget::SetAttributes(const Dateirec& entry, mode_t mode,
   // Once the target showed that it keeps neither, trying each file again changes nothing.
   if (noted_.permissions != 0 && (!owner || noted_.owner != 0)) return true;
   RefusedAttributes refused;
-  const std::optional<Failure> failure = folders_.SetAttributes(
+  const Status failure = folders_.SetAttributes(
       entry.Destname, mode,
       owner ? std::optional(std::pair{owner->owner, owner->group}) : std::nullopt, refused);
   NoteRefused(refused, base_);
@@ -155,7 +154,7 @@ bool RunTarget::SetAttributes(const Dateirec& entry, mode_t mode,
 
 bool RunTarget::Delete(const std::string& path) {
   if (versions_ && !KeepVersion(path)) return false;
-  if (const std::optional<Failure> failure = folders_.Remove(path)) {
+  if (const Status failure = folders_.Remove(path)) {
     ReportError(path, {}, failure);
     return false;
   }
@@ -195,13 +194,13 @@ std::vector<TargetFolder::MirroredFolder> RunTarget::WalkedFolders() const {
 
 bool RunTarget::Conclude() {
   NoteRefused(folders_.ApplyFolderModes(WalkedFolders()), base_);
-  std::optional<Failure> failure = folders_.SyncWritten();
+  Status failure = folders_.SyncWritten();
   if (failure) {
     ReportError(base_, {}, failure);
   }
   if (!versions_) return !failure;
   NoteRefused(versions_->ApplyFolderModes(), versions_->run_folder());
-  if (const std::optional<Failure> kept = versions_->SyncWritten()) {
+  if (const Status kept = versions_->SyncWritten()) {
     ReportError(versions_->run_folder(), {}, kept);
     failure = kept;
   }

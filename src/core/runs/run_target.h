@@ -32,7 +32,9 @@ class RunTarget {
   // nullopt when nothing is there or its folder cannot be opened.
   std::optional<FileStat> Look(const std::string& path) { return folders_.Look(path); }
   // As Look, with why the entry could not be looked at (TargetFolder::LookTelling).
-  TargetFolder::Looked LookTelling(const std::string& path) { return folders_.LookTelling(path); }
+  Result<std::optional<FileStat>> LookTelling(const std::string& path) {
+    return folders_.LookTelling(path);
+  }
 
   // How finely the base's file system stores times; probed once, at the first call. A file
   // system that keeps no times at all is reported once as kTimesNotKept (without a reason).
@@ -76,8 +78,7 @@ class RunTarget {
 
  private:
   // Reports the run's kError for `path` (and `other`, "" for none) with `reason`.
-  void ReportError(const std::string& path, const std::string& other,
-                   const std::optional<Failure>& reason);
+  void ReportError(const std::string& path, const std::string& other, const Status& reason);
   // Reports each attribute of `refused` that the run has not reported yet, naming `where`.
   void NoteRefused(const RefusedAttributes& refused, const std::string& where);
   // Keeps the entry at `path` below the base in the run's folder of the versions folder
@@ -89,7 +90,7 @@ class RunTarget {
   // the folders they mirror; none for a clean or a run that did not reach its end.
   std::vector<TargetFolder::MirroredFolder> WalkedFolders() const;
   // Counts a copy's outcome towards GivenUp.
-  void CountTargetFailure(const std::optional<Failure>& failure);
+  void CountTargetFailure(const Status& failure);
 
   Engine& engine_;
   RunKind run_;

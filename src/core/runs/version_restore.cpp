@@ -37,15 +37,11 @@ MirrorCopy CompareWithMirror(const std::string& target, const std::string& copy,
   if (!entry) return MirrorCopy::kMissing;
   if (entry->kind != EntryKind::kFile || entry->size != kept.size) return MirrorCopy::kDiffers;
   if (SameTime(entry->mtime, kept.mtime)) return MirrorCopy::kSame;
-  try {
-    std::string kept_digest;
-    std::string copy_digest;
-    HashFile(path, kept_digest);
-    HashFile(copy, copy_digest);
-    return kept_digest == copy_digest ? MirrorCopy::kSame : MirrorCopy::kDiffers;
-  } catch (const std::exception&) {
-    return MirrorCopy::kDiffers;
-  }
+  // A file that cannot be read is not one shown as the same.
+  const Result<std::string> kept_digest = HashFile(path);
+  const Result<std::string> copy_digest = HashFile(copy);
+  return kept_digest && copy_digest && *kept_digest == *copy_digest ? MirrorCopy::kSame
+                                                                    : MirrorCopy::kDiffers;
 }
 
 KeptVersion VersionOf(const VersionPlaces& places, const std::string& stamp,
@@ -149,20 +145,24 @@ FoundVersion FindKeptVersion(const VersionPlaces& places, const std::string& sta
   TargetFolder folders(places.versions);
   const std::string place =
       IncludeTrailingPathDelimiter(places.versions) + stamp + places.below_target;
-  const TargetFolder::Looked kept = folders.LookTelling(place);
-  if (kept.failure && kept.failure->kind == Failure::Kind::kLinkOnTheWay) {
-    return {.version = std::nullopt, .through_link = true};
+  const Result<std::optional<FileStat>> kept = folders.LookTelling(place);
+  if (!kept) {
+    return {.version = std::nullopt,
+            .through_link = kept.failure().kind == Failure::Kind::kLinkOnTheWay};
   }
-  if (!kept.entry || kept.entry->kind != EntryKind::kFile) return {};
-  return {.version = VersionOf(places, stamp, "", *kept.entry), .through_link = false};
+  if (!*kept || (*kept)->kind != EntryKind::kFile) return {};
+  return {.version = VersionOf(places, stamp, "", **kept), .through_link = false};
 }
 
-std::optional<std::string> ReadOnlyCopy(const KeptVersion& version, const std::string& folder) {
+Result<std::string> ReadOnlyCopy(const KeptVersion& version, const std::string& folder) {
   const std::string into = IncludeTrailingPathDelimiter(folder) + version.stamp;
-  if (MakeFolders(into, 0700) != 0) return std::nullopt;
+  if (Status made = MakeFolders(into, 0700)) return Failure::System(made->error, into);
   const std::string copy = into + "/" + version.source.substr(version.source.rfind('/') + 1);
-  if (!CopyFile(version.path, copy, ExistingTarget::kReplace) || MakeReadOnly(copy) != 0) {
-    return std::nullopt;
+  Status done = CopyFile(version.path, copy, ExistingTarget::kReplace);
+  if (!done) done = MakeReadOnly(copy);
+  if (done) {
+    if (done->path.empty()) done->path = copy;
+    return *done;
   }
   return copy;
 }

@@ -69,8 +69,8 @@ FoundVersion FindKeptVersion(const VersionPlaces& places, const std::string& sta
 // Copies the kept file of `version` to <folder>/<its stamp>/<the source's name> (the folders
 // made owner-only as needed, a file there replaced) and makes the copy read-only for everyone
 // (MakeReadOnly), so that the program that shows it can write neither to it nor to the versions
-// folder. Returns the copy's path, or nullopt when any step failed.
-std::optional<std::string> ReadOnlyCopy(const KeptVersion& version, const std::string& folder);
+// folder. Yields the copy's path; a failure names the file or folder it concerns.
+Result<std::string> ReadOnlyCopy(const KeptVersion& version, const std::string& folder);
 
 enum class VersionRestoreOutcome {
   kNotRun,    // nothing was written: another run holds the target folder, or its lock cannot

@@ -31,7 +31,7 @@ bool PruneVersions(Engine& engine, const VersionKeeping& keeping) {
   const TDateTime limit = keeping.start - std::max(keeping.days, 1);
   const std::string own = RunStamp(keeping.start);
   bool all = true;
-  const auto report = [&](const std::string& path, const std::optional<Failure>& failure) {
+  const auto report = [&](const std::string& path, const Status& failure) {
     if (failure) {
       engine.Report(
           {.kind = RunEventKind::kError, .run = RunKind::kBackup, .path = path, .reason = failure});
@@ -45,7 +45,7 @@ bool PruneVersions(Engine& engine, const VersionKeeping& keeping) {
       if (run.name < own) report(path, RemoveCopyLeftovers(path));
       continue;
     }
-    const std::optional<Failure> failure = RemoveFolderTree(keeping.folder, run.name);
+    const Status failure = RemoveFolderTree(keeping.folder, run.name);
     report(path, failure);
     if (!failure) {
       engine.Report({.kind = RunEventKind::kVersionsPruned, .run = RunKind::kBackup, .path = path});

@@ -6,7 +6,6 @@
 #include <memory>
 #include <optional>
 
-#include "core/platform/file_error.h"
 #include "core/platform/file_io.h"
 #include "core/platform/file_system.h"
 
@@ -18,49 +17,52 @@ struct DigestContextFree {
 };
 using DigestContext = std::unique_ptr<EVP_MD_CTX, DigestContextFree>;
 
-// A failing digest call is reported like a read error of the file being hashed.
-void Check(int ok, const std::string& path) {
-  if (ok != 1) throw FileError(path, EIO);
-}
-
 }  // namespace
 
-void HashFile(const std::string& path, std::string& result, const std::atomic<bool>* stop) {
+Result<std::string> HashFile(const std::string& path, const std::atomic<bool>* stop) {
+  // A failing digest call is reported like a read error of the file being hashed.
+  const Failure digest_failed = Failure::System(EIO, path);
   const DigestContext context(EVP_MD_CTX_new());
-  if (!context) throw FileError(path, ENOMEM);
-  Check(EVP_DigestInit_ex(context.get(), EVP_sha1(), nullptr), path);
-  ReadFileInBlocks(path, [&](const char* data, size_t size) {
-    if (stop != nullptr && stop->load(std::memory_order_relaxed)) throw DigestStopped();
-    Check(EVP_DigestUpdate(context.get(), data, size), path);
+  if (!context) return Failure::System(ENOMEM, path);
+  if (EVP_DigestInit_ex(context.get(), EVP_sha1(), nullptr) != 1) return digest_failed;
+  bool digested = true;
+  Status read = ReadFileInBlocks(path, [&](const char* data, size_t size) {
+    if (stop != nullptr && stop->load(std::memory_order_relaxed)) return false;
+    digested = EVP_DigestUpdate(context.get(), data, size) == 1;
+    return digested;
   });
+  if (!digested) return digest_failed;
+  if (read) return *read;
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
-  Check(EVP_DigestFinal_ex(context.get(), digest, &length), path);
+  if (EVP_DigestFinal_ex(context.get(), digest, &length) != 1) return digest_failed;
 
   static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string result;
+  result.reserve(2 * length);
   for (unsigned int i = 0; i < length; ++i) {
     result += kHex[digest[i] >> 4];
     result += kHex[digest[i] & 0x0F];
   }
+  return result;
 }
 
-int64_t ContentCheckLength(const std::string& second) {
+Result<int64_t> ContentCheckLength(const std::string& second) {
   const std::optional<FileStat> stat = StatEntry(second, Links::kNoFollow);
   if (stat) return stat->size;
-  if (errno == ENOENT || errno == ENOTDIR) return 0;
-  throw FileError(second, errno);
+  if (errno == ENOENT || errno == ENOTDIR) return int64_t{0};
+  return Failure::System(errno, second);
 }
 
-bool SameContent(const std::string& first, const std::string& second) {
-  const int64_t length = ContentCheckLength(second);
-  if (length <= 4) return true;
-  const auto digest_of = [](const std::string& path) {
-    std::string digest;
-    HashFile(path, digest);
-    return digest;
-  };
-  const std::string first_digest = digest_of(first);
-  return first_digest == digest_of(second);
+Result<bool> SameContent(const std::string& first, const std::string& second) {
+  const Result<int64_t> length = ContentCheckLength(second);
+  if (!length) return length.failure();
+  if (*length <= 4) return true;
+  const Result<std::string> first_digest = HashFile(first);
+  if (!first_digest) return first_digest.failure();
+  const Result<std::string> second_digest = HashFile(second);
+  if (!second_digest) return second_digest.failure();
+  return *first_digest == *second_digest;
 }
 
 }  // namespace korvisto

@@ -33,7 +33,7 @@ void ContentPrefetch::Run() {
     looking_at_ = -1;
     // A digest that was stopped belongs to an entry passed, or the end: it is never kept.
     if (ending_ || index < passed_) continue;
-    if (slot.digested) slot_bytes_ += slot.length;
+    if (slot.digest) slot_bytes_ += slot.length;
     slots_.emplace(index, std::move(slot));
     changed_.notify_all();
   }
@@ -57,32 +57,31 @@ int32_t ContentPrefetch::NextEntry() {
 
 ContentPrefetch::Slot ContentPrefetch::Look(int32_t index) {
   Slot slot;
-  try {
-    const Dateirec entry = list_[static_cast<size_t>(index)];
-    slot.file_name = entry.FileName;
-    slot.dest_name = entry.Destname;
-    slot.length = entry.Filelen;
-    if (ContentCheckLength(entry.Destname) <= 4) return slot;
-    slot.digested = true;
-    HashFile(entry.FileName, slot.digest, &stop_digest_);
-  } catch (...) {
-    slot.failure = std::current_exception();
+  const Dateirec entry = list_[static_cast<size_t>(index)];
+  slot.file_name = entry.FileName;
+  slot.dest_name = entry.Destname;
+  slot.length = entry.Filelen;
+  if (const Result<int64_t> length = ContentCheckLength(entry.Destname); !length || *length <= 4) {
+    return slot;
   }
+  slot.digest = HashFile(entry.FileName, &stop_digest_);
   return slot;
 }
 
 void ContentPrefetch::PassTo(int32_t index) {
   auto it = slots_.begin();
   for (; it != slots_.end() && it->first < index; ++it) {
-    if (it->second.digested) slot_bytes_ -= it->second.length;
+    if (it->second.digest) slot_bytes_ -= it->second.length;
   }
   slots_.erase(slots_.begin(), it);
   passed_ = index;
   if (looking_at_ >= 0 && looking_at_ < index) stop_digest_ = true;
 }
 
-bool ContentPrefetch::SameContent(int32_t index, const Dateirec& entry) {
-  if (ContentCheckLength(entry.Destname) <= 4) return true;
+Result<bool> ContentPrefetch::SameContent(int32_t index, const Dateirec& entry) {
+  const Result<int64_t> length = ContentCheckLength(entry.Destname);
+  if (!length) return length.failure();
+  if (*length <= 4) return true;
   bool expected = false;
   {
     const std::lock_guard lock(mutex_);
@@ -91,13 +90,7 @@ bool ContentPrefetch::SameContent(int32_t index, const Dateirec& entry) {
   }
   changed_.notify_all();
 
-  std::string copy_digest;
-  std::exception_ptr copy_failure;
-  try {
-    HashFile(entry.Destname, copy_digest);
-  } catch (...) {
-    copy_failure = std::current_exception();
-  }
+  const Result<std::string> copy_digest = HashFile(entry.Destname);
 
   std::optional<Slot> slot;
   if (expected) {
@@ -108,16 +101,13 @@ bool ContentPrefetch::SameContent(int32_t index, const Dateirec& entry) {
   }
   changed_.notify_all();
 
-  std::string source_digest;
-  if (slot && slot->digested && slot->file_name == entry.FileName &&
-      slot->dest_name == entry.Destname) {
-    if (slot->failure) std::rethrow_exception(slot->failure);
-    source_digest = std::move(slot->digest);
-  } else {
-    HashFile(entry.FileName, source_digest);
-  }
-  if (copy_failure) std::rethrow_exception(copy_failure);
-  return source_digest == copy_digest;
+  const Result<std::string> source_digest =
+      slot && slot->digest && slot->file_name == entry.FileName && slot->dest_name == entry.Destname
+          ? std::move(*slot->digest)
+          : HashFile(entry.FileName);
+  if (!source_digest) return source_digest.failure();
+  if (!copy_digest) return copy_digest.failure();
+  return *source_digest == *copy_digest;
 }
 
 }  // namespace korvisto

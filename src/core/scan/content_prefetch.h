@@ -7,12 +7,12 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
-#include <exception>
 #include <map>
 #include <mutex>
 #include <string>
 #include <thread>
 
+#include "core/platform/failure.h"
 #include "core/scan/catalogue.h"
 
 namespace korvisto {
@@ -40,11 +40,11 @@ class ContentPrefetch {
   ContentPrefetch(const ContentPrefetch&) = delete;
   ContentPrefetch& operator=(const ContentPrefetch&) = delete;
 
-  // Exactly what SameContent(entry.FileName, entry.Destname) gives and throws (content_hash.h),
-  // for `entry`, the entry `index` of the list: true at once when the copy is now 4 bytes or
-  // shorter; else the copy is digested on the calling thread and compared with the source's
-  // digest from the helper (waiting for it), and a failure to read the source is thrown before
-  // one to read the copy. The source is digested on the calling thread after all where the
+  // Exactly what SameContent(entry.FileName, entry.Destname) yields or fails with
+  // (content_hash.h), for `entry`, the entry `index` of the list: true at once when the copy is
+  // now 4 bytes or shorter; else the copy is digested on the calling thread and compared with the
+  // source's digest from the helper (waiting for it), and a failure to read the source comes
+  // before one to read the copy. The source is digested on the calling thread after all where the
   // helper has nothing for the entry: its copy was short when the helper looked, `entry` is not
   // the list's entry `index`, or `index` was passed already or lies outside the entries given.
   //
@@ -52,16 +52,16 @@ class ContentPrefetch {
   // the helper holds for the entries before it and lets it run ahead from there. A source that
   // changes between the helper's reading and the check is compared as the helper read it, at
   // most the lookahead before the check.
-  bool SameContent(int32_t index, const Dateirec& entry);
+  Result<bool> SameContent(int32_t index, const Dateirec& entry);
 
  private:
   // What the helper found for one entry.
   struct Slot {
     std::string file_name;  // the entry's paths, to tell that a check is about this entry
     std::string dest_name;
-    bool digested = false;  // false: the copy was 4 bytes or shorter when the helper looked
-    std::string digest;
-    std::exception_ptr failure;
+    // The source's digest or why there is none; nullopt when the copy was 4 bytes or shorter
+    // when the helper looked, or could not be looked at.
+    std::optional<Result<std::string>> digest;
     int64_t length = 0;  // of the source, as the scan found it
   };
 

@@ -8,8 +8,8 @@ CopyLookup::CopyLookup(std::string base, Place place)
     : folders_(std::move(base)), place_(std::move(place)) {}
 
 void CopyLookup::EnterFolder(const std::string& folder) {
-  const TargetFolder::Opened opened = folders_.OpenFolder(place_(folder));
-  fd_ = opened.failure ? -1 : opened.fd;
+  const Result<int> opened = folders_.OpenFolder(place_(folder));
+  fd_ = opened ? *opened : -1;
 }
 
 std::optional<FileStat> CopyLookup::Look(const std::string& name) const {

@@ -72,8 +72,8 @@ bool FolderWalk::Next(WalkStep& step) {
   return !step.events.empty();
 }
 
-void FolderWalk::Report(WalkStep& step, RunEventKind kind, const std::string& path,
-                        std::optional<Failure> reason, std::string other) {
+void FolderWalk::Report(WalkStep& step, RunEventKind kind, const std::string& path, Status reason,
+                        std::string other) {
   step.events.push_back(
       {.kind = kind, .path = FolderName(path), .other = std::move(other), .reason = reason});
 }

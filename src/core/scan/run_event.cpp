@@ -1,7 +1,6 @@
 #include "core/scan/run_event.h"
 
 #include <cerrno>
-#include <cstring>
 
 #include "core/base/text_encoding.h"
 
@@ -174,18 +173,6 @@ std::string CopyFinishCaption(RunKind run, int32_t count, const RunTally& tally)
 
 std::string CompareSummaryText(int32_t count) {
   return std::to_string(count) + " Files gave Errors";
-}
-
-std::string ReasonText(const Failure& reason) {
-  switch (reason.kind) {
-    case Failure::Kind::kSystem:
-      return std::strerror(reason.error);
-    case Failure::Kind::kChangedWhileCopied:
-      return "changed while copied";
-    case Failure::Kind::kLinkOnTheWay:
-      return "a link stands in place of a folder";
-  }
-  return {};
 }
 
 bool IsFailure(RunEventKind kind) {

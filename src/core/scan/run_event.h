@@ -83,9 +83,6 @@ struct RunTally {
   void Count(const RunEvent& event);
 };
 
-// The text of `reason`: strerror of a system error number, or the program's own words.
-std::string ReasonText(const Failure& reason);
-
 // The stop line of a run of kind `run` that stopped with `count` as its ResultCount, without its
 // time stamp: "Backup stopped, 3 Files copied".
 std::string StopText(RunKind run, int32_t count);
