@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <cerrno>
 #include <functional>
 
 #include "core/base/rtf.h"
@@ -98,6 +99,10 @@ void Meldungsformular::ShowMessages(const RunLog& log, RunKind last_command) {
   } else if (const Result<std::string> content =
                  ReadWholeFile(app_data_folder_ + kMessageFileName)) {
     ShowLines(SplitLines(DecodeText(*content).utf8));
+    setWindowTitle(tr("Messages of the last Backup"));
+  } else if (!IsSystemError(content.status(), ENOENT)) {
+    // A message file that is there and cannot be read is no absence of messages.
+    ShowLines({FailureText(content.failure())});
     setWindowTitle(tr("Messages of the last Backup"));
   } else {
     setWindowTitle(tr("No new Messages"));

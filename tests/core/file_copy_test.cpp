@@ -348,29 +348,32 @@ TEST(FileCopyTest, KeepLeavesExistingTargetAlone) {
   }
 }
 
-TEST(FileCopyTest, FailuresLeaveNoTemporaryFile) {
+// A failed copy leaves no temporary file, and says why.
+TEST(FileCopyTest, FailuresLeaveNoTemporaryFileAndTellTheReason) {
   const struct {
     const char* name;
     void (*prepare)(const TempDir& dir);
     std::string source;  // below the temporary folder unless absolute
     std::string target;
     ExistingTarget existing;
+    int error;
   } kCases[] = {
-      {"missing source", [](const TempDir&) {}, "missing", "target", ExistingTarget::kReplace},
+      {"missing source", [](const TempDir&) {}, "missing", "target", ExistingTarget::kReplace,
+       ENOENT},
       {"source is a FIFO",
        [](const TempDir& dir) { ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0644), 0); }, "fifo",
-       "target", ExistingTarget::kReplace},
+       "target", ExistingTarget::kReplace, EINVAL},
       {"source is a folder", [](const TempDir& dir) { MakeDirs(dir / "folder"); }, "folder",
-       "target", ExistingTarget::kReplace},
+       "target", ExistingTarget::kReplace, EISDIR},
       // A read error after the temporary file exists: the process's memory at address 0.
       {"unreadable source", [](const TempDir&) {}, "/proc/self/mem", "target",
-       ExistingTarget::kReplace},
+       ExistingTarget::kReplace, EIO},
       {"target folder missing", [](const TempDir&) {}, "source", "missing/target",
-       ExistingTarget::kReplace},
+       ExistingTarget::kReplace, ENOENT},
       {"target is a folder", [](const TempDir& dir) { WriteFile(dir / "target/inside", "x"); },
-       "source", "target", ExistingTarget::kReplace},
+       "source", "target", ExistingTarget::kReplace, EISDIR},
       {"target is an empty folder", [](const TempDir& dir) { MakeDirs(dir / "target"); }, "source",
-       "target", ExistingTarget::kKeep},
+       "target", ExistingTarget::kKeep, EEXIST},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -379,7 +382,7 @@ TEST(FileCopyTest, FailuresLeaveNoTemporaryFile) {
     c.prepare(dir);
     const std::string source = c.source.starts_with('/') ? c.source : dir / c.source;
 
-    EXPECT_FALSE(Done(CopyFile(source, dir / c.target, c.existing)));
+    EXPECT_EQ(ErrorOf(CopyFile(source, dir / c.target, c.existing)), c.error);
 
     EXPECT_EQ(TempLeftovers(dir.path()), std::vector<std::string>{});
   }

@@ -69,8 +69,7 @@ TEST(LongPathTest, AFolderMissingOnTheWayGivesTheKernelsReason) {
   TempDir dir;
   const std::string folder = MakeDeepFolder(dir.path(), PATH_MAX + 300, "x");
   const std::string missing = dir / "gone" + folder.substr(dir.path().size()) + "/f";
-  EXPECT_FALSE(StatEntry(missing, Links::kFollow));
-  EXPECT_EQ(errno, ENOENT);
+  EXPECT_FALSE(StatEntryTelling(missing, Links::kFollow).value());
   EXPECT_EQ(ProbeFile(missing).state, FileState::kNoFile);
   EXPECT_EQ(ErrorOf(FolderOpenFailure(dir / "gone" + folder.substr(dir.path().size()))), ENOENT);
 

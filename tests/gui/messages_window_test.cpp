@@ -9,6 +9,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 
@@ -89,6 +90,12 @@ TEST_F(MessagesWindowTest, ShowsTheRunOrElseTheMessageFileOfTheLastRun) {
     EXPECT_EQ(window_.windowTitle(), c.caption);
     EXPECT_TRUE(window_.isVisible());
   }
+  // A message file that cannot be read says why, rather than that there are no messages.
+  std::filesystem::remove(app_data_ + kMessageFileName);
+  std::filesystem::create_directory(app_data_ + kMessageFileName);
+  window_.ShowMessages(Log({}));
+  EXPECT_TRUE(Text().contains(QString::fromUtf8(std::strerror(EISDIR)))) << Text().toStdString();
+  EXPECT_EQ(window_.windowTitle(), "Messages of the last Backup");
 }
 
 TEST_F(MessagesWindowTest, OpensAtTheNewestLineAndNamesTheLastCommand) {
@@ -168,10 +175,12 @@ TEST_F(MessagesWindowTest, SavesTheViewAsRtf) {
   EXPECT_EQ(rtf, LinesToRtf({"C:\\Data", "a \xE2\x86\x92 b"}));
   EXPECT_NE(rtf.find("a \\u8594? b\\par"), std::string::npos) << rtf;
 
-  // A failed write reaches the application's error report.
+  // A failed write is told with its reason.
   prompter_.files = {QString::fromStdString(dir_ / "missing/messages.txt")};
   QTest::keyClick(View(), Qt::Key_S, Qt::ControlModifier);
-  EXPECT_EQ(prompter_.errors.size(), 1);
+  ASSERT_EQ(prompter_.errors.size(), 1);
+  EXPECT_TRUE(prompter_.errors[0].contains(QString::fromUtf8(std::strerror(ENOENT))))
+      << prompter_.errors[0].toStdString();
 }
 
 }  // namespace

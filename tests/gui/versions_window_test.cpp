@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QTextBrowser>
 #include <QTreeWidget>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -166,6 +167,15 @@ TEST_F(VersionsWindowTest, ListsTheVersionsOfTwoBackupsAndRestoresOneKeepingTheR
   EXPECT_EQ(ReadFile(Source(0)), "first");
   EXPECT_EQ(ReadFile(BackedUp(0)), "first");
   EXPECT_EQ(Runs().size(), 3u);
+
+  // A kept file gone since it was listed: Open says why it cannot show it.
+  fs::remove(versions.versions()[1].path);
+  Choose(versions, 1);
+  Click(versions, "Openbut");
+  EXPECT_EQ(opened.size(), 1u);
+  ASSERT_EQ(prompter_.errors.size(), 1);
+  EXPECT_TRUE(prompter_.errors[0].contains(QString::fromUtf8(std::strerror(ENOENT))))
+      << prompter_.errors[0].toStdString();
 }
 
 // Versions off, a path the backup does not hold: the line below the list says so and the

@@ -177,19 +177,38 @@ std::optional<std::pair<dev_t, ino_t>> FolderIdentity(const std::string& path) {
   return std::pair{st->st_dev, st->st_ino};
 }
 
-std::optional<FileStat> StatAt(int folder_fd, const std::string& name, Links links) {
+namespace {
+
+// What a stat call that returned `result` into `st` found, as StatAtTelling tells it.
+Result<std::optional<FileStat>> Looked(int result, const struct stat& st) {
+  if (result == 0) return std::optional<FileStat>(ToFileStat(st));
+  if (errno == ENOENT || errno == ENOTDIR) return std::optional<FileStat>();
+  return Failure::System(errno);
+}
+
+std::optional<FileStat> EntryOrNone(const Result<std::optional<FileStat>>& looked) {
+  return looked ? *looked : std::nullopt;
+}
+
+}  // namespace
+
+Result<std::optional<FileStat>> StatAtTelling(int folder_fd, const std::string& name, Links links) {
   struct stat st;
   const int flags = links == Links::kFollow ? 0 : AT_SYMLINK_NOFOLLOW;
-  if (CurrentOs().FstatAt(folder_fd, name.c_str(), &st, flags) != 0) return std::nullopt;
-  return ToFileStat(st);
+  return Looked(CurrentOs().FstatAt(folder_fd, name.c_str(), &st, flags), st);
+}
+
+Result<std::optional<FileStat>> StatEntryTelling(const std::string& path, Links links) {
+  struct stat st;
+  return Looked(StatPath(path, st, links == Links::kFollow ? 0 : AT_SYMLINK_NOFOLLOW), st);
+}
+
+std::optional<FileStat> StatAt(int folder_fd, const std::string& name, Links links) {
+  return EntryOrNone(StatAtTelling(folder_fd, name, links));
 }
 
 std::optional<FileStat> StatEntry(const std::string& path, Links links) {
-  struct stat st;
-  if (StatPath(path, st, links == Links::kFollow ? 0 : AT_SYMLINK_NOFOLLOW) != 0) {
-    return std::nullopt;
-  }
-  return ToFileStat(st);
+  return EntryOrNone(StatEntryTelling(path, links));
 }
 
 std::optional<std::string> RealPath(const std::string& path) {

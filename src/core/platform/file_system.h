@@ -106,8 +106,12 @@ inline constexpr size_t kKeptLevels = 64;
 std::pair<std::vector<std::string>, Status> NamesIn(int fd);
 
 // What the entry `name` in the folder open at `folder_fd` is, going through a link or not;
-// nullopt when there is none (or it cannot be looked at), errno then telling why.
+// nullopt when there is none (or it cannot be looked at).
 std::optional<FileStat> StatAt(int folder_fd, const std::string& name, Links links);
+
+// As StatAt, telling a missing entry (nullopt: ENOENT, ENOTDIR) from one that cannot be looked
+// at (a folder on the way not searchable, an I/O error), which fails.
+Result<std::optional<FileStat>> StatAtTelling(int folder_fd, const std::string& name, Links links);
 
 // Device and inode of the folder at `path` (links followed); nullopt when it is no folder.
 std::optional<std::pair<dev_t, ino_t>> FolderIdentity(const std::string& path);
@@ -115,6 +119,9 @@ std::optional<std::pair<dev_t, ino_t>> FolderIdentity(const std::string& path);
 // What the entry at `path` is, going through a link or not; nullopt when there is none (or it
 // cannot be looked at).
 std::optional<FileStat> StatEntry(const std::string& path, Links links);
+
+// As StatEntry, telling as StatAtTelling does.
+Result<std::optional<FileStat>> StatEntryTelling(const std::string& path, Links links);
 
 // The absolute path of `path` with every link, "." and ".." resolved; nullopt when it does not
 // exist.

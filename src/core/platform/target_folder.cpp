@@ -237,9 +237,7 @@ Result<std::optional<FileStat>> TargetFolder::LookTelling(const std::string& pat
     if (missing(folder.failure())) return std::optional<FileStat>();
     return folder.failure();
   }
-  std::optional<FileStat> entry = StatAt(folder->fd, folder->name, Links::kNoFollow);
-  if (!entry && !missing(Failure::System(errno))) return Failure::System(errno);
-  return entry;
+  return StatAtTelling(folder->fd, folder->name, Links::kNoFollow);
 }
 
 Status TargetFolder::Remove(const std::string& path) {

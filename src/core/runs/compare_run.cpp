@@ -28,9 +28,10 @@ Result<timespec> SourceTime(const Engine& engine, int32_t index, const Dateirec&
       facts && facts->source) {
     return facts->source->mtime;
   }
-  const std::optional<FileStat> source = StatEntry(entry.FileName, Links::kFollow);
-  if (!source) return Failure::System(errno);
-  return source->mtime;
+  const Result<std::optional<FileStat>> source = StatEntryTelling(entry.FileName, Links::kFollow);
+  if (!source) return source.failure();
+  if (!*source) return Failure::System(ENOENT);
+  return (*source)->mtime;
 }
 
 // The checks after the copy was found as a file: length, time as the target stores it, content;

@@ -48,10 +48,9 @@ Result<std::string> HashFile(const std::string& path, const std::atomic<bool>* s
 }
 
 Result<int64_t> ContentCheckLength(const std::string& second) {
-  const std::optional<FileStat> stat = StatEntry(second, Links::kNoFollow);
-  if (stat) return stat->size;
-  if (errno == ENOENT || errno == ENOTDIR) return int64_t{0};
-  return Failure::System(errno, second);
+  const Result<std::optional<FileStat>> stat = StatEntryTelling(second, Links::kNoFollow);
+  if (!stat) return Failure::System(stat.failure().error, second);
+  return *stat ? (*stat)->size : int64_t{0};
 }
 
 Result<bool> SameContent(const std::string& first, const std::string& second) {
