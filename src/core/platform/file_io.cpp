@@ -41,34 +41,6 @@ std::string ResolveLink(const std::string& path) {
   return result;
 }
 
-}  // namespace
-
-Result<std::string> ReadWholeFile(const std::string& path) {
-  const UniqueFd fd(CurrentOs().OpenAt(AT_FDCWD, path.c_str(), O_RDONLY | O_CLOEXEC, 0));
-  if (fd.get() < 0) return Failure::System(errno, path);
-  std::string content;
-  char buffer[65536];
-  for (;;) {
-    const ssize_t got = CurrentOs().Read(fd.get(), buffer, sizeof buffer);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return Failure::System(errno, path);
-    }
-    if (got == 0) break;
-    content.append(buffer, static_cast<size_t>(got));
-  }
-  return content;
-}
-
-Status WriteFileAtomically(const std::string& path, std::string_view content) {
-  return WriteFileAtomically(path, [content](const ContentSink& write) {
-    write(content);
-    return Status();
-  });
-}
-
-namespace {
-
 // Fills the temporary file open at `fd` with what `produce` hands, in pieces of kWriteBuffer,
 // and writes it to disk. A failed write ends the writing; `produce` runs to its end.
 Status FillFile(int fd, const ContentProducer& produce) {
@@ -96,6 +68,30 @@ Status FillFile(int fd, const ContentProducer& produce) {
 }
 
 }  // namespace
+
+Result<std::string> ReadWholeFile(const std::string& path) {
+  const UniqueFd fd(CurrentOs().OpenAt(AT_FDCWD, path.c_str(), O_RDONLY | O_CLOEXEC, 0));
+  if (fd.get() < 0) return Failure::System(errno, path);
+  std::string content;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t got = CurrentOs().Read(fd.get(), buffer, sizeof buffer);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return Failure::System(errno, path);
+    }
+    if (got == 0) break;
+    content.append(buffer, static_cast<size_t>(got));
+  }
+  return content;
+}
+
+Status WriteFileAtomically(const std::string& path, std::string_view content) {
+  return WriteFileAtomically(path, [content](const ContentSink& write) {
+    write(content);
+    return Status();
+  });
+}
 
 Status WriteFileAtomically(const std::string& path, const ContentProducer& produce) {
   Os& os = CurrentOs();

@@ -245,7 +245,11 @@ bool DirectoryExists(const std::string& path) {
   return st && S_ISDIR(st->st_mode);
 }
 
-bool MayGiveFilesAway() { return geteuid() == 0; }
+bool MayGiveFilesAway() {
+  // Asked once: a backup asks for every file it looks at, and the program never changes its user.
+  static const bool kRoot = geteuid() == 0;
+  return kRoot;
+}
 
 Status MakeFolders(const std::string& path, mode_t mode) {
   // Most new folders have an existing parent: try the folder itself first, and walk up only
