@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <random>
@@ -418,6 +419,21 @@ TEST(FileCopyTest, CopiesAcrossFileSystems) {
   }
 }
 
+// Runs `copy(0)`, `copy(1)`, ... in a child process and kills it with SIGKILL after `delay_ms`.
+void KillCopierAfter(int delay_ms, const std::function<void(int)>& copy) {
+  SCOPED_TRACE("killed after " + std::to_string(delay_ms) + " ms");
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    for (int i = 0;; ++i) copy(i);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
+  ASSERT_EQ(kill(child, SIGKILL), 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status));
+}
+
 // A copier killed at any moment leaves the target with its complete old or complete new
 // content, never a mix or a short file.
 TEST(FileCopyTest, KilledCopyNeverTearsTarget) {
@@ -431,22 +447,10 @@ TEST(FileCopyTest, KilledCopyNeverTearsTarget) {
   std::mt19937 random(2024);
   std::uniform_int_distribution<int> delay_ms(1, 60);
   for (int round = 0; round < 6; ++round) {
-    const int delay = delay_ms(random);
-    SCOPED_TRACE("killed after " + std::to_string(delay) + " ms");
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      // Alternate the sources, so that every moment replaces one content with the other.
-      for (int i = 0;; ++i) {
-        CopyFile(dir / (i % 2 == 0 ? "second" : "first"), dir / "target", ExistingTarget::kReplace);
-      }
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(delay));
-    ASSERT_EQ(kill(child, SIGKILL), 0);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status));
-
+    // Alternate the sources, so that every moment replaces one content with the other.
+    ASSERT_NO_FATAL_FAILURE(KillCopierAfter(delay_ms(random), [&](int i) {
+      CopyFile(dir / (i % 2 == 0 ? "second" : "first"), dir / "target", ExistingTarget::kReplace);
+    }));
     ASSERT_TRUE(HoldsOneOf(dir / "target", first, second)) << "torn target";
     for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
       const std::string name = entry.path().filename();
@@ -473,21 +477,10 @@ TEST(FileCopyTest, KilledCopyLeavesNothingWhereFilesCanBeUnnamed) {
   std::mt19937 random(2026);
   std::uniform_int_distribution<int> delay_ms(1, 40);
   for (int round = 0; round < 4; ++round) {
-    const int delay = delay_ms(random);
-    SCOPED_TRACE("killed after " + std::to_string(delay) + " ms");
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      for (int i = 0;; ++i) {
-        CopyFile(dir / "source",
-                 dir / ("copies/" + std::to_string(round) + "-" + std::to_string(i)),
-                 ExistingTarget::kKeep);
-      }
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(delay));
-    ASSERT_EQ(kill(child, SIGKILL), 0);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_NO_FATAL_FAILURE(KillCopierAfter(delay_ms(random), [&](int i) {
+      CopyFile(dir / "source", dir / ("copies/" + std::to_string(round) + "-" + std::to_string(i)),
+               ExistingTarget::kKeep);
+    }));
   }
   for (const auto& entry : std::filesystem::directory_iterator(dir / "copies")) {
     EXPECT_FALSE(IsCopyTempName(entry.path().filename())) << entry.path();
