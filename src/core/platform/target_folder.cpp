@@ -188,7 +188,8 @@ Result<TargetFolder::Place> TargetFolder::OpenFolderOf(const std::string& path,
   if (!fd) return fd.failure();
   if (missing == MissingFolders::kCreate && *fd != noted_fd_) {
     NoteWritten(*fd);
-    RemoveLeftovers(*fd);
+    // A folder this run created holds nothing that a killed copy could have left.
+    if (created_.empty() || created_.back().names != *names) RemoveLeftovers(*fd);
     noted_fd_ = *fd;
   }
   return Place{*fd, std::move(name)};
