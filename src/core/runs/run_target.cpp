@@ -215,6 +215,8 @@ std::vector<TargetFolder::MirroredFolder> RunTarget::WalkedFolders() const {
 }
 
 bool RunTarget::Conclude() {
+  // No copy is named any more: the helper stops writing before the disk is synced.
+  ahead_.reset();
   NoteRefused(folders_.ApplyFolderModes(WalkedFolders()), base_);
   Status failure = folders_.SyncWritten();
   if (failure) {
