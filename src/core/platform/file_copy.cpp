@@ -169,15 +169,14 @@ bool SameLengthAndTime(const struct stat& a, const struct stat& b) {
          a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
 }
 
-Result<UnnamedCopy> PrepareOpenOrFail(const UniqueFd& in, int folder_fd,
-                                      CloneRefusals* clone_refusals) {
+Result<RefusedAttributes> CopyOpenOrFail(const UniqueFd& in, int folder_fd, const std::string& name,
+                                         ExistingTarget existing, CloneRefusals* clone_refusals) {
   Os& os = CurrentOs();
   struct stat before;
   if (os.FstatAt(in.get(), "", &before, AT_EMPTY_PATH) != 0) return Failure::System(errno);
   if (!S_ISREG(before.st_mode)) return Failure::System(S_ISDIR(before.st_mode) ? EISDIR : EINVAL);
 
-  UnnamedCopy copy{std::make_unique<TempFile>(folder_fd), {}};
-  TempFile& temp = *copy.file;
+  TempFile temp(folder_fd);
   if (temp.failure()) return *temp.failure();
   // No fsync: the rename alone keeps a torn file from ever carrying the target's name, and the
   // run ends with one syncfs of the target instead of one sync per file.
@@ -185,12 +184,15 @@ Result<UnnamedCopy> PrepareOpenOrFail(const UniqueFd& in, int folder_fd,
   struct stat after;
   if (os.FstatAt(in.get(), "", &after, AT_EMPTY_PATH) != 0) return Failure::System(errno);
   if (!SameLengthAndTime(before, after)) return Failure::Own(Failure::Kind::kChangedWhileCopied);
-  if (Status carried = CarryAttributes(temp.fd(), before, copy.refused)) return *carried;
-  return copy;
+  RefusedAttributes refused;
+  if (Status carried = CarryAttributes(temp.fd(), before, refused)) return *carried;
+  if (Status moved = temp.MoveTo(name, existing)) return *moved;
+  return refused;
 }
 
-Result<UnnamedCopy> PrepareOrFail(const std::string& source, int folder_fd,
-                                  CloneRefusals* clone_refusals) {
+Result<RefusedAttributes> CopyOrFail(const std::string& source, int folder_fd,
+                                     const std::string& name, ExistingTarget existing,
+                                     CloneRefusals* clone_refusals) {
   // O_NONBLOCK keeps a FIFO at the source's place from blocking the open; regular files
   // ignore it.
   const PathAt at(source);
@@ -198,15 +200,7 @@ Result<UnnamedCopy> PrepareOrFail(const std::string& source, int folder_fd,
   const UniqueFd in(
       CurrentOs().OpenAt(at.dir_fd(), at.name(), O_RDONLY | O_CLOEXEC | O_NONBLOCK, 0));
   if (in.get() < 0) return Failure::System(errno);
-  return PrepareOpenOrFail(in, folder_fd, clone_refusals);
-}
-
-// Names the copy that `prepared` holds, or passes its failure on.
-Result<RefusedAttributes> Named(Result<UnnamedCopy> prepared, const std::string& name,
-                                ExistingTarget existing) {
-  if (!prepared) return prepared.failure();
-  if (Status moved = prepared->file->MoveTo(name, existing)) return *moved;
-  return prepared->refused;
+  return CopyOpenOrFail(in, folder_fd, name, existing, clone_refusals);
 }
 
 }  // namespace
@@ -310,32 +304,19 @@ Status TempFile::RenameTo(const std::string& name, ExistingTarget existing) {
 }
 
 bool CloneRefusals::Refused(dev_t source_device) const {
-  const std::lock_guard lock(mutex_);
   return std::ranges::find(devices_, source_device) != devices_.end();
 }
 
 void CloneRefusals::Note(dev_t source_device) {
-  const std::lock_guard lock(mutex_);
-  if (std::ranges::find(devices_, source_device) == devices_.end()) {
-    devices_.push_back(source_device);
-  }
-}
-
-Result<UnnamedCopy> PrepareCopyAt(const std::string& source, int folder_fd,
-                                  CloneRefusals* clone_refusals) {
-  try {
-    return PrepareOrFail(source, folder_fd, clone_refusals);
-  } catch (const std::exception&) {  // std::bad_alloc for a name or the buffer
-    return Failure::System(ENOMEM);
-  }
+  if (!Refused(source_device)) devices_.push_back(source_device);
 }
 
 Result<RefusedAttributes> CopyFileAt(const std::string& source, int folder_fd,
                                      const std::string& name, ExistingTarget existing,
                                      CloneRefusals* clone_refusals) {
   try {
-    return Named(PrepareOrFail(source, folder_fd, clone_refusals), name, existing);
-  } catch (const std::exception&) {
+    return CopyOrFail(source, folder_fd, name, existing, clone_refusals);
+  } catch (const std::exception&) {  // std::bad_alloc for a name or the buffer
     return Failure::System(ENOMEM);
   }
 }
@@ -343,7 +324,7 @@ Result<RefusedAttributes> CopyFileAt(const std::string& source, int folder_fd,
 Result<RefusedAttributes> CopyOpenFileAt(const UniqueFd& source, int folder_fd,
                                          const std::string& name, ExistingTarget existing) {
   try {
-    return Named(PrepareOpenOrFail(source, folder_fd, nullptr), name, existing);
+    return CopyOpenOrFail(source, folder_fd, name, existing, nullptr);
   } catch (const std::exception&) {
     return Failure::System(ENOMEM);
   }

@@ -3,8 +3,6 @@
 
 #include <sys/types.h>
 
-#include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -37,14 +35,13 @@ bool IsRefusal(int error);
 // The file systems whose files the target of one run refused to clone (FICLONE failing with
 // EXDEV, EOPNOTSUPP or EINVAL: another file system, or one without shared blocks), so that later
 // copies from them go straight to the in-kernel copy. Meant for the copies into one target
-// folder: a refusal is noted for the source's file system alone. Threads may share one.
+// folder: a refusal is noted for the source's file system alone.
 class CloneRefusals {
  public:
   bool Refused(dev_t source_device) const;
   void Note(dev_t source_device);
 
  private:
-  mutable std::mutex mutex_;
   std::vector<dev_t> devices_;
 };
 
@@ -66,21 +63,6 @@ class CloneRefusals {
 Result<RefusedAttributes> CopyFileAt(const std::string& source, int folder_fd,
                                      const std::string& name, ExistingTarget existing,
                                      CloneRefusals* clone_refusals = nullptr);
-
-class TempFile;
-
-// A copy made in full (content, owner, permission bits, times) as a TempFile, which MoveTo
-// names; gone with the object when it is not named.
-struct UnnamedCopy {
-  std::unique_ptr<TempFile> file;
-  RefusedAttributes refused;
-};
-
-// CopyFileAt up to the name: the copy is complete and unnamed (where the file system makes
-// unnamed files; else under a temporary name), so that another thread may make it ahead of the
-// one that names it. Fails as CopyFileAt fails before the naming. Never throws.
-Result<UnnamedCopy> PrepareCopyAt(const std::string& source, int folder_fd,
-                                  CloneRefusals* clone_refusals = nullptr);
 
 // CopyFileAt of the file open for reading at `source` (from its start, which must be its
 // current offset), for a source that was opened without following links.
@@ -113,8 +95,6 @@ class TempFile {
   // nullopt when the file was created, else why it was not.
   const Status& failure() const { return failure_; }
   int fd() const { return fd_.get(); }
-  // Whether the file has no name yet (O_TMPFILE): a kill then leaves nothing of it.
-  bool Unnamed() const { return name_.empty(); }
   // Closes the file (a write error that the file system reports only at the close fails it) and
   // gives it the name `name` in its folder: replacing what is there (kReplace), or failing with
   // EEXIST when something is (kKeep; atomically where the file system can refuse an existing

@@ -103,8 +103,6 @@ Result<bool> NeedsBackup(const Engine& engine, int32_t index, RunTarget& target)
 bool RunBackup(Engine& engine, int32_t pause_ms) {
   RunTarget target(engine, RunKind::kBackup, engine.TargetBase,
                    VersionKeepingOf(engine.settings(), Now(), HomeFolder()));
-  // The second core copies the files that are new to the backup ahead of the run.
-  target.StartCopyAhead();
   // A target that turned read-only or full stops the run as a Close would; the request is
   // withdrawn afterwards, since no one made it.
   bool given_up = false;

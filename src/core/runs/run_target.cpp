@@ -102,36 +102,14 @@ void RunTarget::CountTargetFailure(const Status& failure) {
   }
 }
 
-void RunTarget::StartCopyAhead() {
-  ahead_ = std::make_unique<CopyAhead>(engine_.FileList, engine_.FileCount, clone_refusals_);
-}
-
-Result<RefusedAttributes> RunTarget::CopyInto(const Dateirec& entry,
-                                              const TargetFolder::Place& folder,
-                                              ExistingTarget existing) {
-  if (!ahead_)
-    return CopyFileAt(entry.FileName, folder.fd, folder.name, existing, &clone_refusals_);
-  // The copy made ahead fails as the run's own copy would; only a folder that the run may make
-  // writable (EACCES, see Copy) has the copy made again here, for the run's remedy to follow.
-  if (std::optional<Result<UnnamedCopy>> made = ahead_->Take(engine_.FileIndex, entry)) {
-    Status done = made->status();
-    if (!done) done = (*made)->file->MoveTo(folder.name, existing);
-    if (!done) return (*made)->refused;
-    if (!IsSystemError(done, EACCES)) return *done;
-  }
-  Result<RefusedAttributes> copied =
-      CopyFileAt(entry.FileName, folder.fd, folder.name, existing, &clone_refusals_);
-  ahead_->EnterFolder(engine_.FileIndex, ExtractFilePath(entry.Destname), folder.fd);
-  return copied;
-}
-
 bool RunTarget::Copy(const Dateirec& entry, ExistingTarget existing, RunEventKind done) {
   if (versions_ && done == RunEventKind::kReplaced && !KeepVersion(entry.Destname)) return false;
   const Result<TargetFolder::Place> folder =
       folders_.OpenFolderOf(entry.Destname, MissingFolders::kCreate, entry.FileName);
   Status failure = folder.status();
   if (folder) {
-    Result<RefusedAttributes> copied = CopyInto(entry, *folder, existing);
+    Result<RefusedAttributes> copied =
+        CopyFileAt(entry.FileName, folder->fd, folder->name, existing, &clone_refusals_);
     // A folder mirrored from a read-only one takes files once its owner may write to it again.
     if (IsSystemError(copied.status(), EACCES) && folders_.MakeWritableFolderOf(entry.Destname)) {
       copied = CopyFileAt(entry.FileName, folder->fd, folder->name, existing, &clone_refusals_);
@@ -215,8 +193,6 @@ std::vector<TargetFolder::MirroredFolder> RunTarget::WalkedFolders() const {
 }
 
 bool RunTarget::Conclude() {
-  // No copy is named any more: the helper stops writing before the disk is synced.
-  ahead_.reset();
   NoteRefused(folders_.ApplyFolderModes(WalkedFolders()), base_);
   Status failure = folders_.SyncWritten();
   if (failure) {

@@ -4,7 +4,6 @@
 // has had.
 #pragma once
 
-#include <memory>
 #include <optional>
 #include <string>
 
@@ -12,7 +11,6 @@
 #include "core/platform/target_folder.h"
 #include "core/platform/time_granularity.h"
 #include "core/platform/version_folder.h"
-#include "core/runs/copy_ahead.h"
 #include "core/runs/engine.h"
 #include "core/runs/versions.h"
 
@@ -50,11 +48,6 @@ class RunTarget {
   // Returns whether the copy was made. With versions, a copy that replaces (`done` kReplaced)
   // first keeps the file it replaces (KeepVersion); when that fails, nothing is copied.
   bool Copy(const Dateirec& entry, ExistingTarget existing, RunEventKind done);
-
-  // From now on a helper thread makes the copies of the coming entries of the run's catalogue
-  // that are new to the target ahead (CopyAhead), which Copy then names: Copy's entry must be
-  // the catalogue's entry at FileIndex, and the catalogue must not change until the run ends.
-  void StartCopyAhead();
 
   // Whether kTargetFailuresInARow copies in a row failed because the target is read-only or
   // full (EROFS, ENOSPC, EDQUOT), so that further files would only fail the same way. The last
@@ -98,9 +91,6 @@ class RunTarget {
   std::vector<TargetFolder::MirroredFolder> WalkedFolders() const;
   // Counts a copy's outcome towards GivenUp.
   void CountTargetFailure(const Status& failure);
-  // Copies `entry` to its name in `folder`: the copy made ahead, where there is one, else now.
-  Result<RefusedAttributes> CopyInto(const Dateirec& entry, const TargetFolder::Place& folder,
-                                     ExistingTarget existing);
 
   Engine& engine_;
   RunKind run_;
@@ -111,8 +101,7 @@ class RunTarget {
   std::optional<VersionKeeping> keeping_;
   std::optional<RunVersions> versions_;  // with keeping_
   CloneRefusals clone_refusals_;
-  std::unique_ptr<CopyAhead> ahead_;  // after clone_refusals_, which its thread uses
-  int target_failures_ = 0;           // copies in a row that failed on a read-only or full target
+  int target_failures_ = 0;  // copies in a row that failed on a read-only or full target
 };
 
 }  // namespace korvisto
