@@ -41,8 +41,7 @@ bool SameStat(const FileStat& a, const FileStat& b) {
 
 size_t FactsStore::AttributesHash::operator()(const Attributes& a) const {
   const uint64_t ids = (uint64_t{a.owner} << 32) | a.group;
-  return std::hash<uint64_t>()(ids) ^
-         (std::hash<uint32_t>()(a.mode) * 31 + static_cast<int>(a.kind));
+  return std::hash<uint64_t>()(ids) ^ (size_t{a.mode} * 31 + static_cast<size_t>(a.kind));
 }
 
 template <typename T>
