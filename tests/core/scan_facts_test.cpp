@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/platform/file_system.h"
 #include "core/runs/backup_run.h"
@@ -33,25 +34,46 @@ void ExpectSameStat(const std::optional<FileStat>& a, const std::optional<FileSt
   EXPECT_EQ(a->group, b->group);
 }
 
-TEST(PackedFactsTest, GivesBackWhatWasPacked) {
+TEST(FactsStoreTest, GivesBackWhatWasPacked) {
   const FileStat file{EntryKind::kFile, 1234567890123, {-5, 999'999'999}, 06755, 65534, 4000};
   const FileStat link{EntryKind::kLink, 7, {1'700'000'000, 1}, 0777, 0, 0};
+  FileStat newer = file;
+  newer.mtime.tv_nsec -= 1;
+  FileStat other_owner = file;
+  other_owner.owner = 0;
+  FileStat ancient = file;  // before 1677: beyond 64 bits of nanoseconds
+  ancient.mtime = {-10'000'000'000, 5};
+  FileStat far = file;  // after 2262
+  far.mtime = {10'000'000'000, 0};
   const struct {
     const char* name;
     ScanFacts facts;
+    int64_t length;  // of the entry, as the scan listed the source
   } kCases[] = {
-      {"source and copy", {file, file}},
-      {"no copy", {file, std::nullopt}},
-      {"a link at the copy's place", {file, link}},
-      {"source not looked at", {std::nullopt, link}},
+      {"source and copy alike", {file, file}, file.size},
+      {"no copy", {file, std::nullopt}, file.size},
+      {"a link at the copy's place", {file, link}, file.size},
+      {"a copy one nanosecond older", {file, newer}, file.size},
+      {"a copy of another owner", {file, other_owner}, file.size},
+      {"source not looked at", {std::nullopt, link}, 3},
+      {"nothing looked at", {std::nullopt, std::nullopt}, 0},
+      {"source of another length than listed", {file, file}, file.size - 1},
+      {"source before 1677", {ancient, file}, file.size},
+      {"source after 2262", {far, std::nullopt}, file.size},
+      {"source of other attributes", {other_owner, file}, file.size},
+      {"a link as the source", {link, link}, link.size},
   };
-  EXPECT_FALSE(PackedFacts().Unpack());
-  for (const auto& c : kCases) {
-    SCOPED_TRACE(c.name);
-    const std::optional<ScanFacts> unpacked = PackedFacts(c.facts).Unpack();
+  FactsStore store;
+  EXPECT_FALSE(store.Unpack({}, 0));
+  // All packed first, so that each case shares the store's tables with the others.
+  std::vector<FactsStore::PackedFacts> packed;
+  for (const auto& c : kCases) packed.push_back(store.Pack(c.facts, c.length));
+  for (size_t i = 0; i < std::size(kCases); ++i) {
+    SCOPED_TRACE(kCases[i].name);
+    const std::optional<ScanFacts> unpacked = store.Unpack(packed[i], kCases[i].length);
     ASSERT_TRUE(unpacked);
-    ExpectSameStat(unpacked->source, c.facts.source);
-    ExpectSameStat(unpacked->copy, c.facts.copy);
+    ExpectSameStat(unpacked->source, kCases[i].facts.source);
+    ExpectSameStat(unpacked->copy, kCases[i].facts.copy);
   }
 }
 

@@ -46,6 +46,7 @@ void Engine::ResetFileList() {
   FileList.clear();
   walked_folder_.reset();
   places_.clear();
+  place_texts_.Clear();
   HashCheck = settings_.Hash;
 }
 
@@ -74,7 +75,12 @@ void Engine::AppendFile(const std::string& path, const SearchRec& rec, const Fol
   if (!walked_folder_ || FileList.ReadFolder(*walked_folder_) != path) {
     const std::string folder_place = place(path);
     walked_folder_ = FileList.AddFolder(path, folder_place);
-    walked_folder_keeps_facts_ = places_.insert(WithSingleDelimiters(folder_place)).second;
+    const std::string single = WithSingleDelimiters(folder_place);
+    const std::string_view stored = FileList.WriteFolder(*walked_folder_);
+    walked_folder_keeps_facts_ = !places_.contains(single);
+    if (walked_folder_keeps_facts_) {
+      places_.insert(stored == single ? stored : place_texts_.Store(single));
+    }
   }
   AppendEntry(*walked_folder_, rec.Name, rec.TimeStamp, rec.Size);
   if (rec.Facts && walked_folder_keeps_facts_) {

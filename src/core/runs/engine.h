@@ -17,6 +17,7 @@
 
 #include "core/base/date_time.h"
 #include "core/base/locale.h"
+#include "core/base/text_arena.h"
 #include "core/config/settings.h"
 #include "core/runs/run_log.h"
 #include "core/scan/catalogue.h"
@@ -120,8 +121,10 @@ class Engine {
   std::optional<Catalogue::FolderIndex> walked_folder_;
   bool walked_folder_keeps_facts_ = false;
   // The places (delimiters single) of the folders whose files have been appended since
-  // ResetFileList.
-  std::unordered_set<std::string> places_;
+  // ResetFileList: views of a write folder of FileList where that is the place as it stands,
+  // else of place_texts_, since both are kept until ResetFileList.
+  std::unordered_set<std::string_view> places_;
+  TextArena place_texts_;
   // Whether RunCatalogue is taking the catalogue, and its content prefetch once a check began.
   bool in_run_ = false;
   mutable std::unique_ptr<ContentPrefetch> prefetch_;

@@ -4,16 +4,14 @@
 
 namespace korvisto {
 
-void Catalogue::Grow() {
-  blocks_.push_back(std::make_unique<Entry[]>(kGrowth));
-  if (!facts_.empty()) facts_.push_back(std::make_unique<PackedFacts[]>(kGrowth));
-}
+void Catalogue::Grow() { blocks_.push_back(std::make_unique<Entry[]>(kGrowth)); }
 
 void Catalogue::clear() {
   blocks_.clear();
-  facts_.clear();
+  facts_.Clear();
   folders_.clear();
   texts_.Clear();
+  names_.Clear();
 }
 
 Catalogue::FolderIndex Catalogue::AddFolder(std::string_view read_folder,
@@ -25,22 +23,17 @@ Catalogue::FolderIndex Catalogue::AddFolder(std::string_view read_folder,
 
 void Catalogue::Set(size_t index, FolderIndex folder, std::string_view name, TDateTime date,
                     int64_t length) {
-  if (name.size() > std::numeric_limits<uint32_t>::max()) {
-    throw std::length_error("file name too long for the catalogue");
-  }
-  const std::string_view stored = texts_.Store(name);
-  At(index) = {stored.data(), static_cast<uint32_t>(stored.size()), folder, date, length};
-  if (!facts_.empty()) facts_[index / kGrowth][index % kGrowth] = PackedFacts();
+  At(index) = {names_.Store(name), folder, {}, length, date};
 }
 
 void Catalogue::SetFacts(size_t index, const ScanFacts& facts) {
-  while (facts_.size() < blocks_.size()) facts_.push_back(std::make_unique<PackedFacts[]>(kGrowth));
-  facts_[index / kGrowth][index % kGrowth] = PackedFacts(facts);
+  Entry& entry = At(index);
+  entry.facts = facts_.Pack(facts, entry.length);
 }
 
 std::optional<ScanFacts> Catalogue::Facts(size_t index) const {
-  if (facts_.empty()) return std::nullopt;
-  return facts_[index / kGrowth][index % kGrowth].Unpack();
+  const Entry& entry = At(index);
+  return facts_.Unpack(entry.facts, entry.length);
 }
 
 Dateirec Catalogue::operator[](size_t index) const {
@@ -50,7 +43,7 @@ Dateirec Catalogue::operator[](size_t index) const {
   rec.Filelen = entry.length;
   if (entry.folder == kNoFolder) return rec;
   const FolderPair& pair = folders_[entry.folder];
-  const std::string_view name(entry.name, entry.name_length);
+  const std::string_view name = names_.Get(entry.name);
   rec.FileName.reserve(pair.read.size() + name.size());
   rec.FileName.append(pair.read).append(name);
   rec.Destname.reserve(pair.write.size() + name.size());
@@ -62,11 +55,7 @@ size_t Catalogue::RemoveIf(size_t count, const std::function<bool(const Dateirec
   size_t kept = 0;
   for (size_t i = 0; i < count; ++i) {
     if (drop((*this)[i])) continue;
-    if (kept != i) {
-      At(kept) = At(i);
-      if (!facts_.empty())
-        facts_[kept / kGrowth][kept % kGrowth] = facts_[i / kGrowth][i % kGrowth];
-    }
+    if (kept != i) At(kept) = At(i);
     ++kept;
   }
   return kept;

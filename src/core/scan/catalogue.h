@@ -3,9 +3,9 @@
 // A scan finds the files of one folder together, and every file of a folder goes to the same
 // folder of the backup (or back from it). So the paths are kept as a table of folder pairs (the
 // folder that a run reads from, the folder it writes to or compares against) and, per entry, the
-// file's name, its folder pair, length and time: 32 bytes and the name's bytes per file, where
-// two full paths cost several times that. All texts lie in large blocks (text_arena.h). The runs
-// see each entry as a Dateirec.
+// file's name, its folder pair, length and time, and what its scan saw (FactsStore): 40 bytes and
+// the name's bytes per file, where two full paths cost several times that. All texts lie in large
+// blocks (text_arena.h). The runs see each entry as a Dateirec.
 #pragma once
 
 #include <cstddef>
@@ -73,8 +73,7 @@ class Catalogue {
   // time and length as the scan found them.
   void Set(size_t index, FolderIndex folder, std::string_view name, TDateTime date, int64_t length);
 
-  // Keeps beside entry `index` (filled, below size()) what its scan saw of the file and its copy.
-  // The room for them is taken only once a first entry has facts.
+  // Keeps with entry `index` (filled, below size()) what its scan saw of the file and its copy.
   void SetFacts(size_t index, const ScanFacts& facts);
 
   // What SetFacts kept for entry `index` since it was last filled; nullopt when nothing was.
@@ -94,12 +93,13 @@ class Catalogue {
   static constexpr FolderIndex kNoFolder = std::numeric_limits<FolderIndex>::max();
 
   struct Entry {
-    const char* name = nullptr;  // in texts_
-    uint32_t name_length = 0;
+    TextTable::Handle name = 0;  // in names_
     FolderIndex folder = kNoFolder;
-    TDateTime date = 0;
+    FactsStore::PackedFacts facts;
     int64_t length = 0;
+    TDateTime date = 0;
   };
+  static_assert(sizeof(Entry) == 40, "the size given at the top of this file");
   struct FolderPair {
     std::string_view read;   // in texts_
     std::string_view write;  // in texts_
@@ -109,10 +109,10 @@ class Catalogue {
   const Entry& At(size_t index) const { return blocks_[index / kGrowth][index % kGrowth]; }
 
   std::vector<std::unique_ptr<Entry[]>> blocks_;  // kGrowth entries each
-  // Empty, or the facts of the entries of blocks_ in blocks of the same kGrowth entries.
-  std::vector<std::unique_ptr<PackedFacts[]>> facts_;
+  FactsStore facts_;
   std::vector<FolderPair> folders_;
-  TextArena texts_;
+  TextArena texts_;  // the folders
+  TextTable names_;
 };
 
 }  // namespace korvisto

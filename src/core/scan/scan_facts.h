@@ -2,8 +2,12 @@
 // which the backup decides (DecideBackup), gathered while the folders are listed anyway.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <optional>
+#include <unordered_map>
+#include <vector>
 
 #include "core/platform/file_system.h"
 
@@ -14,41 +18,55 @@ struct ScanFacts {
   std::optional<FileStat> copy;    // the entry itself (a link is not followed); nullopt: none
 };
 
-// ScanFacts in 64 bytes, as the catalogue keeps them beside its entries. A default-made one
-// holds no facts.
-class PackedFacts {
+// Keeps the ScanFacts of many catalogue entries in 16 bytes each (PackedFacts) and tables shared
+// by all of them. Most files of a tree share their kind, mode, owner and group, and a copy that is
+// up to date looks just like its source: such facts take no room beyond the 16 bytes. The others
+// are kept whole in the tables. Every fact comes back exactly as it was packed.
+class FactsStore {
  public:
-  PackedFacts() = default;
-  explicit PackedFacts(const ScanFacts& facts);
+  struct PackedFacts {
+    uint32_t source = 0;  // kNoFacts, kNoSource, kKeptWhole or kFirstAttributes + attributes
+    uint32_t copy = 0;    // kNoCopy, kSameAsSource or kFirstCopy + index in copies_; see above
+    int64_t mtime = 0;    // the source's modification time in nanoseconds since 1970
+  };
 
-  // The facts as they were packed; nullopt when none were.
-  std::optional<ScanFacts> Unpack() const;
+  // The facts of an entry whose source, as the scan listed it, was `length` bytes long.
+  PackedFacts Pack(const ScanFacts& facts, int64_t length);
+
+  // The facts that Pack made `packed` of, for the same `length`; nullopt for a default-made one.
+  std::optional<ScanFacts> Unpack(const PackedFacts& packed, int64_t length) const;
+
+  // Forgets every fact packed; what Pack gave before is no longer valid.
+  void Clear();
 
  private:
-  struct Times {
-    int64_t seconds = 0;
-    uint32_t nanoseconds = 0;
+  static constexpr uint32_t kNoFacts = 0;
+  static constexpr uint32_t kNoSource = 1;
+  static constexpr uint32_t kKeptWhole = 2;  // copy: index in whole_
+  static constexpr uint32_t kFirstAttributes = 3;
+  static constexpr uint32_t kNoCopy = 0;
+  static constexpr uint32_t kSameAsSource = 1;
+  static constexpr uint32_t kFirstCopy = 2;
+
+  struct Attributes {
+    EntryKind kind;
+    mode_t mode;
+    uid_t owner;
+    gid_t group;
+    bool operator==(const Attributes&) const = default;
   };
-  enum class Present : uint8_t { kNone, kFacts };
+  struct AttributesHash {
+    size_t operator()(const Attributes& a) const;
+  };
 
-  static void Pack(const std::optional<FileStat>& stat, uint8_t& kind, int64_t& size, Times& mtime,
-                   uint16_t& mode, uint32_t& owner, uint32_t& group);
-  static std::optional<FileStat> Unpack(uint8_t kind, int64_t size, const Times& mtime,
-                                        uint16_t mode, uint32_t owner, uint32_t group);
+  uint32_t AttributesOf(const FileStat& stat);
+  template <typename T>
+  static uint32_t Append(std::vector<T>& table, T value);
 
-  int64_t source_size_ = 0;
-  int64_t copy_size_ = 0;
-  Times source_mtime_;
-  Times copy_mtime_;
-  uint32_t source_owner_ = 0;
-  uint32_t source_group_ = 0;
-  uint32_t copy_owner_ = 0;
-  uint32_t copy_group_ = 0;
-  uint16_t source_mode_ = 0;
-  uint16_t copy_mode_ = 0;
-  uint8_t source_kind_ = 0;  // 0: nullopt, else 1 + EntryKind
-  uint8_t copy_kind_ = 0;
-  Present present_ = Present::kNone;
+  std::vector<Attributes> attributes_;
+  std::unordered_map<Attributes, uint32_t, AttributesHash> attribute_index_;
+  std::vector<FileStat> copies_;  // copies that differ from their source
+  std::vector<ScanFacts> whole_;  // facts that the 16 bytes cannot hold
 };
 
 }  // namespace korvisto
