@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <map>
 
 #include "core/platform/os.h"
 
@@ -22,6 +21,16 @@ std::vector<std::string> SplitNames(std::string_view path) {
     start = slash + 1;
   }
   return names;
+}
+
+// The first `count` of `names` joined by "/".
+std::string Joined(const std::vector<std::string>& names, size_t count) {
+  std::string joined;
+  for (size_t i = 0; i < count; ++i) {
+    if (i > 0) joined += '/';
+    joined += names[i];
+  }
+  return joined;
 }
 
 std::string_view WithoutTrailingSlashes(std::string_view path) {
@@ -133,9 +142,12 @@ Result<int> TargetFolder::OpenLevel(int parent, const std::vector<std::string>& 
   // the folder it mirrors says so.
   if (os.MkdirAt(parent, name.c_str(), 0700) == 0) {
     const std::string mirror_folder = MirrorFolders(names, mirror)[index];
-    created_.push_back(
-        {std::vector<std::string>(names.begin(), names.begin() + static_cast<ptrdiff_t>(index) + 1),
-         mirror_folder.empty() ? std::nullopt : StatEntry(mirror_folder, Links::kFollow)});
+    last_created_ = Joined(names, index + 1);
+    FolderPlan& plan = plans_[last_created_];
+    if (const std::optional<FileStat> stat =
+            mirror_folder.empty() ? std::nullopt : StatEntry(mirror_folder, Links::kFollow)) {
+      plan.mirror = {stat->mode, stat->owner, stat->group};
+    }
   } else if (errno != EEXIST) {
     return Failure::System(errno);
   }
@@ -189,7 +201,7 @@ Result<TargetFolder::Place> TargetFolder::OpenFolderOf(const std::string& path,
   if (missing == MissingFolders::kCreate && *fd != noted_fd_) {
     NoteWritten(*fd);
     // A folder this run created holds nothing that a killed copy could have left.
-    if (created_.empty() || created_.back().names != *names) RemoveLeftovers(*fd);
+    if (last_created_ != Joined(*names, names->size())) RemoveLeftovers(*fd);
     noted_fd_ = *fd;
   }
   return Place{*fd, std::move(name)};
@@ -297,9 +309,8 @@ bool TargetFolder::MakeWritable(int fd, const std::vector<std::string>& names) {
   const mode_t mode = st.st_mode & 07777;
   if ((mode & (S_IWUSR | S_IXUSR)) == (S_IWUSR | S_IXUSR)) return false;
   if (os.Fchmod(fd, mode | S_IWUSR | S_IXUSR) != 0) return false;
-  if (std::ranges::none_of(loosened_, [&](const auto& folder) { return folder.names == names; })) {
-    loosened_.push_back({names, mode});
-  }
+  FolderPlan& plan = plans_[Joined(names, names.size())];
+  if (!plan.own_mode) plan.own_mode = mode;
   return true;
 }
 
@@ -308,15 +319,16 @@ TimeGranularity TargetFolder::ProbeGranularity() {
   return ProbeTimeGranularity(base_fd_.get());
 }
 
-void TargetFolder::Apply(const FolderPlan& plan, RefusedAttributes& refused) {
+void TargetFolder::Apply(std::string_view names, const FolderPlan& plan,
+                         RefusedAttributes& refused) {
   Os& os = CurrentOs();
-  const Result<int> opened = OpenLevels(plan.names, MissingFolders::kLeave, {});
+  const Result<int> opened = OpenLevels(SplitNames(names), MissingFolders::kLeave, {});
   struct stat st;
   if (!opened || os.FstatAt(*opened, "", &st, AT_EMPTY_PATH) != 0) return;
   const int fd = *opened;
   mode_t mode = plan.own_mode.value_or(st.st_mode & 07777);
   if (plan.mirror) {
-    const FileStat& mirror = *plan.mirror;
+    const FolderPlan::Mirror& mirror = *plan.mirror;
     mode = mirror.mode & ~mode_t{S_ISUID};
     // Owners are kept where the run may give files away, as for the copies (MayGiveFilesAway):
     // an ordinary user's folders stay theirs, as /home above their own folder is root's, and
@@ -335,33 +347,30 @@ void TargetFolder::Apply(const FolderPlan& plan, RefusedAttributes& refused) {
   }
 }
 
-RefusedAttributes TargetFolder::ApplyFolderModes(const std::vector<MirroredFolder>& walked) {
-  // One plan per level: what it mirrors (created or walked), else the mode it had before the
-  // run made it writable.
-  std::map<std::vector<std::string>, FolderPlan> plans;
-  for (LoosenedFolder& folder : loosened_) {
-    plans[folder.names] = {folder.names, std::nullopt, folder.mode};
+bool TargetFolder::NoteWalked(const std::vector<std::string>& names, size_t count,
+                              const std::string& mirror) {
+  FolderPlan& plan = plans_[Joined(names, count)];
+  if (plan.walked) return false;
+  plan.walked = true;
+  if (plan.mirror || mirror.empty()) return true;
+  if (const std::optional<FileStat> stat = StatEntry(mirror, Links::kFollow);
+      stat && stat->kind == EntryKind::kFolder) {
+    plan.mirror = {stat->mode, stat->owner, stat->group};
   }
-  for (const MirroredFolder& folder : walked) {
-    if (folder.mirror.empty()) continue;
-    if (const std::optional<FileStat> mirror = StatEntry(folder.mirror, Links::kFollow)) {
-      if (mirror->kind == EntryKind::kFolder) plans[folder.names] = {folder.names, mirror, {}};
-    }
+  return true;
+}
+
+RefusedAttributes TargetFolder::ApplyFolderModes() {
+  std::vector<std::pair<std::string_view, const FolderPlan*>> deepest_first;
+  for (const auto& [names, plan] : plans_) {
+    if (plan.mirror || plan.own_mode) deepest_first.emplace_back(names, &plan);
   }
-  for (CreatedFolder& folder : created_) {
-    FolderPlan& plan = plans[folder.names];
-    plan.names = folder.names;
-    if (folder.mirror) plan.mirror = folder.mirror;
-  }
-  loosened_.clear();
-  created_.clear();
-  std::vector<const FolderPlan*> deepest_first;
-  for (const auto& [names, plan] : plans) deepest_first.push_back(&plan);
-  std::ranges::stable_sort(deepest_first, [](const FolderPlan* a, const FolderPlan* b) {
-    return a->names.size() > b->names.size();
-  });
+  std::ranges::stable_sort(deepest_first, std::ranges::greater(),
+                           [](const auto& level) { return std::ranges::count(level.first, '/'); });
   RefusedAttributes refused;
-  for (const FolderPlan* plan : deepest_first) Apply(*plan, refused);
+  for (const auto& [names, plan] : deepest_first) Apply(names, *plan, refused);
+  plans_.clear();
+  last_created_.clear();
   return refused;
 }
 

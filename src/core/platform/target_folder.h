@@ -11,6 +11,7 @@
 
 #include <sys/types.h>
 
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -104,21 +105,21 @@ class TargetFolder {
   // when the base cannot be opened.
   TimeGranularity ProbeGranularity();
 
-  // A folder level below the base and the folder it mirrors.
-  struct MirroredFolder {
-    std::vector<std::string> names;  // the levels from the base down to the folder
-    std::string mirror;              // the path of the folder it stands for (links followed)
-  };
+  // Notes that the folder level made of the first `count` of `names` (the levels below the base)
+  // was walked and stands for the folder `mirror` ("" for none; links followed): ApplyFolderModes
+  // brings it in line with that folder when it is one, unless the run created the level with a
+  // mirror of its own. Returns false when the level was noted since the last ApplyFolderModes, so
+  // that a caller noting folders with their parents first can stop at the first level met again.
+  bool NoteWalked(const std::vector<std::string>& names, size_t count, const std::string& mirror);
 
-  // Gives every level created since the last call, and each of `walked` that is there, the
+  // Gives every level created since the last call, and every level noted by NoteWalked, the
   // permission bits of the folder it mirrors and, where the run may give files away
   // (MayGiveFilesAway), its owner and group (the set-group-ID bit only when the group was kept),
-  // changing only what differs; gives each level
-  // that MakeWritableFolderOf changed and that mirrors nothing its own mode back. Deepest first,
-  // as a folder without search permission would keep its subfolders from being reached. A
-  // created level without a mirror keeps its 0700. Refusals (EPERM, ENOSYS, EOPNOTSUPP) are
-  // returned; other failures leave the level as it is.
-  RefusedAttributes ApplyFolderModes(const std::vector<MirroredFolder>& walked = {});
+  // changing only what differs; gives each level that MakeWritableFolderOf changed and that
+  // mirrors nothing its own mode back. Deepest first, as a folder without search permission would
+  // keep its subfolders from being reached. A created level without a mirror keeps its 0700.
+  // Refusals (EPERM, ENOSYS, EOPNOTSUPP) are returned; other failures leave the level as it is.
+  RefusedAttributes ApplyFolderModes();
 
   // Writes to disk everything in the file systems noted by OpenFolderOf with kCreate: one syncfs
   // each. Returns the first failure, or nullopt.
@@ -129,19 +130,17 @@ class TargetFolder {
     std::string name;
     UniqueFd fd;  // -1 for a level deeper than kKeptLevels that is not the last one
   };
-  struct CreatedFolder {
-    std::vector<std::string> names;  // the levels from the base down to the folder
-    std::optional<FileStat> mirror;  // what the folder it stands for is, if found
-  };
-  struct LoosenedFolder {
-    std::vector<std::string> names;
-    mode_t mode;  // its permission bits before MakeWritable
-  };
-  // What ApplyFolderModes does to one level.
+  // What ApplyFolderModes does to one level: bring it in line with the folder it mirrors, or give
+  // it its own mode back.
   struct FolderPlan {
-    std::vector<std::string> names;
-    std::optional<FileStat> mirror;
-    std::optional<mode_t> own_mode;
+    struct Mirror {
+      mode_t mode;
+      uid_t owner;
+      gid_t group;
+    };
+    std::optional<Mirror> mirror;    // the folder it stands for, when there is one
+    std::optional<mode_t> own_mode;  // its permission bits before MakeWritable
+    bool walked = false;             // noted by NoteWalked
   };
 
   // Opens the levels `names` below the base; returns the deepest one's descriptor.
@@ -160,8 +159,8 @@ class TargetFolder {
                            MissingFolders missing, const std::string& mirror);
   // Gives the folder `names` open at `fd` u+wx when it lacks them; returns whether it did.
   bool MakeWritable(int fd, const std::vector<std::string>& names);
-  // Brings the level `plan` in line: its mirror's owner and mode, or its own mode back.
-  void Apply(const FolderPlan& plan, RefusedAttributes& refused);
+  // Brings the level `names` (joined by "/") in line with `plan`.
+  void Apply(std::string_view names, const FolderPlan& plan, RefusedAttributes& refused);
   void NoteWritten(int fd);
   // Removes, once per folder, the files of the reserved temporary name (IsCopyTempName) that a
   // copy cut off by a kill left in the folder open at `fd`, before the run writes there.
@@ -171,8 +170,10 @@ class TargetFolder {
   LinksBelowBase links_;
   UniqueFd base_fd_;
   std::vector<Level> levels_;
-  std::vector<CreatedFolder> created_;
-  std::vector<LoosenedFolder> loosened_;
+  // Each level ApplyFolderModes will treat, by its names joined by "/": a folder's levels held
+  // once, as a run of a million files has tens of thousands of folders.
+  std::map<std::string, FolderPlan, std::less<>> plans_;
+  std::string last_created_;                         // the level created last, joined so
   std::vector<std::pair<dev_t, UniqueFd>> written_;  // one descriptor per file system
   std::set<std::pair<dev_t, ino_t>> cleaned_;        // folders RemoveLeftovers has looked into
   int noted_fd_ = -1;  // the deepest level last noted by NoteWritten, while no level was opened

@@ -1,7 +1,6 @@
 #include "core/runs/run_target.h"
 
 #include <cerrno>
-#include <set>
 #include <utility>
 
 #include "core/base/path_utils.h"
@@ -163,14 +162,10 @@ bool RunTarget::Delete(const std::string& path) {
   return true;
 }
 
-std::vector<TargetFolder::MirroredFolder> RunTarget::WalkedFolders() const {
-  std::vector<TargetFolder::MirroredFolder> walked;
+void RunTarget::NoteWalkedFolders() {
   // Only a run that reached its end knows its folders as they are now; and a clean writes no
   // folder of its own.
-  if (run_ == RunKind::kClean || engine_.AbortRun || engine_.FileIndex < engine_.FileCount) {
-    return walked;
-  }
-  std::set<std::vector<std::string>> seen;
+  if (run_ == RunKind::kClean || engine_.AbortRun || engine_.FileIndex < engine_.FileCount) return;
   const Catalogue& catalogue = engine_.FileList;
   for (Catalogue::FolderIndex i = 0; i < catalogue.FolderCount(); ++i) {
     // A name in each folder, so that the folders' levels are those of a file in them.
@@ -180,20 +175,17 @@ std::vector<TargetFolder::MirroredFolder> RunTarget::WalkedFolders() const {
     names->pop_back();
     const std::vector<std::string> mirrors =
         MirrorFolders(*names, std::string(catalogue.ReadFolder(i)) + "f");
-    // From the folder up: a level met before was taken with every level above it, and the
+    // From the folder up: a level met before was noted with every level above it, and the
     // catalogue's folders come parents first, so each folder costs a level or two.
     for (size_t level = names->size(); level-- > 0;) {
-      std::vector<std::string> folder(names->begin(),
-                                      names->begin() + static_cast<ptrdiff_t>(level) + 1);
-      if (!seen.insert(folder).second) break;
-      if (!mirrors[level].empty()) walked.push_back({std::move(folder), mirrors[level]});
+      if (!folders_.NoteWalked(*names, level + 1, mirrors[level])) break;
     }
   }
-  return walked;
 }
 
 bool RunTarget::Conclude() {
-  NoteRefused(folders_.ApplyFolderModes(WalkedFolders()), base_);
+  NoteWalkedFolders();
+  NoteRefused(folders_.ApplyFolderModes(), base_);
   Status failure = folders_.SyncWritten();
   if (failure) {
     ReportError(base_, {}, failure);

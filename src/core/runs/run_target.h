@@ -86,9 +86,10 @@ class RunTarget {
   // there, with the reason. No entry at `path` is nothing to keep; an entry that vanishes
   // while it is kept is a failure. Returns whether the entry may be replaced or deleted now.
   bool KeepVersion(const std::string& path);
-  // The folders below the base that the catalogue's folder pairs write to, each level once, with
-  // the folders they mirror; none for a clean or a run that did not reach its end.
-  std::vector<TargetFolder::MirroredFolder> WalkedFolders() const;
+  // Notes the folders below the base that the catalogue's folder pairs write to, and the levels
+  // above them, with the folders they mirror (TargetFolder::NoteWalked); none for a clean or a
+  // run that did not reach its end.
+  void NoteWalkedFolders();
   // Counts a copy's outcome towards GivenUp.
   void CountTargetFailure(const Status& failure);
 
