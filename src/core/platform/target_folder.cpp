@@ -360,15 +360,17 @@ bool TargetFolder::NoteWalked(const std::vector<std::string>& names, size_t coun
   return true;
 }
 
+bool TargetFolder::DeeperFirst::operator()(const std::string& a, const std::string& b) const {
+  const auto depth_a = std::ranges::count(a, '/');
+  const auto depth_b = std::ranges::count(b, '/');
+  return depth_a != depth_b ? depth_a > depth_b : a < b;
+}
+
 RefusedAttributes TargetFolder::ApplyFolderModes() {
-  std::vector<std::pair<std::string_view, const FolderPlan*>> deepest_first;
-  for (const auto& [names, plan] : plans_) {
-    if (plan.mirror || plan.own_mode) deepest_first.emplace_back(names, &plan);
-  }
-  std::ranges::stable_sort(deepest_first, std::ranges::greater(),
-                           [](const auto& level) { return std::ranges::count(level.first, '/'); });
   RefusedAttributes refused;
-  for (const auto& [names, plan] : deepest_first) Apply(names, *plan, refused);
+  for (const auto& [names, plan] : plans_) {
+    if (plan.mirror || plan.own_mode) Apply(names, plan, refused);
+  }
   plans_.clear();
   last_created_.clear();
   return refused;

@@ -170,9 +170,13 @@ class TargetFolder {
   LinksBelowBase links_;
   UniqueFd base_fd_;
   std::vector<Level> levels_;
-  // Each level ApplyFolderModes will treat, by its names joined by "/": a folder's levels held
+  // Orders levels, given by their names joined by "/", deepest first.
+  struct DeeperFirst {
+    bool operator()(const std::string& a, const std::string& b) const;
+  };
+  // Each level ApplyFolderModes will treat, in the order it treats them: a folder's levels held
   // once, as a run of a million files has tens of thousands of folders.
-  std::map<std::string, FolderPlan, std::less<>> plans_;
+  std::map<std::string, FolderPlan, DeeperFirst> plans_;
   std::string last_created_;                         // the level created last, joined so
   std::vector<std::pair<dev_t, UniqueFd>> written_;  // one descriptor per file system
   std::set<std::pair<dev_t, ino_t>> cleaned_;        // folders RemoveLeftovers has looked into
