@@ -5,6 +5,7 @@
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "core/base/path_map.h"
 #include "core/base/path_utils.h"
+#include "core/platform/clock.h"
 #include "core/platform/file_copy.h"
 #include "core/platform/file_system.h"
 #include "core/runs/job_scan.h"
@@ -55,15 +57,22 @@ TEST(CatalogueTest, EntriesGiveTheirFolderPairFollowedByTheirName) {
   EXPECT_EQ(list.ReadFolder(docs), "/home/anna/docs/");
   // Names far longer than a block of texts, and enough of them to fill many blocks.
   const std::string long_name(100'000, 'n');
-  list.Set(0, docs, "a.txt", 46371.5, 42);
-  list.Set(1, whole, "", 1.25, 7);
-  list.Set(2, docs, long_name, 2.5, 3);
-  for (size_t i = 3; i < 1500; ++i) list.Set(i, docs, std::string(200, 'a' + i % 26), 0, 1);
+  const timespec noon{1'700'000'000, 987'654'321};
+  // Beyond the years that nanoseconds since 1970 hold in 64 bits: the nearest moment within them.
+  const timespec far_ahead{time_t{1} << 40, 0};
+  list.Set(0, docs, "a.txt", noon, 42);
+  list.Set(1, whole, "", far_ahead, 7);
+  list.Set(2, docs, long_name, {}, 3);
+  for (size_t i = 3; i < 1500; ++i) list.Set(i, docs, std::string(200, 'a' + i % 26), {}, 1);
 
-  EXPECT_EQ(RowOf(list[0]), (Row{"/home/anna/docs/a.txt", "/backup/docs/a.txt", 46371.5, 42}));
-  EXPECT_EQ(RowOf(list[1]), (Row{"/src/a.txt", "/dst/b.txt", 1.25, 7}));
-  EXPECT_EQ(RowOf(list[2]),
-            (Row{"/home/anna/docs/" + long_name, "/backup/docs/" + long_name, 2.5, 3}));
+  EXPECT_EQ(RowOf(list[0]),
+            (Row{"/home/anna/docs/a.txt", "/backup/docs/a.txt", TimespecToDateTime(noon), 42}));
+  EXPECT_EQ(
+      RowOf(list[1]),
+      (Row{"/src/a.txt", "/dst/b.txt",
+           TimespecToDateTime(TimespecOfNanoseconds(std::numeric_limits<int64_t>::max())), 7}));
+  EXPECT_EQ(RowOf(list[2]), (Row{"/home/anna/docs/" + long_name, "/backup/docs/" + long_name,
+                                 TimespecToDateTime({}), 3}));
   for (size_t i = 3; i < 1500; ++i) {
     ASSERT_EQ(list[i].FileName, "/home/anna/docs/" + std::string(200, 'a' + i % 26)) << i;
   }
@@ -78,15 +87,16 @@ TEST(CatalogueTest, RemoveIfKeepsTheOthersInOrder) {
   list.Grow();
   list.Grow();
   const Catalogue::FolderIndex folder = list.AddFolder("/s/", "/d/");
-  for (size_t i = 0; i < 1200; ++i) list.Set(i, folder, std::to_string(i), 0, int64_t(i));
+  for (size_t i = 0; i < 1200; ++i) list.Set(i, folder, std::to_string(i), {}, int64_t(i));
   // Only the first 1100 entries are in use; every third of them goes.
   const size_t kept =
       list.RemoveIf(1100, [](const Dateirec& entry) { return entry.Filelen % 3 == 0; });
   ASSERT_EQ(kept, 733u);
   for (size_t i = 0; i < kept; ++i) {
     const int64_t expected = int64_t(i / 2 * 3 + 1 + i % 2);
-    ASSERT_EQ(RowOf(list[i]), (Row{"/s/" + std::to_string(expected),
-                                   "/d/" + std::to_string(expected), 0, expected}))
+    ASSERT_EQ(RowOf(list[i]),
+              (Row{"/s/" + std::to_string(expected), "/d/" + std::to_string(expected),
+                   TimespecToDateTime({}), expected}))
         << i;
   }
 }
@@ -140,7 +150,7 @@ class CatalogueScanTest : public testing::EngineFixture {
                    std::vector<Row>& rows) {
     ScanTree(folder, mask, 0, host_, [&](const std::string& path, const SearchRec& rec) {
       if (const std::optional<std::string> dest = place(path, rec)) {
-        rows.push_back({path + rec.Name, *dest, rec.TimeStamp, rec.Size});
+        rows.push_back({path + rec.Name, *dest, TimespecToDateTime(rec.TimeStamp), rec.Size});
       }
       return true;
     });

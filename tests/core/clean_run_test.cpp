@@ -47,9 +47,9 @@ class CleanRunTest : public testing::EngineFixture {
     for (int i = 0; i < count; ++i) {
       if (std::ranges::find(orphans, i) != orphans.end()) {
         WriteFile(Orphan(i), "x");
-        AppendEntry(engine_, {Orphan(i), src("sub/" + std::to_string(i)), 0, 1});
+        AppendEntry(engine_, {Orphan(i), src("sub/" + std::to_string(i)), {}, 1});
       } else {
-        AppendEntry(engine_, {bak("kept"), src("present"), 0, 1});
+        AppendEntry(engine_, {bak("kept"), src("present"), {}, 1});
       }
     }
   }

@@ -45,8 +45,8 @@ class CompareRunTest : public testing::EngineFixture {
       const bool differs = std::ranges::find(other_length, i) != other_length.end();
       WriteFile(src("f" + std::to_string(i)), "abc");
       SetMtime(src("f" + std::to_string(i)), kSourceTime);
-      AppendEntry(engine_, {src("f" + std::to_string(i)), copy(),
-                            TimespecToDateTime({kSourceTime, 0}), differs ? 5 : 3});
+      AppendEntry(engine_, {src("f" + std::to_string(i)), copy(), timespec{kSourceTime, 0},
+                            differs ? 5 : 3});
     }
   }
   std::string copy() const { return bak("copy"); }

@@ -86,7 +86,7 @@ class PrefetchTest : public ::testing::Test {
       const Pair& pair = pairs[i];
       if (pair.source) WriteFile(dir_ / "src/" + pair.name, *pair.source);
       if (pair.copy) WriteFile(dir_ / "copy/" + pair.name, *pair.copy);
-      list_.Set(i, folder, pair.name, 0, pair.source ? int64_t(pair.source->size()) : 0);
+      list_.Set(i, folder, pair.name, {}, pair.source ? int64_t(pair.source->size()) : 0);
     }
     count_ = static_cast<int32_t>(pairs.size());
   }

@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "core/platform/clock.h"
 #include "core/platform/os.h"
 #include "support/engine_fixture.h"
 #include "support/fault_os.h"
@@ -329,7 +328,8 @@ TEST_F(DirScanTest, ReportsSizeAndModificationTime) {
   EXPECT_EQ(found[0].first, dir_.path() + "/");
   EXPECT_EQ(found[0].second.Name, "f.txt");
   EXPECT_EQ(found[0].second.Size, 3);
-  EXPECT_EQ(found[0].second.TimeStamp, TimespecToDateTime({1'700'000'000, 123'456'789}));
+  EXPECT_EQ(found[0].second.TimeStamp.tv_sec, 1'700'000'000);
+  EXPECT_EQ(found[0].second.TimeStamp.tv_nsec, 123'456'789);
 }
 
 // A pause is slept on the walking side, once before each folder is listed, and changes nothing

@@ -37,9 +37,9 @@ TEST_F(EngineTest, ResetEmptiesTheCatalogueAndTakesTheHashSetting) {
 }
 
 TEST_F(EngineTest, CatalogueGrowsByAThousandEntries) {
-  for (int i = 0; i < 1000; ++i) AppendEntry(engine_, {std::to_string(i), "", 1, 1});
+  for (int i = 0; i < 1000; ++i) AppendEntry(engine_, {std::to_string(i), "", {}, 1});
   EXPECT_EQ(engine_.FileList.size(), 1000u);
-  AppendEntry(engine_, {"last", "", 1, 1});
+  AppendEntry(engine_, {"last", "", {}, 1});
   EXPECT_EQ(engine_.FileList.size(), 2000u);
   EXPECT_EQ(engine_.FileCount, 1001);
   EXPECT_EQ(engine_.FileList[1000].FileName, "last");
@@ -102,7 +102,7 @@ TEST_F(EngineTest, RunCatalogueTable) {
     index_at_start.clear();
     engine_.ResetFileList();
     engine_.AbortRun = false;
-    for (int32_t i = 0; i < c.count; ++i) AppendEntry(engine_, {std::to_string(i), "", 0, 0});
+    for (int32_t i = 0; i < c.count; ++i) AppendEntry(engine_, {std::to_string(i), "", {}, 0});
     engine_.FileIndex = 7;  // left over from an earlier run
 
     std::string trace;

@@ -435,7 +435,7 @@ TEST_F(FaultInjectionRunTest, CleanLogsAFailedDeletionAndKeepsTheFile) {
   engine_.SourceBase = dir_ / "backup/";
   for (const std::string& name : names) {
     WriteFile(dir_ / "backup/" + name, "backup of " + name);
-    AppendEntry(engine_, {dir_ / "backup/" + name, src(name), 0, 1});
+    AppendEntry(engine_, {dir_ / "backup/" + name, src(name), {}, 1});
   }
   const std::string blocked = dir_ / "backup/b.txt";
   {
@@ -479,7 +479,7 @@ TEST_F(FaultInjectionRunTest, CleanDeletesOnlyWhenTheSourceIsKnownToBeGone) {
     WriteFile(file, "backup");
     engine_.ResetFileList();
     engine_.SourceBase = dir_ / "backup/";
-    AppendEntry(engine_, {file, src("f.txt"), 0, 1});
+    AppendEntry(engine_, {file, src("f.txt"), {}, 1});
     const int lines_before = engine_.RunMessages.Count();
     {
       InjectedFaults faults({{OsCall::kStat, 1, c.error, src("f.txt")}});

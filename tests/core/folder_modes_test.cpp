@@ -102,7 +102,7 @@ TEST_F(FolderModesTest, CompletedRunMendsFoldersLeftByAKilledOne) {
       EXPECT_TRUE(RunBackup(engine_, 0));
     } else {
       engine_.ResetFileList();
-      testing::AppendEntry(engine_, {c.mirrored + "/key", c.written + "/key", 0, 3});
+      testing::AppendEntry(engine_, {c.mirrored + "/key", c.written + "/key", {}, 3});
       EXPECT_TRUE(RunRestore(engine_, kOnlyMissing, 0, dir_ / "root"));
     }
     EXPECT_EQ(engine_.ResultCount, 0);
@@ -134,12 +134,12 @@ TEST_F(FolderModesTest, LeftoversOfCutOffCopiesGoWhereARunWrites) {
     }
     engine_.ResetFileList();
     if (std::string(c.run) == "backup") {
-      testing::AppendEntry(engine_, {src("work/new.txt"), copy_of("work/new.txt"), 0, 3});
+      testing::AppendEntry(engine_, {src("work/new.txt"), copy_of("work/new.txt"), {}, 3});
       engine_.TargetBase = target() + "/";
       EXPECT_TRUE(RunBackup(engine_, 0));
     } else {
       testing::AppendEntry(engine_,
-                           {dir_ / "backup/work/new.txt", dir_ / "root/work/new.txt", 0, 3});
+                           {dir_ / "backup/work/new.txt", dir_ / "root/work/new.txt", {}, 3});
       EXPECT_TRUE(RunRestore(engine_, kOnlyMissing, 0, dir_ / "root"));
     }
     EXPECT_EQ(ReadFile(c.written + "/new.txt"), "new");

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "core/platform/clock.h"
 #include "core/platform/os.h"
 #include "support/engine_fixture.h"
 #include "support/fault_os.h"
@@ -35,7 +36,7 @@ TEST_F(BackupScanTest, ExclusionIsAPlainCaseSensitiveTextPrefix) {
     SCOPED_TRACE(std::string(c.folder) + " against " + std::to_string(c.excluded.size()));
     engine_.ResetFileList();
     engine_.ExcludedFolders = c.excluded;
-    EXPECT_TRUE(AddBackupEntry(engine_, c.folder, SearchRec{"a.txt", 3, 1.5}));
+    EXPECT_TRUE(AddBackupEntry(engine_, c.folder, SearchRec{"a.txt", 3, {}}));
     EXPECT_EQ(engine_.FileCount, c.added ? 1 : 0);
   }
 }
@@ -43,15 +44,16 @@ TEST_F(BackupScanTest, ExclusionIsAPlainCaseSensitiveTextPrefix) {
 TEST_F(BackupScanTest, AddBackupEntryFillsTheEntryAndReportsAbort) {
   engine_.TargetBase = "/backup/";
   engine_.IgnorePrefix = "/home/anna/";
-  EXPECT_TRUE(AddBackupEntry(engine_, "/home/anna/docs/", SearchRec{"a.txt", 42, 46371.5}));
+  EXPECT_TRUE(AddBackupEntry(engine_, "/home/anna/docs/",
+                             SearchRec{"a.txt", 42, {1'700'000'000, 250'000'000}}));
   engine_.AbortRun = true;
-  EXPECT_FALSE(AddBackupEntry(engine_, "/srv/", SearchRec{"b.txt", 7, 2.25}));
+  EXPECT_FALSE(AddBackupEntry(engine_, "/srv/", SearchRec{"b.txt", 7, {}}));
   ASSERT_EQ(engine_.FileCount, 2);
   const Dateirec& first = engine_.FileList[0];
   EXPECT_EQ(first.FileName, "/home/anna/docs/a.txt");
   EXPECT_EQ(first.Destname, "/backup/docs/a.txt");
   EXPECT_EQ(first.Filelen, 42);
-  EXPECT_EQ(first.Filedate, 46371.5);
+  EXPECT_EQ(first.Filedate, TimespecToDateTime({1'700'000'000, 250'000'000}));
   EXPECT_EQ(engine_.FileList[1].Destname, "/backup/srv/b.txt");
 }
 

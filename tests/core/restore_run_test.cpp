@@ -68,7 +68,7 @@ class RestoreRunTest : public testing::EngineFixture {
       SetMtime(place(), spec.seconds, spec.nanoseconds);
     }
     engine_.ResetFileList();
-    AppendEntry(engine_, {backup_file(), place(), GetFileDate(backup_file()), 14});
+    AppendEntry(engine_, {backup_file(), place(), {}, 14});
   }
 
   // The step for entry `index`, as the first of a run below the root folder.
@@ -136,7 +136,7 @@ TEST_F(RestoreRunTest, FailuresAreLoggedAndTheEntryCountsAsActedUpon) {
   Prepare(Place::kSameTimeOtherBytes);
   settings_.Hash = true;
   engine_.ResetFileList();
-  AppendEntry(engine_, {bak("missing.txt"), place(), GetFileDate(backup_file()), 14});
+  AppendEntry(engine_, {bak("missing.txt"), place(), {}, 14});
   EXPECT_FALSE(Entry(0, kMissingAndChanged));  // the content check raised
   EXPECT_EQ(
       engine_.RunMessages.Lines().value().back(),
@@ -233,7 +233,7 @@ TEST_F(RestoreRunTest, LinksOfRootOrTheUserBelowTheRootAreFollowed) {
     }
     engine_.ResetFileList();
     engine_.Tally = {};
-    AppendEntry(engine_, {bak("home/anna/a.txt"), dir_ / "root/home/anna/a.txt", 0, 11});
+    AppendEntry(engine_, {bak("home/anna/a.txt"), dir_ / "root/home/anna/a.txt", {}, 11});
     const int before = engine_.RunMessages.Count();
     EXPECT_TRUE(RunRestore(engine_, kOnlyMissing, 0, dir_ / "root"));
     if (c.followed) {
@@ -261,7 +261,7 @@ TEST_F(RestoreRunTest, CreatedFoldersMirrorTheBackupAndLinksBelowTheRootAreRefus
   ASSERT_EQ(lchown((dir_ / "root/other").c_str(), 65534, 65534), 0);
   engine_.ResetFileList();
   for (const char* name : {"work/private/key", "other/note"}) {
-    AppendEntry(engine_, {dir_ / "backup/" + name, dir_ / "root/" + name, 0, 3});
+    AppendEntry(engine_, {dir_ / "backup/" + name, dir_ / "root/" + name, {}, 3});
   }
   EXPECT_TRUE(RunRestore(engine_, kOnlyMissing, 0, dir_ / "root"));
   EXPECT_EQ(ReadFile(dir_ / "root/work/private/key"), "key");
@@ -287,7 +287,7 @@ TEST_F(RestoreRunTest, RunLogsItsEndsAndStopsOnAbort) {
     engine_.ResetFileList();
     for (int i = 0; i < 150; ++i) {
       const std::string name = "f" + std::to_string(i);
-      AppendEntry(engine_, {bak(name), dir_ / "root/" + name, 0, 1});
+      AppendEntry(engine_, {bak(name), dir_ / "root/" + name, {}, 1});
     }
   };
   fill();

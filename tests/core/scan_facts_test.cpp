@@ -5,10 +5,12 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "core/platform/clock.h"
 #include "core/platform/file_system.h"
 #include "core/runs/backup_run.h"
 #include "core/runs/job_scan.h"
@@ -45,32 +47,37 @@ TEST(FactsStoreTest, GivesBackWhatWasPacked) {
   ancient.mtime = {-10'000'000'000, 5};
   FileStat far = file;  // after 2262
   far.mtime = {10'000'000'000, 0};
+  // The time of the entry, as the walk listed the source.
+  const int64_t listed = EpochNanoseconds(file.mtime).value();
   const struct {
     const char* name;
     ScanFacts facts;
     int64_t length;  // of the entry, as the scan listed the source
+    int64_t time;
   } kCases[] = {
-      {"source and copy alike", {file, file}, file.size},
-      {"no copy", {file, std::nullopt}, file.size},
-      {"a link at the copy's place", {file, link}, file.size},
-      {"a copy one nanosecond older", {file, newer}, file.size},
-      {"a copy of another owner", {file, other_owner}, file.size},
-      {"source not looked at", {std::nullopt, link}, 3},
-      {"nothing looked at", {std::nullopt, std::nullopt}, 0},
-      {"source of another length than listed", {file, file}, file.size - 1},
-      {"source before 1677", {ancient, file}, file.size},
-      {"source after 2262", {far, std::nullopt}, file.size},
-      {"source of other attributes", {other_owner, file}, file.size},
-      {"a link as the source", {link, link}, link.size},
+      {"source and copy alike", {file, file}, file.size, listed},
+      {"no copy", {file, std::nullopt}, file.size, listed},
+      {"a link at the copy's place", {file, link}, file.size, listed},
+      {"a copy one nanosecond older", {file, newer}, file.size, listed},
+      {"a copy of another owner", {file, other_owner}, file.size, listed},
+      {"source not looked at", {std::nullopt, link}, 3, listed},
+      {"nothing looked at", {std::nullopt, std::nullopt}, 0, 0},
+      {"source of another length than listed", {file, file}, file.size - 1, listed},
+      {"source of another time than listed", {file, file}, file.size, listed + 1},
+      {"source before 1677", {ancient, file}, file.size, std::numeric_limits<int64_t>::min()},
+      {"source after 2262", {far, std::nullopt}, file.size, std::numeric_limits<int64_t>::max()},
+      {"source of other attributes", {other_owner, file}, file.size, listed},
+      {"a link as the source", {link, link}, link.size, EpochNanoseconds(link.mtime).value()},
   };
   FactsStore store;
-  EXPECT_FALSE(store.Unpack({}, 0));
+  EXPECT_FALSE(store.Unpack({}, 0, 0));
   // All packed first, so that each case shares the store's tables with the others.
   std::vector<FactsStore::PackedFacts> packed;
-  for (const auto& c : kCases) packed.push_back(store.Pack(c.facts, c.length));
+  for (const auto& c : kCases) packed.push_back(store.Pack(c.facts, c.length, c.time));
   for (size_t i = 0; i < std::size(kCases); ++i) {
     SCOPED_TRACE(kCases[i].name);
-    const std::optional<ScanFacts> unpacked = store.Unpack(packed[i], kCases[i].length);
+    const std::optional<ScanFacts> unpacked =
+        store.Unpack(packed[i], kCases[i].length, kCases[i].time);
     ASSERT_TRUE(unpacked);
     ExpectSameStat(unpacked->source, kCases[i].facts.source);
     ExpectSameStat(unpacked->copy, kCases[i].facts.copy);
@@ -139,7 +146,8 @@ TEST_F(ScanFactsTest, DecisionsFromTheScanEqualThoseFromLookingAgain) {
 
     const Dateirec scanned = engine_.FileList[0];
     engine_.ResetFileList();
-    AppendEntry(engine_, scanned);
+    AppendEntry(engine_,
+                {scanned.FileName, scanned.Destname, facts->source->mtime, scanned.Filelen});
     ASSERT_FALSE(engine_.FileList.Facts(0));
     EXPECT_EQ(NeedsBackup(engine_, 0, run_target).value(), needed);
   }

@@ -26,7 +26,7 @@ class RunProgressGuiTest : public ::testing::Test {
     int i = 0;
     for (const int64_t length : lengths) {
       const std::string name = "f" + std::to_string(i++);
-      testing::AppendEntry(engine_, {"/src/" + name, "/bak/src/" + name, 0, length});
+      testing::AppendEntry(engine_, {"/src/" + name, "/bak/src/" + name, {}, length});
     }
   }
   void Report(RunEventKind kind, int32_t count = 0) {

@@ -37,14 +37,14 @@ std::string EngineFixture::bak(std::string_view name) const {
 
 std::string EngineFixture::copy_of(std::string_view name) const { return target() + src(name); }
 
-void AppendEntry(Engine& engine, const Dateirec& entry) {
+void AppendEntry(Engine& engine, const TestEntry& entry) {
   const std::string_view file_name = entry.FileName;
   const std::string_view name = file_name.substr(file_name.rfind('/') + 1);
   const std::string_view dest_name = entry.Destname;
   const size_t kept = name.empty() || !dest_name.ends_with(name) ? 0 : name.size();
   const Catalogue::FolderIndex folder = engine.FileList.AddFolder(
       file_name.substr(0, file_name.size() - kept), dest_name.substr(0, dest_name.size() - kept));
-  engine.AppendEntry(folder, name.substr(name.size() - kept), entry.Filedate, entry.Filelen);
+  engine.AppendEntry(folder, name.substr(name.size() - kept), entry.time, entry.Filelen);
 }
 
 void EngineFixture::AddJobRow(const std::string& folder, const std::string& masks,

@@ -24,9 +24,17 @@ namespace korvisto::testing {
 // formatted with any other locale shows.
 Locale TestLocale();
 
+// A catalogue entry as a test gives it: as a Dateirec, with the time as the walk reports it.
+struct TestEntry {
+  std::string FileName;
+  std::string Destname;
+  timespec time{};
+  int64_t Filelen = 0;
+};
+
 // Appends `entry` to the engine's catalogue as a scan would: its file name in the folder pair of
 // its two paths (or, when Destname does not end in that name, the whole paths with an empty name).
-void AppendEntry(Engine& engine, const Dateirec& entry);
+void AppendEntry(Engine& engine, const TestEntry& entry);
 
 class EngineFixture : public ::testing::Test {
  protected:

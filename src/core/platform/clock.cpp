@@ -5,6 +5,11 @@
 #include "core/platform/os.h"
 
 namespace korvisto {
+namespace {
+
+constexpr int64_t kNanoseconds = 1'000'000'000;
+
+}  // namespace
 
 TDateTime TimespecToDateTime(const timespec& ts) {
   std::tm local{};
@@ -17,6 +22,26 @@ TDateTime TimespecToDateTime(const timespec& ts) {
                          .minute = local.tm_min,
                          .second = local.tm_sec,
                          .millisecond = static_cast<int>(ts.tv_nsec / 1'000'000)});
+}
+
+std::optional<int64_t> EpochNanoseconds(const timespec& time) {
+  int64_t result = 0;
+  if (time.tv_nsec < 0 || time.tv_nsec >= kNanoseconds ||
+      __builtin_mul_overflow(static_cast<int64_t>(time.tv_sec), kNanoseconds, &result) ||
+      __builtin_add_overflow(result, static_cast<int64_t>(time.tv_nsec), &result)) {
+    return std::nullopt;
+  }
+  return result;
+}
+
+timespec TimespecOfNanoseconds(int64_t nanoseconds) {
+  int64_t seconds = nanoseconds / kNanoseconds;
+  int64_t rest = nanoseconds % kNanoseconds;
+  if (rest < 0) {
+    rest += kNanoseconds;
+    --seconds;
+  }
+  return {static_cast<time_t>(seconds), static_cast<long>(rest)};
 }
 
 TDateTime Now() {

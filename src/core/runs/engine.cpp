@@ -64,10 +64,10 @@ void Engine::WalkFolder(const std::string& folder, const std::string& mask, cons
   walked_folder_.reset();
 }
 
-void Engine::AppendEntry(Catalogue::FolderIndex folder, std::string_view name, TDateTime date,
+void Engine::AppendEntry(Catalogue::FolderIndex folder, std::string_view name, const timespec& time,
                          int64_t length) {
   if (FileCount == static_cast<int32_t>(FileList.size())) FileList.Grow();
-  FileList.Set(static_cast<size_t>(FileCount), folder, name, date, length);
+  FileList.Set(static_cast<size_t>(FileCount), folder, name, time, length);
   ++FileCount;
 }
 

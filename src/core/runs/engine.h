@@ -86,7 +86,7 @@ class Engine {
 
   // Appends the file `name` of the folder pair `folder` (Catalogue::AddFolder) as entry
   // FileCount, growing FileList by 1000 entries when it is full, and counts it.
-  void AppendEntry(Catalogue::FolderIndex folder, std::string_view name, TDateTime date,
+  void AppendEntry(Catalogue::FolderIndex folder, std::string_view name, const timespec& time,
                    int64_t length);
 
   // The place that a scan gives the files of one walked folder: the folder, less the file name,

@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "core/platform/clock.h"
+
 namespace korvisto {
 
 void Catalogue::Grow() { blocks_.push_back(std::make_unique<Entry[]>(kGrowth)); }
@@ -21,27 +23,29 @@ Catalogue::FolderIndex Catalogue::AddFolder(std::string_view read_folder,
   return static_cast<FolderIndex>(folders_.size() - 1);
 }
 
-void Catalogue::Set(size_t index, FolderIndex folder, std::string_view name, TDateTime date,
+void Catalogue::Set(size_t index, FolderIndex folder, std::string_view name, const timespec& time,
                     int64_t length) {
-  At(index) = {names_.Store(name), folder, {}, length, date};
+  const int64_t nanoseconds = EpochNanoseconds(time).value_or(
+      time.tv_sec < 0 ? std::numeric_limits<int64_t>::min() : std::numeric_limits<int64_t>::max());
+  At(index) = {names_.Store(name), folder, {}, length, nanoseconds};
 }
 
 void Catalogue::SetFacts(size_t index, const ScanFacts& facts) {
   Entry& entry = At(index);
-  entry.facts = facts_.Pack(facts, entry.length);
+  entry.facts = facts_.Pack(facts, entry.length, entry.time);
 }
 
 std::optional<ScanFacts> Catalogue::Facts(size_t index) const {
   const Entry& entry = At(index);
-  return facts_.Unpack(entry.facts, entry.length);
+  return facts_.Unpack(entry.facts, entry.length, entry.time);
 }
 
 Dateirec Catalogue::operator[](size_t index) const {
   const Entry& entry = At(index);
   Dateirec rec;
-  rec.Filedate = entry.date;
   rec.Filelen = entry.length;
   if (entry.folder == kNoFolder) return rec;
+  rec.Filedate = TimespecToDateTime(TimespecOfNanoseconds(entry.time));
   const FolderPair& pair = folders_[entry.folder];
   const std::string_view name = names_.Get(entry.name);
   rec.FileName.reserve(pair.read.size() + name.size());

@@ -3,7 +3,7 @@
 // A scan finds the files of one folder together, and every file of a folder goes to the same
 // folder of the backup (or back from it). So the paths are kept as a table of folder pairs (the
 // folder that a run reads from, the folder it writes to or compares against) and, per entry, the
-// file's name, its folder pair, length and time, and what its scan saw (FactsStore): 40 bytes and
+// file's name, its folder pair, length and time, and what its scan saw (FactsStore): 32 bytes and
 // the name's bytes per file, where two full paths cost several times that. All texts lie in large
 // blocks (text_arena.h). The runs see each entry as a Dateirec.
 #pragma once
@@ -70,8 +70,11 @@ class Catalogue {
   FolderIndex FolderCount() const { return static_cast<FolderIndex>(folders_.size()); }
 
   // Fills entry `index` (below size()): the file `name` in the folder pair `folder`, with its
-  // time and length as the scan found them.
-  void Set(size_t index, FolderIndex folder, std::string_view name, TDateTime date, int64_t length);
+  // last-write time and length as the scan found them. A time before 1677 or after 2262 is kept
+  // as the nearest moment within those years (EpochNanoseconds); facts given with it are kept
+  // exactly.
+  void Set(size_t index, FolderIndex folder, std::string_view name, const timespec& time,
+           int64_t length);
 
   // Keeps with entry `index` (filled, below size()) what its scan saw of the file and its copy.
   void SetFacts(size_t index, const ScanFacts& facts);
@@ -80,8 +83,8 @@ class Catalogue {
   std::optional<ScanFacts> Facts(size_t index) const;
 
   // Entry `index` (below size()) as the runs see it: FileName is the pair's read folder followed
-  // by the name, Destname its write folder followed by the name. An entry never filled gives
-  // empty paths and zeros.
+  // by the name, Destname its write folder followed by the name, Filedate the time in local time
+  // (TimespecToDateTime). An entry never filled gives empty paths and zeros.
   Dateirec operator[](size_t index) const;
 
   // Keeps those of the first `count` entries (at most size()) for which `drop` returns false, in
@@ -97,9 +100,9 @@ class Catalogue {
     FolderIndex folder = kNoFolder;
     FactsStore::PackedFacts facts;
     int64_t length = 0;
-    TDateTime date = 0;
+    int64_t time = 0;  // nanoseconds since 1970
   };
-  static_assert(sizeof(Entry) == 40, "the size given at the top of this file");
+  static_assert(sizeof(Entry) == 32, "the size given at the top of this file");
   struct FolderPair {
     std::string_view read;   // in texts_
     std::string_view write;  // in texts_

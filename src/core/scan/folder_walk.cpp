@@ -5,7 +5,6 @@
 #include <cerrno>
 
 #include "core/base/wildcard.h"
-#include "core/platform/clock.h"
 
 namespace korvisto {
 namespace {
@@ -131,8 +130,8 @@ bool FolderWalk::Enter(WalkStep& step, int parent_fd, const std::string& name, s
   }
   step.files.reserve(contents.files.size());
   for (auto& file : contents.files) {
-    SearchRec& rec = step.files.emplace_back(
-        SearchRec{std::move(file.name), file.stat.size, TimespecToDateTime(file.stat.mtime)});
+    SearchRec& rec =
+        step.files.emplace_back(SearchRec{std::move(file.name), file.stat.size, file.stat.mtime});
     if (rules_.copies) rec.Facts = ScanFacts{.source = file.stat, .copy = std::nullopt};
   }
   step.path = path;

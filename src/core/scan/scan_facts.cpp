@@ -4,32 +4,10 @@
 #include <limits>
 #include <stdexcept>
 
+#include "core/platform/clock.h"
+
 namespace korvisto {
 namespace {
-
-constexpr int64_t kNanoseconds = 1'000'000'000;
-
-// `time` in nanoseconds since 1970; nullopt when that does not fit 64 bits (before 1677 or after
-// 2262) or the time is not in the normal form.
-std::optional<int64_t> Nanoseconds(const timespec& time) {
-  int64_t result = 0;
-  if (time.tv_nsec < 0 || time.tv_nsec >= kNanoseconds ||
-      __builtin_mul_overflow(static_cast<int64_t>(time.tv_sec), kNanoseconds, &result) ||
-      __builtin_add_overflow(result, static_cast<int64_t>(time.tv_nsec), &result)) {
-    return std::nullopt;
-  }
-  return result;
-}
-
-timespec TimeOf(int64_t nanoseconds) {
-  int64_t seconds = nanoseconds / kNanoseconds;
-  int64_t rest = nanoseconds % kNanoseconds;
-  if (rest < 0) {
-    rest += kNanoseconds;
-    --seconds;
-  }
-  return {static_cast<time_t>(seconds), static_cast<long>(rest)};
-}
 
 bool SameStat(const FileStat& a, const FileStat& b) {
   return a.kind == b.kind && a.size == b.size && a.mtime.tv_sec == b.mtime.tv_sec &&
@@ -62,15 +40,16 @@ uint32_t FactsStore::AttributesOf(const FileStat& stat) {
   return index;
 }
 
-FactsStore::PackedFacts FactsStore::Pack(const ScanFacts& facts, int64_t length) {
+FactsStore::PackedFacts FactsStore::Pack(const ScanFacts& facts, int64_t length, int64_t time) {
   if (!facts.source) {
-    if (!facts.copy) return {kNoSource, kNoCopy, 0};
-    return {kNoSource, kFirstCopy + Append(copies_, *facts.copy), 0};
+    if (!facts.copy) return {kNoSource, kNoCopy};
+    return {kNoSource, kFirstCopy + Append(copies_, *facts.copy)};
   }
   const FileStat& source = *facts.source;
-  const std::optional<int64_t> mtime = Nanoseconds(source.mtime);
-  if (source.size != length || !mtime) return {kKeptWhole, Append(whole_, facts), 0};
-  PackedFacts packed{kFirstAttributes + AttributesOf(source), kNoCopy, *mtime};
+  if (source.size != length || EpochNanoseconds(source.mtime) != time) {
+    return {kKeptWhole, Append(whole_, facts)};
+  }
+  PackedFacts packed{kFirstAttributes + AttributesOf(source), kNoCopy};
   if (facts.copy) {
     packed.copy =
         SameStat(*facts.copy, source) ? kSameAsSource : kFirstCopy + Append(copies_, *facts.copy);
@@ -78,13 +57,14 @@ FactsStore::PackedFacts FactsStore::Pack(const ScanFacts& facts, int64_t length)
   return packed;
 }
 
-std::optional<ScanFacts> FactsStore::Unpack(const PackedFacts& packed, int64_t length) const {
+std::optional<ScanFacts> FactsStore::Unpack(const PackedFacts& packed, int64_t length,
+                                            int64_t time) const {
   if (packed.source == kNoFacts) return std::nullopt;
   if (packed.source == kKeptWhole) return whole_[packed.copy];
   ScanFacts facts;
   if (packed.source != kNoSource) {
     const Attributes& a = attributes_[packed.source - kFirstAttributes];
-    facts.source = FileStat{a.kind, length, TimeOf(packed.mtime), a.mode, a.owner, a.group};
+    facts.source = FileStat{a.kind, length, TimespecOfNanoseconds(time), a.mode, a.owner, a.group};
   }
   if (packed.copy == kSameAsSource) {
     facts.copy = facts.source;

@@ -18,23 +18,26 @@ struct ScanFacts {
   std::optional<FileStat> copy;    // the entry itself (a link is not followed); nullopt: none
 };
 
-// Keeps the ScanFacts of many catalogue entries in 16 bytes each (PackedFacts) and tables shared
-// by all of them. Most files of a tree share their kind, mode, owner and group, and a copy that is
-// up to date looks just like its source: such facts take no room beyond the 16 bytes. The others
-// are kept whole in the tables. Every fact comes back exactly as it was packed.
+// Keeps the ScanFacts of many catalogue entries in 8 bytes each (PackedFacts) and tables shared
+// by all of them, beside the length and time that the entry holds anyway. Most files of a tree
+// share their kind, mode, owner and group, their facts were gathered with the length and time the
+// walk listed, and a copy that is up to date looks just like its source: such facts take no room
+// beyond the 8 bytes. The others are kept whole in the tables. Every fact comes back exactly as
+// it was packed.
 class FactsStore {
  public:
   struct PackedFacts {
     uint32_t source = 0;  // kNoFacts, kNoSource, kKeptWhole or kFirstAttributes + attributes
     uint32_t copy = 0;    // kNoCopy, kSameAsSource or kFirstCopy + index in copies_; see above
-    int64_t mtime = 0;    // the source's modification time in nanoseconds since 1970
   };
 
-  // The facts of an entry whose source, as the scan listed it, was `length` bytes long.
-  PackedFacts Pack(const ScanFacts& facts, int64_t length);
+  // The facts of an entry whose source, as the scan listed it, was `length` bytes long and last
+  // written `time` nanoseconds after 1970 (EpochNanoseconds).
+  PackedFacts Pack(const ScanFacts& facts, int64_t length, int64_t time);
 
-  // The facts that Pack made `packed` of, for the same `length`; nullopt for a default-made one.
-  std::optional<ScanFacts> Unpack(const PackedFacts& packed, int64_t length) const;
+  // The facts that Pack made `packed` of, for the same `length` and `time`; nullopt for a
+  // default-made one.
+  std::optional<ScanFacts> Unpack(const PackedFacts& packed, int64_t length, int64_t time) const;
 
   // Forgets every fact packed; what Pack gave before is no longer valid.
   void Clear();

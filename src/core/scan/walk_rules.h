@@ -4,11 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <optional>
 #include <string>
 
-#include "core/base/date_time.h"
 #include "core/platform/file_system.h"
 #include "core/scan/copy_lookup.h"
 #include "core/scan/run_event.h"
@@ -18,9 +18,9 @@ namespace korvisto {
 
 // One file as a walk reports it.
 struct SearchRec {
-  std::string Name;         // the file name alone
-  int64_t Size = 0;         // length in bytes
-  TDateTime TimeStamp = 0;  // last-write time, local
+  std::string Name;      // the file name alone
+  int64_t Size = 0;      // length in bytes
+  timespec TimeStamp{};  // last-write time
   // With WalkRules::copies: the file as the walk looked at it, and the entry at its copy's place.
   std::optional<ScanFacts> Facts = std::nullopt;
 };
