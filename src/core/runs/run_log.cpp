@@ -16,8 +16,12 @@ RunLog::RunLog(LogKeeping keeping) {
 }
 
 void RunLog::Add(std::string_view line) {
+  if (lengths_.size() % kLinesPerMark == 0) marks_.push_back(length_);
   pending_.append(line).append(kLineBreak);
-  ends_.push_back(spilled_ + pending_.size());
+  const uint64_t length = line.size() + kLineBreak.size();
+  // A line of 4 GiB would hold a path of that length: none is that long.
+  lengths_.push_back(static_cast<uint32_t>(length));
+  length_ += length;
   if (spilling_ && pending_.size() >= kPieceSize) Spill();
 }
 
@@ -45,18 +49,27 @@ Result<std::string> RunLog::Text(uint64_t begin, uint64_t end) const {
   return text;
 }
 
-Result<std::string> RunLog::Line(int index) const {
-  const size_t i = static_cast<size_t>(index);
-  Result<std::string> line = Text(i == 0 ? 0 : ends_[i - 1], ends_[i]);
+Result<std::string> RunLog::LineAt(size_t index, uint64_t begin) const {
+  Result<std::string> line = Text(begin, begin + lengths_[index]);
   if (line) line->resize(line->size() - kLineBreak.size());
   return line;
 }
 
+Result<std::string> RunLog::Line(int index) const {
+  const size_t i = static_cast<size_t>(index);
+  uint64_t begin = marks_[i / kLinesPerMark];
+  for (size_t before = i / kLinesPerMark * kLinesPerMark; before < i; ++before) {
+    begin += lengths_[before];
+  }
+  return LineAt(i, begin);
+}
+
 Result<std::vector<std::string>> RunLog::Lines() const {
   std::vector<std::string> all;
-  all.reserve(ends_.size());
-  for (int i = 0; i < Count(); ++i) {
-    Result<std::string> line = Line(i);
+  all.reserve(lengths_.size());
+  uint64_t begin = 0;
+  for (size_t i = 0; i < lengths_.size(); begin += lengths_[i++]) {
+    Result<std::string> line = LineAt(i, begin);
     if (!line) return line.failure();
     all.push_back(*std::move(line));
   }
@@ -64,7 +77,7 @@ Result<std::vector<std::string>> RunLog::Lines() const {
 }
 
 Status RunLog::WriteText(const ContentSink& write) const {
-  const uint64_t end = spilled_ + pending_.size();
+  const uint64_t end = length_;
   for (uint64_t begin = 0; begin < end; begin += kPieceSize) {
     const Result<std::string> piece = Text(begin, std::min(begin + kPieceSize, end));
     if (!piece) return piece.status();

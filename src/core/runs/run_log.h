@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,7 +20,8 @@ enum class LogKeeping {
   // In memory, as one text: the window program, whose messages window shows the lines.
   kInMemory,
   // In an unnamed scratch file (OpenScratchFile), written in large pieces as the lines come, so
-  // that only 8 bytes per line and the last piece stay in memory: korvisto-cli, whose runs log
+  // that only about 4 bytes per line and the last piece stay in memory: korvisto-cli, whose runs
+  // log
   // a line per file copied. Where no scratch file can be made or written, the text stays in
   // memory from there on.
   kScratchFile,
@@ -32,7 +34,7 @@ class RunLog {
   // Appends one finished line; lines are never changed or removed.
   void Add(std::string_view line);
 
-  int Count() const { return static_cast<int>(ends_.size()); }
+  int Count() const { return static_cast<int>(lengths_.size()); }
 
   // Line `index` (0 to Count() - 1). Fails when the scratch file cannot be read.
   Result<std::string> Line(int index) const;
@@ -48,16 +50,23 @@ class RunLog {
   // The text goes to the scratch file, and to the message file, in pieces of this size.
   static constexpr size_t kPieceSize = 64 * 1024;
 
+  // Every kLinesPerMark-th line's beginning is kept, the others follow from the lengths.
+  static constexpr size_t kLinesPerMark = 256;
+
   // Bytes [begin, end) of the text: those below spilled_ from the scratch file.
   Result<std::string> Text(uint64_t begin, uint64_t end) const;
+  // Line `index` (below Count()), which begins at byte `begin` of the text, without its CR LF.
+  Result<std::string> LineAt(size_t index, uint64_t begin) const;
   // Writes pending_ to the scratch file; after a failure no more is written there.
   void Spill();
 
-  UniqueFd scratch_;            // none: the whole text is in memory
-  bool spilling_ = false;       // whether pending_ still goes to scratch_
-  uint64_t spilled_ = 0;        // bytes of the text in scratch_
-  std::string pending_;         // the text from spilled_ on
-  std::vector<uint64_t> ends_;  // where each line's CR LF ends in the text
+  UniqueFd scratch_;              // none: the whole text is in memory
+  bool spilling_ = false;         // whether pending_ still goes to scratch_
+  uint64_t spilled_ = 0;          // bytes of the text in scratch_
+  std::string pending_;           // the text from spilled_ on
+  uint64_t length_ = 0;           // bytes of the whole text
+  std::deque<uint32_t> lengths_;  // each line's bytes with its CR LF
+  std::vector<uint64_t> marks_;   // where line k * kLinesPerMark begins in the text
 };
 
 }  // namespace korvisto
