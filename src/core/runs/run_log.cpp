@@ -16,12 +16,10 @@ RunLog::RunLog(LogKeeping keeping) {
 }
 
 void RunLog::Add(std::string_view line) {
-  if (lengths_.size() % kLinesPerMark == 0) marks_.push_back(length_);
+  if (lengths_.size() % kLinesPerMark == 0) marks_.push_back(spilled_ + pending_.size());
   pending_.append(line).append(kLineBreak);
-  const uint64_t length = line.size() + kLineBreak.size();
   // A line of 4 GiB would hold a path of that length: none is that long.
-  lengths_.push_back(static_cast<uint32_t>(length));
-  length_ += length;
+  lengths_.push_back(static_cast<uint32_t>(line.size() + kLineBreak.size()));
   if (spilling_ && pending_.size() >= kPieceSize) Spill();
 }
 
@@ -77,7 +75,7 @@ Result<std::vector<std::string>> RunLog::Lines() const {
 }
 
 Status RunLog::WriteText(const ContentSink& write) const {
-  const uint64_t end = length_;
+  const uint64_t end = spilled_ + pending_.size();
   for (uint64_t begin = 0; begin < end; begin += kPieceSize) {
     const Result<std::string> piece = Text(begin, std::min(begin + kPieceSize, end));
     if (!piece) return piece.status();

@@ -21,8 +21,7 @@ enum class LogKeeping {
   kInMemory,
   // In an unnamed scratch file (OpenScratchFile), written in large pieces as the lines come, so
   // that only about 4 bytes per line and the last piece stay in memory: korvisto-cli, whose runs
-  // log
-  // a line per file copied. Where no scratch file can be made or written, the text stays in
+  // log a line per file copied. Where no scratch file can be made or written, the text stays in
   // memory from there on.
   kScratchFile,
 };
@@ -64,7 +63,6 @@ class RunLog {
   bool spilling_ = false;         // whether pending_ still goes to scratch_
   uint64_t spilled_ = 0;          // bytes of the text in scratch_
   std::string pending_;           // the text from spilled_ on
-  uint64_t length_ = 0;           // bytes of the whole text
   std::deque<uint32_t> lengths_;  // each line's bytes with its CR LF
   std::vector<uint64_t> marks_;   // where line k * kLinesPerMark begins in the text
 };
