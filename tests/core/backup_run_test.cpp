@@ -332,9 +332,11 @@ TEST_F(BackupRunTest, OwnerAndSetIdBitsAreKeptWhenRunAsRoot) {
 }
 
 // A target that refuses owners gets the data without set-ID bits; the log says so once per run.
+// The sources belong to another user, whose owner the copies have to be given.
 TEST_F(BackupRunTest, RefusedOwnersLeaveSetIdBitsOffAndAreNotedOnce) {
   for (const char* name : {"a", "b"}) {
     WriteFile(src(name), name);
+    ASSERT_EQ(chown(src(name).c_str(), 65534, 65534), 0);
     ASSERT_EQ(chmod(src(name).c_str(), 04755), 0);
   }
   ScanSources();

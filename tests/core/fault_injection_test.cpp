@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -341,6 +342,8 @@ TEST(FaultInjectionTest, CopyFailureReturnsFalseAndKeepsTheOldTarget) {
     const std::string source = dir / "source";
     const std::string target = dir / "out/target";
     WriteFile(source, content);
+    // Another user's file, so that the copy is given an owner.
+    ASSERT_EQ(chown(source.c_str(), 65534, 65534), 0);
     ASSERT_EQ(chmod(source.c_str(), kMode), 0);
     SetMtime(source, kMtime.tv_sec, kMtime.tv_nsec);
     MakeDirs(dir / "out");
@@ -372,7 +375,8 @@ TEST(FaultInjectionTest, CopyFailureReturnsFalseAndKeepsTheOldTarget) {
 
 // A target that refuses an attribute (FAT, exFAT, SMB, sshfs, or a user who may not give files
 // away) gets the data all the same; the refusal is reported, and with the owner refused, a
-// set-ID bit never reaches the copy.
+// set-ID bit never reaches the copy. The source belongs to another user, so that its owner is
+// one the copy has to be given.
 TEST(FaultInjectionTest, RefusedAttributesAreNoFailure) {
   const struct {
     const char* name;
@@ -393,6 +397,7 @@ TEST(FaultInjectionTest, RefusedAttributesAreNoFailure) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     WriteFile(dir / "source", "content");
+    ASSERT_EQ(chown((dir / "source").c_str(), 65534, 65534), 0);
     ASSERT_EQ(chmod((dir / "source").c_str(), 06755), 0);
     SetMtime(dir / "source", kMtime.tv_sec, kMtime.tv_nsec);
     const UniqueFd folder(open(dir.path().c_str(), O_RDONLY | O_DIRECTORY));

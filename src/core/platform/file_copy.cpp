@@ -145,20 +145,29 @@ Status Attribute(int& refused_error, const Call& call) {
   return {};
 }
 
-// Gives the temporary copy the source's owner and group, then its mode, then its times.
+// Gives the temporary copy the source's owner and group, then its mode, then its times; an owner
+// or mode that the copy already has is not set again.
 Status CarryAttributes(int fd, const struct stat& source, RefusedAttributes& refused) {
   Os& os = CurrentOs();
+  struct stat made {};
+  const bool looked = os.FstatAt(fd, "", &made, AT_EMPTY_PATH) == 0;
   // The owner first: a change of owner clears set-ID bits, and a set-ID copy must never belong
   // to anyone but the source's owner.
-  if (Status owned = Attribute(refused.owner, [&] {
-        return os.FchownAt(fd, "", source.st_uid, source.st_gid, AT_EMPTY_PATH);
-      })) {
-    return owned;
+  if (!looked || made.st_uid != source.st_uid || made.st_gid != source.st_gid) {
+    if (Status owned = Attribute(refused.owner, [&] {
+          return os.FchownAt(fd, "", source.st_uid, source.st_gid, AT_EMPTY_PATH);
+        })) {
+      return owned;
+    }
   }
   mode_t mode = source.st_mode & 07777;
   if (refused.owner != 0) mode &= ~mode_t{S_ISUID | S_ISGID};
-  if (Status moded = Attribute(refused.permissions, [&] { return os.Fchmod(fd, mode); })) {
-    return moded;
+  // A change of owner leaves the permission bits as they are but for the set-ID bits.
+  const mode_t made_mode = made.st_mode & 07777 & ~mode_t{S_ISUID | S_ISGID};
+  if (!looked || made_mode != mode) {
+    if (Status moded = Attribute(refused.permissions, [&] { return os.Fchmod(fd, mode); })) {
+      return moded;
+    }
   }
   const timespec times[2] = {source.st_atim, source.st_mtim};
   return Attribute(refused.times, [&] { return os.Futimens(fd, times); });
@@ -176,7 +185,8 @@ Result<RefusedAttributes> CopyOpenOrFail(const UniqueFd& in, int folder_fd, cons
   if (os.FstatAt(in.get(), "", &before, AT_EMPTY_PATH) != 0) return Failure::System(errno);
   if (!S_ISREG(before.st_mode)) return Failure::System(S_ISDIR(before.st_mode) ? EISDIR : EINVAL);
 
-  TempFile temp(folder_fd);
+  // Made with the source's permission bits, which then often need no change of their own.
+  TempFile temp(folder_fd, before.st_mode & 0777);
   if (temp.failure()) return *temp.failure();
   // No fsync: the rename alone keeps a torn file from ever carrying the target's name, and the
   // run ends with one syncfs of the target instead of one sync per file.
@@ -205,10 +215,10 @@ Result<RefusedAttributes> CopyOrFail(const std::string& source, int folder_fd,
 
 }  // namespace
 
-TempFile::TempFile(int folder_fd) : folder_fd_(folder_fd) {
+TempFile::TempFile(int folder_fd, mode_t unnamed_mode) : folder_fd_(folder_fd) {
   Os& os = CurrentOs();
   if (CanLinkByDescriptor()) {
-    fd_ = UniqueFd(os.OpenAt(folder_fd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+    fd_ = UniqueFd(os.OpenAt(folder_fd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, unnamed_mode));
     if (fd_.get() >= 0) return;
     // A file system without unnamed files (FAT, exFAT, FUSE, NFS) gives EOPNOTSUPP or EISDIR; a
     // named file says why it cannot be made, if it cannot.

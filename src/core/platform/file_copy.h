@@ -81,13 +81,14 @@ Status CopyFile(const std::string& source, const std::string& target, ExistingTa
 bool IsCopyTempName(const std::string& name);
 
 // A new, empty file in the folder open at `folder_fd`, which must outlive it, open for reading and
-// writing with mode 0600: unnamed (O_TMPFILE) where the file system can make such files, so that a
-// copy cut off by a kill leaves nothing behind; else under a temporary name (IsCopyTempName), which
-// the next run that writes into the folder removes. It is gone when the object goes out of scope
-// unless MoveTo gave it its final name.
+// writing: unnamed (O_TMPFILE) where the file system can make such files, so that a copy cut off by
+// a kill leaves nothing behind, with the permission bits `unnamed_mode` (less the umask), as no
+// other user can reach it before it is named; else with mode 0600 under a temporary name
+// (IsCopyTempName), which the next run that writes into the folder removes. It is gone when the
+// object goes out of scope unless MoveTo gave it its final name.
 class TempFile {
  public:
-  explicit TempFile(int folder_fd);
+  explicit TempFile(int folder_fd, mode_t unnamed_mode = 0600);
   ~TempFile();
   TempFile(const TempFile&) = delete;
   TempFile& operator=(const TempFile&) = delete;
