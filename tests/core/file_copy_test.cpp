@@ -110,21 +110,28 @@ void ExpectCopyOf(const std::string& target, const std::string& content, mode_t 
   EXPECT_TRUE(ReadFile(target) == content) << "content differs, length " << st.st_size;
 }
 
+// Copies are made with the source's permission bits less the umask, and owned by the running
+// user: whatever of that differs from the source is set afterwards, and nothing is left out.
 TEST(FileCopyTest, CarriesContentModeAndTimes) {
   const struct {
     const char* name;
     size_t size;
     mode_t mode;
     std::string target_name;
+    bool another_owner = false;  // the source belongs to uid and gid 65534 (as root)
   } kCases[] = {
       {"empty", 0, 0640, "empty.bin"},
       {"one byte", 1, 0444, "one.bin"},
       {"several MiB", 3 * kMiB + 17, 0755, "large.bin"},
       // The temporary name must not grow with the target's.
       {"longest name", 4096, 0600, std::string(NAME_MAX, 'n')},
+      {"bits that the umask takes away", 5, 0666, "open.bin"},
+      {"set-ID and sticky bits", 5, 07755, "tool"},
+      {"another user's file", 5, 04750, "theirs.bin", true},
   };
   const timespec atime{1'600'000'000, 123'456'789};
   const timespec mtime{1'500'000'000, 987'654'321};
+  const mode_t umask_before = umask(022);
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
@@ -132,12 +139,20 @@ TEST(FileCopyTest, CarriesContentModeAndTimes) {
     const std::string target = dir / ("out/" + c.target_name);
     const std::string content = RandomContent(c.size, 7);
     MakeSource(source, content, c.mode, atime, mtime);
+    const bool give_away = c.another_owner && geteuid() == 0;
+    if (give_away) {
+      // A change of owner takes the set-ID bits away.
+      ASSERT_EQ(chown(source.c_str(), 65534, 65534), 0);
+      ASSERT_EQ(chmod(source.c_str(), c.mode), 0);
+    }
     MakeDirs(dir / "out");
     const struct stat before = Lstat(source);
 
     ASSERT_TRUE(Done(CopyFile(source, target, ExistingTarget::kReplace)));
 
     ExpectCopyOf(target, content, c.mode, atime, mtime);
+    EXPECT_EQ(Lstat(target).st_uid, before.st_uid);
+    EXPECT_EQ(Lstat(target).st_gid, before.st_gid);
     const struct stat after = Lstat(source);
     EXPECT_EQ(after.st_mode, before.st_mode);
     ExpectSameTime(after.st_mtim, before.st_mtim);
@@ -145,6 +160,7 @@ TEST(FileCopyTest, CarriesContentModeAndTimes) {
     EXPECT_TRUE(ReadFile(source) == content);
     EXPECT_TRUE(TempLeftovers(dir.path()).empty());
   }
+  umask(umask_before);
 }
 
 // A disk image or database file of mostly holes: the copy holds the same bytes and takes no more
