@@ -69,7 +69,7 @@ class FactsStore {
   std::vector<Attributes> attributes_;
   std::unordered_map<Attributes, uint32_t, AttributesHash> attribute_index_;
   std::vector<FileStat> copies_;  // copies that differ from their source
-  std::vector<ScanFacts> whole_;  // facts that the 16 bytes cannot hold
+  std::vector<ScanFacts> whole_;  // facts that the 8 bytes cannot hold
 };
 
 }  // namespace korvisto
