@@ -401,10 +401,12 @@ TEST(FaultInjectionTest, RefusedAttributesAreNoFailure) {
     ASSERT_EQ(chmod((dir / "source").c_str(), 06755), 0);
     SetMtime(dir / "source", kMtime.tv_sec, kMtime.tv_nsec);
     const UniqueFd folder(open(dir.path().c_str(), O_RDONLY | O_DIRECTORY));
+    const Result<UniqueFd> source = OpenSourceFile(dir / "source", Links::kNoFollow);
+    ASSERT_TRUE(source.ok());
     Result<RefusedAttributes> result = Failure::System(EINVAL);
     {
       InjectedFaults faults({{c.kind, 1, c.error, ".korvisto-"}});
-      result = CopyFileAt(dir / "source", folder.get(), "target", ExistingTarget::kKeep);
+      result = CopyOpenFileAt(*source, folder.get(), "target", ExistingTarget::kKeep);
       faults.ExpectAllInjected();
     }
     ASSERT_TRUE(Done(result));

@@ -35,7 +35,9 @@ class FolderModesTest : public testing::EngineFixture {};
 
 // A chmod u-s and, run as root, a chown of a source between two backups reach its copy, which
 // keeps its content and inode, with one line each; the next run then leaves it alone.
-TEST_F(FolderModesTest, ModeAndOwnerChangesReachTheCopyWithoutACopy) {
+// A mode changes on the copy itself; a new owner gets a new copy, read from the file that is
+// now the source, as the copy's content may be another owner's.
+TEST_F(FolderModesTest, ModeChangesReachTheCopyAndOwnerChangesCopyAnew) {
   WriteFile(src("tool"), "#!/bin/sh\n");
   ASSERT_EQ(chmod(src("tool").c_str(), 04755), 0);
   ScanSources();
@@ -43,14 +45,21 @@ TEST_F(FolderModesTest, ModeAndOwnerChangesReachTheCopyWithoutACopy) {
   const struct stat first = StatOf(copy_of("tool"));
   EXPECT_EQ(first.st_mode & 07777, 04755u);
 
+  const std::string mode_line =
+      "Permissions brought in line: " + src("tool") + " → " + copy_of("tool");
+  const std::string copy_line = src("tool") + " → " + copy_of("tool");
   const struct {
     const char* change;
     int (*apply)(const char* path);
     mode_t mode;
     uid_t owner;
+    const std::string& line;  // what the first run after the change logs
+    bool same_inode;
   } steps[] = {
-      {"chmod u-s", [](const char* path) { return chmod(path, 0755); }, 0755, first.st_uid},
-      {"chown", [](const char* path) { return chown(path, kNobody, kNobody); }, 0755, kNobody},
+      {"chmod u-s", [](const char* path) { return chmod(path, 0755); }, 0755, first.st_uid,
+       mode_line, true},
+      {"chown", [](const char* path) { return chown(path, kNobody, kNobody); }, 0755, kNobody,
+       copy_line, false},
   };
   for (const auto& step : steps) {
     SCOPED_TRACE(step.change);
@@ -63,12 +72,10 @@ TEST_F(FolderModesTest, ModeAndOwnerChangesReachTheCopyWithoutACopy) {
       const struct stat copy = StatOf(copy_of("tool"));
       EXPECT_EQ(copy.st_mode & 07777, step.mode);
       EXPECT_EQ(copy.st_uid, step.owner);
-      EXPECT_EQ(copy.st_ino, first.st_ino);
-      EXPECT_EQ(engine_.ResultCount, 0);
+      EXPECT_EQ(copy.st_ino == first.st_ino, step.same_inode);
+      EXPECT_EQ(engine_.ResultCount, step.same_inode ? 0 : lines_expected);
       const std::vector<std::string> log = LinesAfter(before);
-      EXPECT_EQ(std::ranges::count(
-                    log, "Permissions brought in line: " + src("tool") + " → " + copy_of("tool")),
-                lines_expected)
+      EXPECT_EQ(std::ranges::count(log, step.line), lines_expected)
           << ::testing::PrintToString(log);
     }
   }

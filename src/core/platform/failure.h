@@ -13,10 +13,12 @@ namespace korvisto {
 
 struct Failure {
   enum class Kind {
-    kSystem,              // `error` holds the system's error number
-    kChangedWhileCopied,  // the source's length or modification time changed during its copy
-    kLinkOnTheWay,        // a link stands where a folder below the target folder is expected
-    kStopped,             // the step was told to stop (the run is being stopped) and gave up
+    kSystem,               // `error` holds the system's error number
+    kChangedWhileCopied,   // the source changed during its copy, or is not the file its scan saw
+    kLinkOnTheWay,         // a link stands where a folder below the target folder is expected
+    kStopped,              // the step was told to stop (the run is being stopped) and gave up
+    kLinkOfAnotherUser,    // a link on the way belongs to a user who may not lead the step there
+    kChangedWhileScanned,  // a folder is not the one that its parent listed a moment before
   };
 
   Kind kind = Kind::kSystem;

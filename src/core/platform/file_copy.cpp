@@ -39,21 +39,30 @@ std::string RandomTempName() {
   return name;
 }
 
-// Copies `length` bytes from the current offsets, or fewer when the source ends first, by reading
-// and writing.
+// A copy of `length` bytes (kToEnd: of whatever the source holds) whose source ended first: the
+// file was cut short meanwhile, or its file system (FUSE, a network share) gave less than it
+// told. Either way the copy is not the file.
+constexpr uint64_t kToEnd = UINT64_MAX;
+Status EndedEarly(uint64_t length) {
+  if (length == kToEnd) return {};
+  return Failure::Own(Failure::Kind::kChangedWhileCopied);
+}
+
+// Copies `length` bytes from the current offsets by reading and writing; fails when the source
+// ends first (EndedEarly).
 Status CopyByReadWrite(int source, int target, uint64_t length) {
   // One buffer per thread: the fallback serves every file of a backup to another file system.
   thread_local const std::unique_ptr<char[]> buffer(new char[kBufferSize]);
   while (length > 0) {
     const ssize_t got = CurrentOs().Read(
         source, buffer.get(), static_cast<size_t>(std::min<uint64_t>(length, kBufferSize)));
-    if (got == 0) return {};
+    if (got == 0) return EndedEarly(length);
     if (got < 0) {
       if (errno == EINTR) continue;
       return Failure::System(errno);
     }
     if (Status written = WriteAll(target, {buffer.get(), static_cast<size_t>(got)})) return written;
-    length -= static_cast<uint64_t>(got);
+    if (length != kToEnd) length -= static_cast<uint64_t>(got);
   }
   return {};
 }
@@ -68,8 +77,8 @@ bool CopyRangeUnsupported(int error) {
 // Errors with which FICLONE says that these two file systems share no blocks at all.
 bool CloneRefused(int error) { return error == EXDEV || error == EOPNOTSUPP || error == EINVAL; }
 
-// Copies `length` bytes from the current offsets, or fewer when the source ends first: in the
-// kernel where the two file systems allow it, else by reading and writing.
+// Copies `length` bytes (or kToEnd) from the current offsets: in the kernel where the two file
+// systems allow it, else by reading and writing. Fails when the source ends first (EndedEarly).
 Status CopyStream(int source, int target, uint64_t length) {
   Os& os = CurrentOs();
   bool started = false;
@@ -77,10 +86,10 @@ Status CopyStream(int source, int target, uint64_t length) {
     const ssize_t copied =
         os.CopyFileRange(source, nullptr, target, nullptr,
                          static_cast<size_t>(std::min<uint64_t>(length, kRangeChunk)), 0);
-    if (copied == 0) return {};
+    if (copied == 0) return EndedEarly(length);
     if (copied > 0) {
       started = true;
-      length -= static_cast<uint64_t>(copied);
+      if (length != kToEnd) length -= static_cast<uint64_t>(copied);
       continue;
     }
     if (errno == EINTR) continue;
@@ -103,7 +112,7 @@ Status CopyDataRanges(int source, int target, off_t length) {
     const off_t data = os.Lseek(source, offset, SEEK_DATA);
     if (data < 0) {
       if (errno == ENXIO) break;  // only a hole is left
-      if (offset == 0 && errno == EINVAL) return CopyStream(source, target, UINT64_MAX);
+      if (offset == 0 && errno == EINVAL) return CopyStream(source, target, kToEnd);
       return Failure::System(errno);
     }
     const off_t hole = os.Lseek(source, data, SEEK_HOLE);
@@ -131,8 +140,7 @@ Status CopyContent(int source, int target, const struct stat& st, CloneRefusals*
   // The length looked at ends the copy without a last call that finds the end; a file that grew
   // meanwhile fails the look after the copy. A file that tells no length (as those of /proc do)
   // is read to its end.
-  return CopyStream(source, target,
-                    st.st_size > 0 ? static_cast<uint64_t>(st.st_size) : UINT64_MAX);
+  return CopyStream(source, target, st.st_size > 0 ? static_cast<uint64_t>(st.st_size) : kToEnd);
 }
 
 // Runs `call` (a system call returning 0 or -1); a refusal is noted in `refused_error` and is no
@@ -151,13 +159,20 @@ Status CarryAttributes(int fd, const struct stat& source, RefusedAttributes& ref
   Os& os = CurrentOs();
   struct stat made {};
   const bool looked = os.FstatAt(fd, "", &made, AT_EMPTY_PATH) == 0;
+  const auto owned_by_source = [&] {
+    return made.st_uid == source.st_uid && made.st_gid == source.st_gid;
+  };
   // The owner first: a change of owner clears set-ID bits, and a set-ID copy must never belong
   // to anyone but the source's owner.
-  if (!looked || made.st_uid != source.st_uid || made.st_gid != source.st_gid) {
+  if (!looked || !owned_by_source()) {
     if (Status owned = Attribute(refused.owner, [&] {
           return os.FchownAt(fd, "", source.st_uid, source.st_gid, AT_EMPTY_PATH);
         })) {
       return owned;
+    }
+    // Some file systems (exFAT) take a change of owner that they cannot store without a word.
+    if (refused.owner == 0 && os.FstatAt(fd, "", &made, AT_EMPTY_PATH) == 0 && !owned_by_source()) {
+      refused.owner = EOPNOTSUPP;
     }
   }
   mode_t mode = source.st_mode & 07777;
@@ -179,10 +194,15 @@ bool SameLengthAndTime(const struct stat& a, const struct stat& b) {
 }
 
 Result<RefusedAttributes> CopyOpenOrFail(const UniqueFd& in, int folder_fd, const std::string& name,
-                                         ExistingTarget existing, CloneRefusals* clone_refusals) {
+                                         ExistingTarget existing,
+                                         const std::optional<FileStat>& scanned,
+                                         CloneRefusals* clone_refusals) {
   Os& os = CurrentOs();
   struct stat before;
   if (os.FstatAt(in.get(), "", &before, AT_EMPTY_PATH) != 0) return Failure::System(errno);
+  if (scanned && (before.st_dev != scanned->device || before.st_ino != scanned->inode)) {
+    return Failure::Own(Failure::Kind::kChangedWhileCopied);
+  }
   if (!S_ISREG(before.st_mode)) return Failure::System(S_ISDIR(before.st_mode) ? EISDIR : EINVAL);
 
   // Made with the source's permission bits, which then often need no change of their own.
@@ -200,20 +220,22 @@ Result<RefusedAttributes> CopyOpenOrFail(const UniqueFd& in, int folder_fd, cons
   return refused;
 }
 
-Result<RefusedAttributes> CopyOrFail(const std::string& source, int folder_fd,
-                                     const std::string& name, ExistingTarget existing,
-                                     CloneRefusals* clone_refusals) {
+}  // namespace
+
+Result<UniqueFd> OpenSourceFile(const std::string& path, Links links) {
   // O_NONBLOCK keeps a FIFO at the source's place from blocking the open; regular files
   // ignore it.
-  const PathAt at(source);
+  constexpr int kFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
+  const PathAt at(path);
   if (at.failure()) return *at.failure();
-  const UniqueFd in(
-      CurrentOs().OpenAt(at.dir_fd(), at.name(), O_RDONLY | O_CLOEXEC | O_NONBLOCK, 0));
+  Os& os = CurrentOs();
+  UniqueFd in(os.OpenAt(at.dir_fd(), at.name(), kFlags | O_NOFOLLOW, 0));
+  if (in.get() < 0 && errno == ELOOP && links == Links::kFollow) {
+    in = UniqueFd(os.OpenAt(at.dir_fd(), at.name(), kFlags, 0));
+  }
   if (in.get() < 0) return Failure::System(errno);
-  return CopyOpenOrFail(in, folder_fd, name, existing, clone_refusals);
+  return in;
 }
-
-}  // namespace
 
 TempFile::TempFile(int folder_fd, mode_t unnamed_mode) : folder_fd_(folder_fd) {
   Os& os = CurrentOs();
@@ -321,21 +343,13 @@ void CloneRefusals::Note(dev_t source_device) {
   if (!Refused(source_device)) devices_.push_back(source_device);
 }
 
-Result<RefusedAttributes> CopyFileAt(const std::string& source, int folder_fd,
-                                     const std::string& name, ExistingTarget existing,
-                                     CloneRefusals* clone_refusals) {
-  try {
-    return CopyOrFail(source, folder_fd, name, existing, clone_refusals);
-  } catch (const std::exception&) {  // std::bad_alloc for a name or the buffer
-    return Failure::System(ENOMEM);
-  }
-}
-
 Result<RefusedAttributes> CopyOpenFileAt(const UniqueFd& source, int folder_fd,
-                                         const std::string& name, ExistingTarget existing) {
+                                         const std::string& name, ExistingTarget existing,
+                                         const std::optional<FileStat>& scanned,
+                                         CloneRefusals* clone_refusals) {
   try {
-    return CopyOpenOrFail(source, folder_fd, name, existing, nullptr);
-  } catch (const std::exception&) {
+    return CopyOpenOrFail(source, folder_fd, name, existing, scanned, clone_refusals);
+  } catch (const std::exception&) {  // std::bad_alloc for a name or the buffer
     return Failure::System(ENOMEM);
   }
 }
@@ -345,7 +359,9 @@ Status CopyFile(const std::string& source, const std::string& target, ExistingTa
   const UniqueFd folder_fd(CurrentOs().OpenAt(AT_FDCWD, folder.empty() ? "." : folder.c_str(),
                                               O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
   if (folder_fd.get() < 0) return Failure::System(errno, folder.empty() ? "." : folder);
-  return CopyFileAt(source, folder_fd.get(), target.substr(folder.size()), existing).status();
+  const Result<UniqueFd> in = OpenSourceFile(source, Links::kFollow);
+  if (!in) return in.failure();
+  return CopyOpenFileAt(*in, folder_fd.get(), target.substr(folder.size()), existing).status();
 }
 
 bool IsCopyTempName(const std::string& name) {

@@ -3,11 +3,13 @@
 
 #include <sys/types.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/platform/descriptor.h"
 #include "core/platform/failure.h"
+#include "core/platform/file_system.h"
 
 namespace korvisto {
 
@@ -45,33 +47,40 @@ class CloneRefusals {
   std::vector<dev_t> devices_;
 };
 
-// Copies the regular file `source` (a link is followed) to `name` in the folder open at
-// `folder_fd`. The content goes into a temporary file in that folder (TempFile), which gets the
-// source's owner and group, then its permission bits, then its access and modification times
-// (nanoseconds), and is then given the name `name` (TempFile::MoveTo). So no file under the
-// target's name is ever half written, and a link standing at the target's place is replaced, not
-// written through. When the owner and group cannot be kept, the set-user-ID and set-group-ID bits
-// are left off: no copy is ever a set-ID file of anyone but the source's owner. The kernel's
-// cloning or in-kernel copy is used where the file systems offer it; with `clone_refusals`, cloning
-// is not tried from a file system noted there, and a refusal is noted. The source's own attributes
-// are not touched.
+// Opens the file at `path` to be copied, for reading: a link at its last name is not followed
+// (ELOOP), unless `links` is Links::kFollow, as for a source that a scan found through a link;
+// links on the way to it are followed by the kernel. So a copy is only ever made of the file at
+// the source's place, or of what the caller checks it against (CopyOpenFileAt's `scanned`).
+Result<UniqueFd> OpenSourceFile(const std::string& path, Links links);
+
+// Copies the regular file open for reading at `source` (from its start, which must be its current
+// offset) to `name` in the folder open at `folder_fd`. With `scanned` (what a scan found at the
+// source's place), the open file must be that file (device and inode), else nothing is copied and
+// the copy fails with kChangedWhileCopied: a source swapped for a link to another user's file
+// since the scan is never copied under the first one's name. The content goes into a temporary
+// file in that folder (TempFile), which gets the source's owner and group, then its permission
+// bits, then its access and modification times (nanoseconds), and is then given the name `name`
+// (TempFile::MoveTo). So no file under the target's name is ever half written, and a link
+// standing at the target's place is replaced, not written through. When the owner and group cannot
+// be kept, the set-user-ID and set-group-ID bits are left off: no copy is ever a set-ID file of
+// anyone but the source's owner. The kernel's cloning or in-kernel copy is used where the file
+// systems offer it; with `clone_refusals`, cloning is not tried from a file system noted there, and
+// a refusal is noted. The source's own attributes are not touched.
 //
 // Yields the attributes that the target refused, which are no failure. Fails (the temporary file
 // is then removed, an old target stays) when the copy cannot be made, with the system's error
 // number, or with kChangedWhileCopied when the source's length or modification time on its open
-// descriptor differ after the copy from before it. Never throws.
-Result<RefusedAttributes> CopyFileAt(const std::string& source, int folder_fd,
-                                     const std::string& name, ExistingTarget existing,
-                                     CloneRefusals* clone_refusals = nullptr);
-
-// CopyFileAt of the file open for reading at `source` (from its start, which must be its
-// current offset), for a source that was opened without following links.
+// descriptor differ after the copy from before it, or its reads ended before the length it had
+// when opened (a file cut short, or one of a FUSE or network file system that gave less than it
+// told). Never throws.
 Result<RefusedAttributes> CopyOpenFileAt(const UniqueFd& source, int folder_fd,
-                                         const std::string& name, ExistingTarget existing);
+                                         const std::string& name, ExistingTarget existing,
+                                         const std::optional<FileStat>& scanned = std::nullopt,
+                                         CloneRefusals* clone_refusals = nullptr);
 
-// CopyFileAt into the folder part of `target` (links followed; the working folder when it has
-// none), for the program's own files; attributes that the target refuses are no failure. A
-// failure to open that folder names it.
+// CopyOpenFileAt of the file at `source` (links followed) into the folder part of `target` (links
+// followed; the working folder when it has none), for the program's own files; attributes that
+// the target refuses are no failure. A failure to open that folder names it.
 Status CopyFile(const std::string& source, const std::string& target, ExistingTarget existing);
 
 // Whether `name` (a file name without folder) is the temporary name that TempFile gives a file:

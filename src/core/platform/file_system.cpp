@@ -10,6 +10,7 @@
 #include <memory>
 #include <utility>
 
+#include "core/platform/link_way.h"
 #include "core/platform/long_path.h"
 #include "core/platform/os.h"
 
@@ -22,11 +23,6 @@ EntryKind KindOf(mode_t mode) {
   if (S_ISDIR(mode)) return EntryKind::kFolder;
   if (S_ISLNK(mode)) return EntryKind::kLink;
   return EntryKind::kOther;
-}
-
-FileStat ToFileStat(const struct stat& st) {
-  return FileStat{KindOf(st.st_mode), st.st_size, st.st_mtim,
-                  st.st_mode & 07777, st.st_uid,  st.st_gid};
 }
 
 // stat(2) of `path` (PathAt), with errno set on failure.
@@ -72,6 +68,14 @@ bool IsLink(int folder_fd, const dirent& entry) {
          S_ISLNK(st.st_mode);
 }
 
+// Whether a run as root may follow the link `name` of `folder_fd`, through which `followed` was
+// found: its way is TrustedForRoot and ends there.
+bool MayFollowAsRoot(int folder_fd, std::string_view name, const struct stat& followed) {
+  const Result<LinkWay> way = FollowLinks(folder_fd, std::string(name));
+  return way && TrustedForRoot(*way) && way->end.device == followed.st_dev &&
+         way->end.inode == followed.st_ino;
+}
+
 // Adds the entry `name` of `folder_fd` to `contents`.
 void AddEntry(int folder_fd, const dirent& entry,
               const std::function<bool(std::string_view)>& wanted, Links links,
@@ -92,6 +96,11 @@ void AddEntry(int folder_fd, const dirent& entry,
     }
     return;
   }
+  if (links == Links::kFollow && (S_ISDIR(st.st_mode) || S_ISREG(st.st_mode)) &&
+      MayGiveFilesAway() && IsLink(folder_fd, entry) && !MayFollowAsRoot(folder_fd, name, st)) {
+    contents.untrusted_links.emplace_back(name);
+    return;
+  }
   if (S_ISDIR(st.st_mode)) {
     if (links == Links::kFollow) {
       contents.folders.push_back(
@@ -102,11 +111,16 @@ void AddEntry(int folder_fd, const dirent& entry,
   } else if (S_ISLNK(st.st_mode)) {
     contents.links.emplace_back(name);
   } else if (S_ISREG(st.st_mode) && (entry.d_type == DT_REG || wanted(name))) {
-    contents.files.push_back({std::string(name), ToFileStat(st)});
+    contents.files.push_back({std::string(name), FileStatOf(st)});
   }
 }
 
 }  // namespace
+
+FileStat FileStatOf(const struct stat& st) {
+  return FileStat{KindOf(st.st_mode), st.st_size, st.st_mtim, st.st_mode & 07777,
+                  st.st_uid,          st.st_gid,  st.st_dev,  st.st_ino};
+}
 
 std::pair<std::vector<std::string>, Status> NamesIn(int fd) {
   Os& os = CurrentOs();
@@ -139,7 +153,11 @@ FolderContents ReadFolder(int parent_fd, const std::string& folder,
                           const std::function<bool(std::string_view)>& wanted, Links links) {
   Os& os = CurrentOs();
   FolderContents contents;
-  const int fd = os.OpenAt(parent_fd, folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  // Below a folder that is walked without following links, a folder swapped for a link since
+  // its parent was listed is not entered either.
+  const int nofollow = links == Links::kNoFollow && parent_fd != AT_FDCWD ? O_NOFOLLOW : 0;
+  const int fd =
+      os.OpenAt(parent_fd, folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | nofollow, 0);
   if (fd < 0) {
     contents.error = errno;
     return contents;
@@ -181,7 +199,7 @@ namespace {
 
 // What a stat call that returned `result` into `st` found, as StatAtTelling tells it.
 Result<std::optional<FileStat>> Looked(int result, const struct stat& st) {
-  if (result == 0) return std::optional<FileStat>(ToFileStat(st));
+  if (result == 0) return std::optional<FileStat>(FileStatOf(st));
   if (errno == ENOENT || errno == ENOTDIR) return std::optional<FileStat>();
   return Failure::System(errno);
 }

@@ -6,6 +6,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstdint>
@@ -31,7 +32,13 @@ struct FileStat {
   mode_t mode = 0;  // permission bits with the set-ID and sticky bits (07777)
   uid_t owner = 0;
   gid_t group = 0;
+  // Which file it is: the same device and inode are the same file, by whatever path it is met.
+  dev_t device = 0;
+  ino_t inode = 0;
 };
+
+// The FileStat of what stat(2) found.
+FileStat FileStatOf(const struct stat& st);
 
 // Whether a look at an entry goes through a symbolic link to what it points to.
 enum class Links {
@@ -77,14 +84,20 @@ struct FolderContents {
   std::vector<File> files;         // regular files whose name `wanted` accepts
   std::vector<Folder> folders;     // folders, without "." and ".."
   std::vector<std::string> links;  // with Links::kNoFollow: the names of symbolic links
-  OpenFolder folder;               // the folder listed, when it could be opened and listed
+  // With Links::kFollow, run as root: the links left out as LinkTrusted refuses them.
+  std::vector<std::string> untrusted_links;
+  OpenFolder folder;  // the folder listed, when it could be opened and listed
 };
 
 // Lists `folder`, relative to the folder open at `parent_fd` (AT_FDCWD: an absolute path or one
 // relative to the working folder; it may end in "/", and it may be a link itself). With kFollow,
 // links are followed: a link to a file or folder is listed as that (a folder marked as reached
-// through a link), dangling links and links that cannot be followed are passed over.
-// With kNoFollow, links are listed in `links` only. Entries that are neither regular files nor
+// through a link), dangling links and links that cannot be followed are passed over. Run as root
+// (MayGiveFilesAway), a link is followed only when TrustedForRoot (link_way.h) holds for its way
+// and the way ends in the entry that the look through the link found; the others are listed in
+// `untrusted_links`.
+// With kNoFollow, links are listed in `links` only, and `folder` itself is not opened through a
+// link when `parent_fd` is a folder (ELOOP or ENOTDIR). Entries that are neither regular files nor
 // folders (devices, pipes, sockets) are passed over. A folder that cannot be opened or read gives
 // `error`, with what was read until then.
 FolderContents ReadFolder(int parent_fd, const std::string& folder,

@@ -265,33 +265,38 @@ Status TargetFolder::Remove(const std::string& path) {
   return Failure::System(errno);
 }
 
-Status TargetFolder::SetAttributes(const std::string& path, mode_t mode,
-                                   const std::optional<std::pair<uid_t, gid_t>>& owner,
-                                   RefusedAttributes& refused) {
+Status TargetFolder::SetMode(const std::string& path, mode_t mode, RefusedAttributes& refused) {
   const Result<Place> folder = OpenFolderOf(path, MissingFolders::kLeave);
   if (!folder) return folder.failure();
   Os& os = CurrentOs();
-  const int fd = folder->fd;
-  const char* name = folder->name.c_str();
-  if (owner && os.FchownAt(fd, name, owner->first, owner->second, AT_SYMLINK_NOFOLLOW) != 0) {
-    if (!IsRefusal(errno)) return Failure::System(errno);
-    refused.owner = errno;
-    mode &= ~mode_t{S_ISUID | S_ISGID};
+  // Changed through a descriptor of the entry itself: by name, a user who may write to the
+  // folder could swap the copy for a link, and the change would reach the file it leads to.
+  const UniqueFd fd(
+      os.OpenAt(folder->fd, folder->name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC, 0));
+  struct stat st;
+  if (fd.get() < 0 || os.FstatAt(fd.get(), "", &st, AT_EMPTY_PATH) != 0) {
+    return Failure::System(errno);
   }
-  // The entry was looked at as a regular file without following links; a chmod cannot be told
-  // not to follow one.
-  if (os.FchmodAt(fd, name, mode, 0) != 0) {
+  if (!S_ISREG(st.st_mode)) return Failure::System(S_ISLNK(st.st_mode) ? ELOOP : EINVAL);
+  // A descriptor opened with O_PATH takes no fchmod; its entry in /proc leads to the file itself.
+  const std::string entry = "/proc/self/fd/" + std::to_string(fd.get());
+  if (os.FchmodAt(AT_FDCWD, entry.c_str(), mode, 0) != 0) {
     if (!IsRefusal(errno)) return Failure::System(errno);
     refused.permissions = errno;
   }
   // Some file systems (exFAT) take a change they cannot store without a word.
-  struct stat st;
-  if (os.FstatAt(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return Failure::System(errno);
-  if (owner && refused.owner == 0 && (st.st_uid != owner->first || st.st_gid != owner->second)) {
-    refused.owner = EOPNOTSUPP;
-  }
+  if (os.FstatAt(fd.get(), "", &st, AT_EMPTY_PATH) != 0) return Failure::System(errno);
   if (refused.permissions == 0 && (st.st_mode & 07777) != mode) refused.permissions = EOPNOTSUPP;
   return std::nullopt;
+}
+
+Result<UniqueFd> TargetFolder::OpenFile(const std::string& path) {
+  const Result<Place> folder = OpenFolderOf(path, MissingFolders::kLeave);
+  if (!folder) return folder.failure();
+  UniqueFd fd(CurrentOs().OpenAt(folder->fd, folder->name.c_str(),
+                                 O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0));
+  if (fd.get() < 0) return Failure::System(errno);
+  return fd;
 }
 
 bool TargetFolder::MakeWritableFolderOf(const std::string& path) {

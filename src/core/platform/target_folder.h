@@ -85,13 +85,17 @@ class TargetFolder {
   // as OpenFolderOf with kLeave. Returns the failure, or nullopt when it was removed.
   Status Remove(const std::string& path);
 
-  // Gives the regular file at `path` (opened as OpenFolderOf with kLeave) the owner and group
-  // `owner` (when given; a refusal leaves the set-ID bits off) and then the permission bits
-  // `mode`. Refusals (EPERM, ENOSYS, EOPNOTSUPP, or a change taken but not stored: EOPNOTSUPP)
-  // are noted in `refused`; returns any other failure, or nullopt.
-  Status SetAttributes(const std::string& path, mode_t mode,
-                       const std::optional<std::pair<uid_t, gid_t>>& owner,
-                       RefusedAttributes& refused);
+  // Gives the regular file at `path` (opened as OpenFolderOf with kLeave) the permission bits
+  // `mode` through a descriptor of the entry opened without following a link: a link there fails
+  // with ELOOP, and no file it leads to is changed. A refusal (EPERM, ENOSYS, EOPNOTSUPP, or a
+  // change taken but not stored: EOPNOTSUPP) is noted in `refused`; returns any other failure, or
+  // nullopt.
+  Status SetMode(const std::string& path, mode_t mode, RefusedAttributes& refused);
+
+  // Opens the file at `path` for reading (its folder opened as OpenFolderOf with kLeave), without
+  // following a link at its name (ELOOP): a run that reads from below the base, as a restore
+  // reads the backup, reads nothing that a link inside it leads to.
+  Result<UniqueFd> OpenFile(const std::string& path);
 
   // After a write into the folder of the entry at `path` failed with EACCES: gives that folder
   // (opened as OpenFolderOf with kLeave) write and search permission for its owner, when it

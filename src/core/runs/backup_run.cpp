@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "core/platform/clock.h"
+#include "core/platform/link_way.h"
 #include "core/platform/user_folders.h"
 
 namespace korvisto {
@@ -13,7 +14,9 @@ bool SetIdOfAnother(const FileStat& copy, const FileStat& source) {
          ((copy.mode & S_ISGID) != 0 && copy.group != source.group);
 }
 
-Owners RunOwners() { return MayGiveFilesAway() ? Owners::kKept : Owners::kNotKept; }
+Owners OwnersOf(const RunTarget& target) {
+  return target.KeepsOwners() ? Owners::kKept : Owners::kNotKept;
+}
 
 struct Decision {
   BackupAction action;
@@ -29,11 +32,11 @@ Decision Decide(const Engine& engine, int32_t index, const Dateirec& entry, RunT
   if (!facts) {
     facts.emplace();
     facts->copy = target.Look(entry.Destname);
-    facts->source = StatEntry(entry.FileName, Links::kFollow);
+    facts->source = LookAtSource(entry.FileName);
   }
   const bool compared = facts->copy && facts->copy->kind == EntryKind::kFile;
   return {DecideBackup(facts->source, facts->copy,
-                       compared ? target.Granularity() : TimeGranularity{}, RunOwners()),
+                       compared ? target.Granularity() : TimeGranularity{}, OwnersOf(target)),
           facts->source, facts->copy};
 }
 
@@ -49,15 +52,15 @@ BackupAction DecideBackup(const std::optional<FileStat>& source,
                           const std::optional<FileStat>& copy, TimeGranularity granularity,
                           Owners owners) {
   if (!copy || copy->kind != EntryKind::kFile) return BackupAction::kCopy;
+  // A copy keeps the owner of the file it was read from: one whose owner is not the source's
+  // may hold another file's content, which must not be handed to the source's owner.
   if (!source || copy->size != source->size ||
       Earlier(copy->mtime, AsStored(source->mtime, granularity)) ||
-      SetIdOfAnother(*copy, *source)) {
+      SetIdOfAnother(*copy, *source) ||
+      (owners == Owners::kKept && (copy->owner != source->owner || copy->group != source->group))) {
     return BackupAction::kReplace;
   }
-  if ((owners == Owners::kKept && (copy->owner != source->owner || copy->group != source->group)) ||
-      copy->mode != CopyMode(*source, *copy, owners)) {
-    return BackupAction::kAttributes;
-  }
+  if (copy->mode != CopyMode(*source, *copy, owners)) return BackupAction::kAttributes;
   return BackupAction::kNone;
 }
 
@@ -68,14 +71,13 @@ bool BackupEntry(Engine& engine, int32_t index, RunTarget& target) {
   const BackupAction action = decision.action;
   if (action == BackupAction::kAttributes) {
     tried = true;
-    const Owners owners = RunOwners();
-    target.SetAttributes(entry, CopyMode(*decision.source, *decision.copy, owners),
-                         owners == Owners::kKept ? decision.source : std::nullopt);
+    target.SetMode(entry, CopyMode(*decision.source, *decision.copy, OwnersOf(target)));
   } else if (action != BackupAction::kNone) {
     tried = true;
     const RunEventKind done =
         action == BackupAction::kCopy ? RunEventKind::kCopied : RunEventKind::kReplaced;
-    if (!target.Copy(entry, ExistingTarget::kReplace, done) || action == BackupAction::kCopy) {
+    if (!target.Copy(entry, ExistingTarget::kReplace, done, decision.source) ||
+        action == BackupAction::kCopy) {
       return tried;
     }
   }
@@ -85,7 +87,7 @@ bool BackupEntry(Engine& engine, int32_t index, RunTarget& target) {
     engine.ReportEntryFailure(RunKind::kBackup, entry, same.failure());
   } else if (!*same) {
     tried = true;
-    target.Copy(entry, ExistingTarget::kReplace, RunEventKind::kReplaced);
+    target.Copy(entry, ExistingTarget::kReplace, RunEventKind::kReplaced, decision.source);
   }
   return tried;
 }

@@ -19,7 +19,7 @@ enum class BackupAction {
   kAttributes,  // the copy's content is up to date, its permission bits or owner are not
 };
 
-// Whether the run gives its copies the sources' owners (MayGiveFilesAway).
+// Whether the run gives its copies the sources' owners (RunTarget::KeepsOwners).
 enum class Owners { kKept, kNotKept };
 
 // What the backup does with a source and its copy, from what was looked up: `source` (links
@@ -29,9 +29,12 @@ enum class Owners { kKept, kNotKept };
 // - kReplace when the source cannot be looked at (the copy is tried, and its failure says why);
 //   when the lengths differ; when the copy's modification time is earlier than the source's as
 //   the target stores it (both compared as moments, not as local times); or when the copy is a
-//   set-user-ID or set-group-ID file whose owner or group is not the source's.
-// - kAttributes when the copy's permission bits differ from CopyMode, or, with owners kKept, its
-//   owner or group from the source's: as rsync -a does, a chmod u-s reaches the copy.
+//   set-user-ID or set-group-ID file whose owner or group is not the source's; with owners
+//   kKept, also when the copy's owner or group is not the source's: a copy has the owner of the
+//   file it was read from, so its content may be another user's, and only a new copy of the
+//   source may be handed to the source's owner.
+// - kAttributes when the copy's permission bits differ from CopyMode: as rsync -a does, a chmod
+//   u-s reaches the copy.
 // - kNone otherwise.
 BackupAction DecideBackup(const std::optional<FileStat>& source,
                           const std::optional<FileStat>& copy, TimeGranularity granularity,
@@ -45,8 +48,9 @@ mode_t CopyMode(const FileStat& source, const FileStat& copy, Owners owners);
 // target folder of `target`), as DecideBackup says for the source and the copy as the scan saw
 // them (Catalogue::Facts), or, for an entry without facts, as they are now:
 // a missing copy is made, with its folders, and no digest is computed; a copy that DecideBackup
-// finds stale is replaced; a copy whose attributes alone differ gets the source's
-// (RunTarget::SetAttributes, logged as kAttributesSet) and counts as tried; then, with HashCheck
+// finds stale is replaced (the source opened as the scan saw it: RunTarget::Copy with the facts'
+// source); a copy whose permission bits alone differ gets the source's (RunTarget::SetMode,
+// logged as kAttributesSet) and counts as tried; then, with HashCheck
 // on, it is replaced once more when SameContent(source, copy) is false. A copy made adds 1 to
 // ResultCount and logs "source → copy"; a failure logs "Error at: source → copy (reason)" once and
 // ends the step. Returns whether a copy was tried.

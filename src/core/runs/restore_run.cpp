@@ -66,7 +66,7 @@ namespace {
 // The restore run below `root` with `step` for each entry.
 bool RunSteps(Engine& engine, int32_t pause_ms, const std::string& root,
               const std::function<bool(int32_t, RunTarget&)>& step) {
-  RunTarget target(engine, RunKind::kRestore, root);
+  RunTarget target(engine, RunKind::kRestore, root, std::nullopt, engine.SourceBase);
   return RunCatalogue(
       engine, RunKind::kRestore, pause_ms, [&](int32_t index) { return step(index, target); },
       [&] { return target.Conclude(); });

@@ -8,7 +8,7 @@
 namespace korvisto {
 
 RunTarget::RunTarget(Engine& engine, RunKind run, std::string base,
-                     std::optional<VersionKeeping> versions)
+                     std::optional<VersionKeeping> versions, std::string sources)
     : engine_(engine),
       run_(run),
       base_(std::move(base)),
@@ -16,6 +16,7 @@ RunTarget::RunTarget(Engine& engine, RunKind run, std::string base,
       folders_(base_,
                run == RunKind::kRestore ? LinksBelowBase::kFollowOwned : LinksBelowBase::kRefuse),
       keeping_(std::move(versions)) {
+  if (!sources.empty()) sources_.emplace(std::move(sources));
   if (!keeping_) return;
   // A run that starts within the second of an earlier one takes the next free second's folder:
   // each run's folder holds what it alone replaced or deleted.
@@ -77,6 +78,7 @@ bool RunTarget::KeepVersion(const std::string& path) {
     kept = versions_->Keep(folder->fd, folder->name, *names, path);
   }
   if (!kept) {
+    CountTargetFailure(kept.status());
     ReportError(path, place, kept.failure());
     return false;
   }
@@ -90,8 +92,9 @@ void RunTarget::CountTargetFailure(const Status& failure) {
       failure && failure->kind == Failure::Kind::kSystem &&
       (failure->error == EROFS || failure->error == ENOSPC || failure->error == EDQUOT);
   if (!target_refuses) {
-    // Only a copy made shows that the target takes files again; a source that failed on its own
-    // tells nothing of the target.
+    // Only a copy made shows that the target takes files again (a version kept by a link, or a
+    // mode set, does on a full disk too); a source that failed on its own tells nothing of the
+    // target.
     if (!failure) target_failures_ = 0;
     return;
   }
@@ -101,17 +104,28 @@ void RunTarget::CountTargetFailure(const Status& failure) {
   }
 }
 
-bool RunTarget::Copy(const Dateirec& entry, ExistingTarget existing, RunEventKind done) {
+Result<UniqueFd> RunTarget::OpenSource(const Dateirec& entry,
+                                       const std::optional<FileStat>& scanned) {
+  if (sources_) return sources_->OpenFile(entry.FileName);
+  return OpenSourceFile(entry.FileName, scanned ? Links::kFollow : Links::kNoFollow);
+}
+
+bool RunTarget::Copy(const Dateirec& entry, ExistingTarget existing, RunEventKind done,
+                     const std::optional<FileStat>& scanned) {
   if (versions_ && done == RunEventKind::kReplaced && !KeepVersion(entry.Destname)) return false;
   const Result<TargetFolder::Place> folder =
       folders_.OpenFolderOf(entry.Destname, MissingFolders::kCreate, entry.FileName);
   Status failure = folder.status();
+  const auto copy = [&]() -> Result<RefusedAttributes> {
+    const Result<UniqueFd> in = OpenSource(entry, scanned);
+    if (!in) return in.failure();
+    return CopyOpenFileAt(*in, folder->fd, folder->name, existing, scanned, &clone_refusals_);
+  };
   if (folder) {
-    Result<RefusedAttributes> copied =
-        CopyFileAt(entry.FileName, folder->fd, folder->name, existing, &clone_refusals_);
+    Result<RefusedAttributes> copied = copy();
     // A folder mirrored from a read-only one takes files once its owner may write to it again.
     if (IsSystemError(copied.status(), EACCES) && folders_.MakeWritableFolderOf(entry.Destname)) {
-      copied = CopyFileAt(entry.FileName, folder->fd, folder->name, existing, &clone_refusals_);
+      copied = copy();
     }
     if (copied) NoteRefused(*copied, base_);
     failure = copied.status();
@@ -130,16 +144,15 @@ bool RunTarget::Copy(const Dateirec& entry, ExistingTarget existing, RunEventKin
   return true;
 }
 
-bool RunTarget::SetAttributes(const Dateirec& entry, mode_t mode,
-                              const std::optional<FileStat>& owner) {
-  // Once the target showed that it keeps neither, trying each file again changes nothing.
-  if (noted_.permissions != 0 && (!owner || noted_.owner != 0)) return true;
+bool RunTarget::SetMode(const Dateirec& entry, mode_t mode) {
+  // Once the target showed that it keeps no permission bits, trying each file again changes
+  // nothing.
+  if (noted_.permissions != 0) return true;
   RefusedAttributes refused;
-  const Status failure = folders_.SetAttributes(
-      entry.Destname, mode,
-      owner ? std::optional(std::pair{owner->owner, owner->group}) : std::nullopt, refused);
+  const Status failure = folders_.SetMode(entry.Destname, mode, refused);
   NoteRefused(refused, base_);
   if (failure) {
+    CountTargetFailure(failure);
     ReportError(entry.FileName, entry.Destname, failure);
     return false;
   }

@@ -24,9 +24,13 @@ class RunTarget {
   // `run`. With `versions`, every file below the base that Copy replaces or Delete deletes is kept
   // first in the run's folder of the versions folder (versions.h): the folder named after the run's
   // start, or after the first second after it whose folder does not exist yet; without, nothing of
-  // that is done.
+  // that is done. `sources`: the folder below which the run's sources lie when they are files of
+  // the backup (a restore's backup folder, the versions folder of a version put back): each is
+  // opened below it without following any link there (TargetFolder::OpenFile), as a user may own
+  // folders of the backup. "" for a backup's sources, the live files (Copy says how they are
+  // opened).
   RunTarget(Engine& engine, RunKind run, std::string base,
-            std::optional<VersionKeeping> versions = std::nullopt);
+            std::optional<VersionKeeping> versions = std::nullopt, std::string sources = {});
 
   // The entry at `path` itself (a link is not followed), looked at in its folder below the base;
   // nullopt when nothing is there or its folder cannot be opened.
@@ -40,25 +44,35 @@ class RunTarget {
   // system that keeps no times at all is reported once as kTimesNotKept (without a reason).
   TimeGranularity Granularity();
 
-  // Copies entry.FileName to entry.Destname below the base (CopyFileAt), creating missing
+  // Copies entry.FileName to entry.Destname below the base (CopyOpenFileAt), creating missing
   // folders that mirror those of FileName; once the target refused to clone files of a source's
-  // file system, their copies no longer try (CloneRefusals). A copy made adds 1 to ResultCount and
-  // is reported as `done`; a failure is reported as kError with its reason. Attributes that the
-  // target refuses are reported once per run and kind (kOwnerNotKept, kModeNotKept, kTimesNotKept).
-  // Returns whether the copy was made. With versions, a copy that replaces (`done` kReplaced)
-  // first keeps the file it replaces (KeepVersion); when that fails, nothing is copied.
-  bool Copy(const Dateirec& entry, ExistingTarget existing, RunEventKind done);
+  // file system, their copies no longer try (CloneRefusals). A live source is opened with
+  // OpenSourceFile: with `scanned` (what the scan found there, links followed) a link at its name
+  // is followed and the file opened must be the scanned one; without, a link there is not
+  // followed. A copy made adds 1 to ResultCount and is reported as `done`; a failure is reported
+  // as kError with its reason. Attributes that the target refuses are reported once per run and
+  // kind (kOwnerNotKept, kModeNotKept, kTimesNotKept). Returns whether the copy was made. With
+  // versions, a copy that replaces (`done` kReplaced) first keeps the file it replaces
+  // (KeepVersion); when that fails, nothing is copied.
+  bool Copy(const Dateirec& entry, ExistingTarget existing, RunEventKind done,
+            const std::optional<FileStat>& scanned = std::nullopt);
 
-  // Whether kTargetFailuresInARow copies in a row failed because the target is read-only or
-  // full (EROFS, ENOSPC, EDQUOT), so that further files would only fail the same way. The last
+  // Whether the run gives its copies their sources' owners: it may (MayGiveFilesAway), and the
+  // target has not refused an owner yet.
+  bool KeepsOwners() const { return MayGiveFilesAway() && noted_.owner == 0; }
+
+  // Whether kTargetFailuresInARow steps in a row (copies, versions kept, attributes set) failed
+  // because the target is read-only or full (EROFS, ENOSPC, EDQUOT), so that further files would
+  // only fail the same way. The last
   // of them is followed by one kTargetGivenUp report with its reason.
   static constexpr int kTargetFailuresInARow = 3;
   bool GivenUp() const { return target_failures_ >= kTargetFailuresInARow; }
 
-  // Gives the copy entry.Destname the permission bits `mode` and, with `owner`, its owner and
-  // group (TargetFolder::SetAttributes): reported as kAttributesSet, or as kError with its
-  // reason; refusals are noted once per run as Copy notes them. Returns whether it succeeded.
-  bool SetAttributes(const Dateirec& entry, mode_t mode, const std::optional<FileStat>& owner);
+  // Gives the copy entry.Destname the permission bits `mode` (TargetFolder::SetMode): reported as
+  // kAttributesSet, or as kError with its reason; a refusal is noted once per run as Copy notes
+  // it. An owner is never changed so: a copy whose owner is not its source's is copied anew
+  // (DecideBackup). Returns whether it succeeded.
+  bool SetMode(const Dateirec& entry, mode_t mode);
 
   // Deletes the entry at `path` below the base (a link itself): reported as kDeleted and counted
   // in ResultCount, or reported as kError with its reason. Returns whether it was deleted. With
@@ -90,13 +104,16 @@ class RunTarget {
   // above them, with the folders they mirror (TargetFolder::NoteWalked); none for a clean or a
   // run that did not reach its end.
   void NoteWalkedFolders();
-  // Counts a copy's outcome towards GivenUp.
+  // Counts a step's outcome towards GivenUp.
   void CountTargetFailure(const Status& failure);
+  // Opens the source of `entry` as Copy says.
+  Result<UniqueFd> OpenSource(const Dateirec& entry, const std::optional<FileStat>& scanned);
 
   Engine& engine_;
   RunKind run_;
   std::string base_;
   TargetFolder folders_;
+  std::optional<TargetFolder> sources_;  // with sources below a folder of the backup
   std::optional<TimeGranularity> granularity_;
   RefusedAttributes noted_;  // what the log has been told of
   std::optional<VersionKeeping> keeping_;

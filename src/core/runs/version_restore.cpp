@@ -12,6 +12,7 @@
 #include "core/platform/file_lock.h"
 #include "core/platform/file_primitives.h"
 #include "core/platform/file_system.h"
+#include "core/platform/link_way.h"
 #include "core/platform/target_folder.h"
 #include "core/platform/user_folders.h"
 #include "core/runs/backup_run.h"
@@ -83,7 +84,7 @@ void AddFolderVersions(const VersionPlaces& places, const std::string& stamp,
 // it is now, so that the copy which the version then replaces is the current file. Returns
 // whether that succeeded (nothing to do counts as success).
 bool BackUpCurrentFile(Engine& engine, const std::string& target, const KeptVersion& version) {
-  const std::optional<FileStat> source = StatEntry(version.source, Links::kFollow);
+  const std::optional<FileStat> source = LookAtSource(version.source);
   if (!source || source->kind != EntryKind::kFile) return true;
   RunTarget mirror(engine, RunKind::kBackup, target,
                    VersionKeepingOf(engine.settings(), Now(), HomeFolder()));
@@ -92,15 +93,21 @@ bool BackUpCurrentFile(Engine& engine, const std::string& target, const KeptVers
   if (action != BackupAction::kCopy && action != BackupAction::kReplace) return true;
   const bool copied =
       mirror.Copy({version.source, version.copy, 0, source->size}, ExistingTarget::kReplace,
-                  copy ? RunEventKind::kReplaced : RunEventKind::kCopied);
+                  copy ? RunEventKind::kReplaced : RunEventKind::kCopied, source);
   return mirror.Conclude() && copied;
+}
+
+// The versions folder, below which a version is read without following any link.
+std::string VersionsFolderOf(const Engine& engine) {
+  return VersionsFolderPath(engine.settings().Versionen, HomeFolder());
 }
 
 // Copies `version` over its copy in the mirror as a backup would, the copy there kept first as a
 // version of this moment. Returns whether all of it reached the disk.
 bool MirrorFollows(Engine& engine, const std::string& target, const KeptVersion& version) {
   RunTarget mirror(engine, RunKind::kBackup, target,
-                   VersionKeepingOf(engine.settings(), Now(), HomeFolder()));
+                   VersionKeepingOf(engine.settings(), Now(), HomeFolder()),
+                   VersionsFolderOf(engine));
   const bool had_copy = mirror.Look(version.copy).has_value();
   const bool copied =
       mirror.Copy({version.path, version.copy, 0, version.size}, ExistingTarget::kReplace,
@@ -180,7 +187,7 @@ VersionRestoreOutcome RestoreKeptVersion(Engine& engine, const std::string& targ
       (!BackUpCurrentFile(engine, target, version) || !MirrorFollows(engine, target, version))) {
     return VersionRestoreOutcome::kFailed;
   }
-  RunTarget restore(engine, RunKind::kRestore, root);
+  RunTarget restore(engine, RunKind::kRestore, root, std::nullopt, VersionsFolderOf(engine));
   const bool replace = restore.Look(place).has_value();
   const bool copied = restore.Copy({version.path, place, 0, version.size}, ExistingTarget::kReplace,
                                    replace ? RunEventKind::kReplaced : RunEventKind::kCopied);

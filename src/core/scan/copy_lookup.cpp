@@ -14,7 +14,10 @@ void CopyLookup::EnterFolder(const std::string& folder) {
 
 std::optional<FileStat> CopyLookup::Look(const std::string& name) const {
   if (fd_ < 0) return std::nullopt;
-  return StatAt(fd_, name, Links::kNoFollow);
+  std::optional<FileStat> copy = StatAt(fd_, name, Links::kNoFollow);
+  // Only a source's identity is kept with the scan's facts.
+  if (copy) copy->device = copy->inode = 0;
+  return copy;
 }
 
 }  // namespace korvisto

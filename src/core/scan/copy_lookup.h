@@ -26,7 +26,8 @@ class CopyLookup {
   void EnterFolder(const std::string& folder);
 
   // The entry at the copy's place of the file `name` of the folder entered, a link not
-  // followed; nullopt when nothing is there or the copies' folder could not be opened.
+  // followed, its device and inode left 0 (ScanFacts::copy); nullopt when nothing is there or the
+  // copies' folder could not be opened.
   std::optional<FileStat> Look(const std::string& name) const;
 
  private:

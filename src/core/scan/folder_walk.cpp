@@ -38,7 +38,7 @@ bool FolderWalk::Next(WalkStep& step) {
   step.Clear();
   if (!started_) {
     started_ = true;
-    if (Enter(step, AT_FDCWD, start_, start_, Level::kStart, RealPath(start_).value_or(""))) {
+    if (Enter(step, AT_FDCWD, start_, start_, std::nullopt, RealPath(start_).value_or(""))) {
       return true;
     }
   }
@@ -62,9 +62,10 @@ bool FolderWalk::Next(WalkStep& step) {
     }
     const int parent_fd = top.folder.fd();
     const std::string name = parent_fd >= 0 ? sub.name : path;
+    const FolderId listed{sub.device, sub.inode};
     // Enter() grows the stack, which `top` and `sub` point into.
-    if (Enter(step, parent_fd >= 0 ? parent_fd : AT_FDCWD, name, std::move(path) + "/",
-              Level::kBelow, std::move(real))) {
+    if (Enter(step, parent_fd >= 0 ? parent_fd : AT_FDCWD, name, std::move(path) + "/", listed,
+              std::move(real))) {
       return true;
     }
   }
@@ -104,29 +105,39 @@ bool FolderWalk::FirstVisit(WalkStep& step, const FolderId& id, const std::strin
 }
 
 bool FolderWalk::Enter(WalkStep& step, int parent_fd, const std::string& name, std::string path,
-                       Level level, std::string real) {
+                       std::optional<FolderId> listed, std::string real) {
   if (before_listing_) before_listing_();
   FolderContents contents = ReadFolder(
       parent_fd, name, [this](std::string_view file) { return MatchesMask(file, mask_); },
       rules_.links);
   if (contents.error == ENOENT) {
     // Below the start, a folder removed since its parent was listed: nothing to walk.
-    if (level == Level::kStart) Report(step, RunEventKind::kFolderNotFound, path);
+    if (!listed) Report(step, RunEventKind::kFolderNotFound, path);
     return false;
   }
   if (contents.error != 0) {
     Report(step, RunEventKind::kFolderUnreadable, path, Failure::System(contents.error));
     return false;
   }
-  if (level == Level::kStart && rules_.links == Links::kFollow &&
-      !FirstVisit(step, {contents.device, contents.inode}, path)) {
-    return false;
+  const FolderId id{contents.device, contents.inode};
+  if (rules_.links == Links::kFollow) {
+    // What the listing looked at, and what its links were checked for, is what is walked.
+    if (listed && id != *listed) {
+      Report(step, RunEventKind::kFolderUnreadable, path,
+             Failure::Own(Failure::Kind::kChangedWhileScanned));
+      return false;
+    }
+    if (!listed && !FirstVisit(step, id, path)) return false;
   }
   if (contents.entry_error != 0) {
     Report(step, RunEventKind::kFolderUnreadable, path, Failure::System(contents.entry_error));
   }
   for (const std::string& link : contents.links) {
     Report(step, RunEventKind::kLinkPassedOver, path + link);
+  }
+  for (const std::string& link : contents.untrusted_links) {
+    Report(step, RunEventKind::kLinkNotFollowed, path + link,
+           Failure::Own(Failure::Kind::kLinkOfAnotherUser));
   }
   step.files.reserve(contents.files.size());
   for (auto& file : contents.files) {

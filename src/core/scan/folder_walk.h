@@ -56,7 +56,6 @@ class FolderWalk {
 
  private:
   using FolderId = std::pair<dev_t, ino_t>;
-  enum class Level { kStart, kBelow };
   struct Frame {
     std::string path;
     std::vector<FolderContents::Folder> folders;
@@ -75,9 +74,10 @@ class FolderWalk {
   std::optional<std::string> FollowedLink(WalkStep& step, const FolderId& id,
                                           const std::string& path);
   // Lists the folder `name` (relative to `parent_fd`) at `path`, whose real path is `real` for
-  // the start and a followed link; returns whether it gave a folder to hand on.
-  bool Enter(WalkStep& step, int parent_fd, const std::string& name, std::string path, Level level,
-             std::string real);
+  // the start and a followed link; `listed`: the folder as its parent's listing found it, nullopt
+  // for the start. Returns whether it gave a folder to hand on.
+  bool Enter(WalkStep& step, int parent_fd, const std::string& name, std::string path,
+             std::optional<FolderId> listed, std::string real);
 
   const std::string& start_;
   const std::string& mask_;

@@ -114,6 +114,8 @@ std::string FormatLogLine(const RunEvent& raw, TDateTime now, const Locale& loca
              event.other;
     case RunEventKind::kReservedName:
       return "Passed over, the name is reserved for temporary copies: " + event.path;
+    case RunEventKind::kLinkNotFollowed:
+      return "Link not followed: " + event.path + Because(event);
     case RunEventKind::kOwnerNotKept:
       return "Owners could not be kept on this target: " + event.path + Because(event) +
              "; set-ID bits were left off";

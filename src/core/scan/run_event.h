@@ -26,6 +26,7 @@ enum class RunEventKind {
   kLinkToOwnFolder,   // a backup scan passed over the link path to the folder other, walked
                       // at its own path
   kReservedName,      // a backup scan passed over a file with a temporary copy's name: path
+  kLinkNotFollowed,   // a backup scan as root did not follow the link path: reason
   kCleanGuarded,      // clean deletes nothing below other: its source folder path is missing
                       // (reason ENOENT), cannot be read (reason), or holds no file (no reason)
   kRunStarted,        // a run loop begins

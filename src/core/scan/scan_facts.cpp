@@ -9,17 +9,21 @@
 namespace korvisto {
 namespace {
 
-bool SameStat(const FileStat& a, const FileStat& b) {
-  return a.kind == b.kind && a.size == b.size && a.mtime.tv_sec == b.mtime.tv_sec &&
-         a.mtime.tv_nsec == b.mtime.tv_nsec && a.mode == b.mode && a.owner == b.owner &&
-         a.group == b.group;
+// Whether `copy` is `source` as a copy's facts hold it: all but the identity, which they do not
+// hold (ScanFacts::copy).
+bool SameAsSource(const FileStat& copy, const FileStat& source) {
+  return copy.kind == source.kind && copy.size == source.size &&
+         copy.mtime.tv_sec == source.mtime.tv_sec && copy.mtime.tv_nsec == source.mtime.tv_nsec &&
+         copy.mode == source.mode && copy.owner == source.owner && copy.group == source.group &&
+         copy.device == 0 && copy.inode == 0;
 }
 
 }  // namespace
 
 size_t FactsStore::AttributesHash::operator()(const Attributes& a) const {
   const uint64_t ids = (uint64_t{a.owner} << 32) | a.group;
-  return std::hash<uint64_t>()(ids) ^ (size_t{a.mode} * 31 + static_cast<size_t>(a.kind));
+  return std::hash<uint64_t>()(ids) ^ std::hash<uint64_t>()(a.device) ^
+         (size_t{a.mode} * 31 + static_cast<size_t>(a.kind));
 }
 
 template <typename T>
@@ -32,7 +36,7 @@ uint32_t FactsStore::Append(std::vector<T>& table, T value) {
 }
 
 uint32_t FactsStore::AttributesOf(const FileStat& stat) {
-  const Attributes attributes{stat.kind, stat.mode, stat.owner, stat.group};
+  const Attributes attributes{stat.kind, stat.mode, stat.owner, stat.group, stat.device};
   const auto found = attribute_index_.find(attributes);
   if (found != attribute_index_.end()) return found->second;
   const uint32_t index = Append(attributes_, attributes);
@@ -49,10 +53,10 @@ FactsStore::PackedFacts FactsStore::Pack(const ScanFacts& facts, int64_t length,
   if (source.size != length || EpochNanoseconds(source.mtime) != time) {
     return {kKeptWhole, Append(whole_, facts)};
   }
-  PackedFacts packed{kFirstAttributes + AttributesOf(source), kNoCopy};
+  PackedFacts packed{kFirstAttributes + AttributesOf(source), kNoCopy, source.inode};
   if (facts.copy) {
-    packed.copy =
-        SameStat(*facts.copy, source) ? kSameAsSource : kFirstCopy + Append(copies_, *facts.copy);
+    packed.copy = SameAsSource(*facts.copy, source) ? kSameAsSource
+                                                    : kFirstCopy + Append(copies_, *facts.copy);
   }
   return packed;
 }
@@ -64,10 +68,14 @@ std::optional<ScanFacts> FactsStore::Unpack(const PackedFacts& packed, int64_t l
   ScanFacts facts;
   if (packed.source != kNoSource) {
     const Attributes& a = attributes_[packed.source - kFirstAttributes];
-    facts.source = FileStat{a.kind, length, TimespecOfNanoseconds(time), a.mode, a.owner, a.group};
+    facts.source =
+        FileStat{a.kind,   length,      TimespecOfNanoseconds(time), a.mode, a.owner, a.group,
+                 a.device, packed.inode};
   }
   if (packed.copy == kSameAsSource) {
     facts.copy = facts.source;
+    facts.copy->device = 0;
+    facts.copy->inode = 0;
   } else if (packed.copy >= kFirstCopy) {
     facts.copy = copies_[packed.copy - kFirstCopy];
   }

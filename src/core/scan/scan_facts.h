@@ -14,21 +14,24 @@
 namespace korvisto {
 
 struct ScanFacts {
-  std::optional<FileStat> source;  // links followed; nullopt when it could not be looked at
-  std::optional<FileStat> copy;    // the entry itself (a link is not followed); nullopt: none
+  // Links followed, with the file's device and inode; nullopt when it could not be looked at.
+  std::optional<FileStat> source;
+  // The entry itself (a link is not followed), without device and inode (0); nullopt: none.
+  std::optional<FileStat> copy;
 };
 
-// Keeps the ScanFacts of many catalogue entries in 8 bytes each (PackedFacts) and tables shared
+// Keeps the ScanFacts of many catalogue entries in 16 bytes each (PackedFacts) and tables shared
 // by all of them, beside the length and time that the entry holds anyway. Most files of a tree
-// share their kind, mode, owner and group, their facts were gathered with the length and time the
-// walk listed, and a copy that is up to date looks just like its source: such facts take no room
-// beyond the 8 bytes. The others are kept whole in the tables. Every fact comes back exactly as
-// it was packed.
+// share their kind, mode, owner, group and device, their facts were gathered with the length and
+// time the walk listed, and a copy that is up to date looks just like its source: such facts take
+// no room beyond the 16 bytes, which hold the source's inode. The others are kept whole in the
+// tables. Every fact comes back exactly as it was packed.
 class FactsStore {
  public:
   struct PackedFacts {
     uint32_t source = 0;  // kNoFacts, kNoSource, kKeptWhole or kFirstAttributes + attributes
     uint32_t copy = 0;    // kNoCopy, kSameAsSource or kFirstCopy + index in copies_; see above
+    uint64_t inode = 0;   // the source's
   };
 
   // The facts of an entry whose source, as the scan listed it, was `length` bytes long and last
@@ -56,6 +59,7 @@ class FactsStore {
     mode_t mode;
     uid_t owner;
     gid_t group;
+    dev_t device;
     bool operator==(const Attributes&) const = default;
   };
   struct AttributesHash {
@@ -69,7 +73,7 @@ class FactsStore {
   std::vector<Attributes> attributes_;
   std::unordered_map<Attributes, uint32_t, AttributesHash> attribute_index_;
   std::vector<FileStat> copies_;  // copies that differ from their source
-  std::vector<ScanFacts> whole_;  // facts that the 8 bytes cannot hold
+  std::vector<ScanFacts> whole_;  // facts that the 16 bytes cannot hold
 };
 
 }  // namespace korvisto

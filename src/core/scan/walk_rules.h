@@ -29,7 +29,9 @@ struct SearchRec {
 struct WalkRules {
   // kFollow (the source folders of a backup): links to files and folders are followed, each
   // real folder (device and inode) is walked at most once, a real folder inside the walked
-  // folder always at its own path (FolderWalk), and dangling links are passed over.
+  // folder always at its own path (FolderWalk), and dangling links are passed over. Run as
+  // root, a link that its owner could not have used to reach what it leads to is not followed
+  // (ReadFolder) and is reported as kLinkNotFollowed.
   // kNoFollow (scans of the backup): links are never followed; each is reported as
   // kLinkPassedOver.
   Links links = Links::kFollow;
@@ -39,9 +41,10 @@ struct WalkRules {
   std::string passed_over;
   // Hears kFolderNotFound when `folder` itself does not exist, kFolderUnreadable (with the
   // reason) for any folder that cannot be listed or whose entries cannot be looked at,
-  // kLinkPassedOver, kLinkToOwnFolder and kTargetPassedOver. A
-  // folder below `folder` that vanishes before it is listed is passed over silently. May be
-  // empty.
+  // kLinkPassedOver, kLinkNotFollowed, kLinkToOwnFolder and kTargetPassedOver. A folder that is
+  // not the one its parent's listing found (swapped meanwhile) is kFolderUnreadable with
+  // kChangedWhileScanned. A folder below `folder` that vanishes before it is listed is passed
+  // over silently. May be empty.
   std::function<void(const RunEvent& event)> report;
   // When set, the copy of each file found is looked at once the file's folder is listed, before
   // its files are handed on (SearchRec::Facts). Used by the caller's thread alone.

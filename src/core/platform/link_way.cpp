@@ -1,0 +1,112 @@
+#include "core/platform/link_way.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <deque>
+
+#include "core/platform/descriptor.h"
+#include "core/platform/os.h"
+
+namespace korvisto {
+namespace {
+
+// As many links as the kernel follows in one look-up (MAXSYMLINKS).
+constexpr int kMaxLinks = 40;
+
+// The names of `path` in order, without empty ones.
+std::deque<std::string> NamesOf(const std::string& path) {
+  std::deque<std::string> names;
+  size_t start = 0;
+  while (start <= path.size()) {
+    const size_t slash = std::min(path.find('/', start), path.size());
+    if (slash > start) names.push_back(path.substr(start, slash - start));
+    start = slash + 1;
+  }
+  return names;
+}
+
+Result<std::string> LinkText(int folder_fd, const std::string& name) {
+  std::string text(PATH_MAX, '\0');
+  const ssize_t length = CurrentOs().ReadlinkAt(folder_fd, name.c_str(), text.data(), text.size());
+  if (length < 0) return Failure::System(errno);
+  if (length == 0 || static_cast<size_t>(length) >= text.size()) {
+    return Failure::System(ENAMETOOLONG);
+  }
+  text.resize(static_cast<size_t>(length));
+  return text;
+}
+
+UniqueFd OpenRoot() {
+  return UniqueFd(CurrentOs().OpenAt(AT_FDCWD, "/", O_PATH | O_DIRECTORY | O_CLOEXEC, 0));
+}
+
+}  // namespace
+
+Result<LinkWay> FollowLinks(int folder_fd, const std::string& name) {
+  Os& os = CurrentOs();
+  LinkWay way;
+  std::deque<std::string> pending = NamesOf(name);
+  UniqueFd held;  // the folder reached, once the way has left `folder_fd`
+  if (name.starts_with('/')) held = OpenRoot();
+  const auto folder = [&] { return held.get() >= 0 ? held.get() : folder_fd; };
+  if (name.starts_with('/') && held.get() < 0) return Failure::System(errno);
+  int links = 0;
+  while (!pending.empty()) {
+    const std::string part = std::move(pending.front());
+    pending.pop_front();
+    if (part == ".") continue;
+    struct stat st;
+    if (os.FstatAt(folder(), part.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      return Failure::System(errno);
+    }
+    if (S_ISLNK(st.st_mode)) {
+      if (++links > kMaxLinks) return Failure::System(ELOOP);
+      way.link_owners.push_back(st.st_uid);
+      const Result<std::string> text = LinkText(folder(), part);
+      if (!text) return text.failure();
+      std::deque<std::string> names = NamesOf(*text);
+      pending.insert(pending.begin(), names.begin(), names.end());
+      if (text->starts_with('/')) {
+        held = OpenRoot();
+        if (held.get() < 0) return Failure::System(errno);
+      }
+      continue;
+    }
+    if (pending.empty()) {
+      way.end = FileStatOf(st);
+      return way;
+    }
+    UniqueFd next(
+        os.OpenAt(folder(), part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC, 0));
+    if (next.get() < 0) return Failure::System(errno);
+    held = std::move(next);
+  }
+  // The way ends in a folder reached by "." or "..", or in the start itself.
+  struct stat st;
+  if (os.FstatAt(folder(), "", &st, AT_EMPTY_PATH) != 0) return Failure::System(errno);
+  way.end = FileStatOf(st);
+  return way;
+}
+
+bool TrustedForRoot(const LinkWay& way) {
+  return std::ranges::all_of(way.link_owners,
+                             [&](uid_t owner) { return owner == 0 || owner == way.end.owner; });
+}
+
+std::optional<FileStat> LookAtSource(const std::string& path) {
+  if (!MayGiveFilesAway()) return StatEntry(path, Links::kFollow);
+  const Result<LinkWay> way = FollowLinks(AT_FDCWD, path);
+  if (!way || !TrustedForRoot(*way)) return std::nullopt;
+  return way->end;
+}
+
+bool TrustedForUser(const LinkWay& way, uid_t user) {
+  return std::ranges::all_of(way.link_owners,
+                             [&](uid_t owner) { return owner == 0 || owner == user; });
+}
+
+}  // namespace korvisto
