@@ -103,6 +103,26 @@ TEST_F(BackupOutcomeTest, ReadOnlyOrFullTargetStopsTheRunAfterAFewFailures) {
   }
 }
 
+// With versions kept, a target remounted read-only fails the keeping of each replaced copy
+// first: those failures stop the run in the same way.
+TEST_F(BackupOutcomeTest, ReadOnlyTargetStopsARunThatKeepsVersions) {
+  for (int i = 0; i < 10; ++i) WriteFile(src("f" + std::to_string(i) + ".txt"), "x");
+  ASSERT_EQ(BackupCommand(engine_, jobs_, config()), CommandOutcome::kCompleted);
+  for (int i = 0; i < 10; ++i) WriteFile(src("f" + std::to_string(i) + ".txt"), "changed");
+  settings_.Versionen = target() + "-versions";
+  engine_.RunMessages = RunLog();
+  FaultOs os;
+  os.FailFrom(OsCall::kMkdir, 1, EROFS, "-versions");
+  {
+    const ScopedOs installed(os);
+    EXPECT_EQ(BackupCommand(engine_, jobs_, config()), CommandOutcome::kCompleted);
+  }
+  EXPECT_EQ(engine_.Tally.errors, RunTarget::kTargetFailuresInARow);
+  EXPECT_EQ(LinesWith("No further files are tried, the target takes no more: " + target() + "/ (" +
+                      std::strerror(EROFS) + ")"),
+            1);
+}
+
 // A target folder that cannot be created gives the creation's reason, not that of the open
 // that follows it.
 TEST_F(BackupOutcomeTest, TargetThatCannotBeCreatedGivesTheCreationsReason) {
