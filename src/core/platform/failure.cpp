@@ -20,7 +20,7 @@ std::string ReasonText(const Failure& failure) {
       return "a link stands in place of a folder";
     case Failure::Kind::kStopped:
       return "stopped";
-    case Failure::Kind::kLinkOfAnotherUser:
+    case Failure::Kind::kLinkOfOtherOwner:
       return "the link belongs to another user than what it leads to";
     case Failure::Kind::kChangedWhileScanned:
       return "changed while scanned";

@@ -17,7 +17,7 @@ struct Failure {
     kChangedWhileCopied,   // the source changed during its copy, or is not the file its scan saw
     kLinkOnTheWay,         // a link stands where a folder below the target folder is expected
     kStopped,              // the step was told to stop (the run is being stopped) and gave up
-    kLinkOfAnotherUser,    // a link on the way belongs to a user who may not lead the step there
+    kLinkOfOtherOwner,     // a link on the way belongs to a user who may not lead the step there
     kChangedWhileScanned,  // a folder is not the one that its parent listed a moment before
   };
 

@@ -137,7 +137,7 @@ bool FolderWalk::Enter(WalkStep& step, int parent_fd, const std::string& name, s
   }
   for (const std::string& link : contents.untrusted_links) {
     Report(step, RunEventKind::kLinkNotFollowed, path + link,
-           Failure::Own(Failure::Kind::kLinkOfAnotherUser));
+           Failure::Own(Failure::Kind::kLinkOfOtherOwner));
   }
   step.files.reserve(contents.files.size());
   for (auto& file : contents.files) {
