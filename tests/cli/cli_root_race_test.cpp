@@ -13,6 +13,7 @@
 namespace korvisto {
 namespace {
 
+using testing::AnyFileHolds;
 using testing::CliResult;
 using testing::MakeDirs;
 using testing::ReadFile;
@@ -24,18 +25,6 @@ constexpr const char* kSecret = "root's secret";
 
 class CliRootRaceTest : public testing::CliTreeTest {
  protected:
-  // Whether any regular file below `folder` holds kSecret.
-  static bool AnyHoldsTheSecret(const std::string& folder) {
-    if (!fs::exists(folder)) return false;
-    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-      if (entry.is_regular_file() && !entry.is_symlink() &&
-          ReadFile(entry.path().string()) == kSecret) {
-        return true;
-      }
-    }
-    return false;
-  }
-
   // Starts uid 65534 swapping, for `seconds`, the files of src/anna between look-alikes of the
   // secret's length and links to it, and the folder src/anna/d between a folder and a link to
   // the root-only folder. Returns the process id.
@@ -95,13 +84,13 @@ TEST_F(CliRootRaceTest, NoCopyOrRestoredFileEverHoldsWhatASwappedLinkLedTo) {
     ASSERT_EQ(waitpid(swapper, &status, 0), swapper);
   }
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  EXPECT_FALSE(AnyHoldsTheSecret(target()));
+  EXPECT_FALSE(AnyFileHolds(target(), kSecret));
 
   const std::string root = dir_ / "restored";
   MakeDirs(root);
   const CliResult restored = Run("restore-folder", {dir_ / "src/anna", "--to", root});
   EXPECT_TRUE(restored.status == 0 || restored.status == 1) << restored.out << restored.err;
-  EXPECT_FALSE(AnyHoldsTheSecret(root));
+  EXPECT_FALSE(AnyFileHolds(root, kSecret));
 }
 
 }  // namespace

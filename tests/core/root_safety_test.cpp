@@ -22,6 +22,7 @@ namespace korvisto {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::AnyFileHolds;
 using testing::MakeDirs;
 using testing::ReadFile;
 using testing::SetMtime;
@@ -43,18 +44,6 @@ class RootSafetyTest : public testing::EngineFixture {
   static void Link(const std::string& to, const std::string& path, uid_t owner) {
     fs::create_symlink(to, path);
     ASSERT_EQ(lchown(path.c_str(), owner, owner), 0) << path;
-  }
-
-  // Whether any regular file below `folder` holds kSecret.
-  static bool AnyHoldsTheSecret(const std::string& folder) {
-    if (!fs::exists(folder)) return false;
-    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-      if (entry.is_regular_file() && !entry.is_symlink() &&
-          ReadFile(entry.path().string()) == kSecret) {
-        return true;
-      }
-    }
-    return false;
   }
 
   bool LogHas(const std::string& line) const {
@@ -93,7 +82,7 @@ TEST_F(RootSafetyTest, ALinkIsFollowedOnlyWhereItsOwnerCouldReachWhatItLeadsTo) 
               !c.followed);
   }
   EXPECT_EQ(ReadFile(copy_of("her-own.txt")), "anna's text");
-  EXPECT_FALSE(AnyHoldsTheSecret(target()));
+  EXPECT_FALSE(AnyFileHolds(target(), kSecret));
 }
 
 // A copy that holds another owner's content (made while a link led elsewhere) is never handed to
@@ -143,7 +132,7 @@ TEST_F(RootSafetyTest, ASourceSwappedForALinkAfterTheScanIsNotCopied) {
                                           " (changed while copied)"),
               1)
         << ::testing::PrintToString(log);
-    EXPECT_FALSE(AnyHoldsTheSecret(target()));
+    EXPECT_FALSE(AnyFileHolds(target(), kSecret));
   }
 }
 
@@ -162,7 +151,7 @@ TEST_F(RootSafetyTest, ARestoreReadsNothingThroughALinkSwappedIntoTheBackup) {
   Link(dir_ / "root-only/docs", bak("home/anna/docs"), kNobody);
   RunRestore(engine_, kOverwriteAll, 0, root);
   EXPECT_EQ(engine_.Tally.errors, 1);
-  EXPECT_FALSE(AnyHoldsTheSecret(root));
+  EXPECT_FALSE(AnyFileHolds(root, kSecret));
 }
 
 // The mode of a copy is set on the copy itself: a copy swapped for a link fails with ELOOP and

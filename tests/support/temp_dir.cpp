@@ -89,4 +89,15 @@ FakeHome::FakeHome()
   MakeDirs(home());
 }
 
+bool AnyFileHolds(const std::string& folder, std::string_view content) {
+  if (!std::filesystem::exists(folder)) return false;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    if (entry.is_regular_file() && !entry.is_symlink() &&
+        ReadFile(entry.path().string()) == content) {
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace korvisto::testing

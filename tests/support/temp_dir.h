@@ -30,6 +30,8 @@ class TempDir {
 void WriteFile(const std::string& path, std::string_view content);
 // The content of `path`; fails the test when it cannot be read.
 std::string ReadFile(const std::string& path);
+// Whether any regular file below `folder` (links not followed) holds exactly `content`.
+bool AnyFileHolds(const std::string& folder, std::string_view content);
 // Creates `path` and its parents.
 void MakeDirs(const std::string& path);
 // Sets the modification time of `path` (not following a link).

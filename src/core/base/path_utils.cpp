@@ -1,5 +1,7 @@
 #include "core/base/path_utils.h"
 
+#include <algorithm>
+
 namespace korvisto {
 
 char PathDelimiter(PathStyle style) { return style == PathStyle::kWindows ? '\\' : '/'; }
@@ -73,6 +75,17 @@ std::string WithSingleDelimiters(std::string_view path) {
     if (c != '/' || !result.ends_with('/')) result += c;
   }
   return result;
+}
+
+std::vector<std::string> PathNames(std::string_view path) {
+  std::vector<std::string> names;
+  size_t start = 0;
+  while (start <= path.size()) {
+    const size_t slash = std::min(path.find('/', start), path.size());
+    if (slash > start) names.emplace_back(path.substr(start, slash - start));
+    start = slash + 1;
+  }
+  return names;
 }
 
 }  // namespace korvisto

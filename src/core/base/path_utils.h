@@ -31,6 +31,9 @@ std::string ExtractFilePath(std::string_view path, PathStyle style = PathStyle::
 // two); "" gives no parts at all. Parts are not trimmed.
 std::vector<std::string> SplitAtSemicolons(std::string_view text);
 
+// The names of the POSIX path `path` in order, without empty ones: "/a//b/" gives {"a", "b"}.
+std::vector<std::string> PathNames(std::string_view path);
+
 // `text` without leading and trailing blanks and control characters (bytes up to 0x20).
 std::string Trim(std::string_view text);
 

@@ -6,8 +6,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <deque>
 
+#include "core/base/path_utils.h"
 #include "core/platform/descriptor.h"
 #include "core/platform/os.h"
 
@@ -16,18 +16,6 @@ namespace {
 
 // As many links as the kernel follows in one look-up (MAXSYMLINKS).
 constexpr int kMaxLinks = 40;
-
-// The names of `path` in order, without empty ones.
-std::deque<std::string> NamesOf(const std::string& path) {
-  std::deque<std::string> names;
-  size_t start = 0;
-  while (start <= path.size()) {
-    const size_t slash = std::min(path.find('/', start), path.size());
-    if (slash > start) names.push_back(path.substr(start, slash - start));
-    start = slash + 1;
-  }
-  return names;
-}
 
 Result<std::string> LinkText(int folder_fd, const std::string& name) {
   std::string text(PATH_MAX, '\0');
@@ -49,15 +37,17 @@ UniqueFd OpenRoot() {
 Result<LinkWay> FollowLinks(int folder_fd, const std::string& name) {
   Os& os = CurrentOs();
   LinkWay way;
-  std::deque<std::string> pending = NamesOf(name);
+  // The names still to follow, the next one last.
+  std::vector<std::string> pending = PathNames(name);
+  std::ranges::reverse(pending);
   UniqueFd held;  // the folder reached, once the way has left `folder_fd`
   if (name.starts_with('/')) held = OpenRoot();
   const auto folder = [&] { return held.get() >= 0 ? held.get() : folder_fd; };
   if (name.starts_with('/') && held.get() < 0) return Failure::System(errno);
   int links = 0;
   while (!pending.empty()) {
-    const std::string part = std::move(pending.front());
-    pending.pop_front();
+    const std::string part = std::move(pending.back());
+    pending.pop_back();
     if (part == ".") continue;
     struct stat st;
     if (os.FstatAt(folder(), part.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
@@ -68,8 +58,8 @@ Result<LinkWay> FollowLinks(int folder_fd, const std::string& name) {
       way.link_owners.push_back(st.st_uid);
       const Result<std::string> text = LinkText(folder(), part);
       if (!text) return text.failure();
-      std::deque<std::string> names = NamesOf(*text);
-      pending.insert(pending.begin(), names.begin(), names.end());
+      const std::vector<std::string> names = PathNames(*text);
+      pending.insert(pending.end(), names.rbegin(), names.rend());
       if (text->starts_with('/')) {
         held = OpenRoot();
         if (held.get() < 0) return Failure::System(errno);

@@ -7,21 +7,11 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "core/base/path_utils.h"
 #include "core/platform/os.h"
 
 namespace korvisto {
 namespace {
-
-std::vector<std::string> SplitNames(std::string_view path) {
-  std::vector<std::string> names;
-  size_t start = 0;
-  while (start <= path.size()) {
-    const size_t slash = std::min(path.find('/', start), path.size());
-    if (slash > start) names.emplace_back(path.substr(start, slash - start));
-    start = slash + 1;
-  }
-  return names;
-}
 
 // The first `count` of `names` joined by "/".
 std::string Joined(const std::vector<std::string>& names, size_t count) {
@@ -72,7 +62,7 @@ std::optional<std::vector<std::string>> NamesBelow(std::string_view base, std::s
   if (!path.starts_with(base)) return std::nullopt;
   std::string_view rest = path.substr(base.size());
   if (base != "/" && !rest.starts_with('/')) return std::nullopt;
-  std::vector<std::string> names = SplitNames(rest);
+  std::vector<std::string> names = PathNames(rest);
   if (names.empty() || std::ranges::any_of(names, [](const std::string& name) {
         return name == "." || name == "..";
       })) {
@@ -83,7 +73,7 @@ std::optional<std::vector<std::string>> NamesBelow(std::string_view base, std::s
 
 std::vector<std::string> MirrorFolders(const std::vector<std::string>& folders,
                                        std::string_view mirror) {
-  const std::vector<std::string> mirror_names = SplitNames(mirror);
+  const std::vector<std::string> mirror_names = PathNames(mirror);
   std::vector<std::string> result(folders.size());
   if (mirror_names.empty()) return result;
   // Folder i - 1 and folder j - 1 of `mirror` stand for each other while the names match,
@@ -327,7 +317,7 @@ TimeGranularity TargetFolder::ProbeGranularity() {
 void TargetFolder::Apply(std::string_view names, const FolderPlan& plan,
                          RefusedAttributes& refused) {
   Os& os = CurrentOs();
-  const Result<int> opened = OpenLevels(SplitNames(names), MissingFolders::kLeave, {});
+  const Result<int> opened = OpenLevels(PathNames(names), MissingFolders::kLeave, {});
   struct stat st;
   if (!opened || os.FstatAt(*opened, "", &st, AT_EMPTY_PATH) != 0) return;
   const int fd = *opened;
