@@ -16,6 +16,7 @@ struct Failure {
     kSystem,              // `error` holds the system's error number
     kChangedWhileCopied,  // the source's length or modification time changed during its copy
     kLinkOnTheWay,        // a link stands where a folder below the target folder is expected
+    kLinkOfAnotherUser,   // a write to a file of the program's own met a link of another user
     kStopped,             // the step was told to stop (the run is being stopped) and gave up
   };
 
@@ -25,11 +26,17 @@ struct Failure {
   // file, a scratch file) or names files in its failures (reading and writing whole files);
   // empty where the caller's own path says it.
   std::string path;
+  // With kLinkOfAnotherUser, the link on the way to `path`; empty when `path` itself is it.
+  std::string link = {};
 
   static Failure System(int error, std::string path = {}) {
     return {Kind::kSystem, error, std::move(path)};
   }
   static Failure Own(Kind kind) { return {kind, 0, {}}; }
+  static Failure LinkOfAnotherUser(std::string path, std::string link) {
+    if (link == path) link.clear();
+    return {Kind::kLinkOfAnotherUser, 0, std::move(path), std::move(link)};
+  }
   bool operator==(const Failure&) const = default;
 };
 
