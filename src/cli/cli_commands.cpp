@@ -96,9 +96,10 @@ class Session {
 
   // Runs `command` at the run's priority (RunPriorityOf), SIGINT / SIGTERM stopping it; a run
   // writes the message file also when the command throws. Returns the exit status (see ExitStatus):
-  // 2 when the command refused to run or another run works on its target folder, 3 when the target
-  // folder is missing, 128 + the signal that stopped it, 1 when something failed (an error event, a
-  // difference, an error shown, the message file) or a run's confirmation declined, else 0.
+  // 2 when the command refused to run, another run works on its target folder or the message file
+  // leads through a link of another user, 3 when the target folder is missing, 128 + the signal
+  // that stopped it, 1 when something failed (an error event, a difference, an error shown, the
+  // message file) or a run's confirmation declined, else 0.
   template <typename Command>
   int Run(const Command& command) {
     CommandOutcome outcome;
@@ -112,8 +113,9 @@ class Session {
         throw;
       }
     }
-    const bool messages_written = Finish();
-    if (outcome == CommandOutcome::kRefused || outcome == CommandOutcome::kBusy) {
+    const Status messages = Finish();
+    if (outcome == CommandOutcome::kRefused || outcome == CommandOutcome::kBusy ||
+        (messages && messages->kind == Failure::Kind::kLinkOfAnotherUser)) {
       return kExitCannotRun;
     }
     if (outcome == CommandOutcome::kTargetMissing) return kExitTargetMissing;
@@ -121,14 +123,16 @@ class Session {
     const RunTally& tally = engine_.Tally;
     const bool failed = tally.errors > 0 || tally.differences > 0 || host_.errors_shown() > 0 ||
                         (outcome == CommandOutcome::kDeclined && output_ == Output::kRun);
-    return failed || !messages_written ? kExitErrors : kExitOk;
+    return failed || messages ? kExitErrors : kExitOk;
   }
 
  private:
-  // Returns whether the message file was written (or had nothing to hold, or is not written).
-  bool Finish() {
+  // Why the message file was not written; nullopt when it was (or had nothing to hold, or is not
+  // written).
+  Status Finish() {
     host_.FinishStatusLine();
-    const bool written = output_ == Output::kPreview || WriteMessages(engine_, context_.paths);
+    const Status written =
+        output_ == Output::kPreview ? Status() : WriteMessages(engine_, context_.paths);
     std::fflush(stdout);
     return written;
   }

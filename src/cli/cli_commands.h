@@ -13,8 +13,9 @@ enum ExitStatus : int {
   kExitErrors = 1,         // done, but steps failed, a compare found differences, job folders
                            // could not be scanned, or the date or message file was not written;
                            // check found something
-  kExitCannotRun = 2,      // could not run: command line, configuration, refused root, or
-                           // another run works on the same target folder
+  kExitCannotRun = 2,      // could not run: command line, configuration, refused root,
+                           // another run works on the same target folder, or a file of the
+                           // program's own leads through a link of another user
   kExitTargetMissing = 3,  // the target folder is not there and the question was not answered OK
   // A run stopped by a signal exits with 128 + the signal's number, as shells do.
 };

@@ -92,13 +92,13 @@ void AbortOnSignals::Handle(int signal) {
   if (abort_run_ != nullptr) abort_run_->store(true);
 }
 
-bool WriteMessages(const Engine& engine, const UserPaths& paths) {
+Status WriteMessages(const Engine& engine, const UserPaths& paths) {
   const Result<bool> written = WriteMessageFile(engine, paths.AppDataFolder);
   if (!written) {
     std::fprintf(stderr, "korvisto-cli: cannot write the message file: %s\n",
                  FailureText(written.failure()).c_str());
   }
-  return written.ok();
+  return written.status();
 }
 
 }  // namespace korvisto::cli

@@ -11,6 +11,7 @@
 #include "core/config/job_list.h"
 #include "core/config/settings.h"
 #include "core/config/user_paths.h"
+#include "core/platform/failure.h"
 
 namespace korvisto {
 class Engine;
@@ -77,7 +78,7 @@ class AbortOnSignals {
 };
 
 // The end of the program: writes the message file. A failure is reported on standard error,
-// with the reason, and gives false.
-bool WriteMessages(const Engine& engine, const UserPaths& paths);
+// with the reason, and returned.
+Status WriteMessages(const Engine& engine, const UserPaths& paths);
 
 }  // namespace korvisto::cli

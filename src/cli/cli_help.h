@@ -27,7 +27,8 @@ Exit status:
          more files to delete than --max-delete allows, the date or the
          message file not written; check: findings
   2      could not run: bad command line, unreadable or incomplete
-         configuration, refused root folder
+         configuration, refused root folder, a configuration or message
+         file behind a link of another user
   3      the target folder is not there (and --yes was not given)
   128+N  stopped by signal N (130 for SIGINT, 143 for SIGTERM))";
 

@@ -1,5 +1,6 @@
 // korvisto-cli where backups are kept in practice: a run of another process on the same target,
-// a job folder that is gone, and a run by a user who may not give files away.
+// a job folder that is gone, a run by a user who may not give files away, and a run as root in
+// a home where another user planted links.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -138,6 +139,73 @@ TEST_F(CliTargetSafetyTest, RestoreFolderNeverReadsThroughALinkPlantedInTheBacku
               std::string::npos)
         << result.out;
     EXPECT_TRUE(fs::is_empty(root));
+  }
+}
+
+// Run as root with another user's HOME (sudo -E), korvisto-cli writes neither its configuration
+// nor its message file through a link of that user: one line says why, exit 2, and the file the
+// link leads to stays as it was. The user's own link, in a run as that user, is written through.
+TEST_F(CliTargetSafetyTest, OwnFilesAreNotWrittenThroughALinkOfAnotherUser) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to prepare files of two users";
+  constexpr uid_t kNobody = 65534;
+  ASSERT_EQ(chmod(dir_.path().c_str(), 0755), 0);
+  MakeDirs(target());
+  const std::string moved = dir_ / "moved";  // a target folder that only a written file names
+  MakeDirs(moved);
+  const std::string original = ReadFile(config());
+  const struct {
+    const char* name;
+    const char* file;  // in the per-user folder, a link of kNobody
+    std::vector<std::string> args;
+    bool as_link_owner;
+    int status;
+    std::string err;  // with LINK for the link's path
+  } cases[] = {
+      {"configuration",
+       "korvisto.ini",
+       {"target", moved},
+       false,
+       2,
+       "korvisto-cli: LINK: is a link of another user, not followed\n"},
+      {"message file",
+       "Korvisto-Meldungen.txt",
+       {"backup", "--config", config()},
+       false,
+       2,
+       "korvisto-cli: cannot write the message file: LINK: is a link of another user, not "
+       "followed\n"},
+      {"configuration, run by the link's owner", "korvisto.ini", {"target", moved}, true, 0, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(home());
+    fs::remove_all(dir_ / "dotfiles");
+    const std::string link = app_data() + c.file;
+    const std::string dotfile = dir_ / "dotfiles/" + c.file;
+    WriteFile(dotfile, original);
+    MakeDirs(app_data());
+    ASSERT_EQ(symlink(dotfile.c_str(), link.c_str()), 0);
+    for (const std::string& folder : {home(), dir_ / "dotfiles"}) {
+      ASSERT_EQ(chown(folder.c_str(), kNobody, kNobody), 0);
+      for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        ASSERT_EQ(lchown(entry.path().c_str(), kNobody, kNobody), 0);
+      }
+    }
+
+    const std::vector<std::string> launcher =
+        c.as_link_owner ? std::vector<std::string>{"setpriv", "--reuid=65534", "--regid=65534",
+                                                   "--clear-groups", "--"}
+                        : std::vector<std::string>{};
+    const CliResult result = testing::RunCli(c.args, Env(), nullptr, "", launcher);
+    EXPECT_EQ(result.status, c.status) << result.out << result.err;
+    if (c.err.empty()) {
+      EXPECT_NE(ReadFile(dotfile).find("Zielverzeichnis=" + moved), std::string::npos);
+      EXPECT_TRUE(fs::is_symlink(link));
+      continue;
+    }
+    std::string err = c.err;
+    EXPECT_EQ(result.err, err.replace(err.find("LINK"), 4, link));
+    EXPECT_EQ(ReadFile(dotfile), original);
   }
 }
 

@@ -256,6 +256,25 @@ TEST_F(CommandsTest, SelectiveRestoreBringsBackOneFolder) {
   EXPECT_EQ(host_.captions.back(), "Restore finished 1 Files write back");
 }
 
+// A root folder typed with a leading blank is the folder that the check accepted: nothing is
+// written below the working folder.
+TEST_F(CommandsTest, SelectiveRestoreUsesTheRootFolderWithoutBlanks) {
+  testing::MakeDirs(target());
+  WriteFile(src("sub/c.txt"), "c");
+  BackupCommand(engine_, jobs_, config());
+  testing::MakeDirs(dir_ / "work");
+  const std::filesystem::path old_cwd = std::filesystem::current_path();
+  std::filesystem::current_path(dir_ / "work");
+  const auto choose = [&] {
+    return std::optional<SelectiveRestoreChoice>({kOnlyMissing, src("sub"), " " + dir_ / "root"});
+  };
+  const CommandOutcome outcome = SelectiveRestoreCommand(engine_, jobs_, choose);
+  std::filesystem::current_path(old_cwd);
+  EXPECT_EQ(outcome, CommandOutcome::kCompleted);
+  EXPECT_EQ(ReadFile(dir_ / "root" + src("sub/c.txt")), "c");
+  EXPECT_TRUE(std::filesystem::is_empty(dir_ / "work"));
+}
+
 // While another process runs on the same target folder, every command is refused before it
 // changes anything.
 TEST_F(CommandsTest, CommandsAreRefusedWhileAnotherRunHoldsTheTarget) {

@@ -103,6 +103,10 @@ TEST(CheckConfiguration, ReportsWhatWouldSurpriseWithItsLine) {
       {"relative target",
        "[Verzeichnisse]\nAnzahl=0\nZielverzeichnis=backup\n",
        {"3: Zielverzeichnis=backup is no absolute folder"}},
+      {"relative target and a versions folder",
+       "[Verzeichnisse]\nAnzahl=0\nZielverzeichnis=backup\n"
+       "[Einstellungenformular]\nSektionVorhanden=1\nversionen=@/versions\n",
+       {"3: Zielverzeichnis=backup is no absolute folder"}},
       {"target inside a job folder",
        "[Verzeichnisse]\nAnzahl=1\nVerzeichnis1=@/src\nZielverzeichnis=@/src/backup\n",
        {"4: the target folder lies inside the folder of row 1, @/src"}},

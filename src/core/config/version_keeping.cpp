@@ -25,7 +25,10 @@ std::string Resolved(const std::string& path) {
     if (const std::optional<std::string> real = RealPath(existing)) {
       return *real + path.substr(existing.size());
     }
-    existing = existing.substr(0, std::max<size_t>(existing.rfind('/'), 1));
+    const size_t slash = existing.rfind('/');
+    // A relative path whose first name does not exist either is taken as written.
+    if (slash == std::string::npos) break;
+    existing.resize(std::max<size_t>(slash, 1));
   }
   return path;
 }

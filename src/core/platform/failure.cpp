@@ -18,6 +18,9 @@ std::string ReasonText(const Failure& failure) {
       return "changed while copied";
     case Failure::Kind::kLinkOnTheWay:
       return "a link stands in place of a folder";
+    case Failure::Kind::kLinkOfAnotherUser:
+      if (failure.link.empty()) return "is a link of another user, not followed";
+      return "leads through " + failure.link + ", a link of another user, not followed";
     case Failure::Kind::kStopped:
       return "stopped";
     case Failure::Kind::kLinkOfOtherOwner:

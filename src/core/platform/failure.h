@@ -16,8 +16,9 @@ struct Failure {
     kSystem,               // `error` holds the system's error number
     kChangedWhileCopied,   // the source changed during its copy, or is not the file its scan saw
     kLinkOnTheWay,         // a link stands where a folder below the target folder is expected
+    kLinkOfAnotherUser,    // a write to a file of the program's own met a link of another user
     kStopped,              // the step was told to stop (the run is being stopped) and gave up
-    kLinkOfOtherOwner,     // a link on the way belongs to a user who may not lead the step there
+    kLinkOfOtherOwner,     // a link on the way belongs to another user than what it leads to
     kChangedWhileScanned,  // a folder is not the one that its parent listed a moment before
   };
 
@@ -27,11 +28,17 @@ struct Failure {
   // file, a scratch file) or names files in its failures (reading and writing whole files);
   // empty where the caller's own path says it.
   std::string path;
+  // With kLinkOfAnotherUser, the link on the way to `path`; empty when `path` itself is it.
+  std::string link = {};
 
   static Failure System(int error, std::string path = {}) {
     return {Kind::kSystem, error, std::move(path)};
   }
   static Failure Own(Kind kind) { return {kind, 0, {}}; }
+  static Failure LinkOfAnotherUser(std::string path, std::string link) {
+    if (link == path) link.clear();
+    return {Kind::kLinkOfAnotherUser, 0, std::move(path), std::move(link)};
+  }
   bool operator==(const Failure&) const = default;
 };
 

@@ -15,6 +15,7 @@
 #include "core/base/path_utils.h"
 #include "core/platform/long_path.h"
 #include "core/platform/os.h"
+#include "core/platform/trusted_links.h"
 
 namespace korvisto {
 
@@ -355,13 +356,15 @@ Result<RefusedAttributes> CopyOpenFileAt(const UniqueFd& source, int folder_fd,
 }
 
 Status CopyFile(const std::string& source, const std::string& target, ExistingTarget existing) {
-  const std::string folder = ExtractFilePath(target);
+  const Result<std::string> reached = FollowTrustedLinks(target, FinalLink::kLeft);
+  if (!reached) return reached.failure();
+  const std::string folder = ExtractFilePath(*reached);
   const UniqueFd folder_fd(CurrentOs().OpenAt(AT_FDCWD, folder.empty() ? "." : folder.c_str(),
                                               O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
   if (folder_fd.get() < 0) return Failure::System(errno, folder.empty() ? "." : folder);
   const Result<UniqueFd> in = OpenSourceFile(source, Links::kFollow);
   if (!in) return in.failure();
-  return CopyOpenFileAt(*in, folder_fd.get(), target.substr(folder.size()), existing).status();
+  return CopyOpenFileAt(*in, folder_fd.get(), reached->substr(folder.size()), existing).status();
 }
 
 bool IsCopyTempName(const std::string& name) {

@@ -78,9 +78,12 @@ Result<RefusedAttributes> CopyOpenFileAt(const UniqueFd& source, int folder_fd,
                                          const std::optional<FileStat>& scanned = std::nullopt,
                                          CloneRefusals* clone_refusals = nullptr);
 
-// CopyOpenFileAt of the file at `source` (links followed) into the folder part of `target` (links
-// followed; the working folder when it has none), for the program's own files; attributes that
-// the target refuses are no failure. A failure to open that folder names it.
+// CopyOpenFileAt of the file at `source` (links followed) into the folder part of `target` (the
+// working folder when it has none), for the program's own files: links in that folder's path are
+// followed when they belong to root or the running user, and a link of another user fails the
+// copy with kLinkOfAnotherUser before anything is written (FollowTrustedLinks); a link at `target`
+// itself is replaced, as CopyOpenFileAt replaces one. Attributes that the target refuses are no
+// failure. A failure to open that folder names it.
 Status CopyFile(const std::string& source, const std::string& target, ExistingTarget existing);
 
 // Whether `name` (a file name without folder) is the temporary name that TempFile gives a file:

@@ -4,42 +4,19 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <memory>
 
 #include "core/platform/descriptor.h"
 #include "core/platform/long_path.h"
 #include "core/platform/os.h"
+#include "core/platform/trusted_links.h"
 
 namespace korvisto {
 namespace {
 
 // Pieces of content are collected up to this size before they are written.
 constexpr size_t kWriteBuffer = 64 * 1024;
-
-// The file that a write to `path` must replace: the target of a link, else `path` itself.
-std::string ResolveLink(const std::string& path) {
-  Os& os = CurrentOs();
-  struct stat st;
-  if (os.FstatAt(AT_FDCWD, path.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(st.st_mode)) {
-    return path;
-  }
-  char* resolved = os.Realpath(path.c_str(), nullptr);
-  if (resolved == nullptr) {
-    // A dangling link: write the file it names.
-    std::string target(PATH_MAX, '\0');
-    const ssize_t length = os.ReadlinkAt(AT_FDCWD, path.c_str(), target.data(), target.size());
-    if (length <= 0) return path;
-    target.resize(static_cast<size_t>(length));
-    if (target.front() == '/') return target;
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? target : path.substr(0, slash + 1) + target;
-  }
-  std::string result(resolved);
-  std::free(resolved);
-  return result;
-}
 
 // Fills the temporary file open at `fd` with what `produce` hands, in pieces of kWriteBuffer,
 // and writes it to disk. A failed write ends the writing; `produce` runs to its end.
@@ -95,7 +72,9 @@ Status WriteFileAtomically(const std::string& path, std::string_view content) {
 
 Status WriteFileAtomically(const std::string& path, const ContentProducer& produce) {
   Os& os = CurrentOs();
-  const std::string target = ResolveLink(path);
+  const Result<std::string> reached = FollowTrustedLinks(path, FinalLink::kFollowed);
+  if (!reached) return reached.failure();
+  const std::string& target = *reached;
   mode_t mode = 0600;
   if (struct stat st; os.FstatAt(AT_FDCWD, target.c_str(), &st, 0) == 0) mode = st.st_mode & 07777;
 

@@ -18,9 +18,11 @@ Result<std::string> ReadWholeFile(const std::string& path);
 
 // Replaces the file at `path` with `content` atomically: written to a temporary file in the same
 // folder, flushed to disk, then renamed over it, so a reader sees the old or the new content,
-// never a part. An existing file keeps its mode, a new one gets 0600. When `path` is a symbolic
-// link, the file it points to is replaced. A failure names the file it concerns (the target or
-// the temporary file); the file at `path` is then as it was.
+// never a part. An existing file keeps its mode, a new one gets 0600. Links on the way, also one
+// at `path` itself, are followed when they belong to root or the running user, and the file they
+// lead to is replaced (FollowTrustedLinks); a link of another user fails the write with
+// kLinkOfAnotherUser before anything is written. A failure names the file it concerns (the
+// target or the temporary file); the file at `path` is then as it was.
 Status WriteFileAtomically(const std::string& path, std::string_view content);
 
 // The same with content that `produce` hands, piece by piece, to the sink it is given, so that

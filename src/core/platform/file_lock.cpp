@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "core/platform/os.h"
+#include "core/platform/trusted_links.h"
 
 namespace korvisto {
 namespace {
@@ -22,6 +23,10 @@ FileLock::~FileLock() {
 
 Status FileLock::TryLock() {
   Os& os = CurrentOs();
+  const Result<std::string> reached = FollowTrustedLinks(path_, FinalLink::kLeft);
+  if (!reached) return reached.failure();
+  // The name that the lock is taken and later removed under, whatever folders change meanwhile.
+  path_ = *reached;
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     UniqueFd fd(
         os.OpenAt(AT_FDCWD, path_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));

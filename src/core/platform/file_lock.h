@@ -20,8 +20,11 @@ class FileLock {
   FileLock(const FileLock&) = delete;
   FileLock& operator=(const FileLock&) = delete;
 
-  // Takes the lock without waiting, creating the file (0600) when it is missing. Fails with
-  // EWOULDBLOCK when another open file holds it.
+  // Takes the lock without waiting, creating the file (0600) when it is missing. A link at
+  // `path` is never followed (ELOOP); links in its folders are when they belong to root or the
+  // running user (FollowTrustedLinks), and path() is then the file's path without them; a link of
+  // another user fails with kLinkOfAnotherUser. Fails with EWOULDBLOCK when another open file
+  // holds it.
   Status TryLock();
 
   const std::string& path() const { return path_; }

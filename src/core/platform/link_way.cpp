@@ -94,9 +94,4 @@ std::optional<FileStat> LookAtSource(const std::string& path) {
   return way->end;
 }
 
-bool TrustedForUser(const LinkWay& way, uid_t user) {
-  return std::ranges::all_of(way.link_owners,
-                             [&](uid_t owner) { return owner == 0 || owner == user; });
-}
-
 }  // namespace korvisto

@@ -35,9 +35,4 @@ bool TrustedForRoot(const LinkWay& way);
 // looked at, or its way is not to be followed.
 std::optional<FileStat> LookAtSource(const std::string& path);
 
-// Whether the program's own files may be written through the way: every link on it belongs to
-// root or to `user` (the running user). Links of another user would lead the writes where that
-// user chose.
-bool TrustedForUser(const LinkWay& way, uid_t user);
-
 }  // namespace korvisto

@@ -212,11 +212,10 @@ CommandOutcome SelectiveRestoreCommand(
     engine.host().ShowError(kNoRestoreFolderText);
     return CommandOutcome::kRefused;
   }
+  const std::string root = Trim(choice->root);
   return Restore(
-      engine, jobs, choice->mode, choice->root,
-      [&] {
-        CollectFolderRestoreFiles(engine, jobs.Zielverzeichnis, choice->folder, choice->root);
-      },
+      engine, jobs, choice->mode, root,
+      [&] { CollectFolderRestoreFiles(engine, jobs.Zielverzeichnis, choice->folder, root); },
       confirm);
 }
 

@@ -1,0 +1,100 @@
+#include "core/platform/trusted_links.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <vector>
+
+#include "core/platform/os.h"
+
+namespace korvisto {
+namespace {
+
+// As many links as the system follows in one path before it gives up with ELOOP.
+constexpr int kMaxLinks = 40;
+
+bool TrustedOwner(uid_t owner) { return owner == 0 || owner == geteuid(); }
+
+// Puts the names of `path` on `names`, a stack whose top is the name to look at next.
+void PushNames(const std::string& path, std::vector<std::string>& names) {
+  size_t end = path.size();
+  while (end > 0) {
+    const size_t slash = path.rfind('/', end - 1);
+    const size_t start = slash == std::string::npos ? 0 : slash + 1;
+    if (end > start) names.push_back(path.substr(start, end - start));
+    if (slash == std::string::npos) break;
+    end = slash;
+  }
+}
+
+std::string Joined(const std::string& folder, const std::string& name) {
+  if (folder.empty()) return name;
+  return folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+// `reached` one folder up. It holds no link, so its parent is the one the system would take.
+void GoUp(std::string& reached) {
+  const size_t slash = reached.rfind('/');
+  const std::string last = reached.substr(slash == std::string::npos ? 0 : slash + 1);
+  if (reached.empty() || last == "..") {
+    reached = Joined(reached, "..");
+  } else if (slash == std::string::npos) {
+    reached.clear();
+  } else {
+    reached.resize(slash == 0 ? 1 : slash);
+  }
+}
+
+// The text of the link at `path`.
+Result<std::string> LinkText(const std::string& path) {
+  std::string text(PATH_MAX, '\0');
+  const ssize_t length = CurrentOs().ReadlinkAt(AT_FDCWD, path.c_str(), text.data(), text.size());
+  if (length < 0) return Failure::System(errno, path);
+  text.resize(static_cast<size_t>(length));
+  return text;
+}
+
+}  // namespace
+
+Result<std::string> FollowTrustedLinks(const std::string& path, FinalLink final_link) {
+  std::string reached = path.starts_with('/') ? "/" : "";
+  std::vector<std::string> names;
+  PushNames(path, names);
+  int links = 0;
+  while (!names.empty()) {
+    const std::string name = std::move(names.back());
+    names.pop_back();
+    if (name == ".") continue;
+    if (name == "..") {
+      GoUp(reached);
+      continue;
+    }
+    const std::string next = Joined(reached, name);
+    struct stat st;
+    if (CurrentOs().FstatAt(AT_FDCWD, next.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      reached = next;
+      break;
+    }
+    if (!S_ISLNK(st.st_mode) || (names.empty() && final_link == FinalLink::kLeft)) {
+      reached = next;
+      continue;
+    }
+    if (!TrustedOwner(st.st_uid)) return Failure::LinkOfAnotherUser(path, next);
+    if (++links > kMaxLinks) return Failure::System(ELOOP, path);
+    const Result<std::string> text = LinkText(next);
+    if (!text) return text.failure();
+    if (text->starts_with('/')) reached = "/";
+    PushNames(*text, names);
+  }
+  // What is missing or cannot be looked at: the write meets it as the system would.
+  while (!names.empty()) {
+    reached = Joined(reached, names.back());
+    names.pop_back();
+  }
+  return reached.empty() ? "." : reached;
+}
+
+}  // namespace korvisto
