@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/config/ini_document.h"
 #include "core/platform/os.h"
@@ -103,8 +104,8 @@ TEST_F(BackupOutcomeTest, ReadOnlyOrFullTargetStopsTheRunAfterAFewFailures) {
   }
 }
 
-// A target folder that cannot be created gives the creation's reason, not that of the open
-// that follows it.
+// A target folder that cannot be created refuses the backup, which needs it for its lock, with
+// the creation's reason, not that of the open that follows it.
 TEST_F(BackupOutcomeTest, TargetThatCannotBeCreatedGivesTheCreationsReason) {
   WriteFile(src("a.txt"), "a");
   std::filesystem::remove_all(target());
@@ -113,13 +114,13 @@ TEST_F(BackupOutcomeTest, TargetThatCannotBeCreatedGivesTheCreationsReason) {
   os.FailFrom(OsCall::kMkdir, 1, EACCES, "/backup");
   {
     const ScopedOs installed(os);
-    EXPECT_EQ(BackupCommand(engine_, jobs_, config()), CommandOutcome::kCompleted);
+    EXPECT_EQ(BackupCommand(engine_, jobs_, config()), CommandOutcome::kRefused);
   }
   EXPECT_GE(os.Injected(OsCall::kMkdir), 1);
-  EXPECT_EQ(LinesWith("Error at: " + src("a.txt") + " → " + copy_of("a.txt") + " (" +
-                      std::strerror(EACCES) + ")"),
-            1);
-  EXPECT_EQ(LinesWith(std::strerror(ENOENT)), 0);
+  EXPECT_EQ(host_.errors,
+            std::vector<std::string>{"The folder " + target() +
+                                     " cannot be locked for the run: " + std::strerror(EACCES)});
+  EXPECT_EQ(engine_.RunMessages.Count(), 0);
   EXPECT_FALSE(DateWritten());
 }
 
