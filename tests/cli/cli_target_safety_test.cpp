@@ -2,18 +2,20 @@
 // a job folder that is gone, a run by a user who may not give files away, and a run as root in
 // a home where another user planted links.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "cli/cli_fixture.h"
-#include "core/platform/file_lock.h"
 #include "core/runs/commands.h"
-#include "core/runs/run_lock.h"
-#include "support/status_check.h"
+#include "support/lock_holders.h"
 
 namespace korvisto {
 namespace {
@@ -21,34 +23,56 @@ namespace {
 using testing::CliResult;
 using testing::MakeDirs;
 using testing::ReadFile;
-using testing::ScopedEnv;
 using testing::WriteFile;
 namespace fs = std::filesystem;
 
 class CliTargetSafetyTest : public testing::CliTreeTest {};
 
-// A second run on the same target folder, here while this test process holds it, is refused
-// with exit status 2 and a message, and changes nothing.
-TEST_F(CliTargetSafetyTest, RunIsRefusedWhileAnotherProcessWorksOnTheTarget) {
+// One run per target folder for every home and every user: while a backup works there, a backup
+// of root with another HOME, or of another user who may read the target folder, is refused with
+// exit status 2 and a message that names the running backup, and changes nothing. Once that
+// backup is killed, the target folder is free again.
+TEST_F(CliTargetSafetyTest, ARunOnTheTargetRefusesRunsOfAnyHomeOrUser) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run as a second user";
+  constexpr uid_t kNobody = 65534;
+  ASSERT_EQ(chmod(dir_.path().c_str(), 0755), 0);
   MakeDirs(target());
-  std::optional<std::string> lock_file;
-  {
-    // The environment of the runs: their per-user folder holds the lock.
-    const ScopedEnv home_dir("HOME", home());
-    const ScopedEnv config_home("XDG_CONFIG_HOME", std::nullopt);
-    lock_file = RunLockFile(target()).value();
-  }
-  ASSERT_TRUE(lock_file);
-  {
-    FileLock other_run(*lock_file);
-    ASSERT_TRUE(Done(other_run.TryLock()));
-    for (const std::string command : {"backup", "restore", "compare", "clean"}) {
-      SCOPED_TRACE(command);
-      const CliResult refused = Run(command, {});
-      EXPECT_EQ(refused.status, 2);
-      EXPECT_EQ(refused.err, "korvisto-cli: " + TargetBusyText(target()) + "\n");
-    }
-    EXPECT_FALSE(fs::exists(copy_of("src/a.txt")));
+  ASSERT_EQ(chmod(target().c_str(), 0755), 0);
+  const std::string other_home = dir_ / "other-home";
+  MakeDirs(other_home);
+  ASSERT_EQ(chown(other_home.c_str(), kNobody, kNobody), 0);
+  testing::Environment other_env = Env();
+  other_env["HOME"] = other_home;
+  other_env["XDG_RUNTIME_DIR"] = std::nullopt;
+  const struct {
+    const char* name;
+    std::vector<std::string> launcher;
+  } cases[] = {
+      {"root with another HOME", {}},
+      {"another user", {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::optional<CliResult> refused;
+    pid_t running = 0;
+    // The pause in its scan keeps the backup working until it is killed; it holds the target
+    // folder before it says that it searches.
+    const CliResult killed =
+        Run("backup", {"--pause", "600000", "-v"}, [&](pid_t pid, const CliResult& so_far) {
+          if (refused || so_far.out.find(": Search files with Mask: ") == std::string::npos) return;
+          running = pid;
+          refused =
+              testing::RunCli({"backup", "--config", config()}, other_env, nullptr, "", c.launcher);
+          EXPECT_EQ(kill(pid, SIGKILL), 0);
+        });
+    ASSERT_TRUE(refused) << killed.out << killed.err;
+    EXPECT_EQ(killed.status, -1);
+    EXPECT_EQ(refused->status, 2);
+    const LockHolder holder{.pid = running,
+                            .program = "korvisto-cli",
+                            .user = testing::TestProcessHolder(getpid()).user};
+    EXPECT_EQ(refused->err, "korvisto-cli: " + TargetBusyText(target(), holder) + "\n");
+    EXPECT_FALSE(fs::exists(other_home + "/.config/Tandrel/korvisto/korvisto.ini"));
   }
   const CliResult done = Run("backup", {});
   EXPECT_EQ(done.status, 0) << done.err;

@@ -2,6 +2,7 @@
 // outputs of versions and restore-version after a backup replaced a file.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -10,9 +11,9 @@
 #include "cli/cli_fixture.h"
 #include "core/config/version_keeping.h"
 #include "core/platform/clock.h"
-#include "core/platform/file_lock.h"
+#include "core/platform/folder_lock.h"
 #include "core/runs/commands.h"
-#include "core/runs/run_lock.h"
+#include "support/lock_holders.h"
 #include "support/status_check.h"
 
 namespace korvisto {
@@ -349,19 +350,12 @@ TEST_F(CliVersionsTest, RestoreVersionWritesTheKeptFileBackBelowTheRoot) {
 TEST_F(CliVersionsTest, RestoreVersionWaitsForTheRunLock) {
   const std::string run = BackupAChange();
   ASSERT_FALSE(run.empty());
-  std::optional<std::string> lock_file;
-  {
-    // The environment of the runs: their per-user folder holds the lock.
-    const testing::ScopedEnv home_dir("HOME", home());
-    const testing::ScopedEnv config_home("XDG_CONFIG_HOME", std::nullopt);
-    lock_file = RunLockFile(target()).value();
-  }
-  ASSERT_TRUE(lock_file);
-  FileLock other_run(*lock_file);
-  ASSERT_TRUE(Done(other_run.TryLock()));
+  const Result<FolderLock> other_run = FolderLock::Take(target());
+  ASSERT_TRUE(Done(other_run));
   const CliResult refused = Run("restore-version", {dir_ / "src/a.txt", "--at", run});
   EXPECT_EQ(refused.status, 2);
-  EXPECT_EQ(refused.err, "korvisto-cli: " + TargetBusyText(target()) + "\n");
+  EXPECT_EQ(refused.err, "korvisto-cli: " +
+                             TargetBusyText(target(), testing::TestProcessHolder(getpid())) + "\n");
   EXPECT_EQ(ReadFile(dir_ / "src/a.txt"), "alpha, changed");
   EXPECT_EQ(ReadFile(copy_of("src/a.txt")), "alpha, changed");
 }

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/config/ini_document.h"
 #include "core/platform/os.h"
@@ -110,9 +111,10 @@ TEST_F(BackupOutcomeTest, ReadOnlyTargetStopsARunThatKeepsVersions) {
   ASSERT_EQ(BackupCommand(engine_, jobs_, config()), CommandOutcome::kCompleted);
   for (int i = 0; i < 10; ++i) WriteFile(src("f" + std::to_string(i) + ".txt"), "changed");
   settings_.Versionen = target() + "-versions";
+  testing::MakeDirs(settings_.Versionen);
   engine_.RunMessages = RunLog();
   FaultOs os;
-  os.FailFrom(OsCall::kMkdir, 1, EROFS, "-versions");
+  os.FailFrom(OsCall::kMkdir, 1, EROFS, "-versions/");
   {
     const ScopedOs installed(os);
     EXPECT_EQ(BackupCommand(engine_, jobs_, config()), CommandOutcome::kCompleted);
@@ -123,8 +125,8 @@ TEST_F(BackupOutcomeTest, ReadOnlyTargetStopsARunThatKeepsVersions) {
             1);
 }
 
-// A target folder that cannot be created gives the creation's reason, not that of the open
-// that follows it.
+// A target folder that cannot be created refuses the backup, which needs it for its lock, with
+// the creation's reason, not that of the open that follows it.
 TEST_F(BackupOutcomeTest, TargetThatCannotBeCreatedGivesTheCreationsReason) {
   WriteFile(src("a.txt"), "a");
   std::filesystem::remove_all(target());
@@ -133,13 +135,13 @@ TEST_F(BackupOutcomeTest, TargetThatCannotBeCreatedGivesTheCreationsReason) {
   os.FailFrom(OsCall::kMkdir, 1, EACCES, "/backup");
   {
     const ScopedOs installed(os);
-    EXPECT_EQ(BackupCommand(engine_, jobs_, config()), CommandOutcome::kCompleted);
+    EXPECT_EQ(BackupCommand(engine_, jobs_, config()), CommandOutcome::kRefused);
   }
   EXPECT_GE(os.Injected(OsCall::kMkdir), 1);
-  EXPECT_EQ(LinesWith("Error at: " + src("a.txt") + " → " + copy_of("a.txt") + " (" +
-                      std::strerror(EACCES) + ")"),
-            1);
-  EXPECT_EQ(LinesWith(std::strerror(ENOENT)), 0);
+  EXPECT_EQ(host_.errors,
+            std::vector<std::string>{"The folder " + target() +
+                                     " cannot be locked for the run: " + std::strerror(EACCES)});
+  EXPECT_EQ(engine_.RunMessages.Count(), 0);
   EXPECT_FALSE(DateWritten());
 }
 

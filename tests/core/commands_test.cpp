@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,12 +14,12 @@
 #include "core/base/date_time.h"
 #include "core/config/ini_document.h"
 #include "core/platform/clock.h"
-#include "core/platform/file_lock.h"
+#include "core/platform/folder_lock.h"
 #include "core/runs/message_file.h"
 #include "core/runs/restore_run.h"
-#include "core/runs/run_lock.h"
 #include "support/engine_fixture.h"
 #include "support/fault_os.h"
+#include "support/lock_holders.h"
 
 namespace korvisto {
 namespace {
@@ -37,9 +38,8 @@ class CommandsTest : public testing::EngineFixture {
   std::string config() const { return dir_ / "korvisto.ini"; }
   bool DateWritten() const { return IniDocument::Load(config()).ValueExists("Backup", "Datum"); }
 
-  // The run lock lives in the fake home's per-user folder.
+  // Nothing a command does reaches the real home folder.
   testing::FakeHome home_;
-  testing::ScopedEnv runtime_{"XDG_RUNTIME_DIR", std::nullopt};
 };
 
 TEST_F(CommandsTest, BacksUpWritesTheDateAndLogsInOrder) {
@@ -275,27 +275,59 @@ TEST_F(CommandsTest, SelectiveRestoreUsesTheRootFolderWithoutBlanks) {
   EXPECT_TRUE(std::filesystem::is_empty(dir_ / "work"));
 }
 
+// A child process that runs `run`, which calls the function it is given once the child holds
+// what the test needs: the child says so on a pipe, and goes on when the test lets it.
+class PausedChild {
+ public:
+  explicit PausedChild(const std::function<bool(const std::function<void()>& held)>& run) {
+    EXPECT_EQ(pipe(taken_), 0);
+    EXPECT_EQ(pipe(release_), 0);
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(taken_[0]);
+      close(release_[1]);
+      const bool ok = run([this] {
+        char byte = 0;
+        if (write(taken_[1], "t", 1) != 1 || read(release_[0], &byte, 1) != 1) _exit(1);
+      });
+      _exit(ok ? 0 : 1);
+    }
+    close(taken_[1]);
+    close(release_[0]);
+    char byte = 0;
+    EXPECT_EQ(read(taken_[0], &byte, 1), 1) << "the child did not get as far";
+  }
+  ~PausedChild() {
+    close(taken_[0]);
+    close(release_[1]);
+  }
+  pid_t pid() const { return pid_; }
+
+  // Lets the child go on; returns whether it exited with success.
+  bool Finish() {
+    EXPECT_EQ(write(release_[1], "r", 1), 1);
+    int status = -1;
+    EXPECT_EQ(waitpid(pid_, &status, 0), pid_);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
+
+ private:
+  int taken_[2];
+  int release_[2];
+  pid_t pid_;
+};
+
 // While another process runs on the same target folder, every command is refused before it
-// changes anything.
+// changes anything, naming that process.
 TEST_F(CommandsTest, CommandsAreRefusedWhileAnotherRunHoldsTheTarget) {
   testing::MakeDirs(dir_ / "backup");
-  const std::string lock_file = RunLockFile(dir_ / "backup/").value();
-  int taken[2];
-  int release[2];
-  ASSERT_EQ(pipe(taken), 0);
-  ASSERT_EQ(pipe(release), 0);
-  const pid_t child = fork();
-  if (child == 0) {
-    FileLock lock(lock_file);
-    char byte = 0;
-    const bool ok =
-        !lock.TryLock() && write(taken[1], "t", 1) == 1 && read(release[0], &byte, 1) == 1;
-    _exit(ok ? 0 : 1);
-  }
-  char byte = 0;
-  ASSERT_EQ(read(taken[0], &byte, 1), 1);
+  PausedChild child([this](const std::function<void()>& held) {
+    const Result<FolderLock> lock = FolderLock::Take(dir_ / "backup/");
+    if (lock) held();
+    return lock.ok();
+  });
 
-  const std::string busy = TargetBusyText(dir_ / "backup");
+  const std::string busy = TargetBusyText(dir_ / "backup", testing::TestProcessHolder(child.pid()));
   EXPECT_EQ(BackupCommand(engine_, jobs_, config()), CommandOutcome::kBusy);
   EXPECT_EQ(CompareCommand(engine_, jobs_), CommandOutcome::kBusy);
   EXPECT_EQ(RestoreCommand(engine_, jobs_,
@@ -311,11 +343,39 @@ TEST_F(CommandsTest, CommandsAreRefusedWhileAnotherRunHoldsTheTarget) {
   EXPECT_FALSE(DateWritten());
   EXPECT_EQ(engine_.RunMessages.Count(), 0);
 
-  ASSERT_EQ(write(release[1], "r", 1), 1);
-  int status = -1;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  for (int fd : {taken[0], taken[1], release[0], release[1]}) close(fd);
+  EXPECT_TRUE(child.Finish());
+  EXPECT_EQ(BackupCommand(engine_, jobs_, config()), CommandOutcome::kCompleted);
+  EXPECT_EQ(ReadFile(copy_of("a.doc")), "a");
+}
+
+// Two targets that share a versions folder: while a backup into one keeps its versions there, a
+// backup or clean of the other is refused; a compare, which keeps none, goes on.
+TEST_F(CommandsTest, TwoTargetsSharingAVersionsFolderTakeTurns) {
+  const std::string versions = dir_ / "versions";
+  testing::MakeDirs(versions);
+  settings_.Versionen = versions;
+  testing::MakeDirs(dir_ / "other");
+  PausedChild child([&](const std::function<void()>& held) {
+    jobs_.Zielverzeichnis = dir_ / "other";
+    host_.on_process_messages = [&] {
+      host_.on_process_messages = nullptr;
+      held();
+    };
+    return BackupCommand(engine_, jobs_, config()) == CommandOutcome::kCompleted;
+  });
+
+  testing::MakeDirs(target());
+  EXPECT_EQ(BackupCommand(engine_, jobs_, config()), CommandOutcome::kBusy);
+  EXPECT_EQ(
+      CleanCommand(engine_, jobs_, [this] { return std::optional<std::string>(dir_.path()); }),
+      CommandOutcome::kBusy);
+  const std::string busy =
+      TargetBusyText(versions, testing::TestProcessHolder(child.pid()), HeldFolder::kVersions);
+  EXPECT_EQ(host_.errors, std::vector<std::string>(2, busy));
+  EXPECT_FALSE(std::filesystem::exists(copy_of("a.doc")));
+  EXPECT_EQ(CompareCommand(engine_, jobs_), CommandOutcome::kCompleted);
+
+  EXPECT_TRUE(child.Finish());
   EXPECT_EQ(BackupCommand(engine_, jobs_, config()), CommandOutcome::kCompleted);
   EXPECT_EQ(ReadFile(copy_of("a.doc")), "a");
 }

@@ -4,18 +4,19 @@
 #include "core/runs/version_restore.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "core/platform/clock.h"
-#include "core/platform/file_lock.h"
+#include "core/platform/folder_lock.h"
 #include "core/runs/backup_run.h"
 #include "core/runs/commands.h"
-#include "core/runs/run_lock.h"
 #include "core/runs/versions.h"
 #include "support/engine_fixture.h"
+#include "support/lock_holders.h"
 #include "support/status_check.h"
 #include "support/temp_dir.h"
 
@@ -228,16 +229,14 @@ TEST_F(VersionRestoreTest, AVersionToLookAtIsAReadOnlyCopy) {
 // While another run holds the target folder, nothing is written and the host is told why.
 TEST_F(VersionRestoreTest, AnotherRunOnTheTargetWritesNothing) {
   const KeptVersion first = ThreeStates("a.txt").front();
-  const std::optional<std::string> lock_file = RunLockFile(target()).value();
-  ASSERT_TRUE(lock_file);
-  FileLock other_run(*lock_file);
-  ASSERT_TRUE(Done(other_run.TryLock()));
+  const Result<FolderLock> other_run = FolderLock::Take(target());
+  ASSERT_TRUE(Done(other_run));
   EXPECT_EQ(RestoreKeptVersion(engine_, target(), first, "/", src("a.txt")),
             VersionRestoreOutcome::kNotRun);
   EXPECT_EQ(ReadFile(src("a.txt")), "three");
   EXPECT_EQ(ReadFile(copy_of("a.txt")), "three");
   ASSERT_FALSE(host_.errors.empty());
-  EXPECT_EQ(host_.errors.back(), TargetBusyText(target()));
+  EXPECT_EQ(host_.errors.back(), TargetBusyText(target(), testing::TestProcessHolder(getpid())));
 }
 
 }  // namespace

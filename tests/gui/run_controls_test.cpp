@@ -16,7 +16,6 @@
 
 #include "core/platform/file_copy.h"
 #include "core/platform/os.h"
-#include "core/runs/run_lock.h"
 #include "gui/main_window.h"
 #include "gui/run_status_bar.h"
 #include "support/manual_clock.h"
@@ -29,14 +28,11 @@ class RunControlsWindowTest : public testing::WindowTest {
  protected:
   QString Label(const char* name) { return Child<QLabel>(name)->text(); }
 
-  // The files below the target folder besides its run lock, as paths.
+  // The files below the target folder, as paths.
   std::set<std::string> FilesInBackup() {
-    const std::optional<std::string> lock = RunLockFile(Backup()).value();
     std::set<std::string> files;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(Backup())) {
-      if (entry.is_regular_file() && (!lock || entry.path() != *lock)) {
-        files.insert(entry.path().string());
-      }
+      if (entry.is_regular_file()) files.insert(entry.path().string());
     }
     return files;
   }

@@ -12,8 +12,6 @@
 
 namespace korvisto {
 
-std::string UserId() { return std::to_string(getuid()); }
-
 std::string HomeFolder() {
   if (const char* home = std::getenv("HOME"); home != nullptr && *home == '/') return home;
   std::vector<char> buffer(16384);

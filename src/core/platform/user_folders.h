@@ -21,7 +21,4 @@ std::string SpecialFolderPath(SpecialFolder folder);
 // neither is known. No trailing "/".
 std::string HomeFolder();
 
-// The id of the user the process runs as (its real user id), in decimal.
-std::string UserId();
-
 }  // namespace korvisto

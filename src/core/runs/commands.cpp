@@ -2,13 +2,14 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "core/base/path_utils.h"
 #include "core/config/backup_date.h"
 #include "core/config/file_error.h"
 #include "core/config/version_keeping.h"
 #include "core/platform/clock.h"
-#include "core/platform/file_lock.h"
 #include "core/platform/file_primitives.h"
 #include "core/platform/file_system.h"
 #include "core/platform/user_folders.h"
@@ -18,7 +19,6 @@
 #include "core/runs/job_scan.h"
 #include "core/runs/restore_run.h"
 #include "core/runs/restore_scan.h"
-#include "core/runs/run_lock.h"
 
 namespace korvisto {
 namespace {
@@ -93,8 +93,10 @@ template <typename Scan>
 CommandOutcome Restore(Engine& engine, const JobList& jobs, int32_t mode, const std::string& root,
                        const Scan& scan, const ConfirmRestore& confirm) {
   Host& host = engine.host();
-  std::optional<FileLock> lock;
-  if (const auto problem = TakeRunLock(host, jobs.Zielverzeichnis, lock)) return *problem;
+  RunLock lock;
+  if (const auto problem = TakeRunLock(engine, jobs.Zielverzeichnis, RunFolders::kTarget, lock)) {
+    return *problem;
+  }
   BusyScope busy(host);
   host.SetCaption("Search for Files for Restore");
   engine.ResetFileList();
@@ -126,28 +128,40 @@ CommandOutcome Restore(Engine& engine, const JobList& jobs, int32_t mode, const 
 
 }  // namespace
 
-std::string TargetBusyText(const std::string& folder) {
-  return "Another run is working on the target folder " + folder +
+std::string TargetBusyText(const std::string& folder, const std::optional<LockHolder>& holder,
+                           HeldFolder which) {
+  std::string by;
+  if (holder) {
+    by = " (process " + std::to_string(holder->pid);
+    if (!holder->program.empty()) by += ", " + holder->program + " of " + holder->user;
+    by += ")";
+  }
+  return std::string("Another run is working on the ") +
+         (which == HeldFolder::kTarget ? "target" : "versions") + " folder " + folder + by +
          ". Try again when it has finished.";
 }
 
-std::optional<CommandOutcome> TakeRunLock(Host& host, const std::string& target,
-                                          std::optional<FileLock>& lock) {
-  const Result<std::string> file = RunLockFile(target);
-  if (!file) {
-    host.ShowError("No folder for the run lock of " + target +
-                   " can be made: " + FailureText(file.failure()));
-    return CommandOutcome::kRefused;
+std::optional<CommandOutcome> TakeRunLock(const Engine& engine, const std::string& target,
+                                          RunFolders folders, RunLock& lock) {
+  std::vector<std::pair<std::string, HeldFolder>> held = {{target, HeldFolder::kTarget}};
+  const std::string versions = VersionsFolderPath(engine.settings().Versionen, HomeFolder());
+  if (folders == RunFolders::kTargetAndVersions && !versions.empty()) {
+    held.emplace_back(versions, HeldFolder::kVersions);
   }
-  lock.emplace(*file);
-  const Status taken = lock->TryLock();
-  if (!taken) return std::nullopt;
-  if (IsSystemError(taken, EWOULDBLOCK)) {
-    host.ShowError(TargetBusyText(target));
-    return CommandOutcome::kBusy;
+  for (const auto& [folder, which] : held) {
+    Result<FolderLock> taken = FolderLock::Take(folder);
+    if (taken) {
+      lock.push_back(*std::move(taken));
+    } else if (IsSystemError(taken.status(), EWOULDBLOCK)) {
+      engine.host().ShowError(TargetBusyText(folder, FolderLockHolder(folder), which));
+      return CommandOutcome::kBusy;
+    } else {
+      engine.host().ShowError("The folder " + folder +
+                              " cannot be locked for the run: " + ReasonText(taken.failure()));
+      return CommandOutcome::kRefused;
+    }
   }
-  host.ShowError("The run lock " + *file + " cannot be taken: " + ReasonText(*taken));
-  return CommandOutcome::kRefused;
+  return std::nullopt;
 }
 
 CommandOutcome BackupCommand(Engine& engine, JobList& jobs, const std::string& config_file_name) {
@@ -155,8 +169,11 @@ CommandOutcome BackupCommand(Engine& engine, JobList& jobs, const std::string& c
   if (const auto problem = TargetFolderProblem(host, jobs)) return *problem;
   if (!VersionsFolderAccepted(engine, jobs)) return CommandOutcome::kRefused;
   if (const auto problem = VersionsFolderMissing(engine)) return *problem;
-  std::optional<FileLock> lock;
-  if (const auto problem = TakeRunLock(host, jobs.Zielverzeichnis, lock)) return *problem;
+  RunLock lock;
+  if (const auto problem =
+          TakeRunLock(engine, jobs.Zielverzeichnis, RunFolders::kTargetAndVersions, lock)) {
+    return *problem;
+  }
   engine.AbortRun = false;
   {
     BusyScope busy(host);
@@ -230,8 +247,10 @@ CommandOutcome CompareCommand(Engine& engine, JobList& jobs) {
     host.SetCaption("Nothing compared: the target folder is missing");
     return CommandOutcome::kCompleted;
   }
-  std::optional<FileLock> lock;
-  if (const auto problem = TakeRunLock(host, jobs.Zielverzeichnis, lock)) return *problem;
+  RunLock lock;
+  if (const auto problem = TakeRunLock(engine, jobs.Zielverzeichnis, RunFolders::kTarget, lock)) {
+    return *problem;
+  }
   host.SetCaption("Search for Files for Compare");
   engine.AbortRun = false;
   host.StopTimer();
@@ -258,8 +277,11 @@ CommandOutcome CleanCommand(Engine& engine, JobList& jobs,
   }
   if (!VersionsFolderAccepted(engine, jobs)) return CommandOutcome::kRefused;
   if (const auto problem = VersionsFolderMissing(engine)) return *problem;
-  std::optional<FileLock> lock;
-  if (const auto problem = TakeRunLock(host, jobs.Zielverzeichnis, lock)) return *problem;
+  RunLock lock;
+  if (const auto problem =
+          TakeRunLock(engine, jobs.Zielverzeichnis, RunFolders::kTargetAndVersions, lock)) {
+    return *problem;
+  }
   host.SetCaption("Search for Files for Clean/Delete");
   host.StopTimer();
   TidyJobList(jobs);

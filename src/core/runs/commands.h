@@ -8,9 +8,11 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/config/job_list.h"
-#include "core/platform/file_lock.h"
+#include "core/platform/folder_lock.h"
+#include "core/platform/lock_holder.h"
 #include "core/runs/engine.h"
 #include "core/runs/restore_run.h"
 
@@ -29,23 +31,43 @@ enum class CommandOutcome {
 inline constexpr const char* kNoRestoreFolderText =
     "No folder is given to restore. Choose a source folder or a folder of the backup.";
 
-// The text with which a command refuses a target folder that another run is working on.
-std::string TargetBusyText(const std::string& folder);
+// The folders that a run holds for its whole command, so that no other run of any user works on
+// them at once (FolderLock): two runs on one target folder would read copies half replaced and
+// write over each other's work, two targets that share a versions folder would write the same
+// run folder of versions.
+enum class RunFolders {
+  kTarget,             // compare and restore: the target folder
+  kTargetAndVersions,  // backup, clean and a version's restore: also the versions folder, when set
+};
 
-// Takes the run lock of the folder `target` (RunLockFile) into `lock` (empty on entry), as every
-// command below does: returns kBusy when another run holds it (TargetBusyText shown with
-// host.ShowError), kRefused when the lock file cannot be made or taken (why, shown), or nullopt
-// when `lock` holds it.
-std::optional<CommandOutcome> TakeRunLock(Host& host, const std::string& target,
-                                          std::optional<FileLock>& lock);
+// The locks a command holds until its end, one per folder of its RunFolders.
+using RunLock = std::vector<FolderLock>;
+
+// Which folder of a run another run holds.
+enum class HeldFolder { kTarget, kVersions };
+
+// The text with which a command refuses a folder that another run is working on: "Another run is
+// working on the target folder FOLDER (process PID, PROGRAM of USER). Try again when it has
+// finished.", "versions folder" with kVersions, the holder's part as much of it as is known and
+// none without a holder.
+std::string TargetBusyText(const std::string& folder, const std::optional<LockHolder>& holder,
+                           HeldFolder which = HeldFolder::kTarget);
+
+// Takes the locks of `folders` of the run on the folder `target` into `lock` (empty on entry):
+// the target folder's first, then the versions folder's (the settings' Versionen), each made when
+// missing as FolderLock does. Returns kBusy when another run holds one (TargetBusyText, with its
+// holder, shown with engine.host().ShowError), kRefused when one cannot be made or locked (why,
+// shown), or nullopt when `lock` holds them all.
+std::optional<CommandOutcome> TakeRunLock(const Engine& engine, const std::string& target,
+                                          RunFolders folders, RunLock& lock);
 
 // Every command first refuses a blank target folder (host.ShowError, kRefused) and asks the host
 // when the target folder is missing (Abort ends the command with nothing changed,
 // kTargetMissing). Backup and Clean then refuse a versions folder that VersionsFolderProblem
 // rejects (host.ShowError, kRefused). Once it knows what to do (after its dialog, if it has one),
-// it takes the run lock of the target folder (RunLockFile) for the rest of the command: when
-// another run holds it, the command shows TargetBusyText (host.ShowError) and ends with kBusy; when
-// the lock file cannot be made, it shows why and ends with kRefused.
+// it takes the run lock (TakeRunLock; Backup and Clean with the versions folder) for the rest of
+// the command: when another run holds it, the command shows TargetBusyText (host.ShowError) and
+// ends with kBusy; when it cannot be taken, it shows why and ends with kRefused.
 
 // Backup: clears AbortRun, busy, "Search for File to Backup", stops the timer, scans the rows
 // (ScanJobRows, excluded rows skipped; an abort ends the command with the stop line, kRunStopped,

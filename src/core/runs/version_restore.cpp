@@ -9,7 +9,6 @@
 #include "core/base/path_utils.h"
 #include "core/platform/clock.h"
 #include "core/platform/file_copy.h"
-#include "core/platform/file_lock.h"
 #include "core/platform/file_primitives.h"
 #include "core/platform/file_system.h"
 #include "core/platform/link_way.h"
@@ -177,8 +176,10 @@ Result<std::string> ReadOnlyCopy(const KeptVersion& version, const std::string& 
 VersionRestoreOutcome RestoreKeptVersion(Engine& engine, const std::string& target,
                                          const KeptVersion& version, const std::string& root,
                                          const std::string& place) {
-  std::optional<FileLock> lock;
-  if (TakeRunLock(engine.host(), target, lock)) return VersionRestoreOutcome::kNotRun;
+  RunLock lock;
+  if (TakeRunLock(engine, target, RunFolders::kTargetAndVersions, lock)) {
+    return VersionRestoreOutcome::kNotRun;
+  }
   // Back at its source place, the version is what the next backup must find in the mirror: else
   // the rejected content, newer there, would stay the only copy the backup holds. The mirror
   // follows first, keeping the current file as a version, so that a stop between the steps

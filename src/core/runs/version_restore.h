@@ -73,22 +73,23 @@ FoundVersion FindKeptVersion(const VersionPlaces& places, const std::string& sta
 Result<std::string> ReadOnlyCopy(const KeptVersion& version, const std::string& folder);
 
 enum class VersionRestoreOutcome {
-  kNotRun,    // nothing was written: another run holds the target folder, or its lock cannot
-              // be taken (said through the host)
+  kNotRun,    // nothing was written: another run holds the target or versions folder, or the
+              // lock cannot be taken (said through the host)
   kFailed,    // a copy, keeping a version or writing to disk failed (reported as events)
   kRestored,  // everything was written and reached the disk
 };
 
 // Writes `version` to the file `place` below the folder `root` (a restore's root: links owned by
 // root or the user are followed above the place), replacing a file there, with the copy step's
-// rules (RunTarget::Copy), once the run lock of `target` is taken (TakeRunLock). When `place` is
-// the version's own source, the mirror follows first, so that the next backup finds the restored
-// content there and nothing is lost: a source file that the last backup has not seen (DecideBackup
-// would copy it) is backed up into the mirror, the copy it replaces kept as a version; then the
-// version replaces the mirror's copy, which is kept as a version of a run of this moment (the
-// current file thus always lies in the versions folder); the end of each prunes the versions
-// folder as a backup's end does. A failure in these steps writes nothing to `place`. Events go
-// to `engine` as the runs' events; the versions kept follow the engine's settings.
+// rules (RunTarget::Copy), once the run lock of `target` and the versions folder is taken
+// (TakeRunLock with kTargetAndVersions). When `place` is the version's own source, the mirror
+// follows first, so that the next backup finds the restored content there and nothing is lost: a
+// source file that the last backup has not seen (DecideBackup would copy it) is backed up into the
+// mirror, the copy it replaces kept as a version; then the version replaces the mirror's copy,
+// which is kept as a version of a run of this moment (the current file thus always lies in the
+// versions folder); the end of each prunes the versions folder as a backup's end does. A failure in
+// these steps writes nothing to `place`. Events go to `engine` as the runs' events; the versions
+// kept follow the engine's settings.
 VersionRestoreOutcome RestoreKeptVersion(Engine& engine, const std::string& target,
                                          const KeptVersion& version, const std::string& root,
                                          const std::string& place);
