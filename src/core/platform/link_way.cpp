@@ -14,25 +14,20 @@
 namespace korvisto {
 namespace {
 
-// As many links as the kernel follows in one look-up (MAXSYMLINKS).
-constexpr int kMaxLinks = 40;
-
-Result<std::string> LinkText(int folder_fd, const std::string& name) {
-  std::string text(PATH_MAX, '\0');
-  const ssize_t length = CurrentOs().ReadlinkAt(folder_fd, name.c_str(), text.data(), text.size());
-  if (length < 0) return Failure::System(errno);
-  if (length == 0 || static_cast<size_t>(length) >= text.size()) {
-    return Failure::System(ENAMETOOLONG);
-  }
-  text.resize(static_cast<size_t>(length));
-  return text;
-}
-
 UniqueFd OpenRoot() {
   return UniqueFd(CurrentOs().OpenAt(AT_FDCWD, "/", O_PATH | O_DIRECTORY | O_CLOEXEC, 0));
 }
 
 }  // namespace
+
+Result<std::string> LinkText(int folder_fd, const std::string& name) {
+  std::string text(PATH_MAX, '\0');
+  const ssize_t length = CurrentOs().ReadlinkAt(folder_fd, name.c_str(), text.data(), text.size());
+  if (length < 0) return Failure::System(errno);
+  if (static_cast<size_t>(length) >= text.size()) return Failure::System(ENAMETOOLONG);
+  text.resize(static_cast<size_t>(length));
+  return text;
+}
 
 Result<LinkWay> FollowLinks(int folder_fd, const std::string& name) {
   Os& os = CurrentOs();

@@ -13,6 +13,13 @@
 
 namespace korvisto {
 
+// As many links as the kernel follows in one look-up (MAXSYMLINKS): past them, ELOOP.
+inline constexpr int kMaxLinks = 40;
+
+// The text of the link `name` in the folder open at `folder_fd` (AT_FDCWD: `name` is a path).
+// Fails as readlink(2) does, and with ENAMETOOLONG for a text of PATH_MAX bytes or more.
+Result<std::string> LinkText(int folder_fd, const std::string& name);
+
 struct LinkWay {
   FileStat end;                    // what the entry leads to, every link followed
   std::vector<uid_t> link_owners;  // the owner of each link met on the way, in the order met

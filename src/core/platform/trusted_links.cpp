@@ -5,29 +5,21 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <vector>
 
+#include "core/base/path_utils.h"
+#include "core/platform/link_way.h"
 #include "core/platform/os.h"
 
 namespace korvisto {
 namespace {
 
-// As many links as the system follows in one path before it gives up with ELOOP.
-constexpr int kMaxLinks = 40;
-
 bool TrustedOwner(uid_t owner) { return owner == 0 || owner == geteuid(); }
 
 // Puts the names of `path` on `names`, a stack whose top is the name to look at next.
 void PushNames(const std::string& path, std::vector<std::string>& names) {
-  size_t end = path.size();
-  while (end > 0) {
-    const size_t slash = path.rfind('/', end - 1);
-    const size_t start = slash == std::string::npos ? 0 : slash + 1;
-    if (end > start) names.push_back(path.substr(start, end - start));
-    if (slash == std::string::npos) break;
-    end = slash;
-  }
+  const std::vector<std::string> parts = PathNames(path);
+  names.insert(names.end(), parts.rbegin(), parts.rend());
 }
 
 std::string Joined(const std::string& folder, const std::string& name) {
@@ -46,15 +38,6 @@ void GoUp(std::string& reached) {
   } else {
     reached.resize(slash == 0 ? 1 : slash);
   }
-}
-
-// The text of the link at `path`.
-Result<std::string> LinkText(const std::string& path) {
-  std::string text(PATH_MAX, '\0');
-  const ssize_t length = CurrentOs().ReadlinkAt(AT_FDCWD, path.c_str(), text.data(), text.size());
-  if (length < 0) return Failure::System(errno, path);
-  text.resize(static_cast<size_t>(length));
-  return text;
 }
 
 }  // namespace
@@ -84,8 +67,8 @@ Result<std::string> FollowTrustedLinks(const std::string& path, FinalLink final_
     }
     if (!TrustedOwner(st.st_uid)) return Failure::LinkOfAnotherUser(path, next);
     if (++links > kMaxLinks) return Failure::System(ELOOP, path);
-    const Result<std::string> text = LinkText(next);
-    if (!text) return text.failure();
+    Result<std::string> text = LinkText(AT_FDCWD, next);
+    if (!text) return Failure::System(text.failure().error, next);
     if (text->starts_with('/')) reached = "/";
     PushNames(*text, names);
   }
