@@ -1,6 +1,6 @@
 // A backup onto an exFAT file system through its FUSE driver, the way USB sticks are used: whole
-// seconds for times, no Unix owners or permission bits. Needs root, /dev/fuse, a loop device
-// and the Debian packages exfatprogs and exfat-fuse (scripts/install-deps); skipped elsewhere.
+// seconds for times, no Unix owners or permission bits (MountedTarget: skipped where the machine
+// cannot mount one).
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "cli/cli_fixture.h"
+#include "support/mounted_target.h"
 
 namespace korvisto {
 namespace {
@@ -24,81 +25,10 @@ using testing::TempDir;
 using testing::WriteFile;
 namespace fs = std::filesystem;
 
-// Runs `command` in a shell, its output discarded; returns whether it exited with 0.
-bool Succeeds(const std::string& command) {
-  return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-// The first line that `command` prints; nullopt when it fails.
-std::optional<std::string> FirstLine(const std::string& command) {
-  FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
-  if (pipe == nullptr) return std::nullopt;
-  std::array<char, 256> line{};
-  const bool read = std::fgets(line.data(), line.size(), pipe) != nullptr;
-  if (pclose(pipe) != 0 || !read) return std::nullopt;
-  std::string text = line.data();
-  while (!text.empty() && text.back() == '\n') text.pop_back();
-  return text;
-}
-
-// Why this machine cannot mount an exFAT image through FUSE; "" when it can try.
-std::string MountUnavailable() {
-  if (geteuid() != 0) return "mounting needs root";
-  if (!fs::exists("/dev/fuse")) return "no /dev/fuse";
-  for (const char* tool : {"mkfs.exfat", "mount.exfat-fuse", "losetup", "umount"}) {
-    if (!Succeeds(std::string("command -v ") + tool)) {
-      return std::string(tool) + " is missing (scripts/install-deps installs it)";
-    }
-  }
-  return {};
-}
-
-// An exFAT image on a loop device, mounted through FUSE for the object's lifetime; unmounted and
-// detached however the test ends.
-class ExfatMount {
- public:
-  explicit ExfatMount(const TempDir& dir) : image_(dir / "exfat.img"), mount_point_(dir / "stick") {
-    fs::create_directory(mount_point_);
-    if (!Succeeds("truncate -s 64M " + image_) || !Succeeds("mkfs.exfat " + image_)) {
-      problem_ = "the exFAT image cannot be made";
-      return;
-    }
-    const std::optional<std::string> device = FirstLine("losetup --find --show " + image_);
-    if (!device) {
-      problem_ = "no loop device can be set up";
-      return;
-    }
-    device_ = *device;
-    if (!Succeeds("mount.exfat-fuse " + device_ + " " + mount_point_)) {
-      problem_ = "mount.exfat-fuse failed";
-      return;
-    }
-    mounted_ = true;
-  }
-  ~ExfatMount() {
-    if (mounted_ && !Succeeds("umount " + mount_point_)) Succeeds("umount -l " + mount_point_);
-    if (!device_.empty()) Succeeds("losetup -d " + device_);
-  }
-  ExfatMount(const ExfatMount&) = delete;
-  ExfatMount& operator=(const ExfatMount&) = delete;
-
-  // Why the mount is not there; "" when it is.
-  const std::string& problem() const { return problem_; }
-  const std::string& path() const { return mount_point_; }
-
- private:
-  std::string image_;
-  std::string mount_point_;
-  std::string device_;
-  bool mounted_ = false;
-  std::string problem_;
-};
-
 class CliExfatTest : public testing::CliTreeTest {};
 
 TEST_F(CliExfatTest, SecondBackupOntoAnExfatStickCopiesNothing) {
-  if (const std::string why = MountUnavailable(); !why.empty()) GTEST_SKIP() << why;
-  const ExfatMount stick(dir_);
+  const testing::MountedTarget stick(dir_, testing::MountKind::kExfat);
   if (!stick.problem().empty()) GTEST_SKIP() << stick.problem();
   const std::string target = stick.path() + "/backup";
   std::string text = ReadFile(config());
@@ -131,8 +61,7 @@ TEST_F(CliExfatTest, SecondBackupOntoAnExfatStickCopiesNothing) {
 // A restore onto a stick: exFAT offers neither a rename that refuses an existing name nor hard
 // links, and a restored file must still never replace one that is there.
 TEST_F(CliExfatTest, RestoreOntoAnExfatStickWritesMissingFilesAndKeepsOthers) {
-  if (const std::string why = MountUnavailable(); !why.empty()) GTEST_SKIP() << why;
-  const ExfatMount stick(dir_);
+  const testing::MountedTarget stick(dir_, testing::MountKind::kExfat);
   if (!stick.problem().empty()) GTEST_SKIP() << stick.problem();
   fs::remove(dir_ / "src/caf\xE9.txt");
   ASSERT_EQ(Run("backup", {"--yes"}).status, 0);
@@ -148,8 +77,7 @@ TEST_F(CliExfatTest, RestoreOntoAnExfatStickWritesMissingFilesAndKeepsOthers) {
 // A versions folder on another file system than the target: the old copy cannot get a second
 // name there and is copied, keeping its content and time.
 TEST_F(CliExfatTest, VersionsOnAnotherFileSystemAreCopies) {
-  if (const std::string why = MountUnavailable(); !why.empty()) GTEST_SKIP() << why;
-  const ExfatMount stick(dir_);
+  const testing::MountedTarget stick(dir_, testing::MountKind::kExfat);
   if (!stick.problem().empty()) GTEST_SKIP() << stick.problem();
   const std::string versions = stick.path() + "/versions";
   const CliResult set = Run("set", {"versions", versions});
