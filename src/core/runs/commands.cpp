@@ -1,5 +1,7 @@
 #include "core/runs/commands.h"
 
+#include <fcntl.h>
+
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -10,6 +12,7 @@
 #include "core/config/file_error.h"
 #include "core/config/version_keeping.h"
 #include "core/platform/clock.h"
+#include "core/platform/descriptor.h"
 #include "core/platform/file_primitives.h"
 #include "core/platform/file_system.h"
 #include "core/platform/user_folders.h"
@@ -83,6 +86,13 @@ bool RestoreRootAccepted(const Engine& engine, const std::string& root) {
   return false;
 }
 
+// Learns what the backup's file system can hold (engine.BackupTraits), once the run holds the
+// backup's folder.
+void ProbeBackupFolder(Engine& engine, const std::string& target) {
+  const UniqueFd folder(open(target.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  engine.BackupTraits = folder.get() >= 0 ? ProbeTarget(folder.get()) : TargetTraits{};
+}
+
 CommandOutcome Outcome(const Engine& engine) {
   return engine.AbortRun ? CommandOutcome::kAborted : CommandOutcome::kCompleted;
 }
@@ -97,6 +107,7 @@ CommandOutcome Restore(Engine& engine, const JobList& jobs, int32_t mode, const 
   if (const auto problem = TakeRunLock(engine, jobs.Zielverzeichnis, RunFolders::kTarget, lock)) {
     return *problem;
   }
+  ProbeBackupFolder(engine, jobs.Zielverzeichnis);
   BusyScope busy(host);
   host.SetCaption("Search for Files for Restore");
   engine.ResetFileList();
@@ -174,6 +185,7 @@ CommandOutcome BackupCommand(Engine& engine, JobList& jobs, const std::string& c
           TakeRunLock(engine, jobs.Zielverzeichnis, RunFolders::kTargetAndVersions, lock)) {
     return *problem;
   }
+  ProbeBackupFolder(engine, jobs.Zielverzeichnis);
   engine.AbortRun = false;
   {
     BusyScope busy(host);
@@ -251,6 +263,7 @@ CommandOutcome CompareCommand(Engine& engine, JobList& jobs) {
   if (const auto problem = TakeRunLock(engine, jobs.Zielverzeichnis, RunFolders::kTarget, lock)) {
     return *problem;
   }
+  ProbeBackupFolder(engine, jobs.Zielverzeichnis);
   host.SetCaption("Search for Files for Compare");
   engine.AbortRun = false;
   host.StopTimer();
@@ -282,6 +295,7 @@ CommandOutcome CleanCommand(Engine& engine, JobList& jobs,
           TakeRunLock(engine, jobs.Zielverzeichnis, RunFolders::kTargetAndVersions, lock)) {
     return *problem;
   }
+  ProbeBackupFolder(engine, jobs.Zielverzeichnis);
   host.SetCaption("Search for Files for Clean/Delete");
   host.StopTimer();
   TidyJobList(jobs);

@@ -19,6 +19,7 @@
 #include "core/base/locale.h"
 #include "core/base/text_arena.h"
 #include "core/config/settings.h"
+#include "core/platform/target_traits.h"
 #include "core/runs/run_log.h"
 #include "core/scan/catalogue.h"
 #include "core/scan/content_prefetch.h"
@@ -53,6 +54,9 @@ class Engine {
   // For a restore, the backup folder that the catalogue was scanned from, ending in "/" (for a
   // restore of one folder, that folder's copy in the backup); unused by the other commands.
   std::string SourceBase;
+  // What the file system of the backup (the job list's target folder) can hold, probed when a
+  // command starts (ProbeTarget); how names are stored there follows from its NameRules.
+  TargetTraits BackupTraits;
   std::vector<std::string> ExcludedFolders;
   RunLog RunMessages;
   RunTally Tally;  // what the current command did, counted from its events
