@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <exception>
@@ -194,10 +195,21 @@ bool SameLengthAndTime(const struct stat& a, const struct stat& b) {
          a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
 }
 
+// The permission bits that SourceModes::kGuessed gives a copy of the file open at `fd`.
+mode_t GuessedMode(int fd) {
+  std::array<char, 4> start{};
+  const ssize_t got = CurrentOs().Pread(fd, start.data(), start.size(), 0);
+  const std::string_view begins(start.data(), got > 0 ? static_cast<size_t>(got) : 0);
+  const bool program = begins.starts_with("#!") || begins.starts_with(
+                                                       "\x7f"
+                                                       "ELF");
+  return (program ? 0777 : 0666) & ~ProcessUmask();
+}
+
 Result<RefusedAttributes> CopyOpenOrFail(const UniqueFd& in, int folder_fd, const std::string& name,
                                          ExistingTarget existing,
                                          const std::optional<FileStat>& scanned,
-                                         CloneRefusals* clone_refusals) {
+                                         CloneRefusals* clone_refusals, SourceModes modes) {
   Os& os = CurrentOs();
   struct stat before;
   if (os.FstatAt(in.get(), "", &before, AT_EMPTY_PATH) != 0) return Failure::System(errno);
@@ -215,6 +227,8 @@ Result<RefusedAttributes> CopyOpenOrFail(const UniqueFd& in, int folder_fd, cons
   struct stat after;
   if (os.FstatAt(in.get(), "", &after, AT_EMPTY_PATH) != 0) return Failure::System(errno);
   if (!SameLengthAndTime(before, after)) return Failure::Own(Failure::Kind::kChangedWhileCopied);
+  if (modes == SourceModes::kGuessed)
+    before.st_mode = (before.st_mode & S_IFMT) | GuessedMode(in.get());
   RefusedAttributes refused;
   if (Status carried = CarryAttributes(temp.fd(), before, refused)) return *carried;
   if (Status moved = temp.MoveTo(name, existing)) return *moved;
@@ -347,9 +361,9 @@ void CloneRefusals::Note(dev_t source_device) {
 Result<RefusedAttributes> CopyOpenFileAt(const UniqueFd& source, int folder_fd,
                                          const std::string& name, ExistingTarget existing,
                                          const std::optional<FileStat>& scanned,
-                                         CloneRefusals* clone_refusals) {
+                                         CloneRefusals* clone_refusals, SourceModes modes) {
   try {
-    return CopyOpenOrFail(source, folder_fd, name, existing, scanned, clone_refusals);
+    return CopyOpenOrFail(source, folder_fd, name, existing, scanned, clone_refusals, modes);
   } catch (const std::exception&) {  // std::bad_alloc for a name or the buffer
     return Failure::System(ENOMEM);
   }

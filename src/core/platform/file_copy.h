@@ -53,6 +53,15 @@ class CloneRefusals {
 // the source's place, or of what the caller checks it against (CopyOpenFileAt's `scanned`).
 Result<UniqueFd> OpenSourceFile(const std::string& path, Links links);
 
+// Which permission bits a copy gets.
+enum class SourceModes {
+  kKept,  // the source's
+  // The source's file system keeps no permission bits (an exFAT or FAT stick, most shares), so
+  // its 0777 says nothing: 0666 less the umask, and the execute bits too (0777 less the umask)
+  // where the content begins as a program does, with "#!" or an ELF header.
+  kGuessed,
+};
+
 // Copies the regular file open for reading at `source` (from its start, which must be its current
 // offset) to `name` in the folder open at `folder_fd`. With `scanned` (what a scan found at the
 // source's place), the open file must be that file (device and inode), else nothing is copied and
@@ -63,9 +72,10 @@ Result<UniqueFd> OpenSourceFile(const std::string& path, Links links);
 // (TempFile::MoveTo). So no file under the target's name is ever half written, and a link
 // standing at the target's place is replaced, not written through. When the owner and group cannot
 // be kept, the set-user-ID and set-group-ID bits are left off: no copy is ever a set-ID file of
-// anyone but the source's owner. The kernel's cloning or in-kernel copy is used where the file
-// systems offer it; with `clone_refusals`, cloning is not tried from a file system noted there, and
-// a refusal is noted. The source's own attributes are not touched.
+// anyone but the source's owner (`modes` kGuessed: the bits as SourceModes says). The kernel's
+// cloning or in-kernel copy is used where the file systems offer it; with `clone_refusals`, cloning
+// is not tried from a file system noted there, and a refusal is noted. The source's own attributes
+// are not touched.
 //
 // Yields the attributes that the target refused, which are no failure. Fails (the temporary file
 // is then removed, an old target stays) when the copy cannot be made, with the system's error
@@ -76,7 +86,8 @@ Result<UniqueFd> OpenSourceFile(const std::string& path, Links links);
 Result<RefusedAttributes> CopyOpenFileAt(const UniqueFd& source, int folder_fd,
                                          const std::string& name, ExistingTarget existing,
                                          const std::optional<FileStat>& scanned = std::nullopt,
-                                         CloneRefusals* clone_refusals = nullptr);
+                                         CloneRefusals* clone_refusals = nullptr,
+                                         SourceModes modes = SourceModes::kKept);
 
 // CopyOpenFileAt of the file at `source` (links followed) into the folder part of `target` (the
 // working folder when it has none), for the program's own files: links in that folder's path are

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <utility>
 
@@ -267,6 +268,22 @@ bool MayGiveFilesAway() {
   // Asked once: a backup asks for every file it looks at, and the program never changes its user.
   static const bool kRoot = geteuid() == 0;
   return kRoot;
+}
+
+mode_t ProcessUmask() {
+  static const mode_t kUmask = [] {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+      if (line.starts_with("Umask:"))
+        return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
+    }
+    // Without /proc: set and set back at once, before any thread of the program creates files.
+    const mode_t mask = umask(022);
+    umask(mask);
+    return mask;
+  }();
+  return kUmask;
 }
 
 Status MakeFolders(const std::string& path, mode_t mode) {

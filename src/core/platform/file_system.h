@@ -165,6 +165,9 @@ bool DirectoryExists(const std::string& path);
 // keep their sources' owners.
 bool MayGiveFilesAway();
 
+// The process's umask, read once (from /proc/self/status, where reading it changes nothing).
+mode_t ProcessUmask();
+
 // Creates the folder `path` with all missing parents, each with `mode` less the umask. Succeeds
 // when the folder exists afterwards, else fails as the creation that failed (ENOTDIR when
 // something else stands there).

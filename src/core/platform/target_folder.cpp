@@ -324,7 +324,7 @@ void TargetFolder::Apply(std::string_view names, const FolderPlan& plan,
   mode_t mode = plan.own_mode.value_or(st.st_mode & 07777);
   if (plan.mirror) {
     const FolderPlan::Mirror& mirror = *plan.mirror;
-    mode = mirror.mode & ~mode_t{S_ISUID};
+    mode = guess_modes_ ? 0777 & ~ProcessUmask() : mirror.mode & ~mode_t{S_ISUID};
     // Owners are kept where the run may give files away, as for the copies (MayGiveFilesAway):
     // an ordinary user's folders stay theirs, as /home above their own folder is root's, and
     // that is no refusal worth a word in every run.

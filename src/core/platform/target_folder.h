@@ -125,6 +125,11 @@ class TargetFolder {
   // Refusals (EPERM, ENOSYS, EOPNOTSUPP) are returned; other failures leave the level as it is.
   RefusedAttributes ApplyFolderModes();
 
+  // The folders mirrored lie on a file system that keeps no permission bits
+  // (SourceModes::kGuessed): ApplyFolderModes gives levels 0777 less the umask instead of their
+  // mirrors' bits.
+  void GuessFolderModes() { guess_modes_ = true; }
+
   // Writes to disk everything in the file systems noted by OpenFolderOf with kCreate: one syncfs
   // each. Returns the first failure, or nullopt.
   Status SyncWritten();
@@ -184,6 +189,7 @@ class TargetFolder {
   std::string last_created_;                         // the level created last, joined so
   std::vector<std::pair<dev_t, UniqueFd>> written_;  // one descriptor per file system
   std::set<std::pair<dev_t, ino_t>> cleaned_;        // folders RemoveLeftovers has looked into
+  bool guess_modes_ = false;
   int noted_fd_ = -1;  // the deepest level last noted by NoteWritten, while no level was opened
 };
 

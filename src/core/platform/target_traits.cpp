@@ -137,13 +137,34 @@ TargetTraits ProbeIn(int folder_fd, int plain_fd) {
   return traits;
 }
 
+// Whether the folder open at `folder_fd` and every entry in it have all permission bits: what a
+// file system that keeps none shows, and no folder of a backup that kept them would.
+bool AllModesFull(int folder_fd) {
+  Os& os = CurrentOs();
+  struct stat st {};
+  if (os.FstatAt(folder_fd, "", &st, AT_EMPTY_PATH) != 0 || (st.st_mode & 0777) != 0777) {
+    return false;
+  }
+  for (const std::string& name : NamesIn(folder_fd)) {
+    if (name == "." || name == "..") continue;
+    if (os.FstatAt(folder_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+        (st.st_mode & 0777) != 0777) {
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 TargetTraits ProbeTarget(int folder_fd) {
   Os& os = CurrentOs();
   TargetTraits traits;
   RemoveProbeFolder(folder_fd, kProbeFolder);
-  if (os.MkdirAt(folder_fd, kProbeFolder, 0700) != 0) return traits;
+  if (os.MkdirAt(folder_fd, kProbeFolder, 0700) != 0) {
+    traits.permissions = !AllModesFull(folder_fd);
+    return traits;
+  }
   {
     // Closed before the folder is removed: FUSE keeps a removed file that is open as a hidden
     // one, and the folder then cannot go.

@@ -37,7 +37,8 @@ struct NameRules {
 
 struct TargetTraits {
   // false: the probe could not be made (the folder is missing, read-only or full); every other
-  // field then holds what ext4 can do, since nothing was learned.
+  // field then holds what ext4 can do, since nothing was learned, but `permissions`, which the
+  // modes already there tell (a stick mounted read-only shows 0777 everywhere).
   bool probed = false;
   NameRules names;
   TimeGranularity times;

@@ -67,6 +67,9 @@ namespace {
 bool RunSteps(Engine& engine, int32_t pause_ms, const std::string& root,
               const std::function<bool(int32_t, RunTarget&)>& step) {
   RunTarget target(engine, RunKind::kRestore, root, std::nullopt, engine.SourceBase);
+  // A stick's or share's 0777 on every file is not the user's: a restore never makes files
+  // world-writable because the backup could not say better.
+  if (!engine.BackupTraits.permissions) target.GuessModes();
   return RunCatalogue(
       engine, RunKind::kRestore, pause_ms, [&](int32_t index) { return step(index, target); },
       [&] { return target.Conclude(); });

@@ -119,7 +119,8 @@ bool RunTarget::Copy(const Dateirec& entry, ExistingTarget existing, RunEventKin
   const auto copy = [&]() -> Result<RefusedAttributes> {
     const Result<UniqueFd> in = OpenSource(entry, scanned);
     if (!in) return in.failure();
-    return CopyOpenFileAt(*in, folder->fd, folder->name, existing, scanned, &clone_refusals_);
+    return CopyOpenFileAt(*in, folder->fd, folder->name, existing, scanned, &clone_refusals_,
+                          modes_);
   };
   if (folder) {
     Result<RefusedAttributes> copied = copy();

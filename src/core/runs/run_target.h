@@ -57,6 +57,13 @@ class RunTarget {
   bool Copy(const Dateirec& entry, ExistingTarget existing, RunEventKind done,
             const std::optional<FileStat>& scanned = std::nullopt);
 
+  // The sources lie on a file system that keeps no permission bits: copies and the folders made
+  // for them get permission bits as SourceModes::kGuessed says.
+  void GuessModes() {
+    modes_ = SourceModes::kGuessed;
+    folders_.GuessFolderModes();
+  }
+
   // Whether the run gives its copies their sources' owners: it may (MayGiveFilesAway), and the
   // target has not refused an owner yet.
   bool KeepsOwners() const { return MayGiveFilesAway() && noted_.owner == 0; }
@@ -119,6 +126,7 @@ class RunTarget {
   std::optional<VersionKeeping> keeping_;
   std::optional<RunVersions> versions_;  // with keeping_
   CloneRefusals clone_refusals_;
+  SourceModes modes_ = SourceModes::kKept;
   int target_failures_ = 0;  // copies in a row that failed on a read-only or full target
 };
 
