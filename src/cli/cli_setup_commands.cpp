@@ -17,6 +17,7 @@
 #include "core/config/form_state.h"
 #include "core/config/job_list_editor.h"
 #include "core/config/job_list_file.h"
+#include "core/config/known_target.h"
 #include "core/config/settings.h"
 #include "core/config/version_keeping.h"
 #include "core/platform/clock.h"
@@ -176,6 +177,14 @@ std::string PauseText(int32_t pause_ms) {
 std::string PriorityText(bool low) { return low ? "low priority" : "normal priority"; }
 
 // What show tells as the JSON answer's details.
+// What the last backup into the job list's target folder found its file system cannot hold;
+// nullopt when none went there yet.
+std::optional<TargetTraits> KnownTargetTraits(const Context& context) {
+  const std::optional<KnownTarget> known = ReadKnownTarget(context.paths.ConfigFileName);
+  if (!known || known->folder != context.jobs.Zielverzeichnis) return std::nullopt;
+  return known->traits;
+}
+
 JsonObject ShowJson(const Context& context, const std::optional<TDateTime>& last, bool due) {
   const JobList& jobs = context.jobs;
   std::vector<JsonObject> rows;
@@ -198,6 +207,11 @@ JsonObject ShowJson(const Context& context, const std::optional<TDateTime>& last
                            .Add("hash", s.Hash)
                            .Add("close_after_backup", s.Closeafterbackup)
                            .Add("low_priority", s.Lowpriority));
+  if (const std::optional<TargetTraits> traits = KnownTargetTraits(context)) {
+    json.Add("target_limits", LimitsText(*traits));
+  } else {
+    json.AddNull("target_limits");
+  }
   if (Trim(s.Versionen).empty()) {
     json.AddNull("versions");
   } else {
@@ -236,6 +250,13 @@ int Show(const CliOptions& options, CommandSummary& summary) {
   PrintLine("Target folder: " + (Trim(target).empty()
                                      ? "none; set one with 'korvisto-cli target DIR'"
                                      : EscapeName(target)));
+  if (!Trim(target).empty()) {
+    const std::optional<TargetTraits> traits = KnownTargetTraits(context);
+    const std::string limits = traits ? DescribeLimits(*traits) : std::string();
+    PrintLine("Target file system: " + (!traits          ? "not known before the first backup"
+                                        : limits.empty() ? "holds every name and attribute"
+                                                         : limits));
+  }
   PrintLine("Settings: pause " + PauseText(s.Sekunden) + ", every " + std::to_string(s.Tage) +
             " days, prefix " + (Trim(s.Prefix).empty() ? "none" : EscapeName(s.Prefix)) +
             ", content check " + OnOff(s.Hash) + ", close after backup " +

@@ -128,8 +128,8 @@ TEST_F(CliJsonTest, EveryAnswerUsesTheSameNamesForTheSameThings) {
   } cases[] = {
       {{"show"},
        0,
-       with({"config", "jobs", "target", "settings", "versions", "last_backup", "next_backup",
-             "due"})},
+       with({"config", "jobs", "target", "target_limits", "settings", "versions", "last_backup",
+             "next_backup", "due"})},
       {{"check"}, 0, with({"config", "findings"})},
       {{"list"}, 0, with({"files"}, counted)},
       {{"versions"}, 0, with({"versions", "runs"})},

@@ -63,6 +63,7 @@ TEST_F(CliSetUpTest, FirstBackupInFiveCommands) {
   const TDateTime today = std::floor(Now());
   EXPECT_EQ(show.out, "Configuration: " + default_config() + "\nJob rows:\n  1  " + dir_ / "src" +
                           "  *.*\nTarget folder: " + target() +
+                          "\nTarget file system: holds every name and attribute"
                           "\nSettings: pause 0 ms, full speed, every 7 days, prefix none, "
                           "content check off, close after backup off, unattended runs at low "
                           "priority\nVersions: off; turn them on with "

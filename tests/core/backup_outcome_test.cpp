@@ -152,7 +152,7 @@ class TimelessOs : public OsWrapper {
   int Futimens(int, const timespec[2]) override { return 0; }
 };
 
-// A target that keeps no times is named once per run that compares copies, and its copies,
+// A target that keeps no times is named in the first backup into its folder, and its copies,
 // which carry the moment they were made, are not copied again.
 TEST_F(BackupOutcomeTest, TargetThatKeepsNoTimesIsNamedOnce) {
   WriteFile(src("a.txt"), "a");
@@ -161,11 +161,19 @@ TEST_F(BackupOutcomeTest, TargetThatKeepsNoTimesIsNamedOnce) {
   const ScopedOs installed(os);
   ASSERT_EQ(BackupCommand(engine_, jobs_, config()), CommandOutcome::kCompleted);
   const std::string note = "Modification times could not be kept on this target: " + target() + "/";
-  EXPECT_EQ(LinesWith(note), 0);  // nothing was compared
+  EXPECT_EQ(LinesWith(note), 1);
+  // Told in the first backup into the folder, not in every one after it.
   engine_.RunMessages = RunLog();
   ASSERT_EQ(BackupCommand(engine_, jobs_, config()), CommandOutcome::kCompleted);
   EXPECT_EQ(engine_.ResultCount, 0);
-  EXPECT_EQ(LinesWith(note), 1);
+  EXPECT_EQ(LinesWith(note), 0);
+  // Another target folder is told again.
+  std::filesystem::rename(target(), target() + "-old");
+  jobs_.Zielverzeichnis = target() + "-new";
+  engine_.RunMessages = RunLog();
+  ASSERT_EQ(BackupCommand(engine_, jobs_, config()), CommandOutcome::kCompleted);
+  EXPECT_EQ(LinesWith("Modification times could not be kept on this target: " + target() + "-new/"),
+            1);
 }
 
 // A job folder written with "//", "/./" or "/x/.." is backed up as the folder it names, not

@@ -83,7 +83,7 @@ TEST_P(MountedTraitsTest, TheProbeFindsWhatTheFileSystemHolds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Sticks, MountedTraitsTest,
+    Targets, MountedTraitsTest,
     ::testing::Values(MountCase{MountKind::kExfat,
                                 {.refused_characters = std::string(kWindowsReservedCharacters),
                                  .refuses_controls = true,
@@ -97,7 +97,10 @@ INSTANTIATE_TEST_SUITE_P(
                                  .refuses_trailing = true,
                                  .needs_utf8 = true},
                                 true,
-                                false}));
+                                false},
+                      // A share served on 127.0.0.1 and mounted with rclone: every name, but no
+                      // hard links and no permission bits.
+                      MountCase{MountKind::kWebdav, {}, false, false}));
 
 }  // namespace
 }  // namespace korvisto

@@ -44,6 +44,7 @@ struct KnownSection {
 constexpr KnownSection kKnownSections[] = {
     {v::kSection, v::kKeys},
     {schema::backup::kSection, schema::backup::kKeys},
+    {schema::target::kSection, schema::target::kKeys},
     {schema::einstellungen::kSection, schema::einstellungen::kKeys},
     {schema::selective_restore::kSection, schema::selective_restore::kKeys},
     {schema::form_store::kCheckSection, schema::form_store::kCheckKeys},

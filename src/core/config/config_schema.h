@@ -9,6 +9,8 @@
 //                            Zielverzeichnis (job_list_file.h)
 //   [Backup]                 Datum, the date of the last backup; default file only
 //                            (backup_date.h)
+//   [Target]                 Folder and Limits: what the last backup found its target's file
+//                            system cannot hold; default file only (known_target.h)
 //   [Einstellungenformular]  the settings dialog's values (settings.h)
 //   [SelectiveRestoreForm]   the selective-restore dialog's values; default file only
 //   [Check]                  WroteSuccesful=1, the write marker of the form state store
@@ -60,6 +62,15 @@ inline constexpr std::string_view kDatum = "Datum";
 
 inline constexpr std::array kKeys{kDatum};
 }  // namespace backup
+
+// [Target]: the target folder of the last backup and its file system's limitations.
+namespace target {
+inline constexpr std::string_view kSection = "Target";
+inline constexpr std::string_view kFolder = "Folder";
+inline constexpr std::string_view kLimits = "Limits";
+
+inline constexpr std::array kKeys{kFolder, kLimits};
+}  // namespace target
 
 // What the form state store writes beside a dialog's own keys.
 namespace form_store {

@@ -108,6 +108,8 @@ bool RunBackup(Engine& engine, int32_t pause_ms) {
   // A target that turned read-only or full stops the run as a Close would; the request is
   // withdrawn afterwards, since no one made it.
   bool given_up = false;
+  // Tells of a target that keeps no times before the first copy, not only once one is compared.
+  if (engine.BackupTraits.probed) target.Granularity();
   const bool done = RunCatalogue(
       engine, RunKind::kBackup, pause_ms,
       [&](int32_t index) {

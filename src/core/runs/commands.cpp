@@ -10,6 +10,7 @@
 #include "core/base/path_utils.h"
 #include "core/config/backup_date.h"
 #include "core/config/file_error.h"
+#include "core/config/known_target.h"
 #include "core/config/version_keeping.h"
 #include "core/platform/clock.h"
 #include "core/platform/descriptor.h"
@@ -86,11 +87,28 @@ bool RestoreRootAccepted(const Engine& engine, const std::string& root) {
   return false;
 }
 
-// Learns what the backup's file system can hold (engine.BackupTraits), once the run holds the
-// backup's folder.
-void ProbeBackupFolder(Engine& engine, const std::string& target) {
+// Learns what the backup's file system can hold (engine.BackupTraits), once the command of kind
+// `run` holds the backup's folder, and tells it (kTargetTraits).
+void ProbeBackupFolder(Engine& engine, const std::string& target, RunKind run) {
   const UniqueFd folder(open(target.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   engine.BackupTraits = folder.get() >= 0 ? ProbeTarget(folder.get()) : TargetTraits{};
+  if (!engine.BackupTraits.probed) return;
+  engine.Report({.kind = RunEventKind::kTargetTraits,
+                 .run = run,
+                 .path = target,
+                 .text = DescribeLimits(engine.BackupTraits)});
+}
+
+// What the last backup into `target` learned of it (known_target.h); nothing when it went
+// elsewhere or cannot be read.
+TargetTraits KnownTraits(const std::string& config_file_name, const std::string& target) {
+  try {
+    const std::optional<KnownTarget> known = ReadKnownTarget(config_file_name);
+    if (known && known->folder == target) return known->traits;
+  } catch (const FileError&) {
+    // The backup that cannot read its configuration says so when it writes the date.
+  }
+  return {};
 }
 
 CommandOutcome Outcome(const Engine& engine) {
@@ -107,7 +125,7 @@ CommandOutcome Restore(Engine& engine, const JobList& jobs, int32_t mode, const 
   if (const auto problem = TakeRunLock(engine, jobs.Zielverzeichnis, RunFolders::kTarget, lock)) {
     return *problem;
   }
-  ProbeBackupFolder(engine, jobs.Zielverzeichnis);
+  ProbeBackupFolder(engine, jobs.Zielverzeichnis, RunKind::kRestore);
   BusyScope busy(host);
   host.SetCaption("Search for Files for Restore");
   engine.ResetFileList();
@@ -185,7 +203,8 @@ CommandOutcome BackupCommand(Engine& engine, JobList& jobs, const std::string& c
           TakeRunLock(engine, jobs.Zielverzeichnis, RunFolders::kTargetAndVersions, lock)) {
     return *problem;
   }
-  ProbeBackupFolder(engine, jobs.Zielverzeichnis);
+  ProbeBackupFolder(engine, jobs.Zielverzeichnis, RunKind::kBackup);
+  engine.KnownBackupTraits = KnownTraits(config_file_name, jobs.Zielverzeichnis);
   engine.AbortRun = false;
   {
     BusyScope busy(host);
@@ -200,6 +219,9 @@ CommandOutcome BackupCommand(Engine& engine, JobList& jobs, const std::string& c
         engine.Tally.errors == 0) {
       try {
         WriteBackupDate(config_file_name, Now());
+        if (engine.BackupTraits.probed) {
+          WriteKnownTarget(config_file_name, {jobs.Zielverzeichnis, engine.BackupTraits});
+        }
       } catch (const FileError& error) {
         host.ShowError("The date of the last backup could not be written into " + config_file_name +
                        ": " + ReasonText(error.failure()));
@@ -263,7 +285,7 @@ CommandOutcome CompareCommand(Engine& engine, JobList& jobs) {
   if (const auto problem = TakeRunLock(engine, jobs.Zielverzeichnis, RunFolders::kTarget, lock)) {
     return *problem;
   }
-  ProbeBackupFolder(engine, jobs.Zielverzeichnis);
+  ProbeBackupFolder(engine, jobs.Zielverzeichnis, RunKind::kCompare);
   host.SetCaption("Search for Files for Compare");
   engine.AbortRun = false;
   host.StopTimer();
@@ -295,7 +317,7 @@ CommandOutcome CleanCommand(Engine& engine, JobList& jobs,
           TakeRunLock(engine, jobs.Zielverzeichnis, RunFolders::kTargetAndVersions, lock)) {
     return *problem;
   }
-  ProbeBackupFolder(engine, jobs.Zielverzeichnis);
+  ProbeBackupFolder(engine, jobs.Zielverzeichnis, RunKind::kClean);
   host.SetCaption("Search for Files for Clean/Delete");
   host.StopTimer();
   TidyJobList(jobs);

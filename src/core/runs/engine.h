@@ -57,6 +57,9 @@ class Engine {
   // What the file system of the backup (the job list's target folder) can hold, probed when a
   // command starts (ProbeTarget); how names are stored there follows from its NameRules.
   TargetTraits BackupTraits;
+  // What the last backup into the same folder found it cannot hold (known_target.h): a refusal
+  // of an attribute it names was told then and is not told again.
+  TargetTraits KnownBackupTraits;
   std::vector<std::string> ExcludedFolders;
   RunLog RunMessages;
   RunTally Tally;  // what the current command did, counted from its events

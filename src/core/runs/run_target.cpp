@@ -6,6 +6,12 @@
 #include "core/base/path_utils.h"
 
 namespace korvisto {
+namespace {
+
+// A refusal without an error: the file system took the attribute and kept none of it.
+constexpr int kKeptNone = -1;
+
+}  // namespace
 
 RunTarget::RunTarget(Engine& engine, RunKind run, std::string base,
                      std::optional<VersionKeeping> versions, std::string sources)
@@ -31,12 +37,10 @@ RunTarget::RunTarget(Engine& engine, RunKind run, std::string base,
 
 TimeGranularity RunTarget::Granularity() {
   if (!granularity_) {
-    granularity_ = folders_.ProbeGranularity();
+    const TargetTraits& traits = engine_.BackupTraits;
+    granularity_ = traits.probed ? traits.times : folders_.ProbeGranularity();
     // It took the time and kept none: said once, as a refusal would be.
-    if (!granularity_->kept && noted_.times == 0) {
-      noted_.times = EOPNOTSUPP;
-      engine_.Report({.kind = RunEventKind::kTimesNotKept, .run = run_, .path = base_});
-    }
+    if (!granularity_->kept) NoteRefused({.times = kKeptNone}, base_);
   }
   return *granularity_;
 }
@@ -48,20 +52,28 @@ void RunTarget::ReportError(const std::string& path, const std::string& other,
 }
 
 void RunTarget::NoteRefused(const RefusedAttributes& refused, const std::string& where) {
+  // What the last backup into this folder was told of is not told again.
+  const TargetTraits& known = engine_.KnownBackupTraits;
+  const bool backup = run_ != RunKind::kRestore;
   const struct {
     int RefusedAttributes::*attribute;
     RunEventKind kind;
+    bool told;
   } kNotes[] = {
-      {&RefusedAttributes::owner, RunEventKind::kOwnerNotKept},
-      {&RefusedAttributes::permissions, RunEventKind::kModeNotKept},
-      {&RefusedAttributes::times, RunEventKind::kTimesNotKept},
+      {&RefusedAttributes::owner, RunEventKind::kOwnerNotKept, backup && !known.owners},
+      {&RefusedAttributes::permissions, RunEventKind::kModeNotKept, backup && !known.permissions},
+      {&RefusedAttributes::times, RunEventKind::kTimesNotKept, backup && !known.times.kept},
   };
   for (const auto& note : kNotes) {
     const int error = refused.*note.attribute;
     if (error == 0 || noted_.*note.attribute != 0) continue;
     noted_.*note.attribute = error;
+    if (note.told) continue;
     engine_.Report(
-        {.kind = note.kind, .run = run_, .path = where, .reason = Failure::System(error)});
+        {.kind = note.kind,
+         .run = run_,
+         .path = where,
+         .reason = error == kKeptNone ? std::optional<Failure>() : Failure::System(error)});
   }
 }
 

@@ -101,6 +101,9 @@ std::string FormatLogLine(const RunEvent& raw, TDateTime now, const Locale& loca
       return Stamped(now, locale,
                      "Nothing was deleted below " + event.other + ": the source folder " +
                          event.path + GuardReason(event));
+    case RunEventKind::kTargetTraits:
+      return "Target file system: " + event.path +
+             (event.text.empty() ? " holds every name and attribute" : " (" + event.text + ")");
     case RunEventKind::kFolderNotFound:
       return "Folder not found: " + event.path;
     case RunEventKind::kFolderUnreadable:

@@ -18,6 +18,8 @@ enum class RunEventKind {
   kBackupSearch,      // a backup scan of one job row begins: path = folder, text = masks
   kRestoreSearch,     // a scan of the backup begins: path = the folder scanned
   kFilesFound,        // a mask was scanned: count = the catalogue's running count
+  kTargetTraits,      // a command probed the backup's file system: path = the target folder,
+                      // text = what it cannot hold (DescribeLimits), "" for nothing
   kFolderRefused,     // a job folder is no absolute path and was not scanned: path = the cell
   kFolderNotFound,    // the folder a scan starts from does not exist: path
   kFolderUnreadable,  // a folder could not be listed: path, reason
