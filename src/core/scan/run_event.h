@@ -85,7 +85,7 @@ struct RunTally {
   int64_t bytes_copied = 0;
   int32_t deleted = 0;
   int32_t differences = 0;  // the three compare kinds, and a compare's link in a copy's place
-  int32_t errors = 0;       // failed steps and folders that could not be scanned
+  int32_t errors = 0;       // failed steps, folders that could not be scanned, names not stored
   // Of the errors, the files and folders left out as the target cannot store their names
   // (kNameNotStored): no later run can store them either.
   int32_t not_stored = 0;
