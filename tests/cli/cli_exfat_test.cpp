@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -56,6 +57,59 @@ TEST_F(CliExfatTest, SecondBackupOntoAnExfatStickCopiesNothing) {
   const CliResult compare = Run("compare", {"--hash"});
   EXPECT_EQ(compare.status, 0) << compare.out << compare.err;
   EXPECT_NE(compare.out.find("\n0 Files gave Errors\n"), std::string::npos) << compare.out;
+}
+
+// exFAT sees two names that differ only in case as one: the first by byte order is backed up,
+// the other is an error of every backup, and one that can never be stored does not keep the
+// backup due. Compare and clean take the stored one alone as the pair's copy.
+TEST_F(CliExfatTest, NamesThatDifferOnlyInCaseAreOneCopyAndAnError) {
+  const testing::MountedTarget stick(dir_, testing::MountKind::kExfat);
+  if (!stick.problem().empty()) GTEST_SKIP() << stick.problem();
+  const std::string target = stick.path() + "/backup";
+  std::string text = ReadFile(config());
+  text.replace(text.find("Zielverzeichnis=") + 16, this->target().size(), target);
+  WriteFile(config(), text);
+  fs::remove(dir_ / "src/caf\xE9.txt");
+  WriteFile(dir_ / "src/readme.txt", "lower");
+  WriteFile(dir_ / "src/README.txt", "upper");
+  const std::string error = dir_ / "src/readme.txt" + " and " + dir_ / "src/README.txt" +
+                            " differ only in case; this target does not tell them apart\n";
+
+  const CliResult first = Run("backup", {"--yes"});
+  EXPECT_EQ(first.status, 1) << first.out << first.err;
+  EXPECT_NE(("\n" + first.out).find("\n" + error), std::string::npos) << first.out;
+  EXPECT_NE(first.out.find(": Backup finished 3 Files copied\n1 names cannot be stored on this "
+                           "target\n"),
+            std::string::npos)
+      << first.out;
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(target + dir_ / "src")) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::ranges::sort(names);
+  EXPECT_EQ(names, (std::vector<std::string>{"README.txt", "a.txt", "sub"}));
+  EXPECT_EQ(ReadFile(target + dir_ / "src/README.txt"), "upper");
+
+  const CliResult second = Run("backup", {});
+  EXPECT_EQ(second.status, 1) << second.out << second.err;
+  EXPECT_EQ(second.out.find("→"), std::string::npos) << second.out;
+  EXPECT_NE(("\n" + second.out).find("\n" + error), std::string::npos) << second.out;
+  EXPECT_EQ(ReadFile(target + dir_ / "src/README.txt"), "upper");
+
+  const CliResult due = Run("backup", {"--if-due"});
+  EXPECT_EQ(due.status, 0) << due.out << due.err;
+  EXPECT_EQ(due.out.find("Start Backup"), std::string::npos) << due.out;
+  EXPECT_NE(due.out.find("Next Backup at "), std::string::npos) << due.out;
+
+  const CliResult compare = Run("compare", {"--hash"});
+  EXPECT_EQ(compare.status, 1) << compare.out << compare.err;
+  EXPECT_NE(("\n" + compare.out).find("\n" + error), std::string::npos) << compare.out;
+  EXPECT_NE(compare.out.find("\n0 Files gave Errors\n"), std::string::npos) << compare.out;
+
+  const CliResult clean = Run("clean", {});
+  EXPECT_EQ(clean.status, 0) << clean.out << clean.err;
+  EXPECT_EQ(clean.out.find("Deleted: "), std::string::npos) << clean.out;
+  EXPECT_EQ(ReadFile(target + dir_ / "src/README.txt"), "upper");
 }
 
 // A restore onto a stick: exFAT offers neither a rename that refuses an existing name nor hard

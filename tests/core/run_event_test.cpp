@@ -129,6 +129,16 @@ TEST(RunEventTest, EveryKindHasItsLogLine) {
        "/home/anna/Documents"},
       {{.kind = RunEventKind::kReservedName, .path = "/home/anna/.korvisto-Ab12Cd.tmp"},
        "Passed over, the name is reserved for temporary copies: /home/anna/.korvisto-Ab12Cd.tmp"},
+      {{.kind = RunEventKind::kNameNotStored,
+        .path = "/home/anna/readme.txt",
+        .other = "/home/anna/README.txt"},
+       "/home/anna/readme.txt and /home/anna/README.txt differ only in case; this target does not "
+       "tell them apart"},
+      {{.kind = RunEventKind::kNameNotStored,
+        .path = "/home/anna/caf\xE9",
+        .reason = Failure::System(EILSEQ)},
+       "Cannot be stored on this target: /home/anna/caf\\xE9 (Invalid or incomplete multibyte or "
+       "wide character)"},
       {{.kind = RunEventKind::kOwnerNotKept,
         .path = "/media/stick/",
         .reason = Failure::System(EPERM)},
@@ -161,6 +171,8 @@ TEST(RunEventTest, EveryKindHasItsLogLine) {
        "2023-11-14 10.30.00: Compare stopped, 2 Files gave Errors"},
       {{.kind = RunEventKind::kRunStopped, .run = RunKind::kClean, .count = 3},
        "2023-11-14 10.30.00: Delete/Clear Run stopped, 3 Files were deleted"},
+      {{.kind = RunEventKind::kNotStoredSummary, .run = RunKind::kBackup, .count = 2},
+       "2 names cannot be stored on this target"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -185,6 +197,8 @@ TEST(RunEventTest, TallyCountsWhatTheRunsDid) {
            {.kind = RunEventKind::kTargetPassedOver},
            {.kind = RunEventKind::kLinkToOwnFolder},
            {.kind = RunEventKind::kReservedName},
+           {.kind = RunEventKind::kNameNotStored},
+           {.kind = RunEventKind::kNotStoredSummary, .count = 1},
            {.kind = RunEventKind::kOwnerNotKept},
            {.kind = RunEventKind::kRunFinished, .count = 2},
        }) {
@@ -194,7 +208,8 @@ TEST(RunEventTest, TallyCountsWhatTheRunsDid) {
   EXPECT_EQ(tally.bytes_copied, 120);
   EXPECT_EQ(tally.deleted, 1);
   EXPECT_EQ(tally.differences, 3);
-  EXPECT_EQ(tally.errors, 3);
+  EXPECT_EQ(tally.errors, 4);
+  EXPECT_EQ(tally.not_stored, 1);
 }
 
 TEST(RunEventTest, EngineLogsTheLineAndTellsEveryListenerInOrder) {

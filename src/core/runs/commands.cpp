@@ -193,6 +193,36 @@ std::optional<CommandOutcome> TakeRunLock(const Engine& engine, const std::strin
   return std::nullopt;
 }
 
+ScanOutcome ScanAndBackUp(Engine& engine, JobList& jobs, const std::string& config_file_name) {
+  Host& host = engine.host();
+  engine.AbortRun = false;
+  BusyScope busy(host);
+  host.SetCaption("Search for File to Backup");
+  host.StopTimer();
+  const ScanOutcome scan = ScanJobRows(engine, jobs, ExcludedRows::kSkip);
+  if (scan == ScanOutcome::kAborted) {
+    StoppedInScan(engine, RunKind::kBackup);
+    return scan;
+  }
+  host.StartTimer(1000, [&engine] { CopyProgress(engine, RunKind::kBackup); });
+  // A date for a backup that left folders or files out would let the automatic mode and
+  // --if-due wait a whole interval with those files not backed up; names that the target
+  // cannot store are left out by every backup, and must not keep it due for ever.
+  if (RunBackup(engine, engine.settings().Sekunden) && scan == ScanOutcome::kComplete &&
+      engine.Tally.errors == engine.Tally.not_stored) {
+    try {
+      WriteBackupDate(config_file_name, Now());
+      if (engine.BackupTraits.probed) {
+        WriteKnownTarget(config_file_name, {jobs.Zielverzeichnis, engine.BackupTraits});
+      }
+    } catch (const FileError& error) {
+      host.ShowError("The date of the last backup could not be written into " + config_file_name +
+                     ": " + ReasonText(error.failure()));
+    }
+  }
+  return scan;
+}
+
 CommandOutcome BackupCommand(Engine& engine, JobList& jobs, const std::string& config_file_name) {
   Host& host = engine.host();
   if (const auto problem = TargetFolderProblem(host, jobs)) return *problem;
@@ -205,28 +235,8 @@ CommandOutcome BackupCommand(Engine& engine, JobList& jobs, const std::string& c
   }
   ProbeBackupFolder(engine, jobs.Zielverzeichnis, RunKind::kBackup);
   engine.KnownBackupTraits = KnownTraits(config_file_name, jobs.Zielverzeichnis);
-  engine.AbortRun = false;
-  {
-    BusyScope busy(host);
-    host.SetCaption("Search for File to Backup");
-    host.StopTimer();
-    const ScanOutcome scan = ScanJobRows(engine, jobs, ExcludedRows::kSkip);
-    if (scan == ScanOutcome::kAborted) return StoppedInScan(engine, RunKind::kBackup);
-    host.StartTimer(1000, [&engine] { CopyProgress(engine, RunKind::kBackup); });
-    // A date for a backup that left folders or files out would let the automatic mode and
-    // --if-due wait a whole interval with those files not backed up.
-    if (RunBackup(engine, engine.settings().Sekunden) && scan == ScanOutcome::kComplete &&
-        engine.Tally.errors == 0) {
-      try {
-        WriteBackupDate(config_file_name, Now());
-        if (engine.BackupTraits.probed) {
-          WriteKnownTarget(config_file_name, {jobs.Zielverzeichnis, engine.BackupTraits});
-        }
-      } catch (const FileError& error) {
-        host.ShowError("The date of the last backup could not be written into " + config_file_name +
-                       ": " + ReasonText(error.failure()));
-      }
-    }
+  if (ScanAndBackUp(engine, jobs, config_file_name) == ScanOutcome::kAborted) {
+    return CommandOutcome::kAborted;
   }
   const CommandOutcome outcome = Outcome(engine);
   if (engine.settings().Closeafterbackup) host.CloseMainWindow();

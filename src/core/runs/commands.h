@@ -14,6 +14,7 @@
 #include "core/platform/folder_lock.h"
 #include "core/platform/lock_holder.h"
 #include "core/runs/engine.h"
+#include "core/runs/job_scan.h"
 #include "core/runs/restore_run.h"
 
 namespace korvisto {
@@ -69,15 +70,22 @@ std::optional<CommandOutcome> TakeRunLock(const Engine& engine, const std::strin
 // the command: when another run holds it, the command shows TargetBusyText (host.ShowError) and
 // ends with kBusy; when it cannot be taken, it shows why and ends with kRefused.
 
-// Backup: clears AbortRun, busy, "Search for File to Backup", stops the timer, scans the rows
+// Backup: probes the target folder (BackupTraits) and runs ScanAndBackUp; a stop in its scan ends
+// the command there.
+// Closes the main window when the settings say so.
+CommandOutcome BackupCommand(Engine& engine, JobList& jobs, const std::string& config_file_name);
+
+// The scan and the run of Backup, once the run lock is held and BackupTraits is known: clears
+// AbortRun, busy, "Search for File to Backup", stops the timer, scans the rows
 // (ScanJobRows, excluded rows skipped; an abort ends the command with the stop line, kRunStopped,
 // as every command's stop during its scan does), arms the timer with
 // CopyProgress, runs RunBackup with the settings' pause and, only when the run reached its end
 // with everything on disk, every job folder was scanned and nothing failed (no error event: every
-// file copied, every version kept), writes today's date as [Backup] Datum into
+// file copied, every version kept) but names that the target cannot store (RunTally::not_stored,
+// which no backup can store), writes today's date as [Backup] Datum into
 // `config_file_name` (a failure is shown with host.ShowError, naming the file and the reason).
-// Closes the main window when the settings say so.
-CommandOutcome BackupCommand(Engine& engine, JobList& jobs, const std::string& config_file_name);
+// Returns what the scan came to.
+ScanOutcome ScanAndBackUp(Engine& engine, JobList& jobs, const std::string& config_file_name);
 
 struct RestoreChoice {
   int32_t mode = 0;  // RestoreMode
@@ -121,7 +129,10 @@ CommandOutcome SelectiveRestoreCommand(
 // (kFolderNotFound) and nothing is compared. Then "Search for Files for Compare", clears
 // AbortRun, stops the timer, scans the rows
 // (ScanJobRows, excluded rows scanned; an abort ends the command) while busy, arms the timer
-// with CompareProgress, runs RunCompare and shows "%d Files gave Errors".
+// with CompareProgress, runs RunCompare and shows "%d Files gave Errors". The scan, as the
+// backup's, leaves out the names that the target cannot store (kNameNotStored, an error): of two
+// source names that differ only in case on a target that does not tell them apart, only the one
+// that the backup stores is compared with its copy.
 CommandOutcome CompareCommand(Engine& engine, JobList& jobs);
 
 // Shown the catalogue indices of the backup files that a clean will delete (in catalogue order)

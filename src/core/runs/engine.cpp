@@ -156,6 +156,10 @@ bool RunCatalogue(Engine& engine, RunKind run, int32_t pause_ms,
   engine.Report({.kind = stopped ? RunEventKind::kRunStopped : RunEventKind::kRunFinished,
                  .run = run,
                  .count = engine.ResultCount});
+  if (engine.Tally.not_stored > 0) {
+    engine.Report(
+        {.kind = RunEventKind::kNotStoredSummary, .run = run, .count = engine.Tally.not_stored});
+  }
   return !stopped && concluded;
 }
 

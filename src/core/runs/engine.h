@@ -145,8 +145,8 @@ class Engine {
 // entries, whose progress timer then ticks). Then, whether it reached the end or stopped on
 // AbortRun (after the current entry), it calls `conclude` (when given), which finishes what the
 // run wrote and returns whether that succeeded. Reports kRunFinished with ResultCount when it
-// reached the end, kRunStopped when it stopped. Returns whether it reached the end and
-// `conclude` succeeded.
+// reached the end, kRunStopped when it stopped, then kNotStoredSummary when Tally counts names not
+// stored. Returns whether it reached the end and `conclude` succeeded.
 bool RunCatalogue(Engine& engine, RunKind run, int32_t pause_ms,
                   const std::function<bool(int32_t)>& step,
                   const std::function<bool()>& conclude = {});

@@ -48,6 +48,7 @@ void CollectBackupFiles(Engine& engine, const std::string& folder, const std::st
           [&](const RunEvent& event) {
             if (reported.emplace(event.kind, event.path).second) engine.Report(event);
           },
+      .one_name_per_case = engine.BackupTraits.names.case_insensitive,
       .copies = &copies,
   };
   for (const std::string& mask : SplitAtSemicolons(masks)) {
@@ -82,8 +83,10 @@ ScanOutcome ScanJobRows(Engine& engine, JobList& jobs, ExcludedRows excluded_row
     engine.host().ProcessMessages();
     if (engine.AbortRun) return ScanOutcome::kAborted;
   }
-  // Each failure a scan reports is a folder that it left out.
-  return engine.Tally.errors > 0 ? ScanOutcome::kFoldersMissing : ScanOutcome::kComplete;
+  // Each other failure a scan reports is a folder that it left out; a name that the target cannot
+  // store is left out by every scan.
+  return engine.Tally.errors > engine.Tally.not_stored ? ScanOutcome::kFoldersMissing
+                                                       : ScanOutcome::kComplete;
 }
 
 }  // namespace korvisto

@@ -19,10 +19,11 @@ bool AddBackupEntry(Engine& engine, const std::string& path, const SearchRec& re
 
 // Scans one job row for a backup: logs the search line, sets FilePause and TargetBase, then
 // for each mask of `masks` walks `folder` (links followed, the target folder passed over, each
-// file's copy looked at as well, so that its entry keeps ScanFacts; see WalkRules), shows and logs
-// the running count, and lets the host process messages. What the walks report (a folder not found
-// or unreadable, the target passed over) is logged once per row, however many masks meet it. An
-// empty `folder` scans nothing.
+// file's copy looked at as well, so that its entry keeps ScanFacts, and, where BackupTraits say
+// that the target does not tell case apart, one name of those that differ only in case; see
+// WalkRules), shows and logs the running count, and lets the host process messages. What the walks
+// report (a folder not found or unreadable, the target passed over, a name not stored) is logged
+// once per row, however many masks meet it. An empty `folder` scans nothing.
 void CollectBackupFiles(Engine& engine, const std::string& folder, const std::string& target,
                         const std::string& masks);
 
@@ -41,7 +42,8 @@ enum class ScanOutcome {
 // row whose folder and mask cells are not blank (trimmed), with its masks as they stand and
 // its folder as JobFolderPath gives it (home: HomeFolder()), into jobs.Zielverzeichnis. A
 // folder that is no absolute path is reported (kFolderRefused) and not scanned; it, and any
-// folder that a walk did not find or could not read, makes the outcome kFoldersMissing. After
+// folder that a walk did not find or could not read, makes the outcome kFoldersMissing; a name
+// that the target cannot store (kNameNotStored, which every scan leaves out) does not. After
 // each row
 // the count is shown (FileCount + " Files found") and messages are processed; when AbortRun is
 // then set, the scan stops there.

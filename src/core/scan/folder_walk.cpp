@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "core/base/wildcard.h"
+#include "core/scan/case_pairs.h"
 
 namespace korvisto {
 namespace {
@@ -139,6 +140,7 @@ bool FolderWalk::Enter(WalkStep& step, int parent_fd, const std::string& name, s
     Report(step, RunEventKind::kLinkNotFollowed, path + link,
            Failure::Own(Failure::Kind::kLinkOfOtherOwner));
   }
+  if (rules_.one_name_per_case) LeaveOutCasePairs(path, contents, step.events);
   step.files.reserve(contents.files.size());
   for (auto& file : contents.files) {
     SearchRec& rec =

@@ -117,6 +117,12 @@ std::string FormatLogLine(const RunEvent& raw, TDateTime now, const Locale& loca
              event.other;
     case RunEventKind::kReservedName:
       return "Passed over, the name is reserved for temporary copies: " + event.path;
+    case RunEventKind::kNameNotStored:
+      if (!event.other.empty()) {
+        return event.path + " and " + event.other +
+               " differ only in case; this target does not tell them apart";
+      }
+      return "Cannot be stored on this target: " + event.path + Because(event);
     case RunEventKind::kLinkNotFollowed:
       return "Link not followed: " + event.path + Because(event);
     case RunEventKind::kOwnerNotKept:
@@ -160,13 +166,20 @@ std::string FormatLogLine(const RunEvent& raw, TDateTime now, const Locale& loca
       return CompareSummaryText(event.count);
     case RunEventKind::kRunStopped:
       return Stamped(now, locale, StopText(event.run, event.count));
+    case RunEventKind::kNotStoredSummary:
+      return NotStoredText(event.count);
   }
   return {};
 }
 
 std::string ErrorsNote(const RunTally& tally) {
   if (tally.errors == 0) return {};
-  return ", " + std::to_string(tally.errors) + " errors (see the messages)";
+  const std::string note = ", " + std::to_string(tally.errors) + " errors (see the messages)";
+  return tally.not_stored == 0 ? note : note + ", " + NotStoredText(tally.not_stored);
+}
+
+std::string NotStoredText(int32_t count) {
+  return std::to_string(count) + " names cannot be stored on this target";
 }
 
 std::string CopyFinishCaption(RunKind run, int32_t count, const RunTally& tally) {
@@ -183,7 +196,7 @@ std::string CompareSummaryText(int32_t count) {
 bool IsFailure(RunEventKind kind) {
   return kind == RunEventKind::kError || kind == RunEventKind::kFolderRefused ||
          kind == RunEventKind::kFolderNotFound || kind == RunEventKind::kFolderUnreadable ||
-         kind == RunEventKind::kCleanGuarded;
+         kind == RunEventKind::kCleanGuarded || kind == RunEventKind::kNameNotStored;
 }
 
 void RunTally::Count(const RunEvent& event) {
@@ -204,6 +217,10 @@ void RunTally::Count(const RunEvent& event) {
     case RunEventKind::kLinkPassedOver:
       // Where a compare expects a copy, a link is a copy that the backup lacks.
       if (event.run == RunKind::kCompare) ++differences;
+      break;
+    case RunEventKind::kNameNotStored:
+      ++errors;
+      ++not_stored;
       break;
     default:
       if (IsFailure(event.kind)) ++errors;

@@ -28,6 +28,10 @@ enum class RunEventKind {
   kLinkToOwnFolder,   // a backup scan passed over the link path to the folder other, walked
                       // at its own path
   kReservedName,      // a backup scan passed over a file with a temporary copy's name: path
+  kNameNotStored,     // a backup scan left out the file or folder path, whose name the target
+                      // cannot store: other = the source whose name it shares there, as the
+                      // target does not tell case apart; "" for a name the target refuses,
+                      // reason = why
   kLinkNotFollowed,   // a backup scan as root did not follow the link path: reason
   kCleanGuarded,      // clean deletes nothing below other: its source folder path is missing
                       // (reason ENOENT), cannot be read (reason), or holds no file (no reason)
@@ -50,6 +54,8 @@ enum class RunEventKind {
   kRunFinished,       // the run loop reached the end: count = ResultCount
   kCompareSummary,    // after a compare's finish: count = files that gave errors
   kRunStopped,        // the run loop stopped on AbortRun: count = ResultCount
+  kNotStoredSummary,  // after a run's finish or stop, when names were not stored: count =
+                      // RunTally::not_stored
 };
 
 struct RunEvent {
@@ -71,8 +77,8 @@ struct RunEvent {
 // reason follows in parentheses: the system's error text, or the program's own words.
 std::string FormatLogLine(const RunEvent& event, TDateTime now, const Locale& locale);
 
-// Whether an event of `kind` tells of a failure: a step that failed, or a folder that a scan
-// could not walk (refused, not found, unreadable).
+// Whether an event of `kind` tells of a failure: a step that failed, a folder that a scan
+// could not walk (refused, not found, unreadable), or a name that the target cannot store.
 bool IsFailure(RunEventKind kind);
 
 // What a command did, counted from its events.
@@ -81,7 +87,10 @@ struct RunTally {
   int64_t bytes_copied = 0;
   int32_t deleted = 0;
   int32_t differences = 0;  // the three compare kinds, and a compare's link in a copy's place
-  int32_t errors = 0;       // failed steps and folders that could not be scanned
+  int32_t errors = 0;       // failed steps, folders that could not be scanned, names not stored
+  // Of the errors, the files and folders left out as the target cannot store their names
+  // (kNameNotStored): no later run can store them either.
+  int32_t not_stored = 0;
 
   void Count(const RunEvent& event);
 };
@@ -91,13 +100,18 @@ struct RunTally {
 std::string StopText(RunKind run, int32_t count);
 
 // What a finish caption adds when steps failed: "" without errors, else ", " + the count +
-// " errors (see the messages)".
+// " errors (see the messages)", then, when some of them are names not stored, ", " +
+// NotStoredText(tally.not_stored).
 std::string ErrorsNote(const RunTally& tally);
 
 // The caption that a copy run of kind `run` (kBackup or kRestore) ends with, shown by the run's
 // timer and by the restore command alike: "Backup finished 3 files copied" or "Restore finished
 // 3 Files write back", then ErrorsNote(tally).
 std::string CopyFinishCaption(RunKind run, int32_t count, const RunTally& tally);
+
+// The line after a run's finish when names were not stored: "2 names cannot be stored on this
+// target".
+std::string NotStoredText(int32_t count);
 
 // What a compare found, in its summary line and the command's caption: "3 Files gave Errors".
 std::string CompareSummaryText(int32_t count);

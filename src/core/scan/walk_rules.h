@@ -41,11 +41,16 @@ struct WalkRules {
   std::string passed_over;
   // Hears kFolderNotFound when `folder` itself does not exist, kFolderUnreadable (with the
   // reason) for any folder that cannot be listed or whose entries cannot be looked at,
-  // kLinkPassedOver, kLinkNotFollowed, kLinkToOwnFolder and kTargetPassedOver. A folder that is
-  // not the one its parent's listing found (swapped meanwhile) is kFolderUnreadable with
-  // kChangedWhileScanned. A folder below `folder` that vanishes before it is listed is passed
-  // over silently. May be empty.
+  // kLinkPassedOver, kLinkNotFollowed, kLinkToOwnFolder, kTargetPassedOver and kNameNotStored.
+  // A folder that is not the one its parent's listing found (swapped meanwhile) is
+  // kFolderUnreadable with kChangedWhileScanned. A folder below `folder` that vanishes before it is
+  // listed is passed over silently. May be empty.
   std::function<void(const RunEvent& event)> report;
+  // Set for a target that does not tell case apart (NameRules::case_insensitive): in each folder,
+  // of the files and folders whose names fold to one, the first by byte order is walked and each
+  // other one is left out and reported as kNameNotStored (LeaveOutCasePairs). Off, it costs
+  // nothing.
+  bool one_name_per_case = false;
   // When set, the copy of each file found is looked at once the file's folder is listed, before
   // its files are handed on (SearchRec::Facts). Used by the caller's thread alone.
   CopyLookup* copies = nullptr;
