@@ -54,6 +54,7 @@ class Session {
                                                      : StatusDisplay::kOnTerminal),
         engine_(host_, context_.settings, context_.locale) {
     engine_.IgnorePrefix = IgnorePrefixFrom(context_.settings.Prefix);
+    engine_.BackupDateFile = context_.paths.ConfigFileName;
     host_.Watch(&engine_);
     // Standard output shows the lines as they come; the message file needs them only at the end.
     engine_.RunMessages = RunLog(LogKeeping::kScratchFile);
@@ -97,7 +98,8 @@ class Session {
   // Runs `command` at the run's priority (RunPriorityOf), SIGINT / SIGTERM stopping it; a run
   // writes the message file also when the command throws. Returns the exit status (see ExitStatus):
   // 2 when the command refused to run, another run works on its target folder or the message file
-  // leads through a link of another user, 3 when the target folder is missing, 128 + the signal
+  // leads through a link of another user, 3 when the target or versions folder is not there (its
+  // drive not mounted, or a new folder not created without --yes), 128 + the signal
   // that stopped it, 1 when something failed (an error event, a difference, an error shown, the
   // message file) or a run's confirmation declined, else 0.
   template <typename Command>

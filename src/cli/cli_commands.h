@@ -16,7 +16,8 @@ enum ExitStatus : int {
   kExitCannotRun = 2,      // could not run: command line, configuration, refused root,
                            // another run works on the same target folder, or a file of the
                            // program's own leads through a link of another user
-  kExitTargetMissing = 3,  // the target folder is not there and the question was not answered OK
+  kExitTargetMissing = 3,  // the target folder is not there: its drive is not mounted, or it is new
+                           // and was not to be created (no --yes, or the question not answered OK)
   // A run stopped by a signal exits with 128 + the signal's number, as shells do.
 };
 

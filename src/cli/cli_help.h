@@ -29,7 +29,9 @@ Exit status:
   2      could not run: bad command line, unreadable or incomplete
          configuration, refused root folder, a configuration or message
          file behind a link of another user
-  3      the target folder is not there (and --yes was not given)
+  3      the target or versions folder is not there: its drive is not
+         mounted (also with --yes), or it does not exist yet and --yes
+         was not given
   128+N  stopped by signal N (130 for SIGINT, 143 for SIGTERM))";
 
 inline constexpr const char* kCommandFooter =
@@ -133,7 +135,8 @@ inline constexpr const char* kPrefix =
 inline constexpr const char* kQuiet = "print only the lines of failures, and no progress line";
 inline constexpr const char* kVerbose = "print the scan lines too: folders searched, files found";
 inline constexpr const char* kYes =
-    "go on without asking when the target folder is missing (a backup creates it)";
+    "create the target or versions folder when it does not exist yet (never when its drive is "
+    "not mounted)";
 inline constexpr const char* kJson =
     "end with one line of JSON on standard output: format, command, started, exit_status, "
     "copied, deleted, differences, errors, bytes, seconds, and a message when there is one; "

@@ -20,10 +20,6 @@ bool DumbTerminal() {
   return term != nullptr && std::string_view(term) == "dumb";
 }
 
-constexpr const char* kNoTerminalToAsk =
-    "korvisto-cli: there is no terminal to ask; --yes goes on without asking, and a backup then "
-    "creates the folder";
-
 }  // namespace
 
 CliHost::CliHost(DriveAnswer drive_answer, StatusDisplay display)
@@ -75,16 +71,15 @@ void CliHost::ProcessMessages() {
 }
 
 bool CliHost::ConfirmMissingDrive(const std::string& folder) {
-  if (drive_answer_ == DriveAnswer::kYes) return true;
-  const std::string first_line = MissingDriveLine(folder);
   status_.Clear();
-  if (!terminal_ || isatty(STDIN_FILENO) != 1) {
-    std::fprintf(stderr, "%s\n%s\n", first_line.c_str(), kNoTerminalToAsk);
-    refusal_ = first_line;
+  // --yes goes on where a folder is merely new, never onto the disk beneath a mount point.
+  if (drive_answer_ == DriveAnswer::kYes || !terminal_ || isatty(STDIN_FILENO) != 1) {
+    ShowError(DriveNotMountedText(folder));
     return false;
   }
-  // Enter answers Abort: a target folder made on the wrong disk is worse than a backup later.
-  std::fprintf(stderr, "%s\n%s\n[o]k or [A]bort? ", first_line.c_str(), kMissingDriveChoice);
+  // Enter answers Abort: a backup onto the wrong disk is worse than a backup later.
+  std::fprintf(stderr, "%s\n%s\n[o]k or [A]bort? ", MissingDriveLine(folder).c_str(),
+               kMissingDriveChoice);
   std::fflush(stderr);
   std::string answer;
   const bool read = static_cast<bool>(std::getline(std::cin, answer));
@@ -94,7 +89,16 @@ bool CliHost::ConfirmMissingDrive(const std::string& folder) {
     return true;
   }
   std::fprintf(stderr, "%saborted\n", read ? "" : "\n");
-  refusal_ = first_line;
+  refusal_ = DriveNotMountedText(folder);
+  return false;
+}
+
+bool CliHost::ConfirmNewFolder(const std::string& folder, HeldFolder which) {
+  if (drive_answer_ == DriveAnswer::kYes) return true;
+  const std::string question = NewFolderQuestion(folder, which);
+  refusal_ =
+      question.substr(0, question.find(" Create it?")) + " Run again with --yes to create it.";
+  status_.Print(stderr, "korvisto-cli: " + refusal_ + "\n");
   return false;
 }
 

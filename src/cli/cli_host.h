@@ -3,8 +3,10 @@
 // Status texts become the status line on standard error (status_line.h), shown only when
 // standard error is a terminal and -q was not given; during a run the line shows the run's
 // progress instead. Everything the command prints goes through Print, so that it stands above
-// the line. The timer ticks when messages are processed. The drive question is asked on the
-// terminal, where Enter answers Abort, or answered by --yes; without a terminal it is refused.
+// the line. The timer ticks when messages are processed. The question for a drive that is not
+// mounted is asked on the terminal, where Enter answers Abort; with --yes or without a terminal
+// the command stops, saying that the drive is not mounted. A new folder is created with --yes
+// and refused without it, naming the option.
 #pragma once
 
 #include <chrono>
@@ -24,7 +26,7 @@ namespace korvisto::cli {
 
 enum class DriveAnswer {
   kAsk,  // ask on the terminal; refuse without one
-  kYes,  // --yes: go on
+  kYes,  // --yes: create a folder that is new (never go on without a drive)
 };
 
 enum class StatusDisplay {
@@ -49,10 +51,11 @@ class CliHost : public Host {
   void SetCaption(const std::string& text) override;
   void ProcessMessages() override;
   bool ConfirmMissingDrive(const std::string& folder) override;
+  bool ConfirmNewFolder(const std::string& folder, HeldFolder which) override;
   void ShowError(const std::string& text) override;
   // How many errors ShowError reported so far.
   int errors_shown() const { return errors_shown_; }
-  // The last error shown, or the refusal of a missing target folder; "" when there was none.
+  // The last error shown, or the refusal of a missing folder; "" when there was none.
   const std::string& refusal() const { return refusal_; }
   void StartTimer(int interval_ms, std::function<void()> tick) override;
   void StopTimer() override;

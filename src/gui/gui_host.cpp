@@ -22,6 +22,10 @@ bool GuiHost::ConfirmMissingDrive(const std::string& folder) {
   return window_.prompter().AskOkAbort(&window_, question);
 }
 
+bool GuiHost::ConfirmNewFolder(const std::string& folder, HeldFolder which) {
+  return window_.prompter().AskYesNo(&window_, FromStd(NewFolderQuestion(folder, which)), 0);
+}
+
 void GuiHost::ShowError(const std::string& text) {
   window_.prompter().ShowError(&window_, FromStd(text));
 }

@@ -51,6 +51,7 @@ KorvistoMainForm::KorvistoMainForm(const UserPaths& paths, Prompter& prompter, L
       notifier_(notifier),
       tray_use_(tray),
       locale_(std::move(locale)) {
+  engine_.BackupDateFile = paths_.ConfigFileName;
   setObjectName(QStringLiteral("KorvistoMainForm"));
   setWindowTitle(QStringLiteral("Korvisto"));
   setWindowIcon(

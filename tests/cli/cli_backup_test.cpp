@@ -72,12 +72,11 @@ TEST_F(CliBackupTest, DryRunPrintsWhatWouldBeCopiedAndChangesNothing) {
   EXPECT_FALSE(fs::exists(app_data()));
 }
 
-TEST_F(CliBackupTest, MissingTargetIsRefusedWithoutATerminalUnlessYes) {
+TEST_F(CliBackupTest, NewTargetIsRefusedUnlessYes) {
   const CliResult refused = Run({});
   EXPECT_EQ(refused.status, 3);
-  EXPECT_EQ(refused.err, "Drive " + target() +
-                             " is not connected.\nkorvisto-cli: there is no terminal to ask; --yes "
-                             "goes on without asking, and a backup then creates the folder\n");
+  EXPECT_EQ(refused.err, "korvisto-cli: The target folder " + target() +
+                             " does not exist yet. Run again with --yes to create it.\n");
   EXPECT_FALSE(fs::exists(target()));
   EXPECT_FALSE(fs::exists(app_data() + "korvisto.ini"));
 

@@ -130,12 +130,12 @@ TEST_F(CliOutputTest, JsonSummaryOfEachRun) {
     bool log_on_stderr;
     std::string message;  // the start of the summary's message; "" for none
   } cases[] = {
-      {"missing target refused",
+      {"new target refused",
        {"backup"},
        "\"exit_status\":3,\"copied\":0,\"deleted\":0,\"differences\":0,"
        "\"errors\":0,\"bytes\":0,\"seconds\":",
        false,
-       "Drive " + target() + " is not connected."},
+       "The target folder " + target() + " does not exist yet. Run again with --yes"},
       {"backup",
        {"backup", "--yes"},
        "\"exit_status\":0,\"copied\":3,\"deleted\":0,\"differences\":0,"

@@ -274,7 +274,7 @@ TEST_F(CliRunsTest, CompareFailsWhenTheBackupOrAJobFolderIsMissing) {
        {"--json"},
        3,
        0,
-       "Drive " + dir_ / "unplugged" + " is not connected."},
+       "The target folder " + dir_ / "unplugged" + " does not exist yet."},
       {"target missing, --yes",
        dir_ / "unplugged",
        dir_ / "src",

@@ -12,6 +12,7 @@ namespace {
 
 using testing::CliResult;
 using testing::MakeDirs;
+using testing::ReadFile;
 using testing::WriteFile;
 namespace fs = std::filesystem;
 
@@ -36,22 +37,36 @@ TEST_F(CliTerminalTest, ADumbTerminalGetsPlainLines) {
   EXPECT_EQ(result.out.find('\033'), std::string::npos) << result.out;
 }
 
-// Enter must not create a target folder on the wrong disk: only "o" goes on.
-TEST_F(CliTerminalTest, TheDriveQuestionDefaultsToAbort) {
+// A target on a drive that is not mounted asks for the drive on a terminal; Enter answers Abort,
+// and OK looks again, stopping while the drive is still not there. Nothing is ever written on the
+// disk beneath the mount point.
+TEST_F(CliTerminalTest, TheDriveQuestionDefaultsToAbortAndOkLooksAgain) {
+  MakeDirs(dir_ / "usb");
+  WriteFile(dir_ / "fstab", "LABEL=usb " + dir_ / "usb" + " ext4 noauto,nofail 0 2\n");
+  const std::string target = dir_ / "usb/backup";
+  std::string text = ReadFile(config());
+  text.replace(text.find("Zielverzeichnis=") + 16, this->target().size(), target);
+  WriteFile(config(), text);
   struct Case {
     const char* typed;
-    int status;
-  } cases[] = {{"\n", 3}, {"a\n", 3}, {"yes\n", 3}, {"o\n", 0}};
+    const char* said;  // after the question
+  } cases[] = {{"\n", "aborted\r\n"},
+               {"a\n", "aborted\r\n"},
+               {"yes\n", "aborted\r\n"},
+               {"o\n", "korvisto-cli: The drive of "}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
-    fs::remove_all(target());
-    const CliResult result = RunAtTerminal({"backup"}, c.typed);
-    EXPECT_EQ(result.status, c.status) << result.out;
-    EXPECT_NE(result.out.find("Drive " + target() + " is not connected.\r\n"), std::string::npos)
-        << result.out;
+    testing::Environment env = Env();
+    env["TERM"] = "xterm";
+    env["KORVISTO_FSTAB"] = dir_ / "fstab";
+    const CliResult result =
+        testing::RunCliInTerminal({"backup", "--config", config()}, env, c.typed);
+    EXPECT_EQ(result.status, 3) << result.out;
+    const size_t asked = result.out.find("Drive " + target + " is not connected.\r\n");
+    EXPECT_NE(asked, std::string::npos) << result.out;
     EXPECT_NE(result.out.find("[o]k or [A]bort? "), std::string::npos) << result.out;
-    EXPECT_EQ(result.out.find("aborted\r\n") != std::string::npos, c.status != 0) << result.out;
-    EXPECT_EQ(fs::exists(target()), c.status == 0);
+    EXPECT_NE(result.out.find(c.said, asked), std::string::npos) << result.out;
+    EXPECT_TRUE(fs::is_empty(dir_ / "usb"));
   }
 }
 

@@ -152,8 +152,8 @@ TEST_F(CliVersionsTest, HandEditedDaysNeverPruneTheVersionsOfTheRun) {
   }
 }
 
-// A versions folder that is not there lies on a disk that is not mounted: backup and clean ask
-// as for a missing target folder (exit 3 without --yes) and never make it on the disk beneath.
+// A versions folder that is not there is judged as a missing target folder: backup and clean
+// refuse to make it without --yes (exit 3) and make it with --yes.
 TEST_F(CliVersionsTest, AMissingVersionsFolderIsAskedForLikeTheTarget) {
   ASSERT_EQ(Run("set", {"versions", versions()}).status, 0);
   EXPECT_TRUE(fs::is_directory(versions()));
@@ -163,7 +163,8 @@ TEST_F(CliVersionsTest, AMissingVersionsFolderIsAskedForLikeTheTarget) {
     SCOPED_TRACE(command);
     const CliResult refused = Run(command, {});
     EXPECT_EQ(refused.status, 3) << refused.out << refused.err;
-    EXPECT_TRUE(refused.err.starts_with("Drive " + versions() + " is not connected.\n"))
+    EXPECT_TRUE(refused.err.starts_with("korvisto-cli: The versions folder " + versions() +
+                                        " does not exist yet. Run again with --yes"))
         << refused.err;
     EXPECT_FALSE(fs::exists(versions()));
   }

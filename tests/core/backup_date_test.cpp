@@ -58,5 +58,34 @@ TEST(BackupDate, WriteStoresTheDateAsIsoAndKeepsTheRestOfTheFile) {
   EXPECT_EQ(ReadFile(fresh), "[Backup]\r\nDatum=2026-12-15\r\n\r\n");
 }
 
+// The file systems of the last backup are kept beside its date; a file from before they were
+// kept loads with none, and a backup without versions blanks the versions' record.
+TEST(BackupDate, TheDrivesOfTheLastBackupAreKeptWithTheDate) {
+  TempDir dir;
+  const std::string file = dir / "korvisto.ini";
+  WriteFile(file, "[Backup]\nDatum=2026-12-15\n");
+  const BackupDrives old = ReadBackupDrives(file);
+  EXPECT_FALSE(old.target);
+  EXPECT_FALSE(old.versions);
+  EXPECT_EQ(ReadBackupDate(file, Locale{}), EncodeDateTime({.year = 2026, .month = 12, .day = 15}));
+
+  const TDateTime date = EncodeDateTime({.year = 2027, .month = 1, .day = 2});
+  WriteBackupDate(file, date,
+                  {FileSystemIdentity{"/mnt/usb", "UUID=1234"},
+                   FileSystemIdentity{"/media/My Disk", "dev=8:33"}});
+  const BackupDrives both = ReadBackupDrives(file);
+  ASSERT_TRUE(both.target);
+  EXPECT_EQ(both.target->mount_point, "/mnt/usb");
+  EXPECT_EQ(both.target->id, "UUID=1234");
+  ASSERT_TRUE(both.versions);
+  EXPECT_EQ(both.versions->mount_point, "/media/My Disk");
+  EXPECT_EQ(both.versions->id, "dev=8:33");
+  EXPECT_EQ(ReadBackupDate(file, Locale{}), date);
+
+  WriteBackupDate(file, date, {FileSystemIdentity{"/mnt/usb", "UUID=1234"}, std::nullopt});
+  EXPECT_TRUE(ReadBackupDrives(file).target);
+  EXPECT_FALSE(ReadBackupDrives(file).versions);
+}
+
 }  // namespace
 }  // namespace korvisto

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -49,6 +50,7 @@ TEST_F(CommandsTest, BacksUpWritesTheDateAndLogsInOrder) {
   EXPECT_EQ(BackupCommand(engine_, jobs_, config()), CommandOutcome::kCompleted);
 
   EXPECT_TRUE(host_.drive_questions.empty());
+  EXPECT_TRUE(host_.folder_questions.empty());
   EXPECT_EQ(ReadFile(copy_of("a.doc")), "a");
   EXPECT_EQ(ReadFile(copy_of("b.txt")), "b");
   const IniDocument ini = IniDocument::Load(config());
@@ -86,18 +88,66 @@ TEST_F(CommandsTest, BlankTargetIsRefusedBeforeAnything) {
   EXPECT_FALSE(std::filesystem::exists(config()));
 }
 
-TEST_F(CommandsTest, MissingTargetAsksAndAbortChangesNothing) {
-  host_.drive_answer = false;
+TEST_F(CommandsTest, NewTargetAsksAndNoChangesNothing) {
+  host_.folder_answer = false;
   EXPECT_EQ(BackupCommand(engine_, jobs_, config()), CommandOutcome::kTargetMissing);
-  EXPECT_EQ(host_.drive_questions, std::vector<std::string>{target()});
+  EXPECT_EQ(host_.folder_questions, std::vector<std::string>{"The target folder " + target() +
+                                                             " does not exist yet. Create it?"});
+  EXPECT_TRUE(host_.drive_questions.empty());
   EXPECT_FALSE(std::filesystem::exists(target()));
   EXPECT_FALSE(std::filesystem::exists(config()));
 
-  host_.drive_answer = true;
+  host_.folder_answer = true;
   EXPECT_EQ(BackupCommand(engine_, jobs_, config()), CommandOutcome::kCompleted);
   EXPECT_EQ(ReadFile(copy_of("a.doc")), "a");
   EXPECT_EQ(MissingDriveQuestion("/mnt/usb"),
             "Drive /mnt/usb is not connected.\rConnect and Press Ok to Continue or Abort to Stop");
+}
+
+// A target below a mount point of the table whose drive is not mounted: OK and Abort both end
+// the command with nothing written on the disk beneath, OK saying why once it has looked again.
+TEST_F(CommandsTest, ATargetOnADriveThatIsNotMountedIsNeverWritten) {
+  testing::MakeDirs(dir_ / "usb");
+  WriteFile(dir_ / "fstab", "LABEL=usb " + dir_ / "usb" + " ext4 noauto,nofail 0 2\n");
+  const testing::ScopedEnv fstab("KORVISTO_FSTAB", dir_ / "fstab");
+  jobs_.Zielverzeichnis = dir_ / "usb/backup";
+  for (const bool ok : {false, true}) {
+    SCOPED_TRACE(ok);
+    host_.drive_answer = ok;
+    host_.drive_questions.clear();
+    host_.errors.clear();
+    for (const auto& command : std::vector<std::function<CommandOutcome()>>{
+             [&] { return BackupCommand(engine_, jobs_, config()); },
+             [&] { return CompareCommand(engine_, jobs_); },
+             [&] { return CleanCommand(engine_, jobs_, [] { return std::string("/"); }); }}) {
+      EXPECT_EQ(command(), CommandOutcome::kTargetMissing);
+    }
+    EXPECT_EQ(host_.drive_questions, std::vector<std::string>(3, dir_ / "usb/backup"));
+    EXPECT_EQ(host_.errors, ok ? std::vector<std::string>(
+                                     3, "The drive of " + dir_ / "usb/backup" + " is not mounted.")
+                               : std::vector<std::string>{});
+    EXPECT_TRUE(host_.folder_questions.empty());
+    EXPECT_TRUE(std::filesystem::is_empty(dir_ / "usb"));
+    EXPECT_FALSE(std::filesystem::exists(config()));
+  }
+}
+
+// A target that cannot be written stops the backup before its scan with one error, not one per
+// file.
+TEST_F(CommandsTest, ATargetThatCannotBeWrittenIsSaidOnce) {
+  testing::MakeDirs(target());
+  testing::FaultOs os;
+  os.FailFrom(testing::OsCall::kOpen, 1, EROFS, "/backup");
+  {
+    const ScopedOs installed(os);
+    EXPECT_EQ(BackupCommand(engine_, jobs_, config()), CommandOutcome::kNotWritable);
+  }
+  EXPECT_EQ(host_.errors, std::vector<std::string>{"The target folder " + target() +
+                                                   " cannot be written: " + std::strerror(EROFS) +
+                                                   ". Nothing was changed."});
+  EXPECT_EQ(engine_.RunMessages.Count(), 0);
+  EXPECT_FALSE(std::filesystem::exists(copy_of("a.doc")));
+  EXPECT_FALSE(DateWritten());
 }
 
 TEST_F(CommandsTest, AbortInTheScanEndsWithoutRunOrDate) {

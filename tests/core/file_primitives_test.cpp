@@ -1,11 +1,18 @@
 #include "core/platform/file_primitives.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "core/platform/clock.h"
+#include "support/mounted_target.h"
 #include "support/temp_dir.h"
 
 namespace korvisto {
@@ -41,21 +48,62 @@ TEST(FilePrimitivesTest, QueriesDescribeTheEntryItself) {
   }
 }
 
-TEST(FilePrimitivesTest, DriveAvailableOnlyForExistingFolder) {
+// A folder that exists, or that could be made where it is missing, is writable; a file in the
+// way, a folder of another user and a read-only mount are not, with their own reasons. The probe
+// leaves nothing behind.
+TEST(FilePrimitivesTest, ProbeWritableAsksTheFileSystem) {
   TempDir dir;
+  chmod(dir.path().c_str(), 0755);  // only "private" keeps the ordinary user out
   MakeDirs(dir / "folder");
   WriteFile(dir / "file", "x");
-  ASSERT_EQ(symlink("folder", (dir / "link").c_str()), 0);
+  MakeDirs(dir / "private");
+  chmod((dir / "private").c_str(), 0700);
   const struct {
     std::string path;
-    bool available;
+    int error;  // 0: writable
+    bool unprivileged;
   } kCases[] = {
-      {dir / "folder", true},   {dir / "folder/", true}, {dir / "link", true},
-      {dir / "missing", false}, {dir / "file", false},   {"", false},
+      {dir / "folder", 0, false},           {dir / "missing/deeper", 0, false},
+      {dir / "file/below", ENOTDIR, false}, {dir / "private/backup", EACCES, true},
+      {dir / "private", EACCES, true},
   };
   for (const auto& c : kCases) {
-    EXPECT_EQ(DriveAvailable(c.path), c.available) << '"' << c.path << '"';
+    SCOPED_TRACE(c.path);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      // An ordinary user, as the probe must fail for them where root may write.
+      if (c.unprivileged && (setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0 ||
+                             setresuid(65534, 65534, 65534) != 0)) {
+        _exit(255);
+      }
+      const Status probe = ProbeWritable(c.path);
+      _exit(probe ? probe->error : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 255) GTEST_SKIP() << "cannot become an unprivileged user";
+    EXPECT_EQ(WEXITSTATUS(status), c.error) << std::strerror(WEXITSTATUS(status));
   }
+  EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
+  EXPECT_TRUE(std::filesystem::is_empty(dir / "folder"));
+}
+
+// On a read-only mount root may pass every permission check: only an attempt to write tells.
+TEST(FilePrimitivesTest, ProbeWritableRefusesAReadOnlyMountAlsoToRoot) {
+  TempDir dir;
+  MakeDirs(dir / "ro");
+  const std::string ro = dir / "ro";
+  if (!testing::Succeeds("mount --bind " + ro + " " + ro)) {
+    GTEST_SKIP() << "a bind mount needs root";
+  }
+  const bool read_only = testing::Succeeds("mount -o remount,bind,ro " + ro);
+  const Status probe = ProbeWritable(ro + "/backup");
+  testing::Succeeds("umount " + ro);
+  ASSERT_TRUE(read_only) << "the bind mount could not be made read-only";
+  ASSERT_TRUE(probe);
+  EXPECT_EQ(probe->error, EROFS);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // A Host for tests: records captions, questions and errors, counts message-loop runs, holds
-// the timer so a test can tick it, and answers the drive question as the test says. A test can
+// the timer so a test can tick it, and answers the questions for a drive that is not mounted and
+// for a new folder as the test says. A test can
 // hook the message loop to act "from the user" in the middle of a scan or run.
 #pragma once
 
@@ -21,6 +22,10 @@ class RecordingHost : public Host {
   bool ConfirmMissingDrive(const std::string& folder) override {
     drive_questions.push_back(folder);
     return drive_answer;
+  }
+  bool ConfirmNewFolder(const std::string& folder, HeldFolder which) override {
+    folder_questions.push_back(NewFolderQuestion(folder, which));
+    return folder_answer;
   }
   void ShowError(const std::string& text) override { errors.push_back(text); }
   void StartTimer(int interval_ms, std::function<void()> tick) override {
@@ -44,6 +49,8 @@ class RecordingHost : public Host {
   std::function<void()> on_process_messages;
   std::vector<std::string> drive_questions;
   bool drive_answer = true;
+  std::vector<std::string> folder_questions;
+  bool folder_answer = true;
   std::vector<std::string> errors;
   std::function<void()> timer;
   int timer_interval = 0;

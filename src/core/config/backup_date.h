@@ -1,5 +1,7 @@
 // The date of the last backup, [Backup] Datum of the default configuration file: written by the
-// Backup command, read at start by the window program and by korvisto-cli's --if-due.
+// Backup command, read at start by the window program and by korvisto-cli's --if-due. Beside it
+// the file systems that backup wrote to, so that a later run can tell that the drive of the
+// target folder is not mounted (folder_presence.h).
 #pragma once
 
 #include <optional>
@@ -7,6 +9,7 @@
 
 #include "core/base/date_time.h"
 #include "core/base/locale.h"
+#include "core/platform/mount_points.h"
 
 namespace korvisto {
 
@@ -19,8 +22,20 @@ std::optional<TDateTime> ReadBackupDate(const std::string& file, const Locale& l
 // backup is due whatever the interval.
 inline constexpr TDateTime kNoBackupYet = 0;
 
-// Stores the date part of `date` as the date of the last backup in `file`, which keeps its other
-// sections and keys. Throws FileError.
-void WriteBackupDate(const std::string& file, TDateTime date);
+// The file systems that held the target folder and the versions folder at the last backup.
+struct BackupDrives {
+  std::optional<FileSystemIdentity> target;
+  std::optional<FileSystemIdentity> versions;  // nullopt also when no versions were kept
+};
+
+// The file systems recorded in `file` with the date of the last backup; none where the file has
+// no record (it was written before they were kept, or there is no backup yet). Throws FileError
+// when the file exists but cannot be read.
+BackupDrives ReadBackupDrives(const std::string& file);
+
+// Stores the date part of `date` as the date of the last backup in `file`, with `drives` in place
+// of the file systems recorded before; the file keeps its other sections and keys. Throws
+// FileError.
+void WriteBackupDate(const std::string& file, TDateTime date, const BackupDrives& drives = {});
 
 }  // namespace korvisto

@@ -7,8 +7,9 @@
 //   [Verzeichnisse]          the job list: Anzahl, then for each job row n = 1..Anzahl
 //                            Verzeichnis<n>, Filter<n>, Ausschluss<n> ("Yes" or "No"), then
 //                            Zielverzeichnis (job_list_file.h)
-//   [Backup]                 Datum, the date of the last backup; default file only
-//                            (backup_date.h)
+//   [Backup]                 Datum, the date of the last backup, and the file systems it wrote
+//                            to (Laufwerk, Dateisystem; VersionenLaufwerk,
+//                            VersionenDateisystem); default file only (backup_date.h)
 //   [Target]                 Folder and Limits: what the last backup found its target's file
 //                            system cannot hold; default file only (known_target.h)
 //   [Einstellungenformular]  the settings dialog's values (settings.h)
@@ -55,12 +56,18 @@ inline constexpr std::array kKeys{kAnzahl, kZielverzeichnis};
 inline constexpr std::array kRowKeys{kVerzeichnis, kFilter, kAusschluss};
 }  // namespace verzeichnisse
 
-// [Backup]: when the last backup ran.
+// [Backup]: when the last backup ran, and the mount point and identity of the file systems that
+// held its target folder and its versions folder.
 namespace backup {
 inline constexpr std::string_view kSection = "Backup";
 inline constexpr std::string_view kDatum = "Datum";
+inline constexpr std::string_view kLaufwerk = "Laufwerk";
+inline constexpr std::string_view kDateisystem = "Dateisystem";
+inline constexpr std::string_view kVersionenLaufwerk = "VersionenLaufwerk";
+inline constexpr std::string_view kVersionenDateisystem = "VersionenDateisystem";
 
-inline constexpr std::array kKeys{kDatum};
+inline constexpr std::array kKeys{kDatum, kLaufwerk, kDateisystem, kVersionenLaufwerk,
+                                  kVersionenDateisystem};
 }  // namespace backup
 
 // [Target]: the target folder of the last backup and its file system's limitations.

@@ -20,11 +20,12 @@ class TargetArrival {
   enum class Step { kNothing, kBackUp };
 
   // A look after the mount table has changed, another target was chosen, or the watch started:
-  // `target` is the target folder now and `present` whether it is there (DriveAvailable). kBackUp
-  // only when the setting is on, the same target was missing at the previous call, is present now,
-  // and a backup is due (BackupDue of `now`, `last_backup` and `interval_days`). A target that
-  // stays present, or that was changed meanwhile, never starts a backup: an unrelated mount must
-  // not start one, nor must choosing another folder. The first call only notes the state.
+  // `target` is the target folder now and `present` whether it is there (JudgeFolder gives
+  // kThere: a folder on an empty mount point is not). kBackUp only when the setting is on, the
+  // same target was missing at the previous call, is present now, and a backup is due (BackupDue of
+  // `now`, `last_backup` and `interval_days`). A target that stays present, or that was changed
+  // meanwhile, never starts a backup: an unrelated mount must not start one, nor must choosing
+  // another folder. The first call only notes the state.
   Step Look(BackupOnConnect setting, const std::string& target, bool present, TDateTime now,
             TDateTime last_backup, int32_t interval_days);
 

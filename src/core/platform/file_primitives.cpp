@@ -1,8 +1,10 @@
 #include "core/platform/file_primitives.h"
 
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <string>
 
 #include "core/platform/clock.h"
 #include "core/platform/file_system.h"
@@ -20,7 +22,29 @@ TDateTime GetFileDate(const std::string& path) {
   return stat ? TimespecToDateTime(stat->mtime) : 0.0;
 }
 
-bool DriveAvailable(const std::string& target_folder) { return DirectoryExists(target_folder); }
+Status ProbeWritable(const std::string& folder) {
+  std::string existing = folder;
+  while (!existing.empty() && existing != "/" && !StatEntry(existing, Links::kFollow)) {
+    const size_t slash = existing.find_last_of('/');
+    existing = slash == 0 || slash == std::string::npos ? "/" : existing.substr(0, slash);
+  }
+  Os& os = CurrentOs();
+  const int unnamed = os.OpenAt(AT_FDCWD, existing.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (unnamed >= 0) {
+    os.Close(unnamed);
+    return std::nullopt;
+  }
+  // File systems without unnamed files (FUSE, many network ones) refuse the flag itself.
+  if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return Failure::System(errno);
+  const std::string probe = existing + (existing.ends_with('/') ? "" : "/") +
+                            ".write-probe-of-korvisto-" + std::to_string(getpid());
+  const int named =
+      os.OpenAt(AT_FDCWD, probe.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+  if (named < 0) return Failure::System(errno);
+  os.Close(named);
+  os.UnlinkAt(AT_FDCWD, probe.c_str(), 0);
+  return std::nullopt;
+}
 
 Status MakeReadOnly(const std::string& path) {
   const std::optional<FileStat> stat = StatEntry(path, Links::kNoFollow);

@@ -15,9 +15,12 @@ int64_t GetFileLength(const std::string& path);
 // The last-write time of the entry at `path` itself as a local TDateTime; 0.0 when there is none.
 TDateTime GetFileDate(const std::string& path);
 
-// Whether the target folder is present: it exists as a folder (links followed). An unplugged
-// disk or an unmounted mount point below which the folder lies is reported as missing.
-bool DriveAvailable(const std::string& target_folder);
+// Whether a run could write into the folder `folder`, or make it where it is missing: a file is
+// made and removed again in the folder, or in the nearest folder above it that exists (unnamed,
+// O_TMPFILE, where the file system can; else under a name of its own). This asks the file system
+// itself, so it holds for root too, for whom a permission check would pass on a read-only mount.
+// Returns why no file can be made there (EACCES, EROFS, ENOTDIR, ...), or nullopt.
+Status ProbeWritable(const std::string& folder);
 
 // Makes the file at `path` (a link is not followed) readable and not writable by anyone (0444),
 // so that a program that opens it cannot save into it (EINVAL for an entry of another kind).

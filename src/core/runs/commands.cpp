@@ -16,10 +16,12 @@
 #include "core/platform/descriptor.h"
 #include "core/platform/file_primitives.h"
 #include "core/platform/file_system.h"
+#include "core/platform/mount_points.h"
 #include "core/platform/user_folders.h"
 #include "core/runs/backup_run.h"
 #include "core/runs/clean_run.h"
 #include "core/runs/compare_run.h"
+#include "core/runs/folder_presence.h"
 #include "core/runs/job_scan.h"
 #include "core/runs/restore_run.h"
 #include "core/runs/restore_scan.h"
@@ -39,16 +41,35 @@ class BusyScope {
   Host& host_;
 };
 
-// The first step of every command: a blank target folder is refused, a missing one asked about.
-// Returns why the command cannot go on, or nullopt when it can.
-std::optional<CommandOutcome> TargetFolderProblem(Host& host, const JobList& jobs) {
+// Whether the run's folder `folder` may be used: a folder on a drive that is not mounted is
+// asked about until the drive is there or the user gives up, a new one asked whether to create
+// it. Returns why the command cannot go on, or nullopt when it can.
+std::optional<CommandOutcome> FolderPresenceProblem(const Engine& engine, const std::string& folder,
+                                                    HeldFolder which) {
+  Host& host = engine.host();
+  FolderPresence presence = JudgeFolder(folder, LoadDriveFacts(engine.BackupDateFile));
+  if (presence == FolderPresence::kDriveNotMounted) {
+    if (!host.ConfirmMissingDrive(folder)) return CommandOutcome::kTargetMissing;
+    presence = JudgeFolder(folder, LoadDriveFacts(engine.BackupDateFile));
+    if (presence == FolderPresence::kDriveNotMounted) {
+      host.ShowError(DriveNotMountedText(folder));
+      return CommandOutcome::kTargetMissing;
+    }
+  }
+  if (presence == FolderPresence::kNew && !host.ConfirmNewFolder(folder, which)) {
+    return CommandOutcome::kTargetMissing;
+  }
+  return std::nullopt;
+}
+
+// The first step of every command: a blank target folder is refused, a missing one asked about
+// (FolderPresenceProblem). Returns why the command cannot go on, or nullopt when it can.
+std::optional<CommandOutcome> TargetFolderProblem(const Engine& engine, const JobList& jobs) {
   if (TargetFolderBlank(jobs)) {
-    host.ShowError(kNoTargetFolderText);
+    engine.host().ShowError(kNoTargetFolderText);
     return CommandOutcome::kRefused;
   }
-  const std::string& target = jobs.Zielverzeichnis;
-  if (DriveAvailable(target) || host.ConfirmMissingDrive(target)) return std::nullopt;
-  return CommandOutcome::kTargetMissing;
+  return FolderPresenceProblem(engine, jobs.Zielverzeichnis, HeldFolder::kTarget);
 }
 
 // A versions folder that the backup or the scans of the backup would take for their own files
@@ -61,15 +82,37 @@ bool VersionsFolderAccepted(const Engine& engine, const JobList& jobs) {
   return false;
 }
 
-// A versions folder that is missing lies, like a missing target folder, on a disk that is not
-// mounted: the host is asked before a run would make it on the disk beneath. Returns why the
-// command cannot go on, or nullopt when it can.
+// A versions folder that is missing is judged as a missing target folder is: one on a drive that
+// is not mounted is never made on the disk beneath. Returns why the command cannot go on, or
+// nullopt when it can.
 std::optional<CommandOutcome> VersionsFolderMissing(const Engine& engine) {
   const std::string folder = VersionsFolderPath(engine.settings().Versionen, HomeFolder());
-  if (folder.empty() || DirectoryExists(folder) || engine.host().ConfirmMissingDrive(folder)) {
-    return std::nullopt;
+  if (folder.empty()) return std::nullopt;
+  return FolderPresenceProblem(engine, folder, HeldFolder::kVersions);
+}
+
+// The folders a run writes into, the target folder and the versions folder, are probed once they
+// are locked, before the scan (ProbeWritable): one that cannot be written is said once, not once
+// per file.
+// Returns kNotWritable after saying why, or nullopt when both can be written.
+std::optional<CommandOutcome> UnwritableFolder(const Engine& engine, const std::string& target) {
+  const std::string versions = VersionsFolderPath(engine.settings().Versionen, HomeFolder());
+  for (const auto& [folder, which] :
+       {std::pair{target, HeldFolder::kTarget}, std::pair{versions, HeldFolder::kVersions}}) {
+    if (folder.empty()) continue;
+    if (const Status probe = ProbeWritable(folder)) {
+      engine.host().ShowError(NotWritableText(folder, which, ReasonText(*probe)));
+      return CommandOutcome::kNotWritable;
+    }
   }
-  return CommandOutcome::kTargetMissing;
+  return std::nullopt;
+}
+
+// The file systems that hold the target folder `target` and the versions folder now, to be
+// recorded with the date of the backup.
+BackupDrives DrivesOf(const Engine& engine, const std::string& target) {
+  const std::string versions = VersionsFolderPath(engine.settings().Versionen, HomeFolder());
+  return {FileSystemOf(target), versions.empty() ? std::nullopt : FileSystemOf(versions)};
 }
 
 // A command stopped during its scan says so as a run stopped during its loop does.
@@ -157,6 +200,12 @@ CommandOutcome Restore(Engine& engine, const JobList& jobs, int32_t mode, const 
 
 }  // namespace
 
+std::string NotWritableText(const std::string& folder, HeldFolder which,
+                            const std::string& reason) {
+  return std::string("The ") + (which == HeldFolder::kTarget ? "target" : "versions") + " folder " +
+         folder + " cannot be written: " + reason + ". Nothing was changed.";
+}
+
 std::string TargetBusyText(const std::string& folder, const std::optional<LockHolder>& holder,
                            HeldFolder which) {
   std::string by;
@@ -184,6 +233,10 @@ std::optional<CommandOutcome> TakeRunLock(const Engine& engine, const std::strin
     } else if (IsSystemError(taken.status(), EWOULDBLOCK)) {
       engine.host().ShowError(TargetBusyText(folder, FolderLockHolder(folder), which));
       return CommandOutcome::kBusy;
+    } else if (const Status probe = ProbeWritable(folder)) {
+      // The folder could not be made for its lock: the run could not have written it either.
+      engine.host().ShowError(NotWritableText(folder, which, ReasonText(*probe)));
+      return CommandOutcome::kNotWritable;
     } else {
       engine.host().ShowError("The folder " + folder +
                               " cannot be locked for the run: " + ReasonText(taken.failure()));
@@ -211,7 +264,7 @@ ScanOutcome ScanAndBackUp(Engine& engine, JobList& jobs, const std::string& conf
   if (RunBackup(engine, engine.settings().Sekunden) && scan == ScanOutcome::kComplete &&
       engine.Tally.errors == engine.Tally.not_stored) {
     try {
-      WriteBackupDate(config_file_name, Now());
+      WriteBackupDate(config_file_name, Now(), DrivesOf(engine, jobs.Zielverzeichnis));
       if (engine.BackupTraits.probed) {
         WriteKnownTarget(config_file_name, {jobs.Zielverzeichnis, engine.BackupTraits});
       }
@@ -225,7 +278,7 @@ ScanOutcome ScanAndBackUp(Engine& engine, JobList& jobs, const std::string& conf
 
 CommandOutcome BackupCommand(Engine& engine, JobList& jobs, const std::string& config_file_name) {
   Host& host = engine.host();
-  if (const auto problem = TargetFolderProblem(host, jobs)) return *problem;
+  if (const auto problem = TargetFolderProblem(engine, jobs)) return *problem;
   if (!VersionsFolderAccepted(engine, jobs)) return CommandOutcome::kRefused;
   if (const auto problem = VersionsFolderMissing(engine)) return *problem;
   RunLock lock;
@@ -233,6 +286,7 @@ CommandOutcome BackupCommand(Engine& engine, JobList& jobs, const std::string& c
           TakeRunLock(engine, jobs.Zielverzeichnis, RunFolders::kTargetAndVersions, lock)) {
     return *problem;
   }
+  if (const auto problem = UnwritableFolder(engine, jobs.Zielverzeichnis)) return *problem;
   ProbeBackupFolder(engine, jobs.Zielverzeichnis, RunKind::kBackup);
   engine.KnownBackupTraits = KnownTraits(config_file_name, jobs.Zielverzeichnis);
   if (ScanAndBackUp(engine, jobs, config_file_name) == ScanOutcome::kAborted) {
@@ -246,7 +300,7 @@ CommandOutcome BackupCommand(Engine& engine, JobList& jobs, const std::string& c
 CommandOutcome RestoreCommand(Engine& engine, const JobList& jobs,
                               const std::function<std::optional<RestoreChoice>()>& choose,
                               const ConfirmRestore& confirm) {
-  if (const auto problem = TargetFolderProblem(engine.host(), jobs)) {
+  if (const auto problem = TargetFolderProblem(engine, jobs)) {
     return *problem;
   }
   engine.AbortRun = false;
@@ -263,7 +317,7 @@ CommandOutcome SelectiveRestoreCommand(
     Engine& engine, const JobList& jobs,
     const std::function<std::optional<SelectiveRestoreChoice>()>& choose,
     const ConfirmRestore& confirm) {
-  if (const auto problem = TargetFolderProblem(engine.host(), jobs)) {
+  if (const auto problem = TargetFolderProblem(engine, jobs)) {
     return *problem;
   }
   engine.AbortRun = false;
@@ -282,7 +336,7 @@ CommandOutcome SelectiveRestoreCommand(
 
 CommandOutcome CompareCommand(Engine& engine, JobList& jobs) {
   Host& host = engine.host();
-  if (const auto problem = TargetFolderProblem(host, jobs)) return *problem;
+  if (const auto problem = TargetFolderProblem(engine, jobs)) return *problem;
   // Gone on without it, a compare would find no copy to differ and report a sound backup.
   if (!DirectoryExists(jobs.Zielverzeichnis)) {
     engine.Report({.kind = RunEventKind::kFolderNotFound,
@@ -313,7 +367,7 @@ CommandOutcome CleanCommand(Engine& engine, JobList& jobs,
                             const std::function<std::optional<std::string>()>& choose,
                             const ConfirmClean& confirm) {
   Host& host = engine.host();
-  if (const auto problem = TargetFolderProblem(host, jobs)) return *problem;
+  if (const auto problem = TargetFolderProblem(engine, jobs)) return *problem;
   const std::optional<std::string> root = choose();
   if (!root) return CommandOutcome::kRefused;
   if (const std::optional<std::string> problem = CleanRootProblem(*root)) {
@@ -327,6 +381,7 @@ CommandOutcome CleanCommand(Engine& engine, JobList& jobs,
           TakeRunLock(engine, jobs.Zielverzeichnis, RunFolders::kTargetAndVersions, lock)) {
     return *problem;
   }
+  if (const auto problem = UnwritableFolder(engine, jobs.Zielverzeichnis)) return *problem;
   ProbeBackupFolder(engine, jobs.Zielverzeichnis, RunKind::kClean);
   host.SetCaption("Search for Files for Clean/Delete");
   host.StopTimer();

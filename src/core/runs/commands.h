@@ -20,17 +20,25 @@
 namespace korvisto {
 
 enum class CommandOutcome {
-  kRefused,        // nothing was done: no target folder, Cancel, or a refused root
-  kTargetMissing,  // nothing was done: the target folder is not there and the user chose Abort
-  kBusy,           // nothing was done: another run works on the same target folder
-  kDeclined,       // nothing was written: the confirmation declined what the scan found
-  kAborted,        // AbortRun stopped the scan or the run
-  kCompleted,      // the run reached the end of the catalogue
+  kRefused,  // nothing was done: no target folder, Cancel, or a refused root
+  // nothing was done: the target or versions folder is not there (its drive not mounted, or
+  // a new folder that the user did not agree to create)
+  kTargetMissing,
+  kNotWritable,  // nothing was done: the target or versions folder cannot be written
+  kBusy,         // nothing was done: another run works on the same target folder
+  kDeclined,     // nothing was written: the confirmation declined what the scan found
+  kAborted,      // AbortRun stopped the scan or the run
+  kCompleted,    // the run reached the end of the catalogue
 };
 
 // The text with which a selective restore refuses a blank folder.
 inline constexpr const char* kNoRestoreFolderText =
     "No folder is given to restore. Choose a source folder or a folder of the backup.";
+
+// The text with which a backup or a clean stops before its first write when its folder cannot be
+// written: "The target folder FOLDER cannot be written: REASON. Nothing was changed."
+// ("versions folder" with kVersions).
+std::string NotWritableText(const std::string& folder, HeldFolder which, const std::string& reason);
 
 // The folders that a run holds for its whole command, so that no other run of any user works on
 // them at once (FolderLock): two runs on one target folder would read copies half replaced and
@@ -44,9 +52,6 @@ enum class RunFolders {
 // The locks a command holds until its end, one per folder of its RunFolders.
 using RunLock = std::vector<FolderLock>;
 
-// Which folder of a run another run holds.
-enum class HeldFolder { kTarget, kVersions };
-
 // The text with which a command refuses a folder that another run is working on: "Another run is
 // working on the target folder FOLDER (process PID, PROGRAM of USER). Try again when it has
 // finished.", "versions folder" with kVersions, the holder's part as much of it as is known and
@@ -57,18 +62,25 @@ std::string TargetBusyText(const std::string& folder, const std::optional<LockHo
 // Takes the locks of `folders` of the run on the folder `target` into `lock` (empty on entry):
 // the target folder's first, then the versions folder's (the settings' Versionen), each made when
 // missing as FolderLock does. Returns kBusy when another run holds one (TargetBusyText, with its
-// holder, shown with engine.host().ShowError), kRefused when one cannot be made or locked (why,
-// shown), or nullopt when `lock` holds them all.
+// holder, shown with engine.host().ShowError), kNotWritable when one cannot be made because no
+// file can be made there (ProbeWritable; NotWritableText shown), kRefused when one cannot be made
+// or locked for another reason (why, shown), or nullopt when `lock` holds them all.
 std::optional<CommandOutcome> TakeRunLock(const Engine& engine, const std::string& target,
                                           RunFolders folders, RunLock& lock);
 
-// Every command first refuses a blank target folder (host.ShowError, kRefused) and asks the host
-// when the target folder is missing (Abort ends the command with nothing changed,
-// kTargetMissing). Backup and Clean then refuse a versions folder that VersionsFolderProblem
-// rejects (host.ShowError, kRefused). Once it knows what to do (after its dialog, if it has one),
+// Every command first refuses a blank target folder (host.ShowError, kRefused) and judges the
+// target folder (JudgeFolder, by LoadDriveFacts of engine.BackupDateFile): on a drive that is not
+// mounted it asks host.ConfirmMissingDrive and, after OK, looks again (still not mounted:
+// DriveNotMountedText, host.ShowError); a new folder it asks host.ConfirmNewFolder about. A no
+// ends the command with nothing changed, kTargetMissing. Backup and Clean then refuse a versions
+// folder that VersionsFolderProblem rejects (host.ShowError, kRefused), judge a versions folder
+// as the target folder. Once it knows what to do (after its dialog, if it has one),
 // it takes the run lock (TakeRunLock; Backup and Clean with the versions folder) for the rest of
 // the command: when another run holds it, the command shows TargetBusyText (host.ShowError) and
-// ends with kBusy; when it cannot be taken, it shows why and ends with kRefused.
+// ends with kBusy; when it cannot be taken, it shows why and ends with kNotWritable or kRefused.
+// Backup and Clean then probe both folders (ProbeWritable): one that cannot be written is said
+// once (NotWritableText, host.ShowError) and ends the command with kNotWritable before anything
+// is scanned.
 
 // Backup: probes the target folder (BackupTraits) and runs ScanAndBackUp; a stop in its scan ends
 // the command there.
@@ -82,9 +94,10 @@ CommandOutcome BackupCommand(Engine& engine, JobList& jobs, const std::string& c
 // CopyProgress, runs RunBackup with the settings' pause and, only when the run reached its end
 // with everything on disk, every job folder was scanned and nothing failed (no error event: every
 // file copied, every version kept) but names that the target cannot store (RunTally::not_stored,
-// which no backup can store), writes today's date as [Backup] Datum into
-// `config_file_name` (a failure is shown with host.ShowError, naming the file and the reason).
-// Returns what the scan came to.
+// which no backup can store), writes today's date as [Backup] Datum into `config_file_name`,
+// with the file systems that hold the target and versions folders (BackupDrives), and what the
+// target cannot hold (known_target.h); a failure is shown with host.ShowError, naming the file
+// and the reason. Returns what the scan came to.
 ScanOutcome ScanAndBackUp(Engine& engine, JobList& jobs, const std::string& config_file_name);
 
 struct RestoreChoice {

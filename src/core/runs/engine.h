@@ -62,6 +62,9 @@ class Engine {
   TargetTraits KnownBackupTraits;
   std::vector<std::string> ExcludedFolders;
   RunLog RunMessages;
+  // The file that keeps the date of the last backup and the drives it wrote to (backup_date.h):
+  // the commands judge their folders by it (LoadDriveFacts); "" for none.
+  std::string BackupDateFile;
   RunTally Tally;  // what the current command did, counted from its events
 
   Host& host() const { return host_; }

@@ -7,8 +7,24 @@
 
 namespace korvisto {
 
-// The first line of the question that a missing target folder `folder` asks: "Drive %s is not
-// connected.".
+// Which of a run's folders a question or a refusal is about.
+enum class HeldFolder { kTarget, kVersions };
+
+// The question that a run's folder `folder` asks when it does not exist yet below a mounted
+// folder: "The target folder %s does not exist yet. Create it?" ("versions folder" for
+// kVersions).
+inline std::string NewFolderQuestion(const std::string& folder, HeldFolder which) {
+  return std::string("The ") + (which == HeldFolder::kTarget ? "target" : "versions") + " folder " +
+         folder + " does not exist yet. Create it?";
+}
+
+// Why a run stops when the drive of its folder `folder` is not mounted.
+inline std::string DriveNotMountedText(const std::string& folder) {
+  return "The drive of " + folder + " is not mounted.";
+}
+
+// The first line of the question that a run's folder `folder` on a drive that is not mounted
+// asks: "Drive %s is not connected.".
 inline std::string MissingDriveLine(const std::string& folder) {
   return "Drive " + folder + " is not connected.";
 }
@@ -32,9 +48,15 @@ class Host {
   // Handles pending user input and due timer ticks, and returns when none is left.
   virtual void ProcessMessages() = 0;
 
-  // The target folder `folder` is missing: asks whether to go on ("Drive %s is not
-  // connected."); true for OK, false for Abort.
+  // The drive of the run's folder `folder` is not mounted: asks the user to connect it
+  // (MissingDriveQuestion); true for OK, after which the command looks again, false for Abort.
+  // A host that cannot ask says DriveNotMountedText and returns false: a run must not go on
+  // unasked onto the disk beneath the mount point.
   virtual bool ConfirmMissingDrive(const std::string& folder) = 0;
+
+  // The run's folder `folder` does not exist yet below a mounted folder: asks whether to create
+  // it (NewFolderQuestion); true for Yes.
+  virtual bool ConfirmNewFolder(const std::string& folder, HeldFolder which) = 0;
 
   // Reports why a command cannot start.
   virtual void ShowError(const std::string& text) = 0;
