@@ -86,13 +86,6 @@ bool RestoreRootAccepted(const Engine& engine, const std::string& root) {
   return false;
 }
 
-// Learns what the backup's file system can hold (engine.BackupTraits), once the run holds the
-// backup's folder.
-void ProbeBackupFolder(Engine& engine, const std::string& target) {
-  const UniqueFd folder(open(target.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  engine.BackupTraits = folder.get() >= 0 ? ProbeTarget(folder.get()) : TargetTraits{};
-}
-
 CommandOutcome Outcome(const Engine& engine) {
   return engine.AbortRun ? CommandOutcome::kAborted : CommandOutcome::kCompleted;
 }
@@ -138,6 +131,12 @@ CommandOutcome Restore(Engine& engine, const JobList& jobs, int32_t mode, const 
 }
 
 }  // namespace
+
+void ProbeBackupFolder(Engine& engine, const std::string& target) {
+  const UniqueFd folder(open(target.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  engine.BackupTraits = folder.get() >= 0 ? ProbeTarget(folder.get()) : TargetTraits{};
+  engine.BackupNames = StoredTree(IncludeTrailingPathDelimiter(target), engine.BackupTraits.names);
+}
 
 std::string TargetBusyText(const std::string& folder, const std::optional<LockHolder>& holder,
                            HeldFolder which) {

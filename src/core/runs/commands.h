@@ -61,6 +61,11 @@ std::string TargetBusyText(const std::string& folder, const std::optional<LockHo
 std::optional<CommandOutcome> TakeRunLock(const Engine& engine, const std::string& target,
                                           RunFolders folders, RunLock& lock);
 
+// Learns what the file system of the backup's folder `target` can hold and how names are stored
+// there (engine.BackupTraits, engine.BackupNames); each command does so once it holds the run
+// lock.
+void ProbeBackupFolder(Engine& engine, const std::string& target);
+
 // Every command first refuses a blank target folder (host.ShowError, kRefused) and asks the host
 // when the target folder is missing (Abort ends the command with nothing changed,
 // kTargetMissing). Backup and Clean then refuse a versions folder that VersionsFolderProblem

@@ -17,6 +17,7 @@
 
 #include "core/base/date_time.h"
 #include "core/base/locale.h"
+#include "core/base/stored_names.h"
 #include "core/base/text_arena.h"
 #include "core/config/settings.h"
 #include "core/platform/target_traits.h"
@@ -57,6 +58,10 @@ class Engine {
   // What the file system of the backup (the job list's target folder) can hold, probed when a
   // command starts (ProbeTarget); how names are stored there follows from its NameRules.
   TargetTraits BackupTraits;
+  // The backup's folder (ending in "/") with the names of BackupTraits: every path that the
+  // catalogue and the log hold names files by their source names, and each is stored below this
+  // folder as BackupNames.StoredPath says. Maps nothing until a command probed the backup.
+  StoredTree BackupNames;
   std::vector<std::string> ExcludedFolders;
   RunLog RunMessages;
   RunTally Tally;  // what the current command did, counted from its events
@@ -107,7 +112,8 @@ class Engine {
   void AppendFile(const std::string& path, const SearchRec& rec, const FolderPlace& place);
 
   // The content check of `entry`, the entry at FileIndex: exactly what
-  // SameContent(entry.FileName, entry.Destname) yields or fails with (content_hash.h). Within
+  // SameContent(entry.FileName, entry.Destname) yields or fails with (content_hash.h), each file
+  // below the backup read at its stored path (BackupNames). Within
   // RunCatalogue, the first check of a run starts a ContentPrefetch at FileIndex, which then
   // digests the sources of the coming entries ahead on a second thread until the loop ends.
   Result<bool> SameContent(const Dateirec& entry) const;

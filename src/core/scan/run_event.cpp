@@ -114,6 +114,8 @@ std::string FormatLogLine(const RunEvent& raw, TDateTime now, const Locale& loca
              event.other;
     case RunEventKind::kReservedName:
       return "Passed over, the name is reserved for temporary copies: " + event.path;
+    case RunEventKind::kNameNotStored:
+      return "Passed over, the backup stores no file under this name: " + event.path;
     case RunEventKind::kLinkNotFollowed:
       return "Link not followed: " + event.path + Because(event);
     case RunEventKind::kOwnerNotKept:
@@ -180,7 +182,7 @@ std::string CompareSummaryText(int32_t count) {
 bool IsFailure(RunEventKind kind) {
   return kind == RunEventKind::kError || kind == RunEventKind::kFolderRefused ||
          kind == RunEventKind::kFolderNotFound || kind == RunEventKind::kFolderUnreadable ||
-         kind == RunEventKind::kCleanGuarded;
+         kind == RunEventKind::kCleanGuarded || kind == RunEventKind::kNameNotStored;
 }
 
 void RunTally::Count(const RunEvent& event) {

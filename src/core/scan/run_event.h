@@ -26,6 +26,8 @@ enum class RunEventKind {
   kLinkToOwnFolder,   // a backup scan passed over the link path to the folder other, walked
                       // at its own path
   kReservedName,      // a backup scan passed over a file with a temporary copy's name: path
+  kNameNotStored,     // a scan of the backup passed over an entry whose name the backup stores
+                      // for no source name (stored_names.h): path, its last name as stored
   kLinkNotFollowed,   // a backup scan as root did not follow the link path: reason
   kCleanGuarded,      // clean deletes nothing below other: its source folder path is missing
                       // (reason ENOENT), cannot be read (reason), or holds no file (no reason)
@@ -70,7 +72,8 @@ struct RunEvent {
 std::string FormatLogLine(const RunEvent& event, TDateTime now, const Locale& locale);
 
 // Whether an event of `kind` tells of a failure: a step that failed, or a folder that a scan
-// could not walk (refused, not found, unreadable).
+// could not walk (refused, not found, unreadable), or an entry of the backup that it could not
+// read the name of.
 bool IsFailure(RunEventKind kind);
 
 // What a command did, counted from its events.
