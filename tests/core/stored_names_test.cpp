@@ -79,7 +79,10 @@ TEST(StoredNamesTest, RefusedCharactersAreStoredAsLookAlikesAndReadBack) {
       {"a question mark", Exfat(), "Who?.txt", "Who？.txt"},
       {"quotes", Exfat(), "say \"hi\".txt", "say ＂hi＂.txt"},
       {"each of the eight", Exfat(), "a\"*:<>?\\|b", "a＂＊：＜＞？＼｜b"},
-      {"controls", Exfat(), "a\x01" "b\t\x1F", "a␁b␉␟"},
+      {"controls", Exfat(),
+       "a\x01"
+       "b\t\x1F",
+       "a␁b␉␟"},
       {"not UTF-8", Exfat(), "caf\xE9.txt", "caf‛E9.txt"},
       {"an overlong form", Exfat(), "\xC0\xAF", "‛C0‛AF"},
       {"a surrogate", Exfat(), "\xED\xA0\x80", "‛ED‛A0‛80"},
@@ -95,7 +98,10 @@ TEST(StoredNamesTest, RefusedCharactersAreStoredAsLookAlikesAndReadBack) {
       {"a quote before hex digits", Exfat(), "‛E9", "‛‛E9"},
       {"a quote before hex below 80", Exfat(), "‛41", "‛41"},
       {"a quote before a byte", Exfat(), "‛\xE9", "‛‛‛E9"},
-      {"hex after a byte", Exfat(), "\xE9" "E9", "‛E9E9"},
+      {"hex after a byte", Exfat(),
+       "\xE9"
+       "E9",
+       "‛E9E9"},
       {"a trailing dot on exFAT", Exfat(), "a.", "a."},
       {"a trailing dot", Ntfs(), "a.", "a．"},
       {"a trailing space", Ntfs(), "a ", "a␠"},
@@ -149,8 +155,9 @@ TEST(StoredNamesTest, NamesMadeByHandReadAsTheyStand) {
 TEST(StoredNamesTest, EveryByteStringComesBackAsItWas) {
   // Bytes that the mapping cares about, and pieces of its look-alikes and of its quote.
   const std::vector<std::string> pieces = {
-      "a", "E", "9", "F", ".", " ", ":", "?", "\"", "\\", "\x01", "\x1F", "\x7F", "\xE9", "\xC3",
-      "\xA9", "\xE2", "\x80", "\x9B", "\xEF", "\xBC", "‛", "：", "？", "．", "␠", "␁", "é", "𝄞"};
+      "a",    "E",    "9",    "F",    ".",    " ",    ":",    "?",    "\"",   "\\",
+      "\x01", "\x1F", "\x7F", "\xE9", "\xC3", "\xA9", "\xE2", "\x80", "\x9B", "\xEF",
+      "\xBC", "‛",    "：",   "？",   "．",   "␠",    "␁",    "é",    "𝄞"};
   const std::vector<NameRules> rule_sets = {Exfat(),        Ntfs(),     ColonOnly(),
                                             TrailingOnly(), Utf8Only(), NameRules{}};
   std::mt19937 random(20240607);
