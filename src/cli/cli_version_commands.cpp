@@ -86,7 +86,10 @@ void ListVersionsOf(const CliOptions& options, const Context& context, const std
     const std::string line = "  " + version.stamp + "  " +
                              DateTimeToStr(version.modified, context.locale) + "  " +
                              std::to_string(version.size) + " bytes" + name;
-    if (!options.json) PrintEntry(ListingEntry(version.path, line, options.null));
+    // Lines name a version by its source names; --null hands on the file as it lies on disk.
+    if (!options.json) {
+      PrintEntry(ListingEntry(options.null ? version.stored : version.path, line, options.null));
+    }
   }
   if (kept_versions.empty() && lines) PrintLine("  none kept");
   json.Add("path", file).Add("kept", kept_versions);
@@ -144,7 +147,9 @@ int RestoreVersion(const CliOptions& options) {
   }
   CliHost host(DriveAnswer::kYes, StatusDisplay::kNone);
   Engine engine(host, context.settings, context.locale);
-  engine.AddListener([](const RunEvent&, const std::string& line) { PrintLine(line); });
+  engine.AddListener([&options](const RunEvent& event, const std::string& line) {
+    if (ShowsLine(Output::kRun, options.verbosity, event.kind)) PrintLine(line);
+  });
   switch (RestoreKeptVersion(engine, context.jobs.Zielverzeichnis, version, root, place)) {
     case VersionRestoreOutcome::kNotRun:
       return kExitCannotRun;

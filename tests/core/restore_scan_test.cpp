@@ -120,6 +120,39 @@ TEST_F(RestoreScanTest, FolderThatTheBackupDoesNotHoldIsAnError) {
   EXPECT_EQ(engine_.Tally.errors, 1);
 }
 
+// On a target that refuses names, the scans read each stored name as its source's name, the
+// folder restored by its source name too; a name stored for no source is passed over.
+TEST_F(RestoreScanTest, StoredNamesAreReadAsTheSourcesNames) {
+  WriteFile(bak("work/Why？/Who？.txt"), "stored");
+  WriteFile(bak("work/Why？/caf‛E9.txt"), "stored");
+  WriteFile(bak("work/Why？/‛‛x"), "put there by hand");
+  NameRules rules;
+  rules.refused_characters = "?";
+  rules.needs_utf8 = true;
+  engine_.BackupNames = StoredTree(target() + "/", rules);
+  const std::string not_stored =
+      "Passed over, the backup stores no file under this name: " + bak("work/Why?/‛‛x");
+  for (const bool folder : {false, true}) {
+    SCOPED_TRACE(folder);
+    engine_.ResetFileList();
+    const int before = engine_.RunMessages.Count();
+    if (folder) {
+      CollectFolderRestoreFiles(engine_, target(), "/work/Why?", "/");
+    } else {
+      CollectRestoreFiles(engine_, target(), "/", CopyLeftovers::kPassOver);
+    }
+    std::vector<std::pair<std::string, std::string>> entries = SortedEntries();
+    std::erase_if(entries,
+                  [](const auto& entry) { return !entry.second.starts_with("/work/Why"); });
+    EXPECT_EQ(entries, (std::vector<std::pair<std::string, std::string>>{
+                           {bak("work/Why?/Who?.txt"), "/work/Why?/Who?.txt"},
+                           {bak("work/Why?/caf\xE9.txt"), "/work/Why?/caf\xE9.txt"},
+                       }));
+    EXPECT_EQ(std::ranges::count(LinesAfter(before), not_stored), 1);
+    EXPECT_EQ(engine_.Tally.errors, 1);
+  }
+}
+
 TEST_F(RestoreScanTest, EmptyFolderToRestoreIsLoggedAndFindsNothing) {
   CollectFolderRestoreFiles(engine_, target(), "", "/");
   EXPECT_EQ(engine_.FileCount, 0);

@@ -198,6 +198,8 @@ TEST(RunEventTest, TallyCountsWhatTheRunsDid) {
            {.kind = RunEventKind::kLinkToOwnFolder},
            {.kind = RunEventKind::kReservedName},
            {.kind = RunEventKind::kNameNotStored},
+           {.kind = RunEventKind::kError,
+           .reason = Failure::Own(Failure::Kind::kStoredNameTooLong)},
            {.kind = RunEventKind::kNotStoredSummary, .count = 1},
            {.kind = RunEventKind::kOwnerNotKept},
            {.kind = RunEventKind::kRunFinished, .count = 2},
@@ -208,8 +210,8 @@ TEST(RunEventTest, TallyCountsWhatTheRunsDid) {
   EXPECT_EQ(tally.bytes_copied, 120);
   EXPECT_EQ(tally.deleted, 1);
   EXPECT_EQ(tally.differences, 3);
-  EXPECT_EQ(tally.errors, 4);
-  EXPECT_EQ(tally.not_stored, 1);
+  EXPECT_EQ(tally.errors, 5);
+  EXPECT_EQ(tally.not_stored, 2);
 }
 
 TEST(RunEventTest, EngineLogsTheLineAndTellsEveryListenerInOrder) {

@@ -184,5 +184,28 @@ TEST(TargetFolderTest, SyncsEachFileSystemWrittenToOnce) {
   EXPECT_EQ(target.SyncWritten(), Failure::System(EIO));
 }
 
+// Names that the rules refuse are opened and created under their stored names, on every level;
+// a stored name longer than a file system takes fails with its own reason.
+TEST(TargetFolderTest, NamesAreStoredAsTheRulesSay) {
+  const TempDir dir;
+  const NameRules rules{.refused_characters = "?:", .refuses_controls = true};
+  TargetFolder target(dir / "backup", LinksBelowBase::kRefuse, rules);
+  ASSERT_EQ(Write(target, dir / "backup/Who?/10:30.txt"), std::nullopt);
+  EXPECT_TRUE(fs::exists(dir / "backup/Who？/10：30.txt"));
+  const std::optional<FileStat> look = target.Look(dir / "backup/Who?/10:30.txt");
+  ASSERT_TRUE(look);
+  EXPECT_EQ(look->kind, EntryKind::kFile);
+  EXPECT_EQ(target.Remove(dir / "backup/Who?/10:30.txt"), std::nullopt);
+  EXPECT_FALSE(fs::exists(dir / "backup/Who？/10：30.txt"));
+
+  const std::string long_name(100, '?');  // 300 bytes stored
+  const Result<TargetFolder::Place> too_long =
+      target.OpenFolderOf(dir / ("backup/" + long_name), MissingFolders::kCreate);
+  ASSERT_FALSE(too_long);
+  EXPECT_EQ(too_long.failure().kind, Failure::Kind::kStoredNameTooLong);
+  EXPECT_EQ(Write(target, dir / ("backup/" + long_name + "/a.txt")),
+            Failure::Own(Failure::Kind::kStoredNameTooLong));
+}
+
 }  // namespace
 }  // namespace korvisto

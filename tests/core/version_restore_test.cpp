@@ -221,7 +221,7 @@ TEST_F(VersionRestoreTest, AVersionToLookAtIsAReadOnlyCopy) {
   // The version itself keeps its mode.
   EXPECT_NE(fs::status(kept.front().path).permissions() & fs::perms::owner_write, fs::perms::none);
   KeptVersion gone = kept.front();
-  gone.path = dir_ / "none";
+  gone.path = gone.stored = dir_ / "none";
   // Why it failed is told, for the window to show.
   EXPECT_EQ(ErrorOf(ReadOnlyCopy(gone, folder)), ENOENT);
 }

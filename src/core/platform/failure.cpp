@@ -27,6 +27,9 @@ std::string ReasonText(const Failure& failure) {
       return "the link belongs to another user than what it leads to";
     case Failure::Kind::kChangedWhileScanned:
       return "changed while scanned";
+    case Failure::Kind::kStoredNameTooLong:
+      return "the name, with look-alikes for the characters that the target refuses, is longer "
+             "than 255 bytes";
   }
   return {};
 }

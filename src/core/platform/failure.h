@@ -20,6 +20,8 @@ struct Failure {
     kStopped,              // the step was told to stop (the run is being stopped) and gave up
     kLinkOfOtherOwner,     // a link on the way belongs to another user than what it leads to
     kChangedWhileScanned,  // a folder is not the one that its parent listed a moment before
+    kStoredNameTooLong,    // a name, stored with look-alikes for what the target refuses, is
+                           // longer than a file system takes (stored_names.h)
   };
 
   Kind kind = Kind::kSystem;

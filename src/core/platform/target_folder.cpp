@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "core/base/path_utils.h"
+#include "core/base/stored_names.h"
 #include "core/platform/os.h"
 
 namespace korvisto {
@@ -90,8 +91,18 @@ std::vector<std::string> MirrorFolders(const std::vector<std::string>& folders,
   return result;
 }
 
-TargetFolder::TargetFolder(std::string base, LinksBelowBase links)
-    : base_(WithoutTrailingSlashes(base)), links_(links) {}
+TargetFolder::TargetFolder(std::string base, LinksBelowBase links, NameRules names)
+    : base_(WithoutTrailingSlashes(base)), links_(links), names_(std::move(names)) {}
+
+Result<const std::string*> TargetFolder::Stored(const std::string& name,
+                                                std::string& scratch) const {
+  if (!NeedsStoredName(name, names_)) return &name;
+  scratch = StoredName(name, names_);
+  if (scratch.size() > kNameMax && name.size() <= kNameMax) {
+    return Failure::Own(Failure::Kind::kStoredNameTooLong);
+  }
+  return &scratch;
+}
 
 Status TargetFolder::OpenBase(MissingFolders missing) {
   if (base_fd_.get() >= 0) return std::nullopt;
@@ -122,7 +133,10 @@ Result<int> TargetFolder::TryOpenLevel(int parent, const std::vector<std::string
 Result<int> TargetFolder::OpenLevel(int parent, const std::vector<std::string>& names, size_t index,
                                     MissingFolders missing, const std::string& mirror) {
   Os& os = CurrentOs();
-  const std::string& name = names[index];
+  std::string scratch;
+  const Result<const std::string*> stored = Stored(names[index], scratch);
+  if (!stored) return stored.failure();
+  const std::string& name = **stored;
   int fd = os.OpenAt(parent, name.c_str(), kFolderFlags, 0);
   if (fd >= 0) return fd;
   if (errno != ENOENT || missing == MissingFolders::kLeave) {
@@ -186,6 +200,10 @@ Result<TargetFolder::Place> TargetFolder::OpenFolderOf(const std::string& path,
   if (!names) return Failure::System(EINVAL);
   std::string name = std::move(names->back());
   names->pop_back();
+  std::string scratch;
+  const Result<const std::string*> stored = Stored(name, scratch);
+  if (!stored) return stored.failure();
+  if (*stored == &scratch) name = std::move(scratch);
   const Result<int> fd = OpenLevels(*names, missing, mirror);
   if (!fd) return fd.failure();
   if (missing == MissingFolders::kCreate && *fd != noted_fd_) {

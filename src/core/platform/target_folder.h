@@ -7,6 +7,11 @@
 // below a restore's root, can never lead a write or a deletion elsewhere. The folders of the last
 // path opened stay open: the files of one folder, which runs take one after the other, cost no new
 // lookups.
+//
+// Below the base, names are stored as NameRules say (stored_names.h): a caller names every entry
+// by its source name, and each level and entry is opened or created under its stored name, so
+// that a backup on an exFAT stick holds "Who?.txt" as "Who？.txt" without any caller knowing.
+// The base itself is the user's path and stays as it is.
 #pragma once
 
 #include <sys/types.h>
@@ -19,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/base/name_rules.h"
 #include "core/platform/descriptor.h"
 #include "core/platform/failure.h"
 #include "core/platform/file_copy.h"
@@ -43,20 +49,23 @@ enum class LinksBelowBase {
 
 class TargetFolder {
  public:
-  // `base`: the folder (with or without a trailing "/"); it need not exist yet.
-  explicit TargetFolder(std::string base, LinksBelowBase links = LinksBelowBase::kRefuse);
+  // `base`: the folder (with or without a trailing "/"); it need not exist yet. `names`: how the
+  // names below it are stored (none mapped by default).
+  explicit TargetFolder(std::string base, LinksBelowBase links = LinksBelowBase::kRefuse,
+                        NameRules names = {});
   TargetFolder(const TargetFolder&) = delete;
   TargetFolder& operator=(const TargetFolder&) = delete;
 
   // An entry's place: its folder and its name there.
   struct Place {
     int fd = -1;       // the folder, held by this object until its next call
-    std::string name;  // the last part of the path: the entry's name in the folder
+    std::string name;  // the last part of the path: the entry's name in the folder, as stored
   };
 
   // Opens the folder of the entry at `path`, which lies below the base (the base followed by
   // names separated by "/"; empty names are skipped, "." and ".." fail with EINVAL). A link at a
-  // level below the base fails with kLinkOnTheWay.
+  // level below the base fails with kLinkOnTheWay; a name whose stored name would be longer than
+  // kNameMax (while it is not itself) with kStoredNameTooLong.
   //
   // With kCreate, missing folders are created owner-only (0700), the base with its missing
   // parents too (links followed above the base), the file system of the folder is noted for
@@ -152,6 +161,9 @@ class TargetFolder {
     bool walked = false;             // noted by NoteWalked
   };
 
+  // `name` as it is stored below the base: itself, or its stored name built in `scratch`; fails
+  // with kStoredNameTooLong as OpenFolderOf says.
+  Result<const std::string*> Stored(const std::string& name, std::string& scratch) const;
   // Opens the levels `names` below the base; returns the deepest one's descriptor.
   Result<int> OpenLevels(const std::vector<std::string>& names, MissingFolders missing,
                          const std::string& mirror);
@@ -177,8 +189,9 @@ class TargetFolder {
 
   std::string base_;
   LinksBelowBase links_;
+  NameRules names_;
   UniqueFd base_fd_;
-  std::vector<Level> levels_;
+  std::vector<Level> levels_;  // by their source names, as every name kept here
   // Orders levels, given by their names joined by "/", deepest first.
   struct DeeperFirst {
     bool operator()(const std::string& a, const std::string& b) const;

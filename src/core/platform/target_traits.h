@@ -11,29 +11,11 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 
+#include "core/base/name_rules.h"
 #include "core/platform/time_granularity.h"
 
 namespace korvisto {
-
-// The characters of a name that Windows file systems refuse, besides control characters.
-inline constexpr std::string_view kWindowsReservedCharacters = "\"*:<>?\\|";
-
-// Which names a file system refuses to store as they are.
-struct NameRules {
-  std::string refused_characters;  // those of kWindowsReservedCharacters it refuses
-  bool refuses_controls = false;   // bytes 1 to 31
-  bool refuses_trailing = false;   // a name ending in "." or " "
-  bool needs_utf8 = false;         // a name must be valid UTF-8
-  bool case_insensitive = false;   // names that differ only in case are one name
-
-  // Whether some name of bytes but "/" and NUL cannot be stored as it is.
-  bool RefusesSome() const {
-    return !refused_characters.empty() || refuses_controls || refuses_trailing || needs_utf8;
-  }
-  bool operator==(const NameRules&) const = default;
-};
 
 struct TargetTraits {
   // false: the probe could not be made (the folder is missing, read-only or full); every other

@@ -10,8 +10,11 @@
 #include <string>
 #include <utility>
 
+#include "core/base/path_utils.h"
 #include "core/platform/descriptor.h"
+#include "core/platform/file_system.h"
 #include "core/platform/os.h"
+#include "core/platform/target_traits.h"
 
 namespace korvisto {
 namespace {
@@ -115,8 +118,16 @@ void EmptyFolder(int fd, Status& first) {
 
 }  // namespace
 
-RunVersions::RunVersions(std::string run_folder)
-    : run_folder_(std::move(run_folder)), folders_(run_folder_) {}
+NameRules FolderNameRules(const std::string& folder) {
+  const UniqueFd fd(CurrentOs().OpenAt(AT_FDCWD, folder.c_str(), kFolderFlags, 0));
+  if (fd.get() < 0) return {};
+  return ProbeTarget(fd.get()).names;
+}
+
+RunVersions::RunVersions(std::string run_folder, std::string backup, NameRules backup_names)
+    : run_folder_(std::move(run_folder)),
+      backup_(std::move(backup)),
+      backup_names_(std::move(backup_names)) {}
 
 std::string RunVersions::PlaceOf(const std::vector<std::string>& names) const {
   std::string place = run_folder_;
@@ -141,8 +152,18 @@ Result<RefusedAttributes> RunVersions::KeepOrFail(int folder_fd, const std::stri
                                                   const std::vector<std::string>& names,
                                                   const std::string& mirror) {
   Os& os = CurrentOs();
+  if (!folders_) {
+    // The versions folder may lie on another disk than the backup, which stores names its way.
+    const std::string versions = ExtractFilePath(run_folder_);
+    if (Status made = MakeFolders(versions, 0700)) return *made;
+    const std::optional<FileStat> own = StatEntry(versions, Links::kFollow);
+    const std::optional<FileStat> backup = StatEntry(backup_, Links::kFollow);
+    folders_.emplace(
+        run_folder_, LinksBelowBase::kRefuse,
+        own && backup && own->device == backup->device ? backup_names_ : FolderNameRules(versions));
+  }
   const Result<TargetFolder::Place> place =
-      folders_.OpenFolderOf(PlaceOf(names), MissingFolders::kCreate, mirror);
+      folders_->OpenFolderOf(PlaceOf(names), MissingFolders::kCreate, mirror);
   if (!place) return place.failure();
   // Without AT_SYMLINK_FOLLOW a link at the entry's place gets the second name itself.
   if (os.LinkAt(folder_fd, name.c_str(), place->fd, place->name.c_str(), 0) == 0) {

@@ -3,7 +3,9 @@
 //
 // The same rules hold there as in the target folder (target_folder.h): every level below the run
 // folder is opened without following links and created owner-only, and a kept file keeps the
-// owner, permission bits and times of the backup file it was.
+// owner, permission bits and times of the backup file it was. Names are stored there as the
+// versions folder's own file system takes them (stored_names.h), which may be another than the
+// backup's.
 #pragma once
 
 #include <optional>
@@ -20,12 +22,15 @@ namespace korvisto {
 class RunVersions {
  public:
   // `run_folder`: VERSIONS/<the run's stamp>; it and the versions folder are created when the
-  // first file is kept.
-  explicit RunVersions(std::string run_folder);
+  // first file is kept. Names are stored there as `backup_names`, those of the backup's folder
+  // `backup`, when the versions folder lies on the backup's file system; else the versions folder
+  // is asked then how it stores them (FolderNameRules).
+  RunVersions(std::string run_folder, std::string backup, NameRules backup_names);
 
   const std::string& run_folder() const { return run_folder_; }
 
-  // The place in the run folder of the entry whose path below its base is `names`.
+  // The place in the run folder of the entry whose path below its base is `names` (source
+  // names, as the log names it).
   std::string PlaceOf(const std::vector<std::string>& names) const;
 
   // Keeps the entry `name` of the folder open at `folder_fd`, whose path below its base is
@@ -43,8 +48,10 @@ class RunVersions {
                                  const std::vector<std::string>& names, const std::string& mirror);
 
   // As TargetFolder::ApplyFolderModes and SyncWritten for the folders that Keep created.
-  RefusedAttributes ApplyFolderModes() { return folders_.ApplyFolderModes(); }
-  Status SyncWritten() { return folders_.SyncWritten(); }
+  RefusedAttributes ApplyFolderModes() {
+    return folders_ ? folders_->ApplyFolderModes() : RefusedAttributes{};
+  }
+  Status SyncWritten() { return folders_ ? folders_->SyncWritten() : std::nullopt; }
 
  private:
   Result<RefusedAttributes> KeepOrFail(int folder_fd, const std::string& name,
@@ -52,9 +59,15 @@ class RunVersions {
                                        const std::string& mirror);
 
   std::string run_folder_;
-  TargetFolder folders_;
+  std::string backup_;
+  NameRules backup_names_;
+  std::optional<TargetFolder> folders_;  // from the first Keep on
   std::set<std::vector<std::string>> kept_;
 };
+
+// How the file system of the folder `folder` stores names (ProbeTarget); none mapped when it
+// cannot be opened or probed.
+NameRules FolderNameRules(const std::string& folder);
 
 // Deletes the folder `name` in `folder` with everything below it, at any depth with a bounded
 // number of descriptors. Nothing is followed: a link inside is deleted as the link it is, and

@@ -130,18 +130,6 @@ bool RestoreRootAccepted(const Engine& engine, const std::string& root) {
   return false;
 }
 
-// Learns what the backup's file system can hold (engine.BackupTraits), once the command of kind
-// `run` holds the backup's folder, and tells it (kTargetTraits).
-void ProbeBackupFolder(Engine& engine, const std::string& target, RunKind run) {
-  const UniqueFd folder(open(target.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  engine.BackupTraits = folder.get() >= 0 ? ProbeTarget(folder.get()) : TargetTraits{};
-  if (!engine.BackupTraits.probed) return;
-  engine.Report({.kind = RunEventKind::kTargetTraits,
-                 .run = run,
-                 .path = target,
-                 .text = DescribeLimits(engine.BackupTraits)});
-}
-
 // What the last backup into `target` learned of it (known_target.h); nothing when it went
 // elsewhere or cannot be read.
 TargetTraits KnownTraits(const std::string& config_file_name, const std::string& target) {
@@ -204,6 +192,17 @@ std::string NotWritableText(const std::string& folder, HeldFolder which,
                             const std::string& reason) {
   return std::string("The ") + (which == HeldFolder::kTarget ? "target" : "versions") + " folder " +
          folder + " cannot be written: " + reason + ". Nothing was changed.";
+}
+
+void ProbeBackupFolder(Engine& engine, const std::string& target, RunKind run) {
+  const UniqueFd folder(open(target.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  engine.BackupTraits = folder.get() >= 0 ? ProbeTarget(folder.get()) : TargetTraits{};
+  engine.BackupNames = StoredTree(IncludeTrailingPathDelimiter(target), engine.BackupTraits.names);
+  if (!engine.BackupTraits.probed) return;
+  engine.Report({.kind = RunEventKind::kTargetTraits,
+                 .run = run,
+                 .path = target,
+                 .text = DescribeLimits(engine.BackupTraits)});
 }
 
 std::string TargetBusyText(const std::string& folder, const std::optional<LockHolder>& holder,

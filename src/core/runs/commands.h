@@ -68,6 +68,11 @@ std::string TargetBusyText(const std::string& folder, const std::optional<LockHo
 std::optional<CommandOutcome> TakeRunLock(const Engine& engine, const std::string& target,
                                           RunFolders folders, RunLock& lock);
 
+// Learns what the file system of the backup's folder `target` can hold and how names are stored
+// there (engine.BackupTraits, engine.BackupNames), and tells it as an event of `run`
+// (kTargetTraits); each command does so once it holds the run lock.
+void ProbeBackupFolder(Engine& engine, const std::string& target, RunKind run);
+
 // Every command first refuses a blank target folder (host.ShowError, kRefused) and judges the
 // target folder (JudgeFolder, by LoadDriveFacts of engine.BackupDateFile): on a drive that is not
 // mounted it asks host.ConfirmMissingDrive and, after OK, looks again (still not mounted:

@@ -89,8 +89,15 @@ void Engine::AppendFile(const std::string& path, const SearchRec& rec, const Fol
 }
 
 Result<bool> Engine::SameContent(const Dateirec& entry) const {
-  if (!in_run_) return korvisto::SameContent(entry.FileName, entry.Destname);
-  if (!prefetch_) prefetch_ = std::make_unique<ContentPrefetch>(FileList, FileCount, FileIndex);
+  if (!in_run_) {
+    std::string source_scratch, copy_scratch;
+    return korvisto::SameContent(BackupNames.StoredPath(entry.FileName, source_scratch),
+                                 BackupNames.StoredPath(entry.Destname, copy_scratch));
+  }
+  if (!prefetch_) {
+    prefetch_ = std::make_unique<ContentPrefetch>(FileList, FileCount, FileIndex,
+                                                  ContentLookahead{}, BackupNames);
+  }
   return prefetch_->SameContent(FileIndex, entry);
 }
 

@@ -17,6 +17,7 @@
 
 #include "core/base/date_time.h"
 #include "core/base/locale.h"
+#include "core/base/stored_names.h"
 #include "core/base/text_arena.h"
 #include "core/config/settings.h"
 #include "core/platform/target_traits.h"
@@ -60,6 +61,10 @@ class Engine {
   // What the last backup into the same folder found it cannot hold (known_target.h): a refusal
   // of an attribute it names was told then and is not told again.
   TargetTraits KnownBackupTraits;
+  // The backup's folder (ending in "/") with the names of BackupTraits: every path that the
+  // catalogue and the log hold names files by their source names, and each is stored below this
+  // folder as BackupNames.StoredPath says. Maps nothing until a command probed the backup.
+  StoredTree BackupNames;
   std::vector<std::string> ExcludedFolders;
   RunLog RunMessages;
   // The file that keeps the date of the last backup and the drives it wrote to (backup_date.h):
@@ -113,7 +118,8 @@ class Engine {
   void AppendFile(const std::string& path, const SearchRec& rec, const FolderPlace& place);
 
   // The content check of `entry`, the entry at FileIndex: exactly what
-  // SameContent(entry.FileName, entry.Destname) yields or fails with (content_hash.h). Within
+  // SameContent(entry.FileName, entry.Destname) yields or fails with (content_hash.h), each file
+  // below the backup read at its stored path (BackupNames). Within
   // RunCatalogue, the first check of a run starts a ContentPrefetch at FileIndex, which then
   // digests the sources of the coming entries ahead on a second thread until the loop ends.
   Result<bool> SameContent(const Dateirec& entry) const;

@@ -38,9 +38,12 @@ void CollectBackupFiles(Engine& engine, const std::string& folder, const std::st
   engine.TargetBase = IncludeTrailingPathDelimiter(engine.TargetBase);
   std::set<std::pair<RunEventKind, std::string>> reported;
   // The copies are looked at as their folders are listed, whatever the pause.
-  CopyLookup copies(engine.TargetBase,
-                    [target = engine.TargetBase, prefix = engine.IgnorePrefix](
-                        const std::string& path) { return MapToBackupPath(path, target, prefix); });
+  CopyLookup copies(
+      engine.TargetBase,
+      [target = engine.TargetBase, prefix = engine.IgnorePrefix](const std::string& path) {
+        return MapToBackupPath(path, target, prefix);
+      },
+      engine.BackupTraits.names);
   const WalkRules rules{
       .links = Links::kFollow,
       .passed_over = engine.TargetBase,

@@ -9,15 +9,19 @@
 namespace korvisto {
 namespace {
 
-RestoreDecision IfOlder(const Dateirec& entry) {
+RestoreDecision IfOlder(const Engine& engine, const Dateirec& entry) {
+  std::string scratch;
   const std::optional<FileStat> place = StatEntry(entry.Destname, Links::kFollow);
-  const std::optional<FileStat> backup = StatEntry(entry.FileName, Links::kNoFollow);
+  const std::optional<FileStat> backup =
+      StatEntry(engine.BackupNames.StoredPath(entry.FileName, scratch), Links::kNoFollow);
   if (place && backup && !Earlier(place->mtime, backup->mtime)) return {};
   return {RestoreAction::kReplace, true};
 }
 
 Result<RestoreDecision> IfChanged(const Engine& engine, const Dateirec& entry) {
-  const bool equal = GetFileLength(entry.Destname) == GetFileLength(entry.FileName);
+  std::string scratch;
+  const bool equal = GetFileLength(entry.Destname) ==
+                     GetFileLength(engine.BackupNames.StoredPath(entry.FileName, scratch));
   if (!engine.HashCheck) return RestoreDecision{RestoreAction::kNone, equal};
   const Result<bool> same = engine.SameContent(entry);
   if (!same) return same.failure();
@@ -46,13 +50,13 @@ Result<RestoreDecision> DecideRestore(const Engine& engine, const Dateirec& entr
   if (!FileExists(entry.Destname)) return RestoreDecision{RestoreAction::kNew, true};
   switch (mode) {
     case kMissingAndOlder:
-      return IfOlder(entry);
+      return IfOlder(engine, entry);
     case kMissingAndChanged:
       return IfChanged(engine, entry);
     case kMissingOlderChanged: {
       // As the mode has always read: the time is looked at only when the lengths differ.
       const Result<RestoreDecision> changed = IfChanged(engine, entry);
-      return !changed || changed->acted ? changed : IfOlder(entry);
+      return !changed || changed->acted ? changed : IfOlder(engine, entry);
     }
     case kOverwriteAll:
       return RestoreDecision{RestoreAction::kReplace, true};
@@ -66,7 +70,13 @@ namespace {
 // The restore run below `root` with `step` for each entry.
 bool RunSteps(Engine& engine, int32_t pause_ms, const std::string& root,
               const std::function<bool(int32_t, RunTarget&)>& step) {
-  RunTarget target(engine, RunKind::kRestore, root, std::nullopt, engine.SourceBase);
+  // Where the backup's names are stored as they are, the backup files are read below SourceBase
+  // (for a restore of one folder, that folder's copy, which the scan opened link by link); else
+  // below the backup's folder, whose levels all hold stored names.
+  const bool below_backup =
+      engine.BackupNames.MapsNames() && engine.SourceBase.starts_with(engine.BackupNames.base());
+  RunTarget target(engine, RunKind::kRestore, root, std::nullopt,
+                   below_backup ? engine.BackupNames : StoredTree(engine.SourceBase, {}));
   // A stick's or share's 0777 on every file is not the user's: a restore never makes files
   // world-writable because the backup could not say better.
   if (!engine.BackupTraits.permissions) target.GuessModes();

@@ -9,11 +9,14 @@
 namespace korvisto {
 namespace {
 
-// A walk of the backup: no link is followed, and what the walk reports goes to the log.
+// A walk of the backup: no link is followed, each name is read as its source name, and what the
+// walk reports goes to the log.
 WalkRules BackupWalk(Engine& engine) {
-  return {.links = Links::kNoFollow, .passed_over = {}, .report = [&engine](const RunEvent& event) {
-            engine.Report(event);
-          }};
+  return {.links = Links::kNoFollow,
+          .passed_over = {},
+          .report = [&engine](const RunEvent& event) { engine.Report(event); },
+          .copies = nullptr,
+          .stored = &engine.BackupNames};
 }
 
 }  // namespace
@@ -64,7 +67,7 @@ void CollectFolderRestoreFiles(Engine& engine, const std::string& backup, const 
   // The walk follows a link at its start, so the levels from the backup folder down to the
   // folder's place are opened first as every folder inside the backup is: a link planted there
   // by the owner of a part of the backup must not lead the restore to what it points to.
-  TargetFolder backup_folders(backup);
+  TargetFolder backup_folders(backup, LinksBelowBase::kRefuse, engine.BackupTraits.names);
   if (const Status failure = backup_folders.OpenFolder(engine.SourceBase).status();
       failure && failure->kind == Failure::Kind::kLinkOnTheWay) {
     engine.Report({.kind = RunEventKind::kFolderUnreadable,

@@ -14,15 +14,18 @@ constexpr int kKeptNone = -1;
 }  // namespace
 
 RunTarget::RunTarget(Engine& engine, RunKind run, std::string base,
-                     std::optional<VersionKeeping> versions, std::string sources)
+                     std::optional<VersionKeeping> versions, const StoredTree& sources)
     : engine_(engine),
       run_(run),
       base_(std::move(base)),
       // Below a restore's root lies the live system, whose top folders may be links.
       folders_(base_,
-               run == RunKind::kRestore ? LinksBelowBase::kFollowOwned : LinksBelowBase::kRefuse),
+               run == RunKind::kRestore ? LinksBelowBase::kFollowOwned : LinksBelowBase::kRefuse,
+               run == RunKind::kRestore ? NameRules{} : engine.BackupTraits.names),
       keeping_(std::move(versions)) {
-  if (!sources.empty()) sources_.emplace(std::move(sources));
+  if (!sources.base().empty()) {
+    sources_.emplace(sources.base(), LinksBelowBase::kRefuse, sources.rules());
+  }
   if (!keeping_) return;
   // A run that starts within the second of an earlier one takes the next free second's folder:
   // each run's folder holds what it alone replaced or deleted.
@@ -32,7 +35,8 @@ RunTarget::RunTarget(Engine& engine, RunKind run, std::string base,
        ++tries) {
     keeping_->start += kSecond;
   }
-  versions_.emplace(folder + RunStamp(keeping_->start));
+  versions_.emplace(folder + RunStamp(keeping_->start), base_,
+                    run == RunKind::kRestore ? NameRules{} : engine.BackupTraits.names);
 }
 
 TimeGranularity RunTarget::Granularity() {

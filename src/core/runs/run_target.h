@@ -25,12 +25,14 @@ class RunTarget {
   // first in the run's folder of the versions folder (versions.h): the folder named after the run's
   // start, or after the first second after it whose folder does not exist yet; without, nothing of
   // that is done. `sources`: the folder below which the run's sources lie when they are files of
-  // the backup (a restore's backup folder, the versions folder of a version put back): each is
-  // opened below it without following any link there (TargetFolder::OpenFile), as a user may own
-  // folders of the backup. "" for a backup's sources, the live files (Copy says how they are
-  // opened).
+  // the backup (a restore's backup folder, the versions folder of a version put back), with how
+  // names are stored there: each is opened below it at its stored name without following any
+  // link there (TargetFolder::OpenFile), as a user may own folders of the backup. None (an empty
+  // base) for a backup's sources, the live files (Copy says how they are opened). Below the base,
+  // names are stored as the backup's NameRules say (Engine::BackupNames), but below a restore's
+  // root, the live system, where they are the sources' own.
   RunTarget(Engine& engine, RunKind run, std::string base,
-            std::optional<VersionKeeping> versions = std::nullopt, std::string sources = {});
+            std::optional<VersionKeeping> versions = std::nullopt, const StoredTree& sources = {});
 
   // The entry at `path` itself (a link is not followed), looked at in its folder below the base;
   // nullopt when nothing is there or its folder cannot be opened.

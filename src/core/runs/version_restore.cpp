@@ -7,6 +7,7 @@
 
 #include "core/base/path_map.h"
 #include "core/base/path_utils.h"
+#include "core/base/stored_names.h"
 #include "core/platform/clock.h"
 #include "core/platform/file_copy.h"
 #include "core/platform/file_primitives.h"
@@ -14,6 +15,7 @@
 #include "core/platform/link_way.h"
 #include "core/platform/target_folder.h"
 #include "core/platform/user_folders.h"
+#include "core/platform/version_folder.h"
 #include "core/runs/backup_run.h"
 #include "core/runs/commands.h"
 #include "core/runs/run_target.h"
@@ -27,55 +29,87 @@ bool SameTime(const timespec& a, const timespec& b) {
   return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
-// How the mirror's copy at `copy` stands to the kept file `kept` at `path`. A version made by
-// a hard link keeps the time of the copy it was, so an equal time settles it without reading;
+// The folder `folder` with how its file system stores names.
+StoredTree StoredTreeOf(const std::string& folder) {
+  return StoredTree(IncludeTrailingPathDelimiter(folder), FolderNameRules(folder));
+}
+
+// The versions folder and the mirror of `places`, each with how it stores names.
+struct StoredPlaces {
+  StoredTree versions;
+  StoredTree target;
+};
+
+StoredPlaces StoredPlacesOf(const VersionPlaces& places) {
+  return {StoredTreeOf(places.versions), StoredTreeOf(places.target)};
+}
+
+// How the mirror's copy `copy` stands to the kept file `kept` stored at `stored`. A version made
+// by a hard link keeps the time of the copy it was, so an equal time settles it without reading;
 // a copy on a file system with coarser times is read.
-MirrorCopy CompareWithMirror(const std::string& target, const std::string& copy,
-                             const std::string& path, const FileStat& kept) {
-  TargetFolder mirror(target);
+MirrorCopy CompareWithMirror(const StoredTree& target, const std::string& copy,
+                             const std::string& stored, const FileStat& kept) {
+  TargetFolder mirror(target.base(), LinksBelowBase::kRefuse, target.rules());
   const std::optional<FileStat> entry = mirror.Look(copy);
   if (!entry) return MirrorCopy::kMissing;
   if (entry->kind != EntryKind::kFile || entry->size != kept.size) return MirrorCopy::kDiffers;
   if (SameTime(entry->mtime, kept.mtime)) return MirrorCopy::kSame;
   // A file that cannot be read is not one shown as the same.
-  const Result<std::string> kept_digest = HashFile(path);
-  const Result<std::string> copy_digest = HashFile(copy);
+  std::string scratch;
+  const Result<std::string> kept_digest = HashFile(stored);
+  const Result<std::string> copy_digest = HashFile(target.StoredPath(copy, scratch));
   return kept_digest && copy_digest && *kept_digest == *copy_digest ? MirrorCopy::kSame
                                                                     : MirrorCopy::kDiffers;
 }
 
-KeptVersion VersionOf(const VersionPlaces& places, const std::string& stamp,
-                      const std::string& below, const FileStat& kept) {
+KeptVersion VersionOf(const VersionPlaces& places, const StoredPlaces& stored,
+                      const std::string& stamp, const std::string& below, const FileStat& kept) {
   const std::string path =
       IncludeTrailingPathDelimiter(places.versions) + stamp + places.below_target + below;
   const std::string copy =
       IncludeTrailingPathDelimiter(places.target) + (places.below_target + below).substr(1);
+  std::string scratch;
+  const std::string stored_path = stored.versions.StoredPath(path, scratch);
   return {
       .stamp = stamp,
       .source = places.source + below,
       .path = path,
+      .stored = stored_path,
       .copy = copy,
       .size = kept.size,
       .modified = TimespecToDateTime(kept.mtime),
-      .mirror = CompareWithMirror(places.target, copy, path, kept),
+      .mirror = CompareWithMirror(stored.target, copy, stored_path, kept),
   };
 }
 
 // Appends the versions of the files below the kept folder `folder` (path `below` under the
-// version's place), by path, links not followed.
-void AddFolderVersions(const VersionPlaces& places, const std::string& stamp,
-                       const std::string& folder, const std::string& below,
-                       std::vector<KeptVersion>& versions) {
+// version's place; both by source names), by path, links not followed.
+void AddFolderVersions(const VersionPlaces& places, const StoredPlaces& stored,
+                       const std::string& stamp, const std::string& folder,
+                       const std::string& below, std::vector<KeptVersion>& versions) {
+  std::string scratch;
   FolderContents contents = ReadFolder(
-      AT_FDCWD, folder, [](std::string_view name) { return !IsCopyTempName(std::string(name)); },
-      Links::kNoFollow);
+      AT_FDCWD, stored.versions.StoredPath(folder, scratch),
+      [](std::string_view name) { return !IsCopyTempName(std::string(name)); }, Links::kNoFollow);
+  const NameRules& rules = stored.versions.rules();
+  // Read by their source names; a name stored for none is no version the program kept.
+  const auto source_name = [&rules](std::string& name) {
+    if (!IsStoredName(name, rules)) return false;
+    name = SourceName(name, rules);
+    return true;
+  };
+  std::erase_if(contents.files,
+                [&](FolderContents::File& file) { return !source_name(file.name); });
+  std::erase_if(contents.folders,
+                [&](FolderContents::Folder& sub) { return !source_name(sub.name); });
   std::ranges::sort(contents.files, {}, &FolderContents::File::name);
   std::ranges::sort(contents.folders, {}, &FolderContents::Folder::name);
   for (const FolderContents::File& file : contents.files) {
-    versions.push_back(VersionOf(places, stamp, below + "/" + file.name, file.stat));
+    versions.push_back(VersionOf(places, stored, stamp, below + "/" + file.name, file.stat));
   }
   for (const FolderContents::Folder& sub : contents.folders) {
-    AddFolderVersions(places, stamp, folder + "/" + sub.name, below + "/" + sub.name, versions);
+    AddFolderVersions(places, stored, stamp, folder + "/" + sub.name, below + "/" + sub.name,
+                      versions);
   }
 }
 
@@ -96,9 +130,10 @@ bool BackUpCurrentFile(Engine& engine, const std::string& target, const KeptVers
   return mirror.Conclude() && copied;
 }
 
-// The versions folder, below which a version is read without following any link.
-std::string VersionsFolderOf(const Engine& engine) {
-  return VersionsFolderPath(engine.settings().Versionen, HomeFolder());
+// The versions folder, below which a version is read without following any link, with how it
+// stores names.
+StoredTree VersionsFolderOf(const Engine& engine) {
+  return StoredTreeOf(VersionsFolderPath(engine.settings().Versionen, HomeFolder()));
 }
 
 // Copies `version` over its copy in the mirror as a backup would, the copy there kept first as a
@@ -132,23 +167,25 @@ std::optional<VersionPlaces> VersionPlacesOf(const std::string& versions, const 
 
 std::vector<KeptVersion> ListKeptVersions(const VersionPlaces& places) {
   std::vector<KeptVersion> versions;
-  TargetFolder folders(places.versions);
+  const StoredPlaces stored = StoredPlacesOf(places);
+  TargetFolder folders(places.versions, LinksBelowBase::kRefuse, stored.versions.rules());
   for (const RunFolder& run : ListRunFolders(places.versions)) {
     const std::string place =
         IncludeTrailingPathDelimiter(places.versions) + run.name + places.below_target;
     const std::optional<FileStat> kept = folders.Look(place);
     if (!kept) continue;
     if (kept->kind == EntryKind::kFile) {
-      versions.push_back(VersionOf(places, run.name, "", *kept));
+      versions.push_back(VersionOf(places, stored, run.name, "", *kept));
     } else if (kept->kind == EntryKind::kFolder) {
-      AddFolderVersions(places, run.name, place, "", versions);
+      AddFolderVersions(places, stored, run.name, place, "", versions);
     }
   }
   return versions;
 }
 
 FoundVersion FindKeptVersion(const VersionPlaces& places, const std::string& stamp) {
-  TargetFolder folders(places.versions);
+  const StoredPlaces stored = StoredPlacesOf(places);
+  TargetFolder folders(places.versions, LinksBelowBase::kRefuse, stored.versions.rules());
   const std::string place =
       IncludeTrailingPathDelimiter(places.versions) + stamp + places.below_target;
   const Result<std::optional<FileStat>> kept = folders.LookTelling(place);
@@ -157,14 +194,14 @@ FoundVersion FindKeptVersion(const VersionPlaces& places, const std::string& sta
             .through_link = kept.failure().kind == Failure::Kind::kLinkOnTheWay};
   }
   if (!*kept || (*kept)->kind != EntryKind::kFile) return {};
-  return {.version = VersionOf(places, stamp, "", **kept), .through_link = false};
+  return {.version = VersionOf(places, stored, stamp, "", **kept), .through_link = false};
 }
 
 Result<std::string> ReadOnlyCopy(const KeptVersion& version, const std::string& folder) {
   const std::string into = IncludeTrailingPathDelimiter(folder) + version.stamp;
   if (Status made = MakeFolders(into, 0700)) return Failure::System(made->error, into);
   const std::string copy = into + "/" + version.source.substr(version.source.rfind('/') + 1);
-  Status done = CopyFile(version.path, copy, ExistingTarget::kReplace);
+  Status done = CopyFile(version.stored, copy, ExistingTarget::kReplace);
   if (!done) done = MakeReadOnly(copy);
   if (done) {
     if (done->path.empty()) done->path = copy;
@@ -180,6 +217,7 @@ VersionRestoreOutcome RestoreKeptVersion(Engine& engine, const std::string& targ
   if (TakeRunLock(engine, target, RunFolders::kTargetAndVersions, lock)) {
     return VersionRestoreOutcome::kNotRun;
   }
+  ProbeBackupFolder(engine, target, RunKind::kRestore);
   // Back at its source place, the version is what the next backup must find in the mirror: else
   // the rejected content, newer there, would stay the only copy the backup holds. The mirror
   // follows first, keeping the current file as a version, so that a stop between the steps

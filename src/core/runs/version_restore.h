@@ -41,7 +41,9 @@ enum class MirrorCopy {
 struct KeptVersion {
   std::string stamp;   // the run that kept it (RunStamp)
   std::string source;  // the source file it is a version of
-  std::string path;    // the kept file: VERSIONS/<stamp>/<below target>
+  std::string path;    // the kept file: VERSIONS/<stamp>/<below target>, by source names
+  std::string stored;  // `path` as it lies on disk, its names stored as the versions folder stores
+                       // them (stored_names.h); `path` itself where nothing is mapped
   std::string copy;    // the mirror's copy of `source` in the target folder
   int64_t size = 0;
   TDateTime modified = 0;  // the kept file's modification time

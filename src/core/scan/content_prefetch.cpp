@@ -2,16 +2,18 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 #include "core/scan/content_hash.h"
 
 namespace korvisto {
 
 ContentPrefetch::ContentPrefetch(const Catalogue& list, int32_t count, int32_t first,
-                                 ContentLookahead lookahead)
+                                 ContentLookahead lookahead, StoredTree backup)
     : list_(list),
       count_(count),
       lookahead_(lookahead),
+      backup_(std::move(backup)),
       next_(first),
       passed_(first),
       helper_([this] { Run(); }) {}
@@ -61,10 +63,13 @@ ContentPrefetch::Slot ContentPrefetch::Look(int32_t index) {
   slot.file_name = entry.FileName;
   slot.dest_name = entry.Destname;
   slot.length = entry.Filelen;
-  if (const Result<int64_t> length = ContentCheckLength(entry.Destname); !length || *length <= 4) {
+  std::string scratch;
+  if (const Result<int64_t> length =
+          ContentCheckLength(backup_.StoredPath(entry.Destname, scratch));
+      !length || *length <= 4) {
     return slot;
   }
-  slot.digest = HashFile(entry.FileName, &stop_digest_);
+  slot.digest = HashFile(backup_.StoredPath(entry.FileName, scratch), &stop_digest_);
   return slot;
 }
 
@@ -79,7 +84,9 @@ void ContentPrefetch::PassTo(int32_t index) {
 }
 
 Result<bool> ContentPrefetch::SameContent(int32_t index, const Dateirec& entry) {
-  const Result<int64_t> length = ContentCheckLength(entry.Destname);
+  std::string scratch;
+  const std::string& copy = backup_.StoredPath(entry.Destname, scratch);
+  const Result<int64_t> length = ContentCheckLength(copy);
   if (!length) return length.failure();
   if (*length <= 4) return true;
   bool expected = false;
@@ -90,7 +97,7 @@ Result<bool> ContentPrefetch::SameContent(int32_t index, const Dateirec& entry) 
   }
   changed_.notify_all();
 
-  const Result<std::string> copy_digest = HashFile(entry.Destname);
+  const Result<std::string> copy_digest = HashFile(copy);
 
   std::optional<Slot> slot;
   if (expected) {
@@ -101,10 +108,11 @@ Result<bool> ContentPrefetch::SameContent(int32_t index, const Dateirec& entry) 
   }
   changed_.notify_all();
 
+  std::string source_scratch;
   const Result<std::string> source_digest =
       slot && slot->digest && slot->file_name == entry.FileName && slot->dest_name == entry.Destname
           ? std::move(*slot->digest)
-          : HashFile(entry.FileName);
+          : HashFile(backup_.StoredPath(entry.FileName, source_scratch));
   if (!source_digest) return source_digest.failure();
   if (!copy_digest) return copy_digest.failure();
   return *source_digest == *copy_digest;

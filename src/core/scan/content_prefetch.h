@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "core/base/stored_names.h"
 #include "core/platform/failure.h"
 #include "core/scan/catalogue.h"
 
@@ -29,9 +30,10 @@ class ContentPrefetch {
   // change while this object lives. For each entry in order, the helper takes the length of the
   // copy (Destname; ContentCheckLength) and, when it is above 4 bytes, digests the source
   // (FileName), keeping the digest or the failure for the check. An entry that needs no digest
-  // after all costs its source's reading ahead and nothing else.
+  // after all costs its source's reading ahead and nothing else. Files below backup.base() are
+  // read at their stored paths (StoredTree::StoredPath).
   ContentPrefetch(const Catalogue& list, int32_t count, int32_t first,
-                  ContentLookahead lookahead = {});
+                  ContentLookahead lookahead = {}, StoredTree backup = {});
 
   // Stops the helper (a digest under way is given up before its next block) and waits for it.
   // Digests and failures not taken are dropped. No file is read on its behalf afterwards.
@@ -76,6 +78,7 @@ class ContentPrefetch {
   const Catalogue& list_;
   const int32_t count_;
   const ContentLookahead lookahead_;
+  const StoredTree backup_;
 
   std::mutex mutex_;
   std::condition_variable changed_;

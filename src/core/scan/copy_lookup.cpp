@@ -2,10 +2,14 @@
 
 #include <utility>
 
+#include "core/base/stored_names.h"
+
 namespace korvisto {
 
-CopyLookup::CopyLookup(std::string base, Place place)
-    : folders_(std::move(base)), place_(std::move(place)) {}
+CopyLookup::CopyLookup(std::string base, Place place, NameRules names)
+    : names_(std::move(names)),
+      folders_(std::move(base), LinksBelowBase::kRefuse, names_),
+      place_(std::move(place)) {}
 
 void CopyLookup::EnterFolder(const std::string& folder) {
   const Result<int> opened = folders_.OpenFolder(place_(folder));
@@ -14,7 +18,9 @@ void CopyLookup::EnterFolder(const std::string& folder) {
 
 std::optional<FileStat> CopyLookup::Look(const std::string& name) const {
   if (fd_ < 0) return std::nullopt;
-  std::optional<FileStat> copy = StatAt(fd_, name, Links::kNoFollow);
+  std::optional<FileStat> copy = NeedsStoredName(name, names_)
+                                     ? StatAt(fd_, StoredName(name, names_), Links::kNoFollow)
+                                     : StatAt(fd_, name, Links::kNoFollow);
   // Only a source's identity is kept with the scan's facts.
   if (copy) copy->device = copy->inode = 0;
   return copy;

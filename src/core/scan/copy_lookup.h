@@ -20,7 +20,9 @@ class CopyLookup {
   // walked folder (ending in "/"); safe to call from any thread.
   using Place = std::function<std::string(const std::string& folder)>;
 
-  CopyLookup(std::string base, Place place);
+  // `names`: how names are stored below `base` (TargetFolder); a lookup takes a file's source
+  // name and looks at its stored one.
+  CopyLookup(std::string base, Place place, NameRules names = {});
 
   // Opens the copies' folder of the walked folder `folder`, in place of the one before.
   void EnterFolder(const std::string& folder);
@@ -31,6 +33,7 @@ class CopyLookup {
   std::optional<FileStat> Look(const std::string& name) const;
 
  private:
+  NameRules names_;
   TargetFolder folders_;
   Place place_;
   int fd_ = -1;  // held by folders_

@@ -39,7 +39,10 @@ bool FolderWalk::Next(WalkStep& step) {
   step.Clear();
   if (!started_) {
     started_ = true;
-    if (Enter(step, AT_FDCWD, start_, start_, std::nullopt, RealPath(start_).value_or(""))) {
+    std::string scratch;
+    const std::string& stored = maps_names() ? rules_.stored->StoredPath(start_, scratch) : start_;
+    if (Enter(step, AT_FDCWD, stored, start_, maps_names() ? stored : std::string(), std::nullopt,
+              RealPath(stored).value_or(""))) {
       return true;
     }
   }
@@ -51,6 +54,13 @@ bool FolderWalk::Next(WalkStep& step) {
     }
     const FolderContents::Folder& sub = top.folders[top.next++];
     std::string path = top.path + sub.name;
+    std::string stored;
+    if (maps_names()) {
+      std::string source_name = sub.name;
+      if (!ToSourceName(step, top.path, source_name)) continue;
+      path = top.path + source_name;
+      stored = top.stored + sub.name;
+    }
     std::string real;
     if (rules_.links == Links::kFollow) {
       const FolderId id{sub.device, sub.inode};
@@ -62,11 +72,12 @@ bool FolderWalk::Next(WalkStep& step) {
       if (!FirstVisit(step, id, path)) continue;
     }
     const int parent_fd = top.folder.fd();
-    const std::string name = parent_fd >= 0 ? sub.name : path;
+    const std::string name = parent_fd >= 0 ? sub.name : stored.empty() ? path : stored;
     const FolderId listed{sub.device, sub.inode};
+    if (!stored.empty()) stored += '/';
     // Enter() grows the stack, which `top` and `sub` point into.
-    if (Enter(step, parent_fd >= 0 ? parent_fd : AT_FDCWD, name, std::move(path) + "/", listed,
-              std::move(real))) {
+    if (Enter(step, parent_fd >= 0 ? parent_fd : AT_FDCWD, name, std::move(path) + "/",
+              std::move(stored), listed, std::move(real))) {
       return true;
     }
   }
@@ -105,8 +116,19 @@ bool FolderWalk::FirstVisit(WalkStep& step, const FolderId& id, const std::strin
   return true;
 }
 
+bool FolderWalk::ToSourceName(WalkStep& step, const std::string& folder, std::string& name) {
+  if (!maps_names()) return true;
+  const NameRules& rules = rules_.stored->rules();
+  if (!IsStoredName(name, rules)) {
+    Report(step, RunEventKind::kUnreadableName, folder + name);
+    return false;
+  }
+  name = SourceName(name, rules);
+  return true;
+}
+
 bool FolderWalk::Enter(WalkStep& step, int parent_fd, const std::string& name, std::string path,
-                       std::optional<FolderId> listed, std::string real) {
+                       std::string stored, std::optional<FolderId> listed, std::string real) {
   if (before_listing_) before_listing_();
   FolderContents contents = ReadFolder(
       parent_fd, name, [this](std::string_view file) { return MatchesMask(file, mask_); },
@@ -133,24 +155,26 @@ bool FolderWalk::Enter(WalkStep& step, int parent_fd, const std::string& name, s
   if (contents.entry_error != 0) {
     Report(step, RunEventKind::kFolderUnreadable, path, Failure::System(contents.entry_error));
   }
-  for (const std::string& link : contents.links) {
-    Report(step, RunEventKind::kLinkPassedOver, path + link);
+  for (std::string& link : contents.links) {
+    if (ToSourceName(step, path, link)) Report(step, RunEventKind::kLinkPassedOver, path + link);
   }
-  for (const std::string& link : contents.untrusted_links) {
+  for (std::string& link : contents.untrusted_links) {
+    if (!ToSourceName(step, path, link)) continue;
     Report(step, RunEventKind::kLinkNotFollowed, path + link,
            Failure::Own(Failure::Kind::kLinkOfOtherOwner));
   }
   if (rules_.one_name_per_case) LeaveOutCasePairs(path, contents, step.events);
   step.files.reserve(contents.files.size());
   for (auto& file : contents.files) {
+    if (!ToSourceName(step, path, file.name)) continue;
     SearchRec& rec =
         step.files.emplace_back(SearchRec{std::move(file.name), file.stat.size, file.stat.mtime});
     if (rules_.copies) rec.Facts = ScanFacts{.source = file.stat, .copy = std::nullopt};
   }
   step.path = path;
   if (stack_.size() >= kKeptLevels) contents.folder = OpenFolder();
-  stack_.push_back(
-      {std::move(path), std::move(contents.folders), std::move(contents.folder), std::move(real)});
+  stack_.push_back({std::move(path), std::move(stored), std::move(contents.folders),
+                    std::move(contents.folder), std::move(real)});
   return true;
 }
 

@@ -58,6 +58,7 @@ class FolderWalk {
   using FolderId = std::pair<dev_t, ino_t>;
   struct Frame {
     std::string path;
+    std::string stored;  // with WalkRules::stored mapping names: the path as stored, else ""
     std::vector<FolderContents::Folder> folders;
     OpenFolder folder;  // held while the frame is within kKeptLevels of the start
     // For the start and each folder reached through a link: its real path, whose folders are
@@ -76,8 +77,13 @@ class FolderWalk {
   // Lists the folder `name` (relative to `parent_fd`) at `path`, whose real path is `real` for
   // the start and a followed link; `listed`: the folder as its parent's listing found it, nullopt
   // for the start. Returns whether it gave a folder to hand on.
+  // `stored`: `path` as stored, with WalkRules::stored mapping names, else "".
   bool Enter(WalkStep& step, int parent_fd, const std::string& name, std::string path,
-             std::optional<FolderId> listed, std::string real);
+             std::string stored, std::optional<FolderId> listed, std::string real);
+  // Turns the listed name `name` in the folder `folder` into its source name, with
+  // WalkRules::stored mapping names; false, reported, for a name stored for no source name.
+  bool ToSourceName(WalkStep& step, const std::string& folder, std::string& name);
+  bool maps_names() const { return rules_.stored != nullptr && rules_.stored->MapsNames(); }
 
   const std::string& start_;
   const std::string& mask_;

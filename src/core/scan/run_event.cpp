@@ -123,6 +123,8 @@ std::string FormatLogLine(const RunEvent& raw, TDateTime now, const Locale& loca
                " differ only in case; this target does not tell them apart";
       }
       return "Cannot be stored on this target: " + event.path + Because(event);
+    case RunEventKind::kUnreadableName:
+      return "Passed over, the backup stores no file under this name: " + event.path;
     case RunEventKind::kLinkNotFollowed:
       return "Link not followed: " + event.path + Because(event);
     case RunEventKind::kOwnerNotKept:
@@ -196,7 +198,8 @@ std::string CompareSummaryText(int32_t count) {
 bool IsFailure(RunEventKind kind) {
   return kind == RunEventKind::kError || kind == RunEventKind::kFolderRefused ||
          kind == RunEventKind::kFolderNotFound || kind == RunEventKind::kFolderUnreadable ||
-         kind == RunEventKind::kCleanGuarded || kind == RunEventKind::kNameNotStored;
+         kind == RunEventKind::kCleanGuarded || kind == RunEventKind::kNameNotStored ||
+         kind == RunEventKind::kUnreadableName;
 }
 
 void RunTally::Count(const RunEvent& event) {
@@ -221,6 +224,11 @@ void RunTally::Count(const RunEvent& event) {
     case RunEventKind::kNameNotStored:
       ++errors;
       ++not_stored;
+      break;
+    case RunEventKind::kError:
+      ++errors;
+      // A name too long once its refused characters have look-alikes can never be stored.
+      if (event.reason && event.reason->kind == Failure::Kind::kStoredNameTooLong) ++not_stored;
       break;
     default:
       if (IsFailure(event.kind)) ++errors;

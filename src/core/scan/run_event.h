@@ -32,6 +32,8 @@ enum class RunEventKind {
                       // cannot store: other = the source whose name it shares there, as the
                       // target does not tell case apart; "" for a name the target refuses,
                       // reason = why
+  kUnreadableName,    // a scan of the backup passed over an entry whose name the backup stores
+                      // for no source name (stored_names.h): path, its last name as stored
   kLinkNotFollowed,   // a backup scan as root did not follow the link path: reason
   kCleanGuarded,      // clean deletes nothing below other: its source folder path is missing
                       // (reason ENOENT), cannot be read (reason), or holds no file (no reason)
@@ -78,7 +80,8 @@ struct RunEvent {
 std::string FormatLogLine(const RunEvent& event, TDateTime now, const Locale& locale);
 
 // Whether an event of `kind` tells of a failure: a step that failed, a folder that a scan
-// could not walk (refused, not found, unreadable), or a name that the target cannot store.
+// could not walk (refused, not found, unreadable), a name that the target cannot store, or an
+// entry of the backup whose name stands for no source name.
 bool IsFailure(RunEventKind kind);
 
 // What a command did, counted from its events.
@@ -89,7 +92,8 @@ struct RunTally {
   int32_t differences = 0;  // the three compare kinds, and a compare's link in a copy's place
   int32_t errors = 0;       // failed steps, folders that could not be scanned, names not stored
   // Of the errors, the files and folders left out as the target cannot store their names
-  // (kNameNotStored): no later run can store them either.
+  // (kNameNotStored, and kError for a name too long once stored: kStoredNameTooLong): no later
+  // run can store them either.
   int32_t not_stored = 0;
 
   void Count(const RunEvent& event);

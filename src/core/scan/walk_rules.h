@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "core/base/stored_names.h"
 #include "core/platform/file_system.h"
 #include "core/scan/copy_lookup.h"
 #include "core/scan/run_event.h"
@@ -54,6 +55,11 @@ struct WalkRules {
   // When set, the copy of each file found is looked at once the file's folder is listed, before
   // its files are handed on (SearchRec::Facts). Used by the caller's thread alone.
   CopyLookup* copies = nullptr;
+  // When set (a scan of the backup), the walked folder lies below stored->base(), whose names
+  // are stored so (stored_names.h): the walk opens each folder at its stored path and hands on
+  // and reports every entry by its source name (SourceName). An entry whose name the backup
+  // stores for no source name (IsStoredName) is passed over with a kUnreadableName report.
+  const StoredTree* stored = nullptr;
 };
 
 }  // namespace korvisto
