@@ -76,10 +76,12 @@ bool BackupEntry(Engine& engine, int32_t index, RunTarget& target) {
     tried = true;
     const RunEventKind done =
         action == BackupAction::kCopy ? RunEventKind::kCopied : RunEventKind::kReplaced;
-    if (!target.Copy(entry, ExistingTarget::kReplace, done, decision.source) ||
-        action == BackupAction::kCopy) {
+    // A fresh copy needs no content check; without the check, neither does a replaced one.
+    if (action == BackupAction::kCopy || !engine.HashCheck) {
+      target.StartCopy(entry, ExistingTarget::kReplace, done, decision.source);
       return tried;
     }
+    if (!target.Copy(entry, ExistingTarget::kReplace, done, decision.source)) return tried;
   }
   if (!engine.HashCheck) return tried;
   const Result<bool> same = engine.SameContent(entry);
@@ -124,9 +126,9 @@ bool RunBackup(Engine& engine, int32_t pause_ms) {
 
 void CopyProgress(Engine& engine, RunKind run) {
   Host& host = engine.host();
-  host.SetCaption("Copy File " + std::to_string(engine.FileIndex) + " of " +
+  host.SetCaption("Copy File " + std::to_string(engine.ShownIndex()) + " of " +
                   std::to_string(engine.FileCount));
-  if (engine.FileIndex != engine.FileCount) return;
+  if (engine.ShownIndex() != engine.FileCount) return;
   host.StopTimer();
   host.SetCaption(CopyFinishCaption(run, engine.ResultCount, engine.Tally));
 }

@@ -1,5 +1,7 @@
 #include "core/runs/run_target.h"
 
+#include <fcntl.h>
+
 #include <cerrno>
 #include <utility>
 
@@ -131,22 +133,80 @@ bool RunTarget::Copy(const Dateirec& entry, ExistingTarget existing, RunEventKin
   if (versions_ && done == RunEventKind::kReplaced && !KeepVersion(entry.Destname)) return false;
   const Result<TargetFolder::Place> folder =
       folders_.OpenFolderOf(entry.Destname, MissingFolders::kCreate, entry.FileName);
-  Status failure = folder.status();
-  const auto copy = [&]() -> Result<RefusedAttributes> {
-    const Result<UniqueFd> in = OpenSource(entry, scanned);
-    if (!in) return in.failure();
-    return CopyOpenFileAt(*in, folder->fd, folder->name, existing, scanned, &clone_refusals_,
-                          modes_);
-  };
-  if (folder) {
-    Result<RefusedAttributes> copied = copy();
-    // A folder mirrored from a read-only one takes files once its owner may write to it again.
-    if (IsSystemError(copied.status(), EACCES) && folders_.MakeWritableFolderOf(entry.Destname)) {
-      copied = copy();
-    }
-    if (copied) NoteRefused(*copied, base_);
-    failure = copied.status();
+  if (!folder) return FinishCopy(entry, existing, done, scanned, folder.failure());
+  return FinishCopy(entry, existing, done, scanned,
+                    CopyInto(OpenSource(entry, scanned), folder->fd, folder->name, existing,
+                             scanned, clone_refusals_));
+}
+
+void RunTarget::StartCopy(const Dateirec& entry, ExistingTarget existing, RunEventKind done,
+                          const std::optional<FileStat>& scanned) {
+  if (engine_.CopyThreads < 2) {
+    Copy(entry, existing, done, scanned);
+    return;
   }
+  if (!pool_) pool_ = std::make_unique<CopyPool>(engine_.CopyThreads);
+  if (versions_ && done == RunEventKind::kReplaced && !KeepVersion(entry.Destname)) return;
+  const Result<TargetFolder::Place> folder =
+      folders_.OpenFolderOf(entry.Destname, MissingFolders::kCreate, entry.FileName);
+  if (!folder) {
+    FinishCopy(entry, existing, done, scanned, folder.failure());
+    return;
+  }
+  std::shared_ptr<UniqueFd> folder_fd = PoolFolder(entry.Destname, *folder);
+  // The backup's own files are opened here, through the folders below the backup; live sources
+  // by their paths on the pool.
+  auto source = std::make_shared<Result<UniqueFd>>(Failure::System(EBADF));
+  if (sources_) *source = sources_->OpenFile(entry.FileName);
+  auto job = std::make_shared<CopyJob>();
+  job->work = [this, source, folder_fd, name = folder->name, path = entry.FileName, existing,
+               scanned](CloneRefusals& clone_refusals) {
+    if (!sources_) {
+      *source = OpenSourceFile(path, scanned ? Links::kFollow : Links::kNoFollow);
+    }
+    return CopyInto(*source, folder_fd->get(), name, existing, scanned, clone_refusals);
+  };
+  job->finish = [this, entry, existing, done, scanned](const Result<RefusedAttributes>& copied) {
+    FinishCopy(entry, existing, done, scanned, copied);
+  };
+  pool_->Submit(reinterpret_cast<uintptr_t>(folder_fd.get()), job);
+  engine_.HoldEvents(std::move(job), *pool_);
+}
+
+std::shared_ptr<UniqueFd> RunTarget::PoolFolder(const std::string& path,
+                                                const TargetFolder::Place& place) {
+  const std::string folder = path.substr(0, path.size() - place.name.size());
+  if (!pool_folder_ || folder != pool_folder_path_) {
+    pool_folder_ = std::make_shared<UniqueFd>(fcntl(place.fd, F_DUPFD_CLOEXEC, 0));
+    pool_folder_path_ = folder;
+  }
+  return pool_folder_;
+}
+
+Result<RefusedAttributes> RunTarget::CopyInto(const Result<UniqueFd>& source, int folder_fd,
+                                              const std::string& name, ExistingTarget existing,
+                                              const std::optional<FileStat>& scanned,
+                                              CloneRefusals& clone_refusals) const {
+  if (!source) return source.failure();
+  return CopyOpenFileAt(*source, folder_fd, name, existing, scanned, &clone_refusals, modes_);
+}
+
+bool RunTarget::FinishCopy(const Dateirec& entry, ExistingTarget existing, RunEventKind done,
+                           const std::optional<FileStat>& scanned,
+                           Result<RefusedAttributes> copied) {
+  // A folder mirrored from a read-only one takes files once its owner may write to it again;
+  // tried again also when an earlier copy made it writable after this one was tried on the pool.
+  if (IsSystemError(copied.status(), EACCES) &&
+      (folders_.MakeWritableFolderOf(entry.Destname) || engine_.CopyThreads >= 2)) {
+    const Result<TargetFolder::Place> folder =
+        folders_.OpenFolderOf(entry.Destname, MissingFolders::kLeave);
+    copied = folder ? CopyInto(OpenSource(entry, scanned), folder->fd, folder->name, existing,
+                               scanned, clone_refusals_)
+                    : Result<RefusedAttributes>(folder.failure());
+  }
+  if (copied) NoteRefused(*copied, base_);
+  const Status failure = copied.status();
+  if (failure && GivenUp()) return false;
   CountTargetFailure(failure);
   if (failure) {
     ReportError(entry.FileName, entry.Destname, failure);

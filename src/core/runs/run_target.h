@@ -4,6 +4,7 @@
 // has had.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -11,6 +12,7 @@
 #include "core/platform/target_folder.h"
 #include "core/platform/time_granularity.h"
 #include "core/platform/version_folder.h"
+#include "core/runs/copy_pool.h"
 #include "core/runs/engine.h"
 #include "core/runs/versions.h"
 
@@ -66,6 +68,13 @@ class RunTarget {
     folders_.GuessFolderModes();
   }
 
+  // As Copy, for a caller that need not know at once whether the copy was made: with copy
+  // threads (Engine::CopyThreads, at least 2 processors' worth), the copy is made on the pool
+  // (copy_pool.h) and reported in the catalogue's order once it is done (Engine::HoldEvents);
+  // the version it replaces is kept first, and its folder made, here.
+  void StartCopy(const Dateirec& entry, ExistingTarget existing, RunEventKind done,
+                 const std::optional<FileStat>& scanned = std::nullopt);
+
   // Whether the run gives its copies their sources' owners: it may (MayGiveFilesAway), and the
   // target has not refused an owner yet.
   bool KeepsOwners() const { return MayGiveFilesAway() && noted_.owner == 0; }
@@ -117,6 +126,21 @@ class RunTarget {
   void CountTargetFailure(const Status& failure);
   // Opens the source of `entry` as Copy says.
   Result<UniqueFd> OpenSource(const Dateirec& entry, const std::optional<FileStat>& scanned);
+  // Copies `source` (opened as OpenSource does) to `name` in the folder open at `folder_fd`.
+  Result<RefusedAttributes> CopyInto(const Result<UniqueFd>& source, int folder_fd,
+                                     const std::string& name, ExistingTarget existing,
+                                     const std::optional<FileStat>& scanned,
+                                     CloneRefusals& clone_refusals) const;
+  // What Copy does once the copy of `entry` was tried and came to `copied`: tries once more when
+  // its folder, mirrored from a read-only one, can be made writable (or, with copy threads, may
+  // have been made so since); notes refusals, counts the
+  // outcome towards GivenUp and reports it. A failure once the run has given up is not reported:
+  // the copy, made beside the run before it gave up, left nothing. Returns whether it was made.
+  bool FinishCopy(const Dateirec& entry, ExistingTarget existing, RunEventKind done,
+                  const std::optional<FileStat>& scanned, Result<RefusedAttributes> copied);
+  // The folder of `place` (the one OpenFolderOf opened for `path`), held for the copies of the
+  // pool: one descriptor of its own per folder, as the run's own may be closed meanwhile.
+  std::shared_ptr<UniqueFd> PoolFolder(const std::string& path, const TargetFolder::Place& place);
 
   Engine& engine_;
   RunKind run_;
@@ -129,6 +153,9 @@ class RunTarget {
   std::optional<RunVersions> versions_;  // with keeping_
   CloneRefusals clone_refusals_;
   SourceModes modes_ = SourceModes::kKept;
+  std::unique_ptr<CopyPool> pool_;      // with copy threads
+  std::string pool_folder_path_;        // the folder of the last copy handed to the pool
+  std::shared_ptr<UniqueFd> pool_folder_;
   int target_failures_ = 0;  // copies in a row that failed on a read-only or full target
 };
 
