@@ -399,33 +399,80 @@ TEST_F(BackupRunTest, ASecondRunOnATargetThatRoundsTimesCopiesNothing) {
   }
 }
 
-// An Os that appends to the source when its copy begins: a file rewritten during its copy.
+// An Os that appends to the source whenever its content is read (cloned, copied in the kernel or
+// read), the first `changes` times: a file written to during its copy. It counts the waits and
+// does not sleep.
 class ChangingOs : public OsWrapper {
  public:
-  explicit ChangingOs(std::string source) : OsWrapper(CurrentOs()), source_(std::move(source)) {}
+  ChangingOs(std::string source, int changes)
+      : OsWrapper(CurrentOs()), source_(std::move(source)), changes_(changes) {}
   int Ficlone(int dest_fd, int source_fd) override {
-    std::ofstream(source_, std::ios::app) << " and more";
+    Change();
     return OsWrapper::Ficlone(dest_fd, source_fd);
   }
+  ssize_t CopyFileRange(int in_fd, off_t* in_offset, int out_fd, off_t* out_offset, size_t length,
+                        unsigned flags) override {
+    Change();
+    return OsWrapper::CopyFileRange(in_fd, in_offset, out_fd, out_offset, length, flags);
+  }
+  ssize_t Read(int fd, void* buffer, size_t size) override {
+    Change();
+    return OsWrapper::Read(fd, buffer, size);
+  }
+  int Nanosleep(const timespec*, timespec*) override {
+    ++waits;
+    return 0;
+  }
+
+  int waits = 0;
 
  private:
+  void Change() {
+    if (changes_ == 0) return;
+    --changes_;
+    std::ofstream(source_, std::ios::app) << " and more";
+  }
+
   std::string source_;
+  int changes_;
 };
 
+// A file that changes during each of its copies: the copy is made once more after a wait, and
+// then it is an error.
 TEST_F(BackupRunTest, FileChangedWhileCopiedIsAnErrorAndTheOldCopyStays) {
   WriteFile(src("log.txt"), "growing");
   WriteFile(copy_of("log.txt"), "old copy");
   ScanSources();
-  ChangingOs os(src("log.txt"));
+  ChangingOs os(src("log.txt"), 1000);
   {
     const ScopedOs installed(os);
     EXPECT_TRUE(Entry(0));
   }
+  EXPECT_EQ(os.waits, 1);
   EXPECT_EQ(engine_.RunMessages.Lines().value().back(),
             "Error at: " + src("log.txt") + " → " + copy_of("log.txt") + " (changed while copied)");
   EXPECT_EQ(ReadFile(copy_of("log.txt")), "old copy");
   EXPECT_EQ(engine_.ResultCount, 0);
   EXPECT_EQ(engine_.Tally.errors, 1);
+  for (const auto& entry : std::filesystem::directory_iterator(dir_ / "backup" + dir_ / "src")) {
+    EXPECT_FALSE(IsCopyTempName(entry.path().filename())) << entry.path();
+  }
+}
+
+// A file saved once while it was copied is copied again after a short wait, as it stands then.
+TEST_F(BackupRunTest, FileChangedOnceWhileCopiedIsCopiedAgainAsItStandsThen) {
+  WriteFile(src("log.txt"), "growing");
+  WriteFile(copy_of("log.txt"), "old copy");
+  ScanSources();
+  ChangingOs os(src("log.txt"), 1);
+  {
+    const ScopedOs installed(os);
+    EXPECT_TRUE(Entry(0));
+  }
+  EXPECT_EQ(os.waits, 1);
+  EXPECT_EQ(ReadFile(copy_of("log.txt")), "growing and more");
+  EXPECT_EQ(engine_.ResultCount, 1);
+  EXPECT_EQ(engine_.Tally.errors, 0);
   for (const auto& entry : std::filesystem::directory_iterator(dir_ / "backup" + dir_ / "src")) {
     EXPECT_FALSE(IsCopyTempName(entry.path().filename())) << entry.path();
   }

@@ -311,9 +311,15 @@ std::vector<CopyCase> CopyCases() {
        ExistingTarget::kKeep,
        true},
       {"no rename without replacing, and the link fails",
-       {{OsCall::kRename, 1, EINVAL, "target"}, {OsCall::kLink, 1, EIO, "target"}},
+       {{OsCall::kRename, 1, EINVAL, "target"}, {OsCall::kLink, 1, ENOSPC, "target"}},
        ExistingTarget::kKeep,
        false},
+      // An rclone mount answers every link with EIO: a look before a plain rename refuses a
+      // taken name there, as on FAT.
+      {"no rename without replacing, and no links (EIO)",
+       {{OsCall::kRename, 1, EINVAL, "target"}, {OsCall::kLink, 1, EIO, "target"}},
+       ExistingTarget::kKeep,
+       true},
   };
 }
 

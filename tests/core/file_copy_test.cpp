@@ -299,28 +299,30 @@ TEST(FileCopyTest, UnnamedCopyTakesItsNameInAsFewCallsAsItCan) {
 }
 
 // A file system without hard links and without RENAME_NOREPLACE, as FAT: the rename that would
-// refuse an existing name fails with EINVAL, a link with EPERM; unnamed files are refused, so
-// copies take named temporary files.
+// refuse an existing name fails with EINVAL, a link with EPERM (with EIO on an rclone mount);
+// unnamed files are refused, so copies take named temporary files.
 class NoHardLinksOs : public testing::FaultOs {
  public:
+  explicit NoHardLinksOs(int link_error = EPERM) : link_error_(link_error) {}
   int RenameAt2(int old_dir_fd, const char* old_path, int new_dir_fd, const char* new_path,
                 unsigned flags) override {
     if ((flags & RENAME_NOREPLACE) != 0) return Refuse(EINVAL);
     return FaultOs::RenameAt2(old_dir_fd, old_path, new_dir_fd, new_path, flags);
   }
-  int LinkAt(int, const char*, int, const char*, int) override { return Refuse(EPERM); }
+  int LinkAt(int, const char*, int, const char*, int) override { return Refuse(link_error_); }
 
  private:
   static int Refuse(int error) {
     errno = error;
     return -1;
   }
+  int link_error_;
 };
 
 // Where an existing name cannot be refused atomically (FAT), a look just before the rename
 // refuses it all the same, and a free name is copied to.
 TEST(FileCopyTest, KeepLeavesExistingTargetAlone) {
-  enum class FileSystem { kNative, kNoHardLinks };
+  enum class FileSystem { kNative, kNoHardLinks, kRcloneMount };
   const struct {
     const char* name;
     void (*make_target)(const std::string& path);
@@ -334,17 +336,20 @@ TEST(FileCopyTest, KeepLeavesExistingTargetAlone) {
       {"dangling link",
        [](const std::string& path) { ASSERT_EQ(symlink("missing", path.c_str()), 0); }},
   };
-  for (const FileSystem file_system : {FileSystem::kNative, FileSystem::kNoHardLinks}) {
+  for (const FileSystem file_system :
+       {FileSystem::kNative, FileSystem::kNoHardLinks, FileSystem::kRcloneMount}) {
     for (const auto& c : kCases) {
-      SCOPED_TRACE(std::string(file_system == FileSystem::kNoHardLinks ? "no hard links, " : "") +
+      SCOPED_TRACE(std::string(file_system == FileSystem::kNoHardLinks   ? "no hard links, "
+                               : file_system == FileSystem::kRcloneMount ? "links fail (EIO), "
+                                                                         : "") +
                    c.name);
       TempDir dir;
       WriteFile(dir / "source", "new");
       c.make_target(dir / "target");
       const struct stat before = Lstat(dir / "target");
-      NoHardLinksOs no_hard_links;
+      NoHardLinksOs no_hard_links(file_system == FileSystem::kRcloneMount ? EIO : EPERM);
       std::optional<ScopedOs> installed;
-      if (file_system == FileSystem::kNoHardLinks) installed.emplace(no_hard_links);
+      if (file_system != FileSystem::kNative) installed.emplace(no_hard_links);
 
       EXPECT_FALSE(Done(CopyFile(dir / "source", dir / "target", ExistingTarget::kKeep)));
 
@@ -402,6 +407,107 @@ TEST(FileCopyTest, FailuresLeaveNoTemporaryFileAndTellTheReason) {
     EXPECT_EQ(ErrorOf(CopyFile(source, dir / c.target, c.existing)), c.error);
 
     EXPECT_EQ(TempLeftovers(dir.path()), std::vector<std::string>{});
+  }
+}
+
+// What a FUSE or network file system tells of one file while it settles it: each look at the
+// open source through its descriptor (fstat) is what `tell` makes of the real facts, the n-th look
+// counting from 1. The waits between copies are counted, not slept.
+class MovingFactsOs : public OsWrapper {
+ public:
+  MovingFactsOs(const struct stat& source, std::function<void(int look, struct stat&)> tell)
+      : OsWrapper(CurrentOs()), source_(source), tell_(std::move(tell)) {}
+  int FstatAt(int dir_fd, const char* path, struct stat* st, int flags) override {
+    const int result = OsWrapper::FstatAt(dir_fd, path, st, flags);
+    if (result == 0 && path[0] == '\0' && st->st_dev == source_.st_dev &&
+        st->st_ino == source_.st_ino) {
+      tell_(++looks, *st);
+    }
+    return result;
+  }
+  int Nanosleep(const timespec*, timespec*) override {
+    ++waits;
+    return 0;
+  }
+
+  int looks = 0;
+  int waits = 0;
+
+ private:
+  struct stat source_;
+  std::function<void(int, struct stat&)> tell_;
+};
+
+// Facts that moved while a file was copied: a copy as long as the file tells after it, with its
+// time unmoved, is the file (a length told too soon); else the file is copied once more after a
+// wait, and is "changed while copied" only when the facts move again or its reads still end before
+// the length it tells.
+TEST(FileCopyTest, MovingFactsAreSettledOrRetriedOnce) {
+  const timespec kTime{1'600'000'000, 250'000'000};
+  const std::string content = RandomContent(100, 11);
+  const struct {
+    const char* name;
+    std::function<void(int, struct stat&)> tell;
+    int waits;
+    bool copied;
+  } kCases[] = {
+      {"facts that hold", [](int, struct stat&) {}, 0, true},
+      {"the first look tells no length",
+       [](int look, struct stat& st) {
+         if (look == 1) st.st_size = 0;
+       },
+       0, true},
+      {"the first look tells more than there is",
+       [](int look, struct stat& st) {
+         if (look == 1) st.st_size = 150;
+       },
+       0, true},
+      // rclone --vfs-cache-mode writes gives a file the time of its upload when that ends.
+      {"the time moves once",
+       [](int look, struct stat& st) {
+         if (look == 1) st.st_mtim.tv_sec += 1000;
+       },
+       1, true},
+      {"the time moves at every look", [](int look, struct stat& st) { st.st_mtim.tv_sec += look; },
+       1, false},
+      {"a length that the reads never reach",
+       [](int look, struct stat& st) {
+         if (look >= 2) st.st_size = 150;
+       },
+       1, false},
+      {"the file grows by the time of the look after the copy",
+       [](int look, struct stat& st) {
+         if (look % 2 == 0) st.st_size += 1;
+       },
+       1, false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    MakeSource(dir / "source", content, 0640, kTime, kTime);
+    const UniqueFd folder(open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const Result<UniqueFd> source = OpenSourceFile(dir / "source", Links::kNoFollow);
+    ASSERT_TRUE(source.ok());
+    MovingFactsOs os(Lstat(dir / "source"), c.tell);
+    Result<RefusedAttributes> copied = Failure::System(EINVAL);
+    {
+      const ScopedOs use(os);
+      copied = CopyOpenFileAt(*source, folder.get(), "copy", ExistingTarget::kKeep);
+    }
+    EXPECT_EQ(os.waits, c.waits);
+    EXPECT_EQ(TempLeftovers(dir.path()), std::vector<std::string>{});
+    if (c.copied) {
+      ASSERT_TRUE(copied.ok()) << ReasonText(copied.failure());
+      // The access time is the one told at the last look: a read before it may have moved it.
+      const struct stat st = Lstat(dir / "copy");
+      EXPECT_EQ(st.st_mode & 07777, 0640u);
+      ExpectSameTime(st.st_mtim, kTime);
+      EXPECT_TRUE(ReadFile(dir / "copy") == content);
+    } else {
+      ASSERT_FALSE(copied.ok());
+      EXPECT_EQ(copied.failure().kind, Failure::Kind::kChangedWhileCopied);
+      EXPECT_FALSE(std::filesystem::exists(dir / "copy"));
+    }
   }
 }
 

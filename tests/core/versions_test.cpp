@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -395,8 +396,11 @@ TEST_F(VersionsTest, BackupAndCleanRefuseAVersionsFolderInsideAJobFolder) {
 }
 
 // A failure to keep the old copy stops that entry: the backup file stays as it was, nothing is
-// half kept, and the failure is an "Error at:" line. Another file system (a link refused with
-// EXDEV) or one without hard links (EPERM) is served by a copy, which keeps time and mode as well.
+// half kept, and the failure is an "Error at:" line. Only a full or read-only target, or a copy
+// that fails, makes a version impossible: where a hard link is refused (another file system:
+// EXDEV; none on FAT: EPERM; EIO from an rclone mount; a file at its link limit: EMLINK) the old
+// copy is renamed into the versions folder, and where that is refused too (another file system,
+// EIO) it is copied; either way it keeps its time and mode.
 TEST_F(VersionsTest, AFailureToKeepAVersionLosesNothing) {
   struct Fault {
     OsCall kind;
@@ -404,43 +408,92 @@ TEST_F(VersionsTest, AFailureToKeepAVersionLosesNothing) {
     int error;
     const char* path_part;
   };
+  enum class Kept { kNot, kByRename, kByCopy };
   struct Case {
     const char* name;
     std::vector<Fault> faults;
     bool clean;
-    const char* reason;  // nullptr: the version is kept, by a copy
+    Kept kept;
+    const char* reason;  // with Kept::kNot
   } cases[] = {
       {"no link, full disk on the copy",
        {{OsCall::kLink, 1, EXDEV, "/versions/"},
         {OsCall::kClone, 1, EOPNOTSUPP, "/versions/"},
         {OsCall::kCopyRange, 1, ENOSPC, "/versions/"}},
        false,
+       Kept::kNot,
        "No space left on device"},
-      {"link fails", {{OsCall::kLink, 1, EIO, "/versions/"}}, false, "Input/output error"},
-      // The third case's folder below the run folder cannot be made.
-      {"no folder for the version",
-       {{OsCall::kMkdir, 1, ENOSPC, "/case3"}},
+      {"read-only versions folder",
+       {{OsCall::kLink, 1, EROFS, "/versions/"}},
        false,
+       Kept::kNot,
+       "Read-only file system"},
+      {"no link, and no space for the rename",
+       {{OsCall::kLink, 1, EIO, "/versions/"}, {OsCall::kRename, 1, ENOSPC, "/versions/"}},
+       false,
+       Kept::kNot,
+       "No space left on device"},
+      // The fourth case's folder below the run folder cannot be made.
+      {"no folder for the version",
+       {{OsCall::kMkdir, 1, ENOSPC, "/case4"}},
+       false,
+       Kept::kNot,
        "No space left on device"},
       {"clean, no link, full disk",
        {{OsCall::kLink, 1, EXDEV, "/versions/"},
         {OsCall::kClone, 1, EOPNOTSUPP, "/versions/"},
         {OsCall::kCopyRange, 1, ENOSPC, "/versions/"}},
        true,
+       Kept::kNot,
        "No space left on device"},
       {"clean, the copy's rename fails",
        {{OsCall::kLink, 1, EXDEV, "/versions/"}, {OsCall::kRename, 1, EIO, "/versions/"}},
        true,
+       Kept::kNot,
        "Input/output error"},
-      {"another file system", {{OsCall::kLink, 1, EXDEV, "/versions/"}}, false, nullptr},
-      {"no hard links (FAT)", {{OsCall::kLink, 1, EPERM, "/versions/"}}, false, nullptr},
-      {"clean, another file system", {{OsCall::kLink, 1, EXDEV, "/versions/"}}, true, nullptr},
+      {"another file system",
+       {{OsCall::kLink, 1, EXDEV, "/versions/"}},
+       false,
+       Kept::kByCopy,
+       nullptr},
+      {"no hard links (FAT)",
+       {{OsCall::kLink, 1, EPERM, "/versions/"}},
+       false,
+       Kept::kByRename,
+       nullptr},
+      {"links fail (an rclone mount)",
+       {{OsCall::kLink, 1, EIO, "/versions/"}},
+       false,
+       Kept::kByRename,
+       nullptr},
+      {"at the link limit",
+       {{OsCall::kLink, 1, EMLINK, "/versions/"}},
+       false,
+       Kept::kByRename,
+       nullptr},
+      {"links and renames fail",
+       {{OsCall::kLink, 1, EIO, "/versions/"}, {OsCall::kRename, 1, EIO, "/versions/"}},
+       false,
+       Kept::kByCopy,
+       nullptr},
+      {"clean, another file system",
+       {{OsCall::kLink, 1, EXDEV, "/versions/"}},
+       true,
+       Kept::kByCopy,
+       nullptr},
+      {"clean, links fail",
+       {{OsCall::kLink, 1, EIO, "/versions/"}},
+       true,
+       Kept::kByRename,
+       nullptr},
   };
   int run = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string name = "case" + std::to_string(++run) + "/f.txt";
     BackedUp(name, "old " + name, 0604);
+    struct stat old_copy;
+    ASSERT_EQ(stat(copy_of(name).c_str(), &old_copy), 0);
     if (c.clean) fs::remove(src(name));
     if (c.clean) {
       ScanForClean();
@@ -463,7 +516,7 @@ TEST_F(VersionsTest, AFailureToKeepAVersionLosesNothing) {
     ASSERT_FALSE(runs.empty());
     const std::string kept = versions() + "/" + runs.back() + below_target(name);
     const std::vector<std::string> lines = LinesAfter(before);
-    if (c.reason != nullptr) {
+    if (c.kept == Kept::kNot) {
       EXPECT_EQ(ReadFile(copy_of(name)), "old " + name);
       EXPECT_FALSE(fs::exists(kept));
       EXPECT_EQ(std::ranges::count(
@@ -476,8 +529,15 @@ TEST_F(VersionsTest, AFailureToKeepAVersionLosesNothing) {
       ASSERT_EQ(stat(kept.c_str(), &st), 0);
       EXPECT_EQ(st.st_mtim.tv_sec, kOldTime);
       EXPECT_EQ(st.st_mode & 07777, 0604u);
-      EXPECT_EQ(st.st_nlink, 1u);  // a copy, not a second name
-      EXPECT_EQ(fs::exists(copy_of(name)), !c.clean);
+      EXPECT_EQ(st.st_nlink, 1u);  // no second name
+      // A rename keeps the file itself; a copy is another.
+      EXPECT_EQ(st.st_ino == old_copy.st_ino, c.kept == Kept::kByRename);
+      if (c.clean) {
+        EXPECT_FALSE(fs::exists(copy_of(name)));
+      } else {
+        EXPECT_EQ(ReadFile(copy_of(name)), "the source's content now");
+      }
+      EXPECT_EQ(std::ranges::count(lines, "Version kept: " + copy_of(name) + " → " + kept), 1);
       EXPECT_EQ(engine_.Tally.errors, 0);
     }
     for (const auto& entry : fs::recursive_directory_iterator(versions())) {
@@ -486,6 +546,101 @@ TEST_F(VersionsTest, AFailureToKeepAVersionLosesNothing) {
     // The next case's run finds nothing of this one to do.
     fs::remove(src(name));
     fs::remove(copy_of(name));
+  }
+}
+
+// Once a way of keeping versions was refused, the run does not try it again: a link refused with
+// EIO is tried for the first file only, and a rename refused after it for the first file only.
+TEST_F(VersionsTest, AWayThatTheTargetRefusedIsNotTriedAgainInTheRun) {
+  const std::vector<std::string> names = {"a.txt", "b.txt", "c.txt"};
+  for (const bool renames_refused : {false, true}) {
+    SCOPED_TRACE(renames_refused ? "no renames either" : "renames work");
+    std::map<std::string, ino_t> old_copies;
+    for (const std::string& name : names) {
+      BackedUp(name, "old " + name, 0600);
+      struct stat st;
+      ASSERT_EQ(stat(copy_of(name).c_str(), &st), 0);
+      old_copies[name] = st.st_ino;
+    }
+    ScanSources();
+    FaultOs os;
+    os.FailFrom(OsCall::kLink, 1, EIO, "/versions/");
+    if (renames_refused) os.FailNth(OsCall::kRename, 1, EPERM, "/versions/");
+    {
+      ScopedOs installed(os);
+      RunBackup(engine_, 0);
+    }
+    EXPECT_EQ(os.Calls(OsCall::kLink), 1);
+    EXPECT_EQ(engine_.Tally.errors, 0);
+    const std::string run = versions() + "/" + Runs().back();
+    for (const std::string& name : names) {
+      SCOPED_TRACE(name);
+      const std::string kept = run + below_target(name);
+      EXPECT_EQ(ReadFile(kept), "old " + name);
+      EXPECT_EQ(ReadFile(copy_of(name)), "the source's content now");
+      struct stat st;
+      ASSERT_EQ(stat(kept.c_str(), &st), 0);
+      EXPECT_EQ(st.st_ino == old_copies[name], !renames_refused);
+    }
+    // The next run keeps its versions in a run folder of its own.
+    fs::remove_all(versions());
+  }
+}
+
+// A backup file moved into the versions folder whose new copy then cannot take its place is
+// moved back: the backup holds it as before the run, and no version of it is kept. Where even
+// that fails, the version holds it, and the log says so before the error.
+TEST_F(VersionsTest, AMovedBackupFileWhoseCopyFailsIsPutBack) {
+  for (const bool put_back_fails : {false, true}) {
+    SCOPED_TRACE(put_back_fails ? "the way back fails" : "put back");
+    const std::string name = put_back_fails ? "lost/f.txt" : "back/f.txt";
+    BackedUp(name, "old " + name, 0604);
+    struct stat old_copy;
+    ASSERT_EQ(stat(copy_of(name).c_str(), &old_copy), 0);
+    ScanSources();
+    const int before = static_cast<int>(engine_.RunMessages.Lines().value().size());
+    {
+      FaultOs os;
+      os.FailFrom(OsCall::kLink, 1, EIO, "/versions/");
+      // The new copy into the backup folder: no clone, and the disk is full.
+      os.FailNth(OsCall::kClone, 1, EOPNOTSUPP, "/backup/");
+      os.FailNth(OsCall::kCopyRange, 1, ENOSPC, "/backup/");
+      // The rename into the versions folder works, the one back does not.
+      if (put_back_fails) os.FailNth(OsCall::kRename, 2, EIO, "/versions/");
+      ScopedOs installed(os);
+      RunBackup(engine_, 0);
+      EXPECT_EQ(os.Injected(OsCall::kCopyRange), 1);
+      EXPECT_EQ(os.Injected(OsCall::kRename), put_back_fails ? 1 : 0);
+    }
+    const std::string kept = versions() + "/" + Runs().back() + below_target(name);
+    const std::vector<std::string> lines = LinesAfter(before);
+    const std::string error =
+        "Error at: " + src(name) + " → " + copy_of(name) + " (No space left on device)";
+    const std::string version_kept = "Version kept: " + copy_of(name) + " → " + kept;
+    EXPECT_EQ(engine_.Tally.errors, 1);
+    EXPECT_EQ(std::ranges::count(lines, error), 1) << ::testing::PrintToString(lines);
+    const std::string holder = put_back_fails ? kept : copy_of(name);
+    EXPECT_EQ(ReadFile(holder), "old " + name);
+    struct stat st;
+    ASSERT_EQ(stat(holder.c_str(), &st), 0);
+    EXPECT_EQ(st.st_ino, old_copy.st_ino);
+    EXPECT_EQ(st.st_mtim.tv_sec, kOldTime);
+    EXPECT_EQ(fs::exists(put_back_fails ? copy_of(name) : kept), false);
+    if (put_back_fails) {
+      const auto said = std::ranges::find(lines, version_kept);
+      ASSERT_NE(said, lines.end()) << ::testing::PrintToString(lines);
+      EXPECT_LT(said, std::ranges::find(lines, error));
+      // The next backup copies the file anew, into the empty place.
+      Backup();
+      EXPECT_EQ(ReadFile(copy_of(name)), "the source's content now");
+      EXPECT_EQ(ReadFile(kept), "old " + name);
+    } else {
+      EXPECT_EQ(std::ranges::count(lines, version_kept), 0) << ::testing::PrintToString(lines);
+    }
+    // The next case's run finds nothing of this one to do.
+    fs::remove(src(name));
+    fs::remove(copy_of(name));
+    fs::remove_all(versions());
   }
 }
 

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "core/base/path_utils.h"
+#include "core/platform/clock.h"
 #include "core/platform/long_path.h"
 #include "core/platform/os.h"
 #include "core/platform/trusted_links.h"
@@ -43,7 +44,8 @@ std::string RandomTempName() {
 
 // A copy of `length` bytes (kToEnd: of whatever the source holds) whose source ended first: the
 // file was cut short meanwhile, or its file system (FUSE, a network share) gave less than it
-// told. Either way the copy is not the file.
+// told. The copy holds what was read; whether that is the file, the looks after it tell
+// (CopyOnce). Only this failure of the content's copy has the kind kChangedWhileCopied.
 constexpr uint64_t kToEnd = UINT64_MAX;
 Status EndedEarly(uint64_t length) {
   if (length == kToEnd) return {};
@@ -190,9 +192,35 @@ Status CarryAttributes(int fd, const struct stat& source, RefusedAttributes& ref
   return Attribute(refused.times, [&] { return os.Futimens(fd, times); });
 }
 
+bool SameTime(const timespec& a, const timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
 bool SameLengthAndTime(const struct stat& a, const struct stat& b) {
-  return a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec &&
-         a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+  return a.st_size == b.st_size && SameTime(a.st_mtim, b.st_mtim);
+}
+
+// Copies the content of the source open at `in` (its facts `before`, looked at when the copy
+// began) from its current offset into the temporary file `temp`. Yields whether the copy is the
+// file (CopyOpenFileAt): its facts held, or only the length told before it was not the file's,
+// since what was read is as long as the file tells now and its modification time is as it was.
+// Fails with the system's error when the content cannot be copied.
+Result<bool> CopyOnce(int in, const TempFile& temp, const struct stat& before,
+                      CloneRefusals* clone_refusals) {
+  Os& os = CurrentOs();
+  // No fsync: the rename alone keeps a torn file from ever carrying the target's name, and the
+  // run ends with one syncfs of the target instead of one sync per file.
+  const Status copied = CopyContent(in, temp.fd(), before, clone_refusals);
+  if (copied && copied->kind != Failure::Kind::kChangedWhileCopied) return *copied;
+  const bool ended_early = copied.has_value();
+  struct stat after;
+  if (os.FstatAt(in, "", &after, AT_EMPTY_PATH) != 0) return Failure::System(errno);
+  if (!ended_early && SameLengthAndTime(before, after)) return true;
+  if (!SameTime(before.st_mtim, after.st_mtim)) return false;
+  // What was read is what the temporary file holds (holes of a sparse copy included).
+  struct stat read;
+  if (os.FstatAt(temp.fd(), "", &read, AT_EMPTY_PATH) != 0) return Failure::System(errno);
+  return read.st_size == after.st_size;
 }
 
 // The permission bits that SourceModes::kGuessed gives a copy of the file open at `fd`.
@@ -218,21 +246,31 @@ Result<RefusedAttributes> CopyOpenOrFail(const UniqueFd& in, int folder_fd, cons
   }
   if (!S_ISREG(before.st_mode)) return Failure::System(S_ISDIR(before.st_mode) ? EISDIR : EINVAL);
 
-  // Made with the source's permission bits, which then often need no change of their own.
-  TempFile temp(folder_fd, before.st_mode & 0777);
-  if (temp.failure()) return *temp.failure();
-  // No fsync: the rename alone keeps a torn file from ever carrying the target's name, and the
-  // run ends with one syncfs of the target instead of one sync per file.
-  if (Status copied = CopyContent(in.get(), temp.fd(), before, clone_refusals)) return *copied;
-  struct stat after;
-  if (os.FstatAt(in.get(), "", &after, AT_EMPTY_PATH) != 0) return Failure::System(errno);
-  if (!SameLengthAndTime(before, after)) return Failure::Own(Failure::Kind::kChangedWhileCopied);
-  if (modes == SourceModes::kGuessed)
-    before.st_mode = (before.st_mode & S_IFMT) | GuessedMode(in.get());
-  RefusedAttributes refused;
-  if (Status carried = CarryAttributes(temp.fd(), before, refused)) return *carried;
-  if (Status moved = temp.MoveTo(name, existing)) return *moved;
-  return refused;
+  constexpr int kAttempts = 2;
+  for (int attempt = 1;; ++attempt) {
+    {  // the temporary file of a copy that is dropped goes before the wait
+      // Made with the source's permission bits, which then often need no change of their own.
+      TempFile temp(folder_fd, before.st_mode & 0777);
+      if (temp.failure()) return *temp.failure();
+      const Result<bool> settled = CopyOnce(in.get(), temp, before, clone_refusals);
+      if (!settled) return settled.failure();
+      if (*settled) {
+        if (modes == SourceModes::kGuessed) {
+          before.st_mode = (before.st_mode & S_IFMT) | GuessedMode(in.get());
+        }
+        RefusedAttributes refused;
+        if (Status carried = CarryAttributes(temp.fd(), before, refused)) return *carried;
+        if (Status moved = temp.MoveTo(name, existing)) return *moved;
+        return refused;
+      }
+    }
+    if (attempt == kAttempts) return Failure::Own(Failure::Kind::kChangedWhileCopied);
+    SleepMs(kSettleMs);
+    if (os.Lseek(in.get(), 0, SEEK_SET) != 0 ||
+        os.FstatAt(in.get(), "", &before, AT_EMPTY_PATH) != 0) {
+      return Failure::System(errno);
+    }
+  }
 }
 
 }  // namespace
@@ -334,9 +372,9 @@ Status TempFile::RenameTo(const std::string& name, ExistingTarget existing) {
     if (os.LinkAt(folder_fd_, name_.c_str(), folder_fd_, name.c_str(), 0) == 0) {
       os.UnlinkAt(folder_fd_, name_.c_str(), 0);
     } else {
-      if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS) return Failure::System(errno);
-      // A file system without hard links (FAT, exFAT) offers no atomic refusal at all; a look
-      // just before the rename must do.
+      if (!LinkRefused(errno)) return Failure::System(errno);
+      // A file system without hard links (FAT, exFAT, an rclone mount) offers no atomic refusal
+      // at all; a look just before the rename must do.
       struct stat existing_entry;
       if (os.FstatAt(folder_fd_, name.c_str(), &existing_entry, AT_SYMLINK_NOFOLLOW) == 0) {
         return Failure::System(EEXIST);
@@ -392,5 +430,11 @@ bool IsCopyTempName(const std::string& name) {
 }
 
 bool IsRefusal(int error) { return error == EPERM || error == ENOSYS || error == EOPNOTSUPP; }
+
+bool LinkRefused(int error) {
+  // ENOTSUP is EOPNOTSUPP on Linux.
+  return error == EXDEV || error == EPERM || error == EOPNOTSUPP || error == ENOSYS ||
+         error == EIO || error == EMLINK;
+}
 
 }  // namespace korvisto

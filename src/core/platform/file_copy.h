@@ -34,6 +34,13 @@ struct RefusedAttributes {
 // the data as it is, and no failure.
 bool IsRefusal(int error);
 
+// Whether `error`, from link(2), says that no second name can be given to this file here, while
+// a rename or a copy still may do: another file system (EXDEV); one without hard links (EPERM,
+// EOPNOTSUPP, which is ENOTSUP, or ENOSYS, as FAT and exFAT answer); EIO, which FUSE and network
+// file systems answer to every link (an rclone mount); or a file at its link limit (EMLINK). A
+// full or read-only target (ENOSPC, EDQUOT, EROFS) is no such error: nothing else works there.
+bool LinkRefused(int error);
+
 // The file systems whose files the target of one run refused to clone (FICLONE failing with
 // EXDEV, EOPNOTSUPP or EINVAL: another file system, or one without shared blocks), so that later
 // copies from them go straight to the in-kernel copy. Meant for the copies into one target
@@ -62,6 +69,10 @@ enum class SourceModes {
   kGuessed,
 };
 
+// How long CopyOpenFileAt waits before it copies a source whose facts moved once more, in
+// milliseconds: long enough for a network mount to settle what it tells of a file it uploads.
+inline constexpr int kSettleMs = 150;
+
 // Copies the regular file open for reading at `source` (from its start, which must be its current
 // offset) to `name` in the folder open at `folder_fd`. With `scanned` (what a scan found at the
 // source's place), the open file must be that file (device and inode), else nothing is copied and
@@ -77,12 +88,20 @@ enum class SourceModes {
 // is not tried from a file system noted there, and a refusal is noted. The source's own attributes
 // are not touched.
 //
+// The source's facts (length and modification time on its open descriptor) are looked at before
+// and after the copy. When they moved, or the reads ended before the length it had when opened,
+// the copy still is the file when what was read is as long as the file tells after the copy and
+// its modification time did not move: only the length told before the copy was not the file's
+// (a FUSE or network file system that had not settled it yet). Else the copy is dropped and,
+// after kSettleMs, made once more from the start, with the facts looked at anew: a file that a
+// caching network mount (rclone's --vfs-cache-mode writes) gave the time of its upload while it
+// was read, or one saved once during its copy, is copied as it stands then.
+//
 // Yields the attributes that the target refused, which are no failure. Fails (the temporary file
 // is then removed, an old target stays) when the copy cannot be made, with the system's error
-// number, or with kChangedWhileCopied when the source's length or modification time on its open
-// descriptor differ after the copy from before it, or its reads ended before the length it had
-// when opened (a file cut short, or one of a FUSE or network file system that gave less than it
-// told). Never throws.
+// number, or with kChangedWhileCopied when the second copy too found the facts moved, or its
+// reads ended early, as above: a source that is being written to, a file cut short, or one of a
+// FUSE or network file system that gives less than it tells. Never throws.
 Result<RefusedAttributes> CopyOpenFileAt(const UniqueFd& source, int folder_fd,
                                          const std::string& name, ExistingTarget existing,
                                          const std::optional<FileStat>& scanned = std::nullopt,
@@ -122,7 +141,8 @@ class TempFile {
   // Closes the file (a write error that the file system reports only at the close fails it) and
   // gives it the name `name` in its folder: replacing what is there (kReplace), or failing with
   // EEXIST when something is (kKeep; atomically where the file system can refuse an existing
-  // name, by a look just before the rename where it has neither such a rename nor hard links).
+  // name, by a look just before the rename where it has neither such a rename nor hard links,
+  // LinkRefused: FAT, exFAT, an rclone mount).
   Status MoveTo(const std::string& name, ExistingTarget existing);
 
  private:

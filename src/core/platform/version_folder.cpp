@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -19,11 +20,33 @@
 namespace korvisto {
 namespace {
 
-// Errors with which a hard link cannot be made although a copy can: another file system, one
-// without hard links (FAT, exFAT, many network shares), or a file at its link limit.
-bool LinkImpossible(int error) {
+// Errors with which an entry cannot be renamed into the run folder although a copy may be made:
+// another file system, one that renames nothing (EPERM, EOPNOTSUPP, ENOSYS) or fails to (EIO, a
+// network mount), or a folder of the backup that its owner may not write to (mirrored from a
+// read-only one), which a copy only reads.
+bool RenameRefused(int error) {
   return error == EXDEV || error == EPERM || error == EOPNOTSUPP || error == ENOSYS ||
-         error == EMLINK;
+         error == EIO || error == EACCES;
+}
+
+// Renames `from` in the folder open at `from_fd` to `to` in the folder open at `to_fd`, never
+// over an entry there (EEXIST): atomically with RENAME_NOREPLACE, or, where the file system has
+// none (EINVAL, as FUSE file systems answer; `noreplace` is then cleared for the calls after), by
+// a look just before a plain rename. Returns 0, or -1 with errno set.
+int RenameNoReplace(int from_fd, const char* from, int to_fd, const char* to, bool& noreplace) {
+  Os& os = CurrentOs();
+  if (noreplace) {
+    if (os.RenameAt2(from_fd, from, to_fd, to, RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return -1;
+    noreplace = false;
+  }
+  struct stat st;
+  if (os.FstatAt(to_fd, to, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    errno = EEXIST;
+    return -1;
+  }
+  if (errno != ENOENT) return -1;
+  return os.RenameAt2(from_fd, from, to_fd, to, 0);
 }
 
 // What WalkTree does with what it meets.
@@ -135,12 +158,12 @@ std::string RunVersions::PlaceOf(const std::vector<std::string>& names) const {
   return place;
 }
 
-Result<RefusedAttributes> RunVersions::Keep(int folder_fd, const std::string& name,
-                                            const std::vector<std::string>& names,
-                                            const std::string& mirror) {
-  if (kept_.contains(names)) return RefusedAttributes{};
+Result<KeepOutcome> RunVersions::Keep(int folder_fd, const std::string& name,
+                                      const std::vector<std::string>& names,
+                                      const std::string& mirror) {
+  if (kept_.contains(names)) return KeepOutcome{};
   try {
-    Result<RefusedAttributes> result = KeepOrFail(folder_fd, name, names, mirror);
+    Result<KeepOutcome> result = KeepOrFail(folder_fd, name, names, mirror);
     if (result) kept_.insert(names);
     return result;
   } catch (const std::exception&) {  // std::bad_alloc for a name
@@ -148,9 +171,9 @@ Result<RefusedAttributes> RunVersions::Keep(int folder_fd, const std::string& na
   }
 }
 
-Result<RefusedAttributes> RunVersions::KeepOrFail(int folder_fd, const std::string& name,
-                                                  const std::vector<std::string>& names,
-                                                  const std::string& mirror) {
+Result<KeepOutcome> RunVersions::KeepOrFail(int folder_fd, const std::string& name,
+                                            const std::vector<std::string>& names,
+                                            const std::string& mirror) {
   Os& os = CurrentOs();
   if (!folders_) {
     // The versions folder may lie on another disk than the backup, which stores names its way.
@@ -165,15 +188,55 @@ Result<RefusedAttributes> RunVersions::KeepOrFail(int folder_fd, const std::stri
   const Result<TargetFolder::Place> place =
       folders_->OpenFolderOf(PlaceOf(names), MissingFolders::kCreate, mirror);
   if (!place) return place.failure();
-  // Without AT_SYMLINK_FOLLOW a link at the entry's place gets the second name itself.
-  if (os.LinkAt(folder_fd, name.c_str(), place->fd, place->name.c_str(), 0) == 0) {
-    return RefusedAttributes{};
+  KeptBy way = first_way_;
+  if (way == KeptBy::kLink) {
+    // Without AT_SYMLINK_FOLLOW a link at the entry's place gets the second name itself.
+    if (os.LinkAt(folder_fd, name.c_str(), place->fd, place->name.c_str(), 0) == 0) {
+      return KeepOutcome{.by = KeptBy::kLink, .refused = {}};
+    }
+    const int error = errno;
+    if (!LinkRefused(error)) return Failure::System(error);
+    // Another file system takes no rename either.
+    way = error == EXDEV ? KeptBy::kCopy : KeptBy::kRename;
+    // Only this file is at its link limit.
+    if (error != EMLINK) first_way_ = way;
   }
-  if (!LinkImpossible(errno)) return Failure::System(errno);
+  if (way == KeptBy::kRename) {
+    if (RenameNoReplace(folder_fd, name.c_str(), place->fd, place->name.c_str(), rename_refuses_) ==
+        0) {
+      return KeepOutcome{.by = KeptBy::kRename, .refused = {}};
+    }
+    const int error = errno;
+    if (!RenameRefused(error)) return Failure::System(error);
+    // Only this file's folder is read-only.
+    if (error != EACCES) first_way_ = KeptBy::kCopy;
+  }
   const UniqueFd in(
       os.OpenAt(folder_fd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0));
   if (in.get() < 0) return Failure::System(errno);
-  return CopyOpenFileAt(in, place->fd, place->name, ExistingTarget::kKeep);
+  Result<RefusedAttributes> copied =
+      CopyOpenFileAt(in, place->fd, place->name, ExistingTarget::kKeep);
+  if (!copied) return copied.failure();
+  return KeepOutcome{.by = KeptBy::kCopy, .refused = *copied};
+}
+
+Status RunVersions::PutBack(int folder_fd, const std::string& name,
+                            const std::vector<std::string>& names) {
+  // Only what Keep kept is put back, and Keep made the folders.
+  if (!folders_) return Failure::System(ENOENT);
+  try {
+    const Result<TargetFolder::Place> place =
+        folders_->OpenFolderOf(PlaceOf(names), MissingFolders::kLeave);
+    if (!place) return place.failure();
+    if (RenameNoReplace(place->fd, place->name.c_str(), folder_fd, name.c_str(), rename_refuses_) !=
+        0) {
+      return Failure::System(errno);
+    }
+    kept_.erase(names);
+    return {};
+  } catch (const std::exception&) {  // std::bad_alloc for a name
+    return Failure::System(ENOMEM);
+  }
 }
 
 Status RemoveFolderTree(const std::string& folder, const std::string& name) {

@@ -19,6 +19,19 @@
 
 namespace korvisto {
 
+// How RunVersions::Keep kept an entry.
+enum class KeptBy {
+  kEarlier,  // this run had kept the path already: what stands there now is the run's own copy
+  kLink,     // a second name (a hard link): the entry stays where it is
+  kRename,   // the entry itself was moved into the run folder: its place stands empty
+  kCopy,     // a copy: the entry stays where it is
+};
+
+struct KeepOutcome {
+  KeptBy by = KeptBy::kEarlier;
+  RefusedAttributes refused;  // what the place refused (only a copy can be refused anything)
+};
+
 class RunVersions {
  public:
   // `run_folder`: VERSIONS/<the run's stamp>; it and the versions folder are created when the
@@ -35,17 +48,35 @@ class RunVersions {
 
   // Keeps the entry `name` of the folder open at `folder_fd`, whose path below its base is
   // `names`, at PlaceOf(names), creating the folders on the way (each remembered with the folder
-  // of `mirror` that it stands for, as TargetFolder::OpenFolderOf does). The entry stays where it
-  // is: on one file system a second name is given to it (a hard link, so the place in the backup
-  // never stands empty), else, and on file systems without hard links, it is copied (a link at
-  // its place is not followed and fails with ELOOP). Succeeds without doing anything when this
-  // run has kept the same path already: what stands there now is the run's own copy. Fails
-  // with ENOENT when there is no entry (or the run folder could not be made), EEXIST when the
-  // place is taken (by an earlier run of the same second), or with the failure of the link or
-  // copy, which leaves nothing at the place. Yields the attributes that the place refused.
-  // Never throws.
-  Result<RefusedAttributes> Keep(int folder_fd, const std::string& name,
-                                 const std::vector<std::string>& names, const std::string& mirror);
+  // of `mirror` that it stands for, as TargetFolder::OpenFolderOf does). A link at the entry's
+  // place is never followed: it gets the second name or is moved itself, and a copy of it fails
+  // with ELOOP. Three ways, tried in this order:
+  //
+  // - a second name (a hard link), so that the place in the backup never stands empty;
+  // - where a link is refused (LinkRefused: no hard links, EIO from a network mount, a file at
+  //   its link limit) but for another file system, a rename: the entry itself moves into the run
+  //   folder, which keeps its owner, mode and times, and its place stands empty. The caller then
+  //   puts the new copy there (a replace) or is done (a delete); when it cannot, PutBack brings the
+  //   entry back. Killed before either, the run leaves the place empty and the old content in the
+  //   run folder: nothing is lost, and the next backup copies the file anew. A rename refused in
+  //   its turn (EXDEV, EPERM, EOPNOTSUPP, ENOSYS, EIO; EACCES from a folder mirrored from a
+  //   read-only one) leaves the entry where it was;
+  // - a copy (CopyOpenFileAt), which keeps owner, mode and times where the place takes them.
+  //
+  // The way that the file system refused is not tried again in the run (a link at its limit, or
+  // a rename out of a read-only folder, is refused for that entry alone). Succeeds without doing
+  // anything (kEarlier) when this run has kept the same path already. Fails with ENOENT when there
+  // is no entry (or the run folder could not be made), EEXIST when the place is taken (by an
+  // earlier run of the same second), or with the failure of the rename or the copy that could not
+  // be refused (a full or read-only versions folder: ENOSPC, EDQUOT, EROFS; a copy that failed),
+  // which leaves the entry at its place and nothing at the version's. Never throws.
+  Result<KeepOutcome> Keep(int folder_fd, const std::string& name,
+                           const std::vector<std::string>& names, const std::string& mirror);
+
+  // Moves the entry that Keep moved (KeptBy::kRename) from PlaceOf(names) back to `name` in the
+  // folder open at `folder_fd`, unless something stands there (EEXIST); the run then holds no
+  // version of `names`. On failure the version stays where it is, holding the old content.
+  Status PutBack(int folder_fd, const std::string& name, const std::vector<std::string>& names);
 
   // As TargetFolder::ApplyFolderModes and SyncWritten for the folders that Keep created.
   RefusedAttributes ApplyFolderModes() {
@@ -54,15 +85,17 @@ class RunVersions {
   Status SyncWritten() { return folders_ ? folders_->SyncWritten() : std::nullopt; }
 
  private:
-  Result<RefusedAttributes> KeepOrFail(int folder_fd, const std::string& name,
-                                       const std::vector<std::string>& names,
-                                       const std::string& mirror);
+  Result<KeepOutcome> KeepOrFail(int folder_fd, const std::string& name,
+                                 const std::vector<std::string>& names, const std::string& mirror);
 
   std::string run_folder_;
   std::string backup_;
   NameRules backup_names_;
   std::optional<TargetFolder> folders_;  // from the first Keep on
   std::set<std::vector<std::string>> kept_;
+  // The first way that Keep tries: a way that the file system refused is not tried again.
+  KeptBy first_way_ = KeptBy::kLink;
+  bool rename_refuses_ = true;  // whether a rename can refuse an existing name (RENAME_NOREPLACE)
 };
 
 // How the file system of the folder `folder` stores names (ProbeTarget); none mapped when it

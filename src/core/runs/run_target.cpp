@@ -83,13 +83,13 @@ void RunTarget::NoteRefused(const RefusedAttributes& refused, const std::string&
   }
 }
 
-bool RunTarget::KeepVersion(const std::string& path) {
+std::optional<RunTarget::Kept> RunTarget::KeepVersion(const std::string& path) {
   // Only what is there can be kept; once something is, any failure to keep it stops the step.
-  if (!folders_.Look(path)) return true;
+  if (!folders_.Look(path)) return Kept{};
   const std::optional<std::vector<std::string>> names = NamesBelow(base_, path);
   const Result<TargetFolder::Place> folder = folders_.OpenFolderOf(path, MissingFolders::kLeave);
   const std::string place = names ? versions_->PlaceOf(*names) : std::string();
-  Result<RefusedAttributes> kept = Failure::System(EINVAL);
+  Result<KeepOutcome> kept = Failure::System(EINVAL);
   if (names && !folder) {
     kept = folder.failure();
   } else if (names) {
@@ -98,11 +98,24 @@ bool RunTarget::KeepVersion(const std::string& path) {
   if (!kept) {
     CountTargetFailure(kept.status());
     ReportError(path, place, kept.failure());
-    return false;
+    return std::nullopt;
   }
-  NoteRefused(*kept, versions_->run_folder());
-  engine_.Report({.kind = RunEventKind::kVersionKept, .run = run_, .path = path, .other = place});
-  return true;
+  NoteRefused(kept->refused, versions_->run_folder());
+  Kept done{.moved = kept->by == KeptBy::kRename, .names = *names, .place = place};
+  if (!done.moved) ReportKept(path, done);
+  return done;
+}
+
+void RunTarget::ReportKept(const std::string& path, const Kept& kept) {
+  engine_.Report(
+      {.kind = RunEventKind::kVersionKept, .run = run_, .path = path, .other = kept.place});
+}
+
+void RunTarget::PutBack(const std::string& path, const Kept& kept) {
+  const Result<TargetFolder::Place> folder = folders_.OpenFolderOf(path, MissingFolders::kLeave);
+  const Status back =
+      folder ? versions_->PutBack(folder->fd, folder->name, kept.names) : folder.status();
+  if (back) ReportKept(path, kept);
 }
 
 void RunTarget::CountTargetFailure(const Status& failure) {
@@ -130,7 +143,11 @@ Result<UniqueFd> RunTarget::OpenSource(const Dateirec& entry,
 
 bool RunTarget::Copy(const Dateirec& entry, ExistingTarget existing, RunEventKind done,
                      const std::optional<FileStat>& scanned) {
-  if (versions_ && done == RunEventKind::kReplaced && !KeepVersion(entry.Destname)) return false;
+  std::optional<Kept> kept;
+  if (versions_ && done == RunEventKind::kReplaced) {
+    kept = KeepVersion(entry.Destname);
+    if (!kept) return false;
+  }
   const Result<TargetFolder::Place> folder =
       folders_.OpenFolderOf(entry.Destname, MissingFolders::kCreate, entry.FileName);
   if (!folder) return FinishCopy(entry, existing, done, scanned, folder.failure());
@@ -208,10 +225,13 @@ bool RunTarget::FinishCopy(const Dateirec& entry, ExistingTarget existing, RunEv
   const Status failure = copied.status();
   if (failure && GivenUp()) return false;
   CountTargetFailure(failure);
+  const bool moved = kept && kept->moved;
   if (failure) {
+    if (moved) PutBack(entry.Destname, *kept);
     ReportError(entry.FileName, entry.Destname, failure);
     return false;
   }
+  if (moved) ReportKept(entry.Destname, *kept);
   ++engine_.ResultCount;
   engine_.Report({.kind = done,
                   .run = run_,
@@ -242,8 +262,14 @@ bool RunTarget::SetMode(const Dateirec& entry, mode_t mode) {
 }
 
 bool RunTarget::Delete(const std::string& path) {
-  if (versions_ && !KeepVersion(path)) return false;
-  if (const Status failure = folders_.Remove(path)) {
+  std::optional<Kept> kept;
+  if (versions_) {
+    kept = KeepVersion(path);
+    if (!kept) return false;
+  }
+  if (kept && kept->moved) {
+    ReportKept(path, *kept);  // the move into the versions folder took it away
+  } else if (const Status failure = folders_.Remove(path)) {
     ReportError(path, {}, failure);
     return false;
   }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/platform/file_copy.h"
 #include "core/platform/target_folder.h"
@@ -57,7 +58,11 @@ class RunTarget {
   // as kError with its reason. Attributes that the target refuses are reported once per run and
   // kind (kOwnerNotKept, kModeNotKept, kTimesNotKept). Returns whether the copy was made. With
   // versions, a copy that replaces (`done` kReplaced) first keeps the file it replaces
-  // (KeepVersion); when that fails, nothing is copied.
+  // (KeepVersion); when that fails, nothing is copied. A file kept by moving it into the versions
+  // folder (RunVersions::Keep's rename, where the target has no hard links) whose place the copy
+  // then fails to take is put back there: the backup holds the old copy as before the run, and
+  // the run keeps no version of it. Where even that fails, the old copy stays in the versions
+  // folder, and its kVersionKept line before the copy's kError says where.
   bool Copy(const Dateirec& entry, ExistingTarget existing, RunEventKind done,
             const std::optional<FileStat>& scanned = std::nullopt);
 
@@ -94,7 +99,8 @@ class RunTarget {
 
   // Deletes the entry at `path` below the base (a link itself): reported as kDeleted and counted
   // in ResultCount, or reported as kError with its reason. Returns whether it was deleted. With
-  // versions, the entry is kept first (KeepVersion); when that fails, nothing is deleted.
+  // versions, the entry is kept first (KeepVersion); when that fails, nothing is deleted, and
+  // when it was kept by moving it into the versions folder, that was its deletion.
   bool Delete(const std::string& path);
 
   // The run's end: gives the folders it created their modes and those it made writable their
@@ -113,11 +119,25 @@ class RunTarget {
   void ReportError(const std::string& path, const std::string& other, const Status& reason);
   // Reports each attribute of `refused` that the run has not reported yet, naming `where`.
   void NoteRefused(const RefusedAttributes& refused, const std::string& where);
+  // What KeepVersion did with the entry at a path below the base.
+  struct Kept {
+    // Moved into the run folder (KeptBy::kRename): its place stands empty, and its kVersionKept
+    // line is the caller's to report (ReportKept), or the entry's to put back (PutBack).
+    bool moved = false;
+    std::vector<std::string> names;  // the path below the base
+    std::string place;               // the place in the run folder
+  };
   // Keeps the entry at `path` below the base in the run's folder of the versions folder
-  // (RunVersions::Keep): reported as kVersionKept, or as kError naming `path` and its place
-  // there, with the reason. No entry at `path` is nothing to keep; an entry that vanishes
-  // while it is kept is a failure. Returns whether the entry may be replaced or deleted now.
-  bool KeepVersion(const std::string& path);
+  // (RunVersions::Keep): reported as kVersionKept (unless moved), or as kError naming `path` and
+  // its place there, with the reason. No entry at `path` is nothing to keep; an entry that
+  // vanishes while it is kept is a failure. Yields nullopt when the entry may not be replaced or
+  // deleted now.
+  std::optional<Kept> KeepVersion(const std::string& path);
+  // Reports the kVersionKept line of the entry at `path`.
+  void ReportKept(const std::string& path, const Kept& kept);
+  // Moves the entry at `path` that KeepVersion moved back to its place (RunVersions::PutBack);
+  // where that fails, reports its kVersionKept line, as the version then holds the old copy.
+  void PutBack(const std::string& path, const Kept& kept);
   // Notes the folders below the base that the catalogue's folder pairs write to, and the levels
   // above them, with the folders they mirror (TargetFolder::NoteWalked); none for a clean or a
   // run that did not reach its end.
