@@ -20,11 +20,12 @@ int UsableProcessors() {
 bool OnRotationalDisk(const std::string& path) {
   struct stat st {};
   if (stat(path.c_str(), &st) != 0 || major(st.st_dev) == 0) return false;
-  const std::string device = "/sys/dev/block/" + std::to_string(major(st.st_dev)) + ":" +
-                             std::to_string(minor(st.st_dev));
+  const std::string device =
+      "/sys/dev/block/" + std::to_string(major(st.st_dev)) + ":" + std::to_string(minor(st.st_dev));
   std::error_code error;
   const std::string real = std::filesystem::canonical(device, error).string();
-  if (error || real.find("/virtio") != std::string::npos || real.find("/xen") != std::string::npos) {
+  if (error || real.find("/virtio") != std::string::npos ||
+      real.find("/xen") != std::string::npos) {
     return false;
   }
   for (const char* queue : {"/queue/rotational", "/../queue/rotational"}) {

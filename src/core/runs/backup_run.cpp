@@ -107,20 +107,15 @@ Result<bool> NeedsBackup(const Engine& engine, int32_t index, RunTarget& target)
 bool RunBackup(Engine& engine, int32_t pause_ms) {
   RunTarget target(engine, RunKind::kBackup, engine.TargetBase,
                    VersionKeepingOf(engine.settings(), Now(), HomeFolder()));
-  // A target that turned read-only or full stops the run as a Close would; the request is
-  // withdrawn afterwards, since no one made it.
-  bool given_up = false;
   // Tells of a target that keeps no times before the first copy, not only once one is compared.
   if (engine.BackupTraits.probed) target.Granularity();
   const bool done = RunCatalogue(
       engine, RunKind::kBackup, pause_ms,
-      [&](int32_t index) {
-        const bool tried = BackupEntry(engine, index, target);
-        if (target.GivenUp() && !engine.AbortRun) given_up = engine.AbortRun = true;
-        return tried;
-      },
+      [&](int32_t index) { return BackupEntry(engine, index, target); },
       [&] { return target.Conclude(); });
-  if (given_up) engine.AbortRun = false;
+  // A target that turned read-only or full stopped the run as a Close would; the request is
+  // withdrawn afterwards, since no one made it.
+  if (target.StoppedRun()) engine.AbortRun = false;
   return done;
 }
 

@@ -215,7 +215,8 @@ void ChooseCopyThreads(Engine& engine, const JobList& jobs, RunKind run) {
     why = "as the settings say";
   } else {
     std::vector<std::string> folders = {jobs.Zielverzeichnis};
-    for (int row = 1; row < jobs.RowCount(); ++row) folders.push_back(jobs.Cell(kFolderColumn, row));
+    for (int row = 1; row < jobs.RowCount(); ++row)
+      folders.push_back(jobs.Cell(kFolderColumn, row));
     // Reads and writes side by side make a turning disk seek between them.
     const bool rotational = std::ranges::any_of(folders, OnRotationalDisk);
     threads = rotational ? 1 : UsableProcessors();

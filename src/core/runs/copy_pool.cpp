@@ -18,18 +18,18 @@ CopyPool::~CopyPool() {
     const std::lock_guard lock(mutex_);
     closing_ = true;
   }
-  work_.notify_all();
+  for (const std::unique_ptr<Worker>& worker : workers_) worker->work.notify_one();
   for (const std::unique_ptr<Worker>& worker : workers_) worker->thread.join();
 }
 
 CopyPool::Worker& CopyPool::Least() {
-  return **std::min_element(workers_.begin(), workers_.end(),
-                            [](const auto& a, const auto& b) {
-                              return a->queue.size() + a->busy < b->queue.size() + b->busy;
-                            });
+  return **std::min_element(workers_.begin(), workers_.end(), [](const auto& a, const auto& b) {
+    return a->queue.size() + a->busy < b->queue.size() + b->busy;
+  });
 }
 
 void CopyPool::Submit(uint64_t folder, std::shared_ptr<CopyJob> job) {
+  Worker* worker = nullptr;
   {
     const std::lock_guard lock(mutex_);
     // The files of a folder come one after another: the folder keeps its thread until the next
@@ -44,8 +44,9 @@ void CopyPool::Submit(uint64_t folder, std::shared_ptr<CopyJob> job) {
       return;
     }
     holder_->queue.push_back(std::move(job));
+    worker = holder_;
   }
-  work_.notify_all();
+  worker->work.notify_one();
 }
 
 bool CopyPool::Wait(const CopyJob& job, int timeout_ms) {
@@ -72,7 +73,7 @@ void CopyPool::Stop() {
 void CopyPool::Work(Worker& worker) {
   std::unique_lock lock(mutex_);
   while (true) {
-    work_.wait(lock, [&] { return closing_ || !worker.queue.empty(); });
+    worker.work.wait(lock, [&] { return closing_ || !worker.queue.empty(); });
     if (worker.queue.empty()) return;
     const std::shared_ptr<CopyJob> job = std::move(worker.queue.front());
     worker.queue.pop_front();

@@ -59,6 +59,7 @@ class CopyPool {
   struct Worker {
     std::deque<std::shared_ptr<CopyJob>> queue;  // under mutex_
     bool busy = false;                           // a job of it runs; under mutex_
+    std::condition_variable work;                // a job was queued, or the pool closes
     CloneRefusals clone_refusals;                // the thread's own
     std::thread thread;
   };
@@ -66,12 +67,11 @@ class CopyPool {
   Worker& Least();
 
   std::mutex mutex_;
-  std::condition_variable work_;  // a job was queued, or the pool stops
   std::condition_variable done_;  // a job is done
   bool stopping_ = false;
   bool closing_ = false;
-  uint64_t folder_ = 0;        // the folder last given a thread
-  Worker* holder_ = nullptr;   // that thread
+  uint64_t folder_ = 0;       // the folder last given a thread
+  Worker* holder_ = nullptr;  // that thread
   std::vector<std::unique_ptr<Worker>> workers_;
 };
 

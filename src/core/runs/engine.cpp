@@ -120,11 +120,12 @@ void Engine::Report(const RunEvent& event) {
   for (const RunEventListener& listener : listeners_) listener(event, line);
 }
 
-void Engine::HoldEvents(std::shared_ptr<CopyJob> job, CopyPool& pool) {
+void Engine::HoldEvents(std::shared_ptr<CopyJob> job, int64_t bytes, CopyPool& pool) {
   held_pool_ = &pool;
-  held_.push_back({FileIndex, {.kind = RunEventKind::kCopied}, std::move(job)});
+  held_.push_back({FileIndex, {.kind = RunEventKind::kCopied, .size = bytes}, std::move(job)});
   ++held_copies_;
-  while (held_copies_ > kHeldCopies) {
+  held_bytes_ += bytes;
+  while (held_copies_ > kHeldCopies || (held_copies_ > 1 && held_bytes_ > kHeldBytes)) {
     // Waits for the oldest copy only: everything before it is reported already.
     WaitForCopy(*held_.front().job);
     ReportHeld(false);
@@ -137,10 +138,7 @@ int32_t Engine::ShownIndex() const {
 }
 
 void Engine::WaitForCopy(const CopyJob& job) {
-  while (!held_pool_->Wait(job, static_cast<int>(kMessageIntervalMs))) {
-    host_.ProcessMessages();
-    if (AbortRun) held_pool_->Stop();
-  }
+  while (!held_pool_->Wait(job, static_cast<int>(kMessageIntervalMs))) host_.ProcessMessages();
 }
 
 void Engine::ReportHeld(bool wait) {
@@ -154,6 +152,7 @@ void Engine::ReportHeld(bool wait) {
         WaitForCopy(*first.job);
       }
       --held_copies_;
+      held_bytes_ -= first.event.size;
       const std::shared_ptr<CopyJob> job = std::move(first.job);
       held_.pop_front();
       if (!job->skipped) job->finish(job->result);
@@ -197,6 +196,7 @@ bool RunCatalogue(Engine& engine, RunKind run, int32_t pause_ms,
   // Nothing is held from a run that ended early by an exception.
   engine.held_.clear();
   engine.held_copies_ = 0;
+  engine.held_bytes_ = 0;
   // Listeners that show the run's place find it at its first entry.
   engine.FileIndex = 0;
   engine.Report({.kind = RunEventKind::kRunStarted, .run = run});
@@ -213,10 +213,10 @@ bool RunCatalogue(Engine& engine, RunKind run, int32_t pause_ms,
     }
     stopped = engine.AbortRun;
   }
-  // A stop leaves the copies that have begun to end, and skips the others.
-  if (stopped && engine.held_pool_ != nullptr) engine.held_pool_->Stop();
+  // The copies handed on before a stop are made: no more than about a second's work is held.
   engine.ReportHeld(true);
   engine.held_pool_ = nullptr;
+  stopped = stopped || engine.AbortRun;
   const bool concluded = !conclude || conclude();
   engine.Report({.kind = stopped ? RunEventKind::kRunStopped : RunEventKind::kRunFinished,
                  .run = run,

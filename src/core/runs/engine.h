@@ -97,13 +97,15 @@ class Engine {
   // order they were added.
   void Report(const RunEvent& event);
 
-  // Holds back the run's events from now on until `job`, handed to `pool` (copy_pool.h), is done:
-  // then its `finish` runs, which reports its own events, and the events held after it follow, so
-  // that the log keeps the catalogue's order while copies are made beside the run. RunCatalogue
-  // reports what is done after each entry, waits for every copy at its end (or, stopped, for the
-  // copies that began, skipping the others), and holds no more than kHeldCopies copies.
-  void HoldEvents(std::shared_ptr<CopyJob> job, CopyPool& pool);
+  // Holds back the run's events from now on until `job`, a copy of `bytes` handed to `pool`
+  // (copy_pool.h), is done: then its `finish` runs, which reports its own events, and the events
+  // held after it follow, so that the log keeps the catalogue's order while copies are made beside
+  // the run. RunCatalogue reports what is done after each entry and waits for every copy at its
+  // end, also when it was stopped. No more than kHeldCopies copies of kHeldBytes in all (but for
+  // one) are held, about a second's work: a stop ends within that.
+  void HoldEvents(std::shared_ptr<CopyJob> job, int64_t bytes, CopyPool& pool);
   static constexpr size_t kHeldCopies = 256;
+  static constexpr int64_t kHeldBytes = 64 << 20;
 
   // The entry that the log has come to, which progress displays show: FileIndex, or while events
   // are held back (HoldEvents), the entry of the first one held.
@@ -172,6 +174,7 @@ class Engine {
   void WaitForCopy(const CopyJob& job);
   std::deque<Held> held_;
   size_t held_copies_ = 0;
+  int64_t held_bytes_ = 0;
   CopyPool* held_pool_ = nullptr;
   bool reporting_held_ = false;
   int32_t reporting_index_ = 0;  // the entry of the held event being reported

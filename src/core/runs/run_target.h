@@ -86,10 +86,12 @@ class RunTarget {
 
   // Whether kTargetFailuresInARow steps in a row (copies, versions kept, attributes set) failed
   // because the target is read-only or full (EROFS, ENOSPC, EDQUOT), so that further files would
-  // only fail the same way. The last
-  // of them is followed by one kTargetGivenUp report with its reason.
+  // only fail the same way. The last of them is followed by one kTargetGivenUp report with its
+  // reason; a backup then stops its run as a Close would (AbortRun, unless a stop was asked for
+  // already: StoppedRun tells).
   static constexpr int kTargetFailuresInARow = 3;
   bool GivenUp() const { return target_failures_ >= kTargetFailuresInARow; }
+  bool StoppedRun() const { return stopped_run_; }
 
   // Gives the copy entry.Destname the permission bits `mode` (TargetFolder::SetMode): reported as
   // kAttributesSet, or as kError with its reason; a refusal is noted once per run as Copy notes
@@ -151,13 +153,24 @@ class RunTarget {
                                      const std::string& name, ExistingTarget existing,
                                      const std::optional<FileStat>& scanned,
                                      CloneRefusals& clone_refusals) const;
-  // What Copy does once the copy of `entry` was tried and came to `copied`: tries once more when
-  // its folder, mirrored from a read-only one, can be made writable (or, with copy threads, may
-  // have been made so since); notes refusals, counts the
-  // outcome towards GivenUp and reports it. A failure once the run has given up is not reported:
-  // the copy, made beside the run before it gave up, left nothing. Returns whether it was made.
-  bool FinishCopy(const Dateirec& entry, ExistingTarget existing, RunEventKind done,
-                  const std::optional<FileStat>& scanned, Result<RefusedAttributes> copied);
+  // A copy to be made: what Copy and StartCopy were given, and what was done before it.
+  struct CopyOrder {
+    Dateirec entry;
+    ExistingTarget existing;
+    RunEventKind done;
+    std::optional<FileStat> scanned;
+    std::optional<Kept> kept;   // the version kept of the file it replaces
+    uint64_t writable_changes;  // writable_changes_ when it was ordered
+  };
+  // Keeps the version of the file that `order` replaces, where versions are kept (KeepVersion);
+  // returns whether the copy may go on.
+  bool Prepare(CopyOrder& order);
+  // What Copy does once the copy of `order` was tried and came to `copied`: tries once more when
+  // its folder, mirrored from a read-only one, can be made writable, or was made so since it was
+  // ordered; puts a moved version back when the copy failed; notes refusals, counts the outcome
+  // towards GivenUp and reports it. A failure once the run has given up is not reported: the
+  // copy, made beside the run before it gave up, left nothing. Returns whether it was made.
+  bool FinishCopy(const CopyOrder& order, Result<RefusedAttributes> copied);
   // The folder of `place` (the one OpenFolderOf opened for `path`), held for the copies of the
   // pool: one descriptor of its own per folder, as the run's own may be closed meanwhile.
   std::shared_ptr<UniqueFd> PoolFolder(const std::string& path, const TargetFolder::Place& place);
@@ -173,10 +186,13 @@ class RunTarget {
   std::optional<RunVersions> versions_;  // with keeping_
   CloneRefusals clone_refusals_;
   SourceModes modes_ = SourceModes::kKept;
-  std::unique_ptr<CopyPool> pool_;      // with copy threads
-  std::string pool_folder_path_;        // the folder of the last copy handed to the pool
+  std::unique_ptr<CopyPool> pool_;  // with copy threads
+  std::string pool_folder_path_;    // the folder of the last copy handed to the pool
   std::shared_ptr<UniqueFd> pool_folder_;
-  int target_failures_ = 0;  // copies in a row that failed on a read-only or full target
+  uint64_t writable_changes_ = 0;  // folders that MakeWritableFolderOf changed
+  int target_failures_ = 0;
+  bool stopped_run_ =
+      false;  // GivenUp set AbortRun  // copies in a row that failed on a read-only or full target
 };
 
 }  // namespace korvisto
