@@ -81,11 +81,14 @@ inline constexpr const char* kSet =
     "(compare: each content difference) and on entering each folder of a backup scan, which leaves "
     "the disk to other programs (0, the "
     "default, is full speed); priority, low or normal, how unattended runs (--if-due, the "
-    "window program's automatic mode) share the processor and the disks (default low)";
-inline constexpr const char* kSetSetting = "the setting: versions, pause or priority";
+    "window program's automatic mode) share the processor and the disks (default low); threads, "
+    "how many threads make a backup's or restore's copies (0, the default, is automatic: one on a "
+    "rotational disk, else one for each processor)";
+inline constexpr const char* kSetSetting = "the setting: versions, pause, priority or threads";
 inline constexpr const char* kSetValue =
     "its value: for versions an absolute folder outside the job folders and the target "
-    "folder, or \"\"; for pause a number of milliseconds; for priority low or normal";
+    "folder, or \"\"; for pause a number of milliseconds; for priority low or normal; for "
+    "threads a number, 0 for automatic";
 inline constexpr const char* kDays =
     "how many days each run's kept files stay; older run folders are deleted at the end of "
     "a backup (default: the configuration's setting, else 30)";

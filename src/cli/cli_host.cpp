@@ -32,7 +32,7 @@ RunProgress CliHost::Progress(RunKind run) const {
   RunProgress progress;
   progress.run = run;
   progress.tally = engine_->Tally;
-  progress.index = engine_->FileIndex;
+  progress.index = engine_->ShownIndex();
   progress.count = engine_->FileCount;
   if (progress.index >= 0 && progress.index < progress.count) {
     progress.file = engine_->FileList[static_cast<size_t>(progress.index)].FileName;

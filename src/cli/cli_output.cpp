@@ -10,7 +10,8 @@ namespace {
 // The lines that tell what a scan looked at, rather than what a run did.
 bool IsScanLine(RunEventKind kind) {
   return kind == RunEventKind::kBackupSearch || kind == RunEventKind::kRestoreSearch ||
-         kind == RunEventKind::kFilesFound || kind == RunEventKind::kTargetTraits;
+         kind == RunEventKind::kFilesFound || kind == RunEventKind::kTargetTraits ||
+         kind == RunEventKind::kCopyThreads;
 }
 
 // `text` as a JSON string: escaped names keep no control characters, so only the backslashes

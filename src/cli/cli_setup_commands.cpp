@@ -174,6 +174,18 @@ std::string PauseText(int32_t pause_ms) {
                        : std::to_string(pause_ms) + " ms, leaving the disk to other programs";
 }
 
+// `text` as a whole number of 0 or more; nullopt when it is none.
+std::optional<int32_t> WholeNumber(const std::string& text) {
+  int32_t number = -1;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+  if (error != std::errc() || end != text.data() + text.size() || number < 0) return std::nullopt;
+  return number;
+}
+
+std::string ThreadsText(int32_t threads) {
+  return threads == 0 ? "automatic" : std::to_string(threads);
+}
+
 std::string PriorityText(bool low) { return low ? "low priority" : "normal priority"; }
 
 // What show tells as the JSON answer's details.
@@ -206,7 +218,8 @@ JsonObject ShowJson(const Context& context, const std::optional<TDateTime>& last
                            .Add("prefix", Trim(s.Prefix))
                            .Add("hash", s.Hash)
                            .Add("close_after_backup", s.Closeafterbackup)
-                           .Add("low_priority", s.Lowpriority));
+                           .Add("low_priority", s.Lowpriority)
+                           .Add("threads", s.Threads));
   if (const std::optional<TargetTraits> traits = KnownTargetTraits(context)) {
     json.Add("target_limits", LimitsText(*traits));
   } else {
@@ -260,7 +273,8 @@ int Show(const CliOptions& options, CommandSummary& summary) {
   PrintLine("Settings: pause " + PauseText(s.Sekunden) + ", every " + std::to_string(s.Tage) +
             " days, prefix " + (Trim(s.Prefix).empty() ? "none" : EscapeName(s.Prefix)) +
             ", content check " + OnOff(s.Hash) + ", close after backup " +
-            OnOff(s.Closeafterbackup) + ", unattended runs at " + PriorityText(s.Lowpriority));
+            OnOff(s.Closeafterbackup) + ", unattended runs at " + PriorityText(s.Lowpriority) +
+            ", copy threads " + ThreadsText(s.Threads));
   const auto date = [&locale](TDateTime value) {
     return FormatDateTime(locale.short_date_format, value, locale);
   };
@@ -323,13 +337,16 @@ std::string WriteSetting(const CliOptions& options, const EditedFile& edited, In
                                 std::to_string(settings.Versionstage) + " days";
   }
   if (setting == "pause") {
-    int32_t pause_ms = -1;
-    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), pause_ms);
-    if (error != std::errc() || end != value.data() + value.size() || pause_ms < 0) {
-      throw CannotRun("the pause needs a number of milliseconds, not '" + value + "'");
-    }
-    ini.WriteInteger(stored::kSection, stored::kSekunden, pause_ms);
-    return "Pause: " + PauseText(pause_ms);
+    const std::optional<int32_t> pause_ms = WholeNumber(value);
+    if (!pause_ms) throw CannotRun("the pause needs a number of milliseconds, not '" + value + "'");
+    ini.WriteInteger(stored::kSection, stored::kSekunden, *pause_ms);
+    return "Pause: " + PauseText(*pause_ms);
+  }
+  if (setting == "threads") {
+    const std::optional<int32_t> threads = WholeNumber(value);
+    if (!threads) throw CannotRun("the threads need a number (0: automatic), not '" + value + "'");
+    ini.WriteInteger(stored::kSection, stored::kThreads, *threads);
+    return "Copy threads: " + ThreadsText(*threads);
   }
   if (setting == "priority") {
     const std::optional<RunPriority> priority = PriorityNamed(value);
@@ -339,7 +356,7 @@ std::string WriteSetting(const CliOptions& options, const EditedFile& edited, In
     return "Unattended runs: " + PriorityText(low);
   }
   throw CannotRun("there is no setting " + setting +
-                  "; the settings are versions, pause and priority");
+                  "; the settings are versions, pause, priority and threads");
 }
 
 // set SETTING VALUE: written into the settings dialog's section as the dialog would store it,

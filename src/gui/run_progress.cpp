@@ -79,7 +79,7 @@ RunPosition RunProgress::Sample() {
   position.run = run_;
   position.files_total = files_total_;
   position.bytes_total = bytes_total_;
-  const int32_t index = std::clamp(engine_.FileIndex, 0, files_total_);
+  const int32_t index = std::clamp(engine_.ShownIndex(), 0, files_total_);
   if (index < counted_) {
     counted_ = 0;
     bytes_counted_ = 0;

@@ -66,7 +66,7 @@ TEST_F(CliSetUpTest, FirstBackupInFiveCommands) {
                           "\nTarget file system: holds every name and attribute"
                           "\nSettings: pause 0 ms, full speed, every 7 days, prefix none, "
                           "content check off, close after backup off, unattended runs at low "
-                          "priority\nVersions: off; turn them on with "
+                          "priority, copy threads automatic\nVersions: off; turn them on with "
                           "'korvisto-cli set versions DIR'\n"
                           "Last backup: " +
                           CDate(today) + "\nNext backup: " + CDate(today + 7) + "\n");
@@ -205,13 +205,14 @@ TEST_F(CliSetUpTest, ShowPrintsTheRowsTheSettingsAndWhenTheNextBackupIsDue) {
                             "Target folder: none; set one with 'korvisto-cli target DIR'\n"
                             "Settings: pause 25 ms, leaving the disk to other programs, every 2 "
                             "days, prefix /home/, content check on, close after backup off, "
-                            "unattended runs at normal priority\nVersions: off; turn them on with "
+                            "unattended runs at normal priority, copy threads automatic\n"
+                            "Versions: off; turn them on with "
                             "'korvisto-cli set versions DIR'\n"
                             "Last backup: " +
                             CDate(three_days_ago) + "\nNext backup: due now\n");
 }
 
-TEST_F(CliSetUpTest, SetPauseAndPriorityAreStoredAsTheDialogStoresThem) {
+TEST_F(CliSetUpTest, SetPausePriorityAndThreadsAreStoredAsTheDialogStoresThem) {
   ASSERT_EQ(Cli({"init"}).status, 0);
   struct Case {
     std::vector<std::string> args;
@@ -236,15 +237,21 @@ TEST_F(CliSetUpTest, SetPauseAndPriorityAreStoredAsTheDialogStoresThem) {
       {{"priority", "normal"},
        0,
        "Unattended runs: normal priority\n",
-       "unattended runs at normal priority\n"},
+       "unattended runs at normal priority,"},
       {{"priority", "idle"},
        2,
        "the priority is low or normal, not 'idle'\n",
-       "unattended runs at normal priority\n"},
+       "unattended runs at normal priority,"},
       {{"priority", "low"},
        0,
        "Unattended runs: low priority\n",
-       "unattended runs at low priority\n"},
+       "unattended runs at low priority,"},
+      {{"threads", "4"}, 0, "Copy threads: 4\n", "copy threads 4\n"},
+      {{"threads", "-2"},
+       2,
+       "the threads need a number (0: automatic), not '-2'\n",
+       "copy threads 4\n"},
+      {{"threads", "0"}, 0, "Copy threads: automatic\n", "copy threads automatic\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.front() + " " + c.args.at(1));
@@ -262,7 +269,7 @@ TEST_F(CliSetUpTest, SetPauseAndPriorityAreStoredAsTheDialogStoresThem) {
   }
   const std::string stored = ReadFile(default_config());
   EXPECT_NE(stored.find("[Einstellungenformular]\r\nSektionVorhanden=1\r\nSekunden=0\r\n"
-                        "lowpriority=1\r\n"),
+                        "lowpriority=1\r\nthreads=0\r\n"),
             std::string::npos)
       << stored;
 }

@@ -61,19 +61,20 @@ TEST_F(CommandsTest, BacksUpWritesTheDateAndLogsInOrder) {
   EXPECT_EQ(host_.closes, 0);
   EXPECT_EQ(host_.captions.front(), "Search for File to Backup");
 
-  // What the target holds, the search line, a count line per mask, start, one line per copy,
-  // finish.
+  // What the target holds, how many threads copy, the search line, a count line per mask, start,
+  // one line per copy, finish.
   const auto& lines = engine_.RunMessages.Lines().value();
-  ASSERT_EQ(lines.size(), 8u);
+  ASSERT_EQ(lines.size(), 9u);
   EXPECT_EQ(lines[0], "Target file system: " + target() + " holds every name and attribute");
-  EXPECT_NE(lines[1].find(": Search files with Mask: *.doc;*.txt to Backup in "),
+  EXPECT_TRUE(lines[1].starts_with("Copies made on ")) << lines[1];
+  EXPECT_NE(lines[2].find(": Search files with Mask: *.doc;*.txt to Backup in "),
             std::string::npos);
-  EXPECT_EQ(lines[2], "1 files found.");
-  EXPECT_EQ(lines[3], "2 files found.");
-  EXPECT_NE(lines[4].find(": Start Backup"), std::string::npos);
-  EXPECT_EQ(lines[5], src("a.doc") + " → " + copy_of("a.doc"));
-  EXPECT_EQ(lines[6], src("b.txt") + " → " + copy_of("b.txt"));
-  EXPECT_NE(lines[7].find(": Backup finished 2 Files copied"), std::string::npos);
+  EXPECT_EQ(lines[3], "1 files found.");
+  EXPECT_EQ(lines[4], "2 files found.");
+  EXPECT_NE(lines[5].find(": Start Backup"), std::string::npos);
+  EXPECT_EQ(lines[6], src("a.doc") + " → " + copy_of("a.doc"));
+  EXPECT_EQ(lines[7], src("b.txt") + " → " + copy_of("b.txt"));
+  EXPECT_NE(lines[8].find(": Backup finished 2 Files copied"), std::string::npos);
 
   host_.Tick();
   EXPECT_EQ(host_.captions.back(), "Backup finished 2 files copied");

@@ -109,6 +109,8 @@ inline constexpr std::string_view kVersionstage = "versionstage";
 inline constexpr std::string_view kLowpriority = "lowpriority";
 // Whether the running program backs up when the target folder's drive is connected.
 inline constexpr std::string_view kBackuponconnect = "backuponconnect";
+// How many threads make a run's copies; 0 lets the run choose.
+inline constexpr std::string_view kThreads = "threads";
 
 // The values of a dialog that has never been stored.
 inline constexpr int32_t kStartminutenDefault = 0;  // the automatic mode is off
@@ -124,6 +126,7 @@ inline constexpr std::string_view kVersionenDefault = "";  // versions are off
 inline constexpr int32_t kVersionstageDefault = 30;
 inline constexpr bool kLowpriorityDefault = true;
 inline constexpr bool kBackuponconnectDefault = true;
+inline constexpr int32_t kThreadsDefault = 0;
 
 // Every key of the section; the values that are numbers.
 inline constexpr std::array kKeys{form_store::kSektionVorhanden,
@@ -137,8 +140,9 @@ inline constexpr std::array kKeys{form_store::kSektionVorhanden,
                                   kVersionen,
                                   kVersionstage,
                                   kLowpriority,
-                                  kBackuponconnect};
-inline constexpr std::array kNumberKeys{kStartminuten, kSekunden, kTage, kVersionstage};
+                                  kBackuponconnect,
+                                  kThreads};
+inline constexpr std::array kNumberKeys{kStartminuten, kSekunden, kTage, kVersionstage, kThreads};
 }  // namespace einstellungen
 
 // [SelectiveRestoreForm]: the selective-restore dialog.

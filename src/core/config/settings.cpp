@@ -18,6 +18,7 @@ using schema::einstellungen::kPrefix;
 using schema::einstellungen::kSection;
 using schema::einstellungen::kSekunden;
 using schema::einstellungen::kTage;
+using schema::einstellungen::kThreads;
 using schema::einstellungen::kVersionen;
 using schema::einstellungen::kVersionstage;
 
@@ -49,6 +50,8 @@ void ReadSettings(const IniDocument& ini, const Locale& locale, Settings& settin
   }
   settings.Lowpriority = ini.ReadBool(kSection, kLowpriority, settings.Lowpriority);
   settings.Backuponconnect = ini.ReadBool(kSection, kBackuponconnect, settings.Backuponconnect);
+  settings.Threads =
+      std::max(0, ValueInt(ini.ReadFloat(kSection, kThreads, settings.Threads, locale)));
 }
 
 void ReadStoredSettings(const std::string& file, const Locale& locale, Settings& settings) {

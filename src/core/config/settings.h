@@ -33,6 +33,8 @@ struct Settings {
   // the running program backs up when the target's drive comes and a backup is due
   // (target_arrival.h)
   bool Backuponconnect = schema::einstellungen::kBackuponconnectDefault;
+  // threads that make a run's copies; 0: as the machine suggests (ChooseCopyThreads)
+  int32_t Threads = schema::einstellungen::kThreadsDefault;
 };
 
 // Whether `days` may stand for the days that versions are kept: a whole number of at least 1.

@@ -76,10 +76,12 @@ bool BackupEntry(Engine& engine, int32_t index, RunTarget& target) {
     tried = true;
     const RunEventKind done =
         action == BackupAction::kCopy ? RunEventKind::kCopied : RunEventKind::kReplaced;
-    if (!target.Copy(entry, ExistingTarget::kReplace, done, decision.source) ||
-        action == BackupAction::kCopy) {
+    // A fresh copy needs no content check; without the check, neither does a replaced one.
+    if (action == BackupAction::kCopy || !engine.HashCheck) {
+      target.StartCopy(entry, ExistingTarget::kReplace, done, decision.source);
       return tried;
     }
+    if (!target.Copy(entry, ExistingTarget::kReplace, done, decision.source)) return tried;
   }
   if (!engine.HashCheck) return tried;
   const Result<bool> same = engine.SameContent(entry);
@@ -105,28 +107,23 @@ Result<bool> NeedsBackup(const Engine& engine, int32_t index, RunTarget& target)
 bool RunBackup(Engine& engine, int32_t pause_ms) {
   RunTarget target(engine, RunKind::kBackup, engine.TargetBase,
                    VersionKeepingOf(engine.settings(), Now(), HomeFolder()));
-  // A target that turned read-only or full stops the run as a Close would; the request is
-  // withdrawn afterwards, since no one made it.
-  bool given_up = false;
   // Tells of a target that keeps no times before the first copy, not only once one is compared.
   if (engine.BackupTraits.probed) target.Granularity();
   const bool done = RunCatalogue(
       engine, RunKind::kBackup, pause_ms,
-      [&](int32_t index) {
-        const bool tried = BackupEntry(engine, index, target);
-        if (target.GivenUp() && !engine.AbortRun) given_up = engine.AbortRun = true;
-        return tried;
-      },
+      [&](int32_t index) { return BackupEntry(engine, index, target); },
       [&] { return target.Conclude(); });
-  if (given_up) engine.AbortRun = false;
+  // A target that turned read-only or full stopped the run as a Close would; the request is
+  // withdrawn afterwards, since no one made it.
+  if (target.StoppedRun()) engine.AbortRun = false;
   return done;
 }
 
 void CopyProgress(Engine& engine, RunKind run) {
   Host& host = engine.host();
-  host.SetCaption("Copy File " + std::to_string(engine.FileIndex) + " of " +
+  host.SetCaption("Copy File " + std::to_string(engine.ShownIndex()) + " of " +
                   std::to_string(engine.FileCount));
-  if (engine.FileIndex != engine.FileCount) return;
+  if (engine.ShownIndex() != engine.FileCount) return;
   host.StopTimer();
   host.SetCaption(CopyFinishCaption(run, engine.ResultCount, engine.Tally));
 }

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -17,6 +18,7 @@
 #include "core/platform/file_primitives.h"
 #include "core/platform/file_system.h"
 #include "core/platform/mount_points.h"
+#include "core/platform/processors.h"
 #include "core/platform/user_folders.h"
 #include "core/runs/backup_run.h"
 #include "core/runs/clean_run.h"
@@ -157,6 +159,7 @@ CommandOutcome Restore(Engine& engine, const JobList& jobs, int32_t mode, const 
     return *problem;
   }
   ProbeBackupFolder(engine, jobs.Zielverzeichnis, RunKind::kRestore);
+  ChooseCopyThreads(engine, jobs, RunKind::kRestore);
   BusyScope busy(host);
   host.SetCaption("Search for Files for Restore");
   engine.ResetFileList();
@@ -203,6 +206,25 @@ void ProbeBackupFolder(Engine& engine, const std::string& target, RunKind run) {
                  .run = run,
                  .path = target,
                  .text = DescribeLimits(engine.BackupTraits)});
+}
+
+void ChooseCopyThreads(Engine& engine, const JobList& jobs, RunKind run) {
+  std::string why;
+  int threads = engine.settings().Threads;
+  if (threads > 0) {
+    why = "as the settings say";
+  } else {
+    std::vector<std::string> folders = {jobs.Zielverzeichnis};
+    for (int row = 1; row < jobs.RowCount(); ++row)
+      folders.push_back(jobs.Cell(kFolderColumn, row));
+    // Reads and writes side by side make a turning disk seek between them.
+    const bool rotational = std::ranges::any_of(folders, OnRotationalDisk);
+    threads = rotational ? 1 : UsableProcessors();
+    why = rotational ? "a folder of the run lies on a rotational disk"
+                     : "the processors this process may use";
+  }
+  engine.CopyThreads = threads;
+  engine.Report({.kind = RunEventKind::kCopyThreads, .run = run, .text = why, .count = threads});
 }
 
 std::string TargetBusyText(const std::string& folder, const std::optional<LockHolder>& holder,
@@ -287,6 +309,7 @@ CommandOutcome BackupCommand(Engine& engine, JobList& jobs, const std::string& c
   }
   if (const auto problem = UnwritableFolder(engine, jobs.Zielverzeichnis)) return *problem;
   ProbeBackupFolder(engine, jobs.Zielverzeichnis, RunKind::kBackup);
+  ChooseCopyThreads(engine, jobs, RunKind::kBackup);
   engine.KnownBackupTraits = KnownTraits(config_file_name, jobs.Zielverzeichnis);
   if (ScanAndBackUp(engine, jobs, config_file_name) == ScanOutcome::kAborted) {
     return CommandOutcome::kAborted;

@@ -73,6 +73,11 @@ std::optional<CommandOutcome> TakeRunLock(const Engine& engine, const std::strin
 // (kTargetTraits); each command does so once it holds the run lock.
 void ProbeBackupFolder(Engine& engine, const std::string& target, RunKind run);
 
+// Sets engine.CopyThreads for a backup or restore (`run`) of `jobs` and tells it (kCopyThreads):
+// the settings' Threads when not 0; else 1 where the target folder or a job folder lies on a
+// rotational disk (OnRotationalDisk), else the processors the process may use.
+void ChooseCopyThreads(Engine& engine, const JobList& jobs, RunKind run);
+
 // Every command first refuses a blank target folder (host.ShowError, kRefused) and judges the
 // target folder (JudgeFolder, by LoadDriveFacts of engine.BackupDateFile): on a drive that is not
 // mounted it asks host.ConfirmMissingDrive and, after OK, looks again (still not mounted:

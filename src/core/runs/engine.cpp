@@ -110,10 +110,59 @@ void Engine::ReportEntryFailure(RunKind run, const Dateirec& entry, const Failur
 }
 
 void Engine::Report(const RunEvent& event) {
+  if (!held_.empty() && !reporting_held_) {
+    held_.push_back({FileIndex, event, nullptr});
+    return;
+  }
   Tally.Count(event);
   const std::string line = FormatLogLine(event, Now(), locale_);
   RunMessages.Add(line);
   for (const RunEventListener& listener : listeners_) listener(event, line);
+}
+
+void Engine::HoldEvents(std::shared_ptr<CopyJob> job, int64_t bytes, CopyPool& pool) {
+  held_pool_ = &pool;
+  held_.push_back({FileIndex, {.kind = RunEventKind::kCopied, .size = bytes}, std::move(job)});
+  ++held_copies_;
+  held_bytes_ += bytes;
+  while (held_copies_ > kHeldCopies || (held_copies_ > 1 && held_bytes_ > kHeldBytes)) {
+    // Waits for the oldest copy only: everything before it is reported already.
+    WaitForCopy(*held_.front().job);
+    ReportHeld(false);
+  }
+}
+
+int32_t Engine::ShownIndex() const {
+  if (reporting_held_) return reporting_index_;
+  return held_.empty() ? FileIndex : held_.front().index;
+}
+
+void Engine::WaitForCopy(const CopyJob& job) {
+  while (!held_pool_->Wait(job, static_cast<int>(kMessageIntervalMs))) host_.ProcessMessages();
+}
+
+void Engine::ReportHeld(bool wait) {
+  reporting_held_ = true;
+  while (!held_.empty()) {
+    Held& first = held_.front();
+    reporting_index_ = first.index;
+    if (first.job) {
+      if (!first.job->done) {
+        if (!wait) break;
+        WaitForCopy(*first.job);
+      }
+      --held_copies_;
+      held_bytes_ -= first.event.size;
+      const std::shared_ptr<CopyJob> job = std::move(first.job);
+      held_.pop_front();
+      if (!job->skipped) job->finish(job->result);
+    } else {
+      const RunEvent event = std::move(first.event);
+      held_.pop_front();
+      Report(event);
+    }
+  }
+  reporting_held_ = false;
 }
 
 void Engine::AddListener(RunEventListener listener) { listeners_.push_back(std::move(listener)); }
@@ -144,6 +193,10 @@ class CatalogueLoop {
 bool RunCatalogue(Engine& engine, RunKind run, int32_t pause_ms,
                   const std::function<bool(int32_t)>& step, const std::function<bool()>& conclude) {
   const CatalogueLoop loop(engine.in_run_, engine.prefetch_);
+  // Nothing is held from a run that ended early by an exception.
+  engine.held_.clear();
+  engine.held_copies_ = 0;
+  engine.held_bytes_ = 0;
   // Listeners that show the run's place find it at its first entry.
   engine.FileIndex = 0;
   engine.Report({.kind = RunEventKind::kRunStarted, .run = run});
@@ -151,6 +204,7 @@ bool RunCatalogue(Engine& engine, RunKind run, int32_t pause_ms,
   bool stopped = false;
   while (engine.FileIndex < engine.FileCount && !stopped) {
     if (step(engine.FileIndex)) DelayWithMessages(pause_ms, engine.host());
+    engine.ReportHeld(false);
     ++engine.FileIndex;
     if (engine.FileIndex % 100 == 0) {
       messages.Process();
@@ -159,6 +213,10 @@ bool RunCatalogue(Engine& engine, RunKind run, int32_t pause_ms,
     }
     stopped = engine.AbortRun;
   }
+  // The copies handed on before a stop are made: no more than about a second's work is held.
+  engine.ReportHeld(true);
+  engine.held_pool_ = nullptr;
+  stopped = stopped || engine.AbortRun;
   const bool concluded = !conclude || conclude();
   engine.Report({.kind = stopped ? RunEventKind::kRunStopped : RunEventKind::kRunFinished,
                  .run = run,

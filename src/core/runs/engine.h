@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -21,6 +22,7 @@
 #include "core/base/text_arena.h"
 #include "core/config/settings.h"
 #include "core/platform/target_traits.h"
+#include "core/runs/copy_pool.h"
 #include "core/runs/run_log.h"
 #include "core/scan/catalogue.h"
 #include "core/scan/content_prefetch.h"
@@ -65,6 +67,9 @@ class Engine {
   // catalogue and the log hold names files by their source names, and each is stored below this
   // folder as BackupNames.StoredPath says. Maps nothing until a command probed the backup.
   StoredTree BackupNames;
+  // How many threads make a run's copies beside it (RunTarget::StartCopy, copy_pool.h); below 2,
+  // the run's own thread makes them. Set by the commands (CopyThreadsFor).
+  int CopyThreads = 0;
   std::vector<std::string> ExcludedFolders;
   RunLog RunMessages;
   // The file that keeps the date of the last backup and the drives it wrote to (backup_date.h):
@@ -91,6 +96,20 @@ class Engine {
   // stamped now) to RunMessages, then hands the event and its line to every listener, in the
   // order they were added.
   void Report(const RunEvent& event);
+
+  // Holds back the run's events from now on until `job`, a copy of `bytes` handed to `pool`
+  // (copy_pool.h), is done: then its `finish` runs, which reports its own events, and the events
+  // held after it follow, so that the log keeps the catalogue's order while copies are made beside
+  // the run. RunCatalogue reports what is done after each entry and waits for every copy at its
+  // end, also when it was stopped. No more than kHeldCopies copies of kHeldBytes in all (but for
+  // one) are held, about a second's work: a stop ends within that.
+  void HoldEvents(std::shared_ptr<CopyJob> job, int64_t bytes, CopyPool& pool);
+  static constexpr size_t kHeldCopies = 256;
+  static constexpr int64_t kHeldBytes = 64 << 20;
+
+  // The entry that the log has come to, which progress displays show: FileIndex, or while events
+  // are held back (HoldEvents), the entry of the first one held.
+  int32_t ShownIndex() const;
 
   // Reports `failure` as kError of `run` for `entry`, naming both its files.
   void ReportEntryFailure(RunKind run, const Dateirec& entry, const Failure& failure);
@@ -141,6 +160,24 @@ class Engine {
   // else of place_texts_, since both are kept until ResetFileList.
   std::unordered_set<std::string_view> places_;
   TextArena place_texts_;
+  // What HoldEvents keeps back, in order: an event, or a copy whose `finish` reports.
+  struct Held {
+    int32_t index;  // the entry at which it was held
+    RunEvent event;
+    std::shared_ptr<CopyJob> job;  // set for a copy
+  };
+  // Reports the held events and the copies that are done, from the first on; with `wait`, waits
+  // for a copy that is not done, else stops there.
+  void ReportHeld(bool wait);
+  // Waits for the held copy `job`, letting the host process messages meanwhile; a stop asked for
+  // then skips the copies that have not begun (CopyPool::Stop).
+  void WaitForCopy(const CopyJob& job);
+  std::deque<Held> held_;
+  size_t held_copies_ = 0;
+  int64_t held_bytes_ = 0;
+  CopyPool* held_pool_ = nullptr;
+  bool reporting_held_ = false;
+  int32_t reporting_index_ = 0;  // the entry of the held event being reported
   // Whether RunCatalogue is taking the catalogue, and its content prefetch once a check began.
   bool in_run_ = false;
   mutable std::unique_ptr<ContentPrefetch> prefetch_;

@@ -33,10 +33,10 @@ Result<RestoreDecision> IfChanged(const Engine& engine, const Dateirec& entry) {
 bool Act(const Dateirec& entry, RestoreDecision decision, RunTarget& target) {
   switch (decision.action) {
     case RestoreAction::kNew:
-      target.Copy(entry, ExistingTarget::kKeep, RunEventKind::kCopied);
+      target.StartCopy(entry, ExistingTarget::kKeep, RunEventKind::kCopied);
       break;
     case RestoreAction::kReplace:
-      target.Copy(entry, ExistingTarget::kReplace, RunEventKind::kReplaced);
+      target.StartCopy(entry, ExistingTarget::kReplace, RunEventKind::kReplaced);
       break;
     case RestoreAction::kNone:
       break;

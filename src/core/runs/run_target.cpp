@@ -1,5 +1,7 @@
 #include "core/runs/run_target.h"
 
+#include <fcntl.h>
+
 #include <cerrno>
 #include <utility>
 
@@ -130,6 +132,7 @@ void RunTarget::CountTargetFailure(const Status& failure) {
   if (++target_failures_ == kTargetFailuresInARow) {
     engine_.Report(
         {.kind = RunEventKind::kTargetGivenUp, .run = run_, .path = base_, .reason = failure});
+    if (run_ == RunKind::kBackup && !engine_.AbortRun) stopped_run_ = engine_.AbortRun = true;
   }
 }
 
@@ -141,39 +144,103 @@ Result<UniqueFd> RunTarget::OpenSource(const Dateirec& entry,
 
 bool RunTarget::Copy(const Dateirec& entry, ExistingTarget existing, RunEventKind done,
                      const std::optional<FileStat>& scanned) {
-  std::optional<Kept> kept;
-  if (versions_ && done == RunEventKind::kReplaced) {
-    kept = KeepVersion(entry.Destname);
-    if (!kept) return false;
-  }
+  CopyOrder order{entry, existing, done, scanned, std::nullopt, writable_changes_};
+  if (!Prepare(order)) return false;
   const Result<TargetFolder::Place> folder =
       folders_.OpenFolderOf(entry.Destname, MissingFolders::kCreate, entry.FileName);
-  Status failure = folder.status();
-  const auto copy = [&]() -> Result<RefusedAttributes> {
-    const Result<UniqueFd> in = OpenSource(entry, scanned);
-    if (!in) return in.failure();
-    return CopyOpenFileAt(*in, folder->fd, folder->name, existing, scanned, &clone_refusals_,
-                          modes_);
-  };
-  if (folder) {
-    Result<RefusedAttributes> copied = copy();
-    // A folder mirrored from a read-only one takes files once its owner may write to it again.
-    if (IsSystemError(copied.status(), EACCES) && folders_.MakeWritableFolderOf(entry.Destname)) {
-      copied = copy();
-    }
-    if (copied) NoteRefused(*copied, base_);
-    failure = copied.status();
+  if (!folder) return FinishCopy(order, folder.failure());
+  return FinishCopy(order, CopyInto(OpenSource(entry, scanned), folder->fd, folder->name, existing,
+                                    scanned, clone_refusals_));
+}
+
+void RunTarget::StartCopy(const Dateirec& entry, ExistingTarget existing, RunEventKind done,
+                          const std::optional<FileStat>& scanned) {
+  if (engine_.CopyThreads < 2) {
+    Copy(entry, existing, done, scanned);
+    return;
   }
+  if (!pool_) pool_ = std::make_unique<CopyPool>(engine_.CopyThreads);
+  auto order =
+      std::make_shared<CopyOrder>(entry, existing, done, scanned, std::nullopt, writable_changes_);
+  if (!Prepare(*order)) return;
+  const Result<TargetFolder::Place> folder =
+      folders_.OpenFolderOf(entry.Destname, MissingFolders::kCreate, entry.FileName);
+  if (!folder) {
+    FinishCopy(*order, folder.failure());
+    return;
+  }
+  std::shared_ptr<UniqueFd> folder_fd = PoolFolder(entry.Destname, *folder);
+  // The backup's own files are opened here, through the folders below the backup; live sources
+  // by their paths on the pool.
+  auto source = std::make_shared<Result<UniqueFd>>(Failure::System(EBADF));
+  if (sources_) *source = sources_->OpenFile(entry.FileName);
+  auto job = std::make_shared<CopyJob>();
+  job->work = [this, order, source, folder_fd, name = folder->name](CloneRefusals& refusals) {
+    if (!sources_) {
+      *source =
+          OpenSourceFile(order->entry.FileName, order->scanned ? Links::kFollow : Links::kNoFollow);
+    }
+    return CopyInto(*source, folder_fd->get(), name, order->existing, order->scanned, refusals);
+  };
+  job->finish = [this, order](const Result<RefusedAttributes>& copied) {
+    FinishCopy(*order, copied);
+  };
+  pool_->Submit(reinterpret_cast<uintptr_t>(folder_fd.get()), job);
+  engine_.HoldEvents(std::move(job), entry.Filelen, *pool_);
+}
+
+bool RunTarget::Prepare(CopyOrder& order) {
+  if (!versions_ || order.done != RunEventKind::kReplaced) return true;
+  order.kept = KeepVersion(order.entry.Destname);
+  return order.kept.has_value();
+}
+
+std::shared_ptr<UniqueFd> RunTarget::PoolFolder(const std::string& path,
+                                                const TargetFolder::Place& place) {
+  const std::string folder = path.substr(0, path.size() - place.name.size());
+  if (!pool_folder_ || folder != pool_folder_path_) {
+    pool_folder_ = std::make_shared<UniqueFd>(fcntl(place.fd, F_DUPFD_CLOEXEC, 0));
+    pool_folder_path_ = folder;
+  }
+  return pool_folder_;
+}
+
+Result<RefusedAttributes> RunTarget::CopyInto(const Result<UniqueFd>& source, int folder_fd,
+                                              const std::string& name, ExistingTarget existing,
+                                              const std::optional<FileStat>& scanned,
+                                              CloneRefusals& clone_refusals) const {
+  if (!source) return source.failure();
+  return CopyOpenFileAt(*source, folder_fd, name, existing, scanned, &clone_refusals, modes_);
+}
+
+bool RunTarget::FinishCopy(const CopyOrder& order, Result<RefusedAttributes> copied) {
+  const Dateirec& entry = order.entry;
+  // A folder mirrored from a read-only one takes files once its owner may write to it again,
+  // also when another copy made it so after this one was tried on the pool.
+  if (IsSystemError(copied.status(), EACCES)) {
+    const bool made_writable = folders_.MakeWritableFolderOf(entry.Destname);
+    if (made_writable) ++writable_changes_;
+    if (made_writable || writable_changes_ != order.writable_changes) {
+      const Result<TargetFolder::Place> folder =
+          folders_.OpenFolderOf(entry.Destname, MissingFolders::kLeave);
+      copied = folder ? CopyInto(OpenSource(entry, order.scanned), folder->fd, folder->name,
+                                 order.existing, order.scanned, clone_refusals_)
+                      : Result<RefusedAttributes>(folder.failure());
+    }
+  }
+  if (copied) NoteRefused(*copied, base_);
+  const Status failure = copied.status();
+  const bool moved = order.kept && order.kept->moved;
+  if (failure && moved) PutBack(entry.Destname, *order.kept);
+  if (failure && GivenUp()) return false;
   CountTargetFailure(failure);
-  const bool moved = kept && kept->moved;
   if (failure) {
-    if (moved) PutBack(entry.Destname, *kept);
     ReportError(entry.FileName, entry.Destname, failure);
     return false;
   }
-  if (moved) ReportKept(entry.Destname, *kept);
+  if (moved) ReportKept(entry.Destname, *order.kept);
   ++engine_.ResultCount;
-  engine_.Report({.kind = done,
+  engine_.Report({.kind = order.done,
                   .run = run_,
                   .path = entry.FileName,
                   .other = entry.Destname,

@@ -4,6 +4,7 @@
 // has had.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "core/platform/target_folder.h"
 #include "core/platform/time_granularity.h"
 #include "core/platform/version_folder.h"
+#include "core/runs/copy_pool.h"
 #include "core/runs/engine.h"
 #include "core/runs/versions.h"
 
@@ -71,16 +73,25 @@ class RunTarget {
     folders_.GuessFolderModes();
   }
 
+  // As Copy, for a caller that need not know at once whether the copy was made: with copy
+  // threads (Engine::CopyThreads, at least 2 processors' worth), the copy is made on the pool
+  // (copy_pool.h) and reported in the catalogue's order once it is done (Engine::HoldEvents);
+  // the version it replaces is kept first, and its folder made, here.
+  void StartCopy(const Dateirec& entry, ExistingTarget existing, RunEventKind done,
+                 const std::optional<FileStat>& scanned = std::nullopt);
+
   // Whether the run gives its copies their sources' owners: it may (MayGiveFilesAway), and the
   // target has not refused an owner yet.
   bool KeepsOwners() const { return MayGiveFilesAway() && noted_.owner == 0; }
 
   // Whether kTargetFailuresInARow steps in a row (copies, versions kept, attributes set) failed
   // because the target is read-only or full (EROFS, ENOSPC, EDQUOT), so that further files would
-  // only fail the same way. The last
-  // of them is followed by one kTargetGivenUp report with its reason.
+  // only fail the same way. The last of them is followed by one kTargetGivenUp report with its
+  // reason; a backup then stops its run as a Close would (AbortRun, unless a stop was asked for
+  // already: StoppedRun tells).
   static constexpr int kTargetFailuresInARow = 3;
   bool GivenUp() const { return target_failures_ >= kTargetFailuresInARow; }
+  bool StoppedRun() const { return stopped_run_; }
 
   // Gives the copy entry.Destname the permission bits `mode` (TargetFolder::SetMode): reported as
   // kAttributesSet, or as kError with its reason; a refusal is noted once per run as Copy notes
@@ -137,6 +148,32 @@ class RunTarget {
   void CountTargetFailure(const Status& failure);
   // Opens the source of `entry` as Copy says.
   Result<UniqueFd> OpenSource(const Dateirec& entry, const std::optional<FileStat>& scanned);
+  // Copies `source` (opened as OpenSource does) to `name` in the folder open at `folder_fd`.
+  Result<RefusedAttributes> CopyInto(const Result<UniqueFd>& source, int folder_fd,
+                                     const std::string& name, ExistingTarget existing,
+                                     const std::optional<FileStat>& scanned,
+                                     CloneRefusals& clone_refusals) const;
+  // A copy to be made: what Copy and StartCopy were given, and what was done before it.
+  struct CopyOrder {
+    Dateirec entry;
+    ExistingTarget existing;
+    RunEventKind done;
+    std::optional<FileStat> scanned;
+    std::optional<Kept> kept;   // the version kept of the file it replaces
+    uint64_t writable_changes;  // writable_changes_ when it was ordered
+  };
+  // Keeps the version of the file that `order` replaces, where versions are kept (KeepVersion);
+  // returns whether the copy may go on.
+  bool Prepare(CopyOrder& order);
+  // What Copy does once the copy of `order` was tried and came to `copied`: tries once more when
+  // its folder, mirrored from a read-only one, can be made writable, or was made so since it was
+  // ordered; puts a moved version back when the copy failed; notes refusals, counts the outcome
+  // towards GivenUp and reports it. A failure once the run has given up is not reported: the
+  // copy, made beside the run before it gave up, left nothing. Returns whether it was made.
+  bool FinishCopy(const CopyOrder& order, Result<RefusedAttributes> copied);
+  // The folder of `place` (the one OpenFolderOf opened for `path`), held for the copies of the
+  // pool: one descriptor of its own per folder, as the run's own may be closed meanwhile.
+  std::shared_ptr<UniqueFd> PoolFolder(const std::string& path, const TargetFolder::Place& place);
 
   Engine& engine_;
   RunKind run_;
@@ -149,7 +186,13 @@ class RunTarget {
   std::optional<RunVersions> versions_;  // with keeping_
   CloneRefusals clone_refusals_;
   SourceModes modes_ = SourceModes::kKept;
-  int target_failures_ = 0;  // copies in a row that failed on a read-only or full target
+  std::unique_ptr<CopyPool> pool_;  // with copy threads
+  std::string pool_folder_path_;    // the folder of the last copy handed to the pool
+  std::shared_ptr<UniqueFd> pool_folder_;
+  uint64_t writable_changes_ = 0;  // folders that MakeWritableFolderOf changed
+  int target_failures_ = 0;
+  bool stopped_run_ =
+      false;  // GivenUp set AbortRun  // copies in a row that failed on a read-only or full target
 };
 
 }  // namespace korvisto

@@ -104,6 +104,9 @@ std::string FormatLogLine(const RunEvent& raw, TDateTime now, const Locale& loca
     case RunEventKind::kTargetTraits:
       return "Target file system: " + event.path +
              (event.text.empty() ? " holds every name and attribute" : " (" + event.text + ")");
+    case RunEventKind::kCopyThreads:
+      return "Copies made on " + std::to_string(event.count) +
+             (event.count == 1 ? " thread" : " threads") + " (" + event.text + ")";
     case RunEventKind::kFolderNotFound:
       return "Folder not found: " + event.path;
     case RunEventKind::kFolderUnreadable:

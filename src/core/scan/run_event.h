@@ -20,6 +20,7 @@ enum class RunEventKind {
   kFilesFound,        // a mask was scanned: count = the catalogue's running count
   kTargetTraits,      // a command probed the backup's file system: path = the target folder,
                       // text = what it cannot hold (DescribeLimits), "" for nothing
+  kCopyThreads,       // a run makes its copies on count threads: text = why so many
   kFolderRefused,     // a job folder is no absolute path and was not scanned: path = the cell
   kFolderNotFound,    // the folder a scan starts from does not exist: path
   kFolderUnreadable,  // a folder could not be listed: path, reason
