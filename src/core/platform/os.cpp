@@ -33,6 +33,8 @@ int PosixOs::Fadvise(int fd, off_t offset, off_t length, int advice) {
 
 int PosixOs::Fsync(int fd) { return fsync(fd); }
 
+int PosixOs::StartWriteBack(int fd) { return sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE); }
+
 int PosixOs::Syncfs(int fd) { return syncfs(fd); }
 
 int PosixOs::Close(int fd) { return close(fd); }
@@ -125,6 +127,8 @@ ssize_t OsWrapper::Pread(int fd, void* buffer, size_t size, off_t offset) {
 ssize_t OsWrapper::Write(int fd, const void* data, size_t size) {
   return target_.Write(fd, data, size);
 }
+
+int OsWrapper::StartWriteBack(int fd) { return target_.StartWriteBack(fd); }
 
 int OsWrapper::Fadvise(int fd, off_t offset, off_t length, int advice) {
   return target_.Fadvise(fd, offset, length, advice);

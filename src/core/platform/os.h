@@ -34,6 +34,9 @@ class Os {
   // posix_fadvise(2): returns the error number itself, 0 on success.
   virtual int Fadvise(int fd, off_t offset, off_t length, int advice) = 0;
   virtual int Fsync(int fd) = 0;
+  // sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE): starts writing the file's dirty pages to
+  // the disk, without waiting.
+  virtual int StartWriteBack(int fd) = 0;
   virtual int Syncfs(int fd) = 0;
   virtual int Close(int fd) = 0;
   // ioctl(dest_fd, FICLONE, source_fd): shares the source's blocks with the destination.
@@ -88,6 +91,7 @@ class PosixOs : public Os {
   ssize_t Write(int fd, const void* data, size_t size) override;
   int Fadvise(int fd, off_t offset, off_t length, int advice) override;
   int Fsync(int fd) override;
+  int StartWriteBack(int fd) override;
   int Syncfs(int fd) override;
   int Close(int fd) override;
   int Ficlone(int dest_fd, int source_fd) override;
@@ -130,6 +134,7 @@ class OsWrapper : public Os {
   ssize_t Write(int fd, const void* data, size_t size) override;
   int Fadvise(int fd, off_t offset, off_t length, int advice) override;
   int Fsync(int fd) override;
+  int StartWriteBack(int fd) override;
   int Syncfs(int fd) override;
   int Close(int fd) override;
   int Ficlone(int dest_fd, int source_fd) override;
