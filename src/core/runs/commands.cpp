@@ -233,8 +233,10 @@ ThreadChoice ChooseThreads(const Engine& engine, const JobList& jobs) {
 void ChooseCopyThreads(Engine& engine, const JobList& jobs, RunKind run) {
   const ThreadChoice choice = ChooseThreads(engine, jobs);
   engine.CopyThreads = choice.threads;
-  engine.Report(
-      {.kind = RunEventKind::kCopyThreads, .run = run, .text = choice.why, .count = choice.threads});
+  engine.Report({.kind = RunEventKind::kCopyThreads,
+                 .run = run,
+                 .text = choice.why,
+                 .count = choice.threads});
 }
 
 std::string TargetBusyText(const std::string& folder, const std::optional<LockHolder>& holder,

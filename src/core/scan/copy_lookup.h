@@ -38,8 +38,7 @@ class CopyLookup {
   // Has `ahead` look at the copies' places of the files `names` of the walked folder `folder`
   // before they are looked up (StatAhead), by their stored paths. Safe to call from any thread:
   // it uses nothing that EnterFolder changes.
-  void LookAhead(StatAhead& ahead, const std::string& folder,
-                 std::vector<std::string> names) const;
+  void LookAhead(StatAhead& ahead, const std::string& folder, std::vector<std::string> names) const;
 
  private:
   NameRules names_;
