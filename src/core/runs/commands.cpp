@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -208,23 +209,34 @@ void ProbeBackupFolder(Engine& engine, const std::string& target, RunKind run) {
                  .text = DescribeLimits(engine.BackupTraits)});
 }
 
-void ChooseCopyThreads(Engine& engine, const JobList& jobs, RunKind run) {
+namespace {
+
+// How many threads a run of `jobs` reads and writes on (ChooseCopyThreads), and why.
+struct ThreadChoice {
+  int threads;
   std::string why;
-  int threads = engine.settings().Threads;
-  if (threads > 0) {
-    why = "as the settings say";
-  } else {
-    std::vector<std::string> folders = {jobs.Zielverzeichnis};
-    for (int row = 1; row < jobs.RowCount(); ++row)
-      folders.push_back(jobs.Cell(kFolderColumn, row));
-    // Reads and writes side by side make a turning disk seek between them.
-    const bool rotational = std::ranges::any_of(folders, OnRotationalDisk);
-    threads = rotational ? 1 : UsableProcessors();
-    why = rotational ? "a folder of the run lies on a rotational disk"
-                     : "the processors this process may use";
+};
+
+ThreadChoice ChooseThreads(const Engine& engine, const JobList& jobs) {
+  if (engine.settings().Threads > 0) return {engine.settings().Threads, "as the settings say"};
+  std::vector<std::string> folders = {jobs.Zielverzeichnis};
+  for (int row = 1; row < jobs.RowCount(); ++row) folders.push_back(jobs.Cell(kFolderColumn, row));
+  // Reads and writes side by side make a turning disk seek between them.
+  if (std::ranges::any_of(folders, OnRotationalDisk)) {
+    return {1, "a folder of the run lies on a rotational disk"};
   }
-  engine.CopyThreads = threads;
-  engine.Report({.kind = RunEventKind::kCopyThreads, .run = run, .text = why, .count = threads});
+  return {UsableProcessors(), "the processors this process may use"};
+}
+
+}  // namespace
+
+void ChooseCopyThreads(Engine& engine, const JobList& jobs, RunKind run) {
+  const ThreadChoice choice = ChooseThreads(engine, jobs);
+  engine.CopyThreads = choice.threads;
+  engine.Report({.kind = RunEventKind::kCopyThreads,
+                 .run = run,
+                 .text = choice.why,
+                 .count = choice.threads});
 }
 
 std::string TargetBusyText(const std::string& folder, const std::optional<LockHolder>& holder,
@@ -372,6 +384,8 @@ CommandOutcome CompareCommand(Engine& engine, JobList& jobs) {
     return *problem;
   }
   ProbeBackupFolder(engine, jobs.Zielverzeichnis, RunKind::kCompare);
+  // The content check reads on as many threads as a backup of the same jobs copies on.
+  engine.CopyThreads = ChooseThreads(engine, jobs).threads;
   host.SetCaption("Search for Files for Compare");
   engine.AbortRun = false;
   host.StopTimer();

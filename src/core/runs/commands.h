@@ -155,7 +155,8 @@ CommandOutcome SelectiveRestoreCommand(
 // with CompareProgress, runs RunCompare and shows "%d Files gave Errors". The scan, as the
 // backup's, leaves out the names that the target cannot store (kNameNotStored, an error): of two
 // source names that differ only in case on a target that does not tell them apart, only the one
-// that the backup stores is compared with its copy.
+// that the backup stores is compared with its copy. It sets engine.CopyThreads as
+// ChooseCopyThreads would for a backup, without telling it: the content check reads on as many.
 CommandOutcome CompareCommand(Engine& engine, JobList& jobs);
 
 // Shown the catalogue indices of the backup files that a clean will delete (in catalogue order)

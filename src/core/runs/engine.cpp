@@ -96,7 +96,7 @@ Result<bool> Engine::SameContent(const Dateirec& entry) const {
   }
   if (!prefetch_) {
     prefetch_ = std::make_unique<ContentPrefetch>(FileList, FileCount, FileIndex,
-                                                  ContentLookahead{}, BackupNames);
+                                                  ContentLookahead{}, BackupNames, CopyThreads);
   }
   return prefetch_->SameContent(FileIndex, entry);
 }

@@ -68,7 +68,8 @@ class Engine {
   // folder as BackupNames.StoredPath says. Maps nothing until a command probed the backup.
   StoredTree BackupNames;
   // How many threads make a run's copies beside it (RunTarget::StartCopy, copy_pool.h); below 2,
-  // the run's own thread makes them. Set by the commands (CopyThreadsFor).
+  // the run's own thread makes them. The content check digests ahead on as many (SameContent).
+  // Set by the commands (ChooseCopyThreads; a compare as its backup would).
   int CopyThreads = 0;
   std::vector<std::string> ExcludedFolders;
   RunLog RunMessages;
@@ -139,8 +140,8 @@ class Engine {
   // The content check of `entry`, the entry at FileIndex: exactly what
   // SameContent(entry.FileName, entry.Destname) yields or fails with (content_hash.h), each file
   // below the backup read at its stored path (BackupNames). Within
-  // RunCatalogue, the first check of a run starts a ContentPrefetch at FileIndex, which then
-  // digests the sources of the coming entries ahead on a second thread until the loop ends.
+  // RunCatalogue, the first check of a run starts a ContentPrefetch at FileIndex with CopyThreads
+  // threads, which then digests the files of the coming entries ahead until the loop ends.
   Result<bool> SameContent(const Dateirec& entry) const;
 
  private:

@@ -47,9 +47,15 @@ Result<std::string> HashFile(const std::string& path, const std::atomic<bool>* s
   return result;
 }
 
-Result<int64_t> ContentCheckLength(const std::string& second) {
-  const Result<std::optional<FileStat>> stat = StatEntryTelling(second, Links::kNoFollow);
+Result<std::optional<FileStat>> ContentCheckEntry(const std::string& second) {
+  Result<std::optional<FileStat>> stat = StatEntryTelling(second, Links::kNoFollow);
   if (!stat) return Failure::System(stat.failure().error, second);
+  return stat;
+}
+
+Result<int64_t> ContentCheckLength(const std::string& second) {
+  const Result<std::optional<FileStat>> stat = ContentCheckEntry(second);
+  if (!stat) return stat.failure();
   return *stat ? (*stat)->size : int64_t{0};
 }
 

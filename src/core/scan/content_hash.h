@@ -3,9 +3,11 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "core/platform/failure.h"
+#include "core/platform/file_system.h"
 
 namespace korvisto {
 
@@ -14,6 +16,10 @@ namespace korvisto {
 // when it cannot be opened or read (a failing digest call as EIO). When `stop` is given and
 // becomes true while the file is read, gives up before the next block and fails with kStopped.
 Result<std::string> HashFile(const std::string& path, const std::atomic<bool>* stop = nullptr);
+
+// The entry at `second` as the content check looks at it (a link is not followed): nullopt when
+// nothing is there. Fails as ContentCheckLength fails.
+Result<std::optional<FileStat>> ContentCheckEntry(const std::string& second);
 
 // The length of `second` that decides whether the content check reads two files (a link is not
 // followed): 0 when nothing is there. Fails, naming the file, when it cannot be looked at (a
@@ -24,8 +30,8 @@ Result<int64_t> ContentCheckLength(const std::string& second);
 // Whether the two files count as having the same content: true at once, without reading
 // either, when `second` is 4 bytes or shorter (or missing; ContentCheckLength); otherwise whether
 // the digests of `first` and `second` are equal. Fails as ContentCheckLength and HashFile fail,
-// for `first` before `second`. The runs check through Engine::SameContent, which digests the two
-// files on two threads (content_prefetch.h).
+// for `first` before `second`. The runs check through Engine::SameContent, which digests the
+// files ahead on threads of their own (content_prefetch.h).
 Result<bool> SameContent(const std::string& first, const std::string& second);
 
 }  // namespace korvisto

@@ -7,32 +7,48 @@
 #include "core/scan/content_hash.h"
 
 namespace korvisto {
+namespace {
+
+// Whether `a` and `b` are the same entry, unchanged: a copy replaced or rewritten since it was
+// digested differs in its inode, size or time.
+bool SameEntry(const FileStat& a, const FileStat& b) {
+  return a.kind == b.kind && a.size == b.size && a.mtime.tv_sec == b.mtime.tv_sec &&
+         a.mtime.tv_nsec == b.mtime.tv_nsec && a.device == b.device && a.inode == b.inode;
+}
+
+}  // namespace
 
 ContentPrefetch::ContentPrefetch(const Catalogue& list, int32_t count, int32_t first,
-                                 ContentLookahead lookahead, StoredTree backup)
+                                 ContentLookahead lookahead, StoredTree backup, int threads)
     : list_(list),
       count_(count),
       lookahead_(lookahead),
       backup_(std::move(backup)),
+      copies_ahead_(threads >= 2),
       next_(first),
-      passed_(first),
-      helper_([this] { Run(); }) {}
+      passed_(first) {
+  helpers_.resize(static_cast<size_t>(std::max(threads, 1)));
+  for (std::unique_ptr<Helper>& helper : helpers_) helper = std::make_unique<Helper>();
+  for (const std::unique_ptr<Helper>& helper : helpers_) {
+    helper->thread = std::thread([this, &own = *helper] { Run(own); });
+  }
+}
 
 ContentPrefetch::~ContentPrefetch() {
   {
     const std::lock_guard lock(mutex_);
     ending_ = true;
-    stop_digest_ = true;
+    for (const std::unique_ptr<Helper>& helper : helpers_) helper->stop_digest = true;
   }
   changed_.notify_all();
-  helper_.join();
+  for (const std::unique_ptr<Helper>& helper : helpers_) helper->thread.join();
 }
 
-void ContentPrefetch::Run() {
-  for (int32_t index = NextEntry(); index >= 0; index = NextEntry()) {
-    Slot slot = Look(index);
+void ContentPrefetch::Run(Helper& helper) {
+  for (int32_t index = NextEntry(helper); index >= 0; index = NextEntry(helper)) {
+    Slot slot = Look(index, helper.stop_digest);
     const std::lock_guard lock(mutex_);
-    looking_at_ = -1;
+    helper.looking_at = -1;
     // A digest that was stopped belongs to an entry passed, or the end: it is never kept.
     if (ending_ || index < passed_) continue;
     if (slot.digest) slot_bytes_ += slot.length;
@@ -41,35 +57,41 @@ void ContentPrefetch::Run() {
   }
 }
 
-int32_t ContentPrefetch::NextEntry() {
+int32_t ContentPrefetch::NextEntry(Helper& helper) {
   std::unique_lock lock(mutex_);
   changed_.wait(lock, [this] {
     if (ending_) return true;
     next_ = std::max(next_, passed_);
     if (next_ >= count_) return false;
-    // The entry that a check waits for is always looked at: nothing is held before it then.
-    return slots_.empty() ||
+    // The entry that a check waits for is always taken: nothing is held or looked at after it.
+    return next_ == passed_ ||
            (next_ - passed_ < lookahead_.entries && slot_bytes_ < lookahead_.bytes);
   });
   if (ending_) return -1;
-  looking_at_ = next_;
-  stop_digest_ = false;
+  helper.looking_at = next_;
+  helper.stop_digest = false;
   return next_++;
 }
 
-ContentPrefetch::Slot ContentPrefetch::Look(int32_t index) {
+ContentPrefetch::Slot ContentPrefetch::Look(int32_t index, const std::atomic<bool>& stop) const {
   Slot slot;
   const Dateirec entry = list_[static_cast<size_t>(index)];
   slot.file_name = entry.FileName;
   slot.dest_name = entry.Destname;
   slot.length = entry.Filelen;
   std::string scratch;
-  if (const Result<int64_t> length =
-          ContentCheckLength(backup_.StoredPath(entry.Destname, scratch));
-      !length || *length <= 4) {
-    return slot;
+  const std::string& copy = backup_.StoredPath(entry.Destname, scratch);
+  const Result<std::optional<FileStat>> found = ContentCheckEntry(copy);
+  if (!found || !*found || (*found)->size <= 4) return slot;
+  std::string source_scratch;
+  slot.digest = HashFile(backup_.StoredPath(entry.FileName, source_scratch), &stop);
+  // Where the source fails, the check fails with it, whatever the copy holds.
+  if (copies_ahead_ && *slot.digest) {
+    // As looked at before it is read: a copy replaced or rewritten since is one that the check
+    // finds changed.
+    slot.copy = **found;
+    slot.copy_digest = HashFile(copy, &stop);
   }
-  slot.digest = HashFile(backup_.StoredPath(entry.FileName, scratch), &stop_digest_);
   return slot;
 }
 
@@ -80,15 +102,24 @@ void ContentPrefetch::PassTo(int32_t index) {
   }
   slots_.erase(slots_.begin(), it);
   passed_ = index;
-  if (looking_at_ >= 0 && looking_at_ < index) stop_digest_ = true;
+  for (const std::unique_ptr<Helper>& helper : helpers_) {
+    if (helper->looking_at >= 0 && helper->looking_at < index) helper->stop_digest = true;
+  }
+}
+
+Result<std::string> ContentPrefetch::CopyDigest(const std::optional<Slot>& slot,
+                                                const std::string& path,
+                                                const FileStat& now) const {
+  if (slot && slot->copy_digest && SameEntry(slot->copy, now)) return *slot->copy_digest;
+  return HashFile(path);
 }
 
 Result<bool> ContentPrefetch::SameContent(int32_t index, const Dateirec& entry) {
   std::string scratch;
   const std::string& copy = backup_.StoredPath(entry.Destname, scratch);
-  const Result<int64_t> length = ContentCheckLength(copy);
-  if (!length) return length.failure();
-  if (*length <= 4) return true;
+  const Result<std::optional<FileStat>> found = ContentCheckEntry(copy);
+  if (!found) return found.failure();
+  if (!*found || (*found)->size <= 4) return true;
   bool expected = false;
   {
     const std::lock_guard lock(mutex_);
@@ -97,7 +128,8 @@ Result<bool> ContentPrefetch::SameContent(int32_t index, const Dateirec& entry) 
   }
   changed_.notify_all();
 
-  const Result<std::string> copy_digest = HashFile(copy);
+  std::optional<Result<std::string>> copy_digest;
+  if (!copies_ahead_) copy_digest = HashFile(copy);
 
   std::optional<Slot> slot;
   if (expected) {
@@ -107,15 +139,18 @@ Result<bool> ContentPrefetch::SameContent(int32_t index, const Dateirec& entry) 
     PassTo(index + 1);
   }
   changed_.notify_all();
+  if (slot && (slot->file_name != entry.FileName || slot->dest_name != entry.Destname)) {
+    slot.reset();
+  }
 
   std::string source_scratch;
   const Result<std::string> source_digest =
-      slot && slot->digest && slot->file_name == entry.FileName && slot->dest_name == entry.Destname
-          ? std::move(*slot->digest)
-          : HashFile(backup_.StoredPath(entry.FileName, source_scratch));
+      slot && slot->digest ? std::move(*slot->digest)
+                           : HashFile(backup_.StoredPath(entry.FileName, source_scratch));
   if (!source_digest) return source_digest.failure();
-  if (!copy_digest) return copy_digest.failure();
-  return *source_digest == *copy_digest;
+  if (!copy_digest) copy_digest = CopyDigest(slot, copy, **found);
+  if (!*copy_digest) return copy_digest->failure();
+  return *source_digest == **copy_digest;
 }
 
 }  // namespace korvisto

@@ -8,6 +8,7 @@ namespace korvisto {
 
 CopyLookup::CopyLookup(std::string base, Place place, NameRules names)
     : names_(std::move(names)),
+      stored_(base, names_),
       folders_(std::move(base), LinksBelowBase::kRefuse, names_),
       place_(std::move(place)) {}
 
@@ -24,6 +25,15 @@ std::optional<FileStat> CopyLookup::Look(const std::string& name) const {
   // Only a source's identity is kept with the scan's facts.
   if (copy) copy->device = copy->inode = 0;
   return copy;
+}
+
+void CopyLookup::LookAhead(StatAhead& ahead, const std::string& folder,
+                           std::vector<std::string> names) const {
+  for (std::string& name : names) {
+    if (NeedsStoredName(name, names_)) name = StoredName(name, names_);
+  }
+  std::string scratch;
+  ahead.Entries(stored_.StoredPath(place_(folder), scratch), std::move(names));
 }
 
 }  // namespace korvisto

@@ -4,8 +4,11 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "core/base/stored_names.h"
 #include "core/platform/file_system.h"
+#include "core/platform/stat_ahead.h"
 #include "core/platform/target_folder.h"
 
 namespace korvisto {
@@ -32,8 +35,14 @@ class CopyLookup {
   // copies' folder could not be opened.
   std::optional<FileStat> Look(const std::string& name) const;
 
+  // Has `ahead` look at the copies' places of the files `names` of the walked folder `folder`
+  // before they are looked up (StatAhead), by their stored paths. Safe to call from any thread:
+  // it uses nothing that EnterFolder changes.
+  void LookAhead(StatAhead& ahead, const std::string& folder, std::vector<std::string> names) const;
+
  private:
   NameRules names_;
+  StoredTree stored_;
   TargetFolder folders_;
   Place place_;
   int fd_ = -1;  // held by folders_

@@ -1,6 +1,8 @@
 #include "core/scan/walk_ahead.h"
 
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "core/platform/clock.h"
 
@@ -8,9 +10,11 @@ namespace korvisto {
 
 WalkAhead::WalkAhead(const std::string& folder, const std::string& mask, const WalkRules& rules,
                      int32_t pause_ms)
-    : walk_(
+    : rules_(rules),
+      walk_(
           folder, mask, rules,
           pause_ms < 1 ? std::function<void()>() : [pause_ms] { SleepMs(pause_ms); }),
+      stat_ahead_(pause_ms < 1 ? std::make_unique<StatAhead>() : nullptr),
       thread_([this] { Run(); }) {}
 
 WalkAhead::~WalkAhead() {
@@ -27,6 +31,7 @@ void WalkAhead::Run() {
     for (;;) {
       WalkStep step;
       const bool more = walk_.Next(step);
+      if (more && stat_ahead_) LookAhead(step);
       std::unique_lock lock(mutex_);
       if (!more) {
         through_ = true;
@@ -44,6 +49,18 @@ void WalkAhead::Run() {
     through_ = true;
   }
   changed_.notify_all();
+}
+
+void WalkAhead::LookAhead(const WalkStep& step) {
+  if (step.path.empty()) return;
+  std::string scratch;
+  stat_ahead_->Subfolders(rules_.stored != nullptr ? rules_.stored->StoredPath(step.path, scratch)
+                                                   : step.path);
+  if (rules_.copies == nullptr) return;
+  std::vector<std::string> names;
+  names.reserve(step.files.size());
+  for (const SearchRec& file : step.files) names.push_back(file.Name);
+  rules_.copies->LookAhead(*stat_ahead_, step.path, std::move(names));
 }
 
 bool WalkAhead::Next(WalkStep& step, const std::function<void()>& waiting) {

@@ -8,10 +8,12 @@
 #include <deque>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 
+#include "core/platform/stat_ahead.h"
 #include "core/scan/folder_walk.h"
 #include "core/scan/walk_rules.h"
 
@@ -19,8 +21,11 @@ namespace korvisto {
 
 // Runs a FolderWalk of `folder` on a thread of its own, listing and looking up up to kLookahead
 // folders ahead of the caller, and hands its steps over in the walk's own order: the caller sees
-// exactly what the walk run on its own thread would give. Neither WalkRules::copies nor the
-// callbacks of the rules are used by it.
+// exactly what the walk run on its own thread would give. The callbacks of the rules are not used
+// by it. Without a pause, it has a StatAhead look at the entries of the folders in each folder
+// it lists, before the walk lists them, and at the copies' places of each folder's files
+// (WalkRules::copies, CopyLookup::LookAhead), before the caller looks at them: so that on a cold
+// cache, the device has several requests in flight.
 class WalkAhead {
  public:
   static constexpr size_t kLookahead = 512;
@@ -44,8 +49,11 @@ class WalkAhead {
 
  private:
   void Run();
+  void LookAhead(const WalkStep& step);
 
+  const WalkRules& rules_;
   FolderWalk walk_;
+  std::unique_ptr<StatAhead> stat_ahead_;  // none with a pause, which is there to ease the load
   std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<WalkStep> ready_;  // guarded by mutex_, as are the three below

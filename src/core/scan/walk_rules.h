@@ -53,7 +53,8 @@ struct WalkRules {
   // nothing.
   bool one_name_per_case = false;
   // When set, the copy of each file found is looked at once the file's folder is listed, before
-  // its files are handed on (SearchRec::Facts). Used by the caller's thread alone.
+  // its files are handed on (SearchRec::Facts). Used by the caller's thread alone, but for
+  // CopyLookup::LookAhead, which the thread that walks ahead calls (walk_ahead.h).
   CopyLookup* copies = nullptr;
   // When set (a scan of the backup), the walked folder lies below stored->base(), whose names
   // are stored so (stored_names.h): the walk opens each folder at its stored path and hands on
