@@ -218,6 +218,8 @@ struct ThreadChoice {
 };
 
 ThreadChoice ChooseThreads(const Engine& engine, const JobList& jobs) {
+  // A pause after each file is there to leave the disk to others: files go one at a time.
+  if (engine.settings().Sekunden > 0) return {1, "a pause after each file is set"};
   if (engine.settings().Threads > 0) return {engine.settings().Threads, "as the settings say"};
   std::vector<std::string> folders = {jobs.Zielverzeichnis};
   for (int row = 1; row < jobs.RowCount(); ++row) folders.push_back(jobs.Cell(kFolderColumn, row));

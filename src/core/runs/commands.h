@@ -74,8 +74,9 @@ std::optional<CommandOutcome> TakeRunLock(const Engine& engine, const std::strin
 void ProbeBackupFolder(Engine& engine, const std::string& target, RunKind run);
 
 // Sets engine.CopyThreads for a backup or restore (`run`) of `jobs` and tells it (kCopyThreads):
-// the settings' Threads when not 0; else 1 where the target folder or a job folder lies on a
-// rotational disk (OnRotationalDisk), else the processors the process may use.
+// 1 with a pause after each file (the settings' Sekunden), which copies one file at a time;
+// else the settings' Threads when not 0; else 1 where the target folder or a job folder lies on
+// a rotational disk (OnRotationalDisk), else the processors the process may use.
 void ChooseCopyThreads(Engine& engine, const JobList& jobs, RunKind run);
 
 // Every command first refuses a blank target folder (host.ShowError, kRefused) and judges the
