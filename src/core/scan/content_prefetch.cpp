@@ -24,10 +24,10 @@ ContentPrefetch::ContentPrefetch(const Catalogue& list, int32_t count, int32_t f
       count_(count),
       lookahead_(lookahead),
       backup_(std::move(backup)),
-      copies_ahead_(threads >= 2),
+      copies_ahead_(threads >= 3),
       next_(first),
       passed_(first) {
-  helpers_.resize(static_cast<size_t>(std::max(threads, 1)));
+  helpers_.resize(static_cast<size_t>(copies_ahead_ ? threads : 1));
   for (std::unique_ptr<Helper>& helper : helpers_) helper = std::make_unique<Helper>();
   for (const std::unique_ptr<Helper>& helper : helpers_) {
     helper->thread = std::thread([this, &own = *helper] { Run(own); });
@@ -40,7 +40,8 @@ ContentPrefetch::~ContentPrefetch() {
     ending_ = true;
     for (const std::unique_ptr<Helper>& helper : helpers_) helper->stop_digest = true;
   }
-  changed_.notify_all();
+  room_.notify_all();
+  ready_.notify_all();
   for (const std::unique_ptr<Helper>& helper : helpers_) helper->thread.join();
 }
 
@@ -53,13 +54,13 @@ void ContentPrefetch::Run(Helper& helper) {
     if (ending_ || index < passed_) continue;
     if (slot.digest) slot_bytes_ += slot.length;
     slots_.emplace(index, std::move(slot));
-    changed_.notify_all();
+    ready_.notify_one();
   }
 }
 
 int32_t ContentPrefetch::NextEntry(Helper& helper) {
   std::unique_lock lock(mutex_);
-  changed_.wait(lock, [this] {
+  room_.wait(lock, [this] {
     if (ending_) return true;
     next_ = std::max(next_, passed_);
     if (next_ >= count_) return false;
@@ -121,24 +122,31 @@ Result<bool> ContentPrefetch::SameContent(int32_t index, const Dateirec& entry) 
   if (!found) return found.failure();
   if (!*found || (*found)->size <= 4) return true;
   bool expected = false;
+  bool passed_some = false;
   {
     const std::lock_guard lock(mutex_);
     expected = index >= passed_ && index < count_;
+    passed_some = expected && index > passed_;
     if (expected) PassTo(index);
   }
-  changed_.notify_all();
+  // Checks of the entries one after another pass nothing here; entries left out make room.
+  if (passed_some) room_.notify_all();
 
   std::optional<Result<std::string>> copy_digest;
   if (!copies_ahead_) copy_digest = HashFile(copy);
 
   std::optional<Slot> slot;
+  bool room = false;
   if (expected) {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return slots_.contains(index); });
+    ready_.wait(lock, [&] { return slots_.contains(index); });
     slot = std::move(slots_.at(index));
     PassTo(index + 1);
+    // Helpers that wait for room are woken once a quarter of the lookahead is free, all at once,
+    // not one for each entry checked.
+    room = next_ - passed_ <= lookahead_.entries - lookahead_.entries / 4;
   }
-  changed_.notify_all();
+  if (room) room_.notify_all();
   if (slot && (slot->file_name != entry.FileName || slot->dest_name != entry.Destname)) {
     slot.reset();
   }

@@ -32,12 +32,13 @@ struct ContentLookahead {
 class ContentPrefetch {
  public:
   // Starts the helpers at entry `first` of the entries 0 to `count` - 1 of `list`, which must not
-  // change while this object lives: one helper that digests sources when `threads` is below 2,
-  // else `threads` helpers that digest sources and copies. The helpers take the entries in order,
-  // each the next one not taken. For each, a helper looks at the copy (Destname;
-  // ContentCheckEntry) and, when it is above 4 bytes, digests the source (FileName), and with
-  // copies digested ahead the copy after it, keeping the digests or the failures for the check.
-  // An entry that needs no digest after all costs its files' reading ahead and nothing else.
+  // change while this object lives: one helper that digests sources when `threads` is below 3
+  // (two threads, the run's and the helper, then keep two processors busy, as more helpers would
+  // only take turns on them), else `threads` helpers that digest sources and copies. The helpers
+  // take the entries in order, each the next one not taken. For each, a helper looks at the copy
+  // (Destname; ContentCheckEntry) and, when it is above 4 bytes, digests the source (FileName), and
+  // with copies digested ahead the copy after it, keeping the digests or the failures for the
+  // check. An entry that needs no digest after all costs its files' reading ahead and nothing else.
   // Files below backup.base() are read at their stored paths (StoredTree::StoredPath).
   ContentPrefetch(const Catalogue& list, int32_t count, int32_t first,
                   ContentLookahead lookahead = {}, StoredTree backup = {}, int threads = 1);
@@ -105,9 +106,13 @@ class ContentPrefetch {
   const bool copies_ahead_;
 
   std::mutex mutex_;
-  std::condition_variable changed_;
-  int32_t next_;    // the entry the helpers look at next
-  int32_t passed_;  // entries below it will not be checked
+  // Each waiter waits on its own: a helper's digest wakes the check, a check's pass wakes
+  // helpers, and neither wakes every thread, which with many helpers would cost more than the
+  // digests of small files.
+  std::condition_variable room_;   // an entry may be taken (helpers wait)
+  std::condition_variable ready_;  // a digest is kept (the check waits)
+  int32_t next_;                   // the entry the helpers look at next
+  int32_t passed_;                 // entries below it will not be checked
   std::map<int32_t, Slot> slots_;
   int64_t slot_bytes_ = 0;  // lengths of the digested sources in slots_
   bool ending_ = false;
