@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -200,21 +201,30 @@ TEST_F(DirScanTest, TargetFolderIsPassedOverAndNamedOnce) {
       << reports[0].path;
 }
 
-// A scan of the backup never goes through a link: each one is named, and what it leads to is
-// not read.
-TEST_F(DirScanTest, WithoutFollowingLinksEachLinkIsReported) {
+// A scan of the backup never goes through a link: each one is an entry of its own, looked at
+// itself, and what it leads to is not read.
+TEST_F(DirScanTest, WithoutFollowingLinksEachLinkIsAnEntryOfItsOwn) {
   WriteFile(dir_ / "outside/secret.txt", "");
   WriteFile(dir_ / "data/a.txt", "");
   Symlink(dir_ / "outside", dir_ / "data/folder-link");
   Symlink(dir_ / "outside/secret.txt", dir_ / "data/file-link.txt");
-  std::vector<std::string> reported;
-  const WalkRules rules{
-      .links = Links::kNoFollow, .passed_over = {}, .report = [&](const RunEvent& event) {
-        EXPECT_EQ(event.kind, RunEventKind::kLinkPassedOver);
-        reported.push_back(event.path);
-      }};
-  EXPECT_EQ(Scan("*", 0, rules, dir_ / "data"), std::vector<std::string>{"data/a.txt"});
-  EXPECT_EQ(Sorted(reported),
+  std::vector<std::string> links;
+  ScanTree(dir_ / "data", "*", 0, host_,
+           [&](const std::string& path, const SearchRec& rec) {
+             if (rec.Kind == EntryKind::kLink) {
+               links.push_back(path + rec.Name);
+               // Looked at itself: the length is its text's.
+               EXPECT_EQ(rec.Size,
+                         static_cast<int64_t>(
+                             std::filesystem::read_symlink(path + rec.Name).string().size()))
+                   << rec.Name;
+             }
+             return true;
+           },
+           {.links = Links::kNoFollow, .passed_over = {}, .report = [](const RunEvent& event) {
+              ADD_FAILURE() << FormatLogLine(event, 0, Locale{});
+            }});
+  EXPECT_EQ(Sorted(links),
             (std::vector<std::string>{dir_ / "data/file-link.txt", dir_ / "data/folder-link"}));
 }
 
