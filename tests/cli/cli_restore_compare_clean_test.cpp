@@ -156,12 +156,12 @@ TEST_F(CliRunsTest, PreviewsSayWhatTheRunDoesAndExitAsItWould) {
        },
        0,
        copy_of("src/a.txt") + " → " + root() + "3" + dir_ / "src/a.txt"},
-      {"restore past a link in the backup",
+      {"restore a link in the backup as a link",
        "restore",
        {"--to", root() + "2"},
        [&] { fs::create_symlink("/etc/hostname", copy_of("src/link")); },
        0,
-       "Link in the backup passed over: " + copy_of("src/link")},
+       copy_of("src/link") + " → " + root() + "2" + dir_ / "src/link"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -177,6 +177,7 @@ TEST_F(CliRunsTest, PreviewsSayWhatTheRunDoesAndExitAsItWould) {
     EXPECT_NE((run.out + run.err).find(c.line), std::string::npos) << run.out << run.err;
   }
   EXPECT_TRUE(fs::is_empty(root() + "-real"));
+  EXPECT_EQ(fs::read_symlink(root() + "2" + dir_ / "src/link").string(), "/etc/hostname");
   EXPECT_EQ(ReadFile(root() + "3-real" + dir_ / "src/a.txt"), "alpha");
 }
 

@@ -45,7 +45,7 @@ class CliSourceWalkTest : public testing::CliTreeTest {
 };
 
 // A link to one of the job folder's own folders, in either listing order, leaves that folder
-// at its own path in the backup, where restore-folder finds it.
+// at its own path in the backup, where restore-folder finds it, and stays a link beside it.
 TEST_F(CliSourceWalkTest, EveryRealFolderIsBackedUpAtItsOwnPath) {
   for (const bool link_first : {true, false}) {
     SCOPED_TRACE(link_first ? "link made first" : "link made last");
@@ -63,11 +63,9 @@ TEST_F(CliSourceWalkTest, EveryRealFolderIsBackedUpAtItsOwnPath) {
     const CliResult backup = Run("backup", {"--yes"});
     EXPECT_EQ(backup.status, 0) << backup.out << backup.err;
     EXPECT_EQ(ReadFile(copy_of("src/Documents/letter.odt")), "dear anna");
-    EXPECT_FALSE(fs::exists(copy_of("src/Docs")));
-    EXPECT_NE(backup.out.find("Link passed over, its folder is backed up at its own path: " +
-                              dir_ / "src/Docs → "),
-              std::string::npos)
-        << backup.out;
+    EXPECT_TRUE(fs::is_symlink(copy_of("src/Docs")));
+    EXPECT_EQ(fs::read_symlink(copy_of("src/Docs")).string(), "Documents");
+    EXPECT_EQ(backup.out.find("Link passed over"), std::string::npos) << backup.out;
 
     const std::string root = dir_ / (link_first ? "restored1" : "restored2");
     MakeDirs(root);

@@ -205,30 +205,30 @@ TEST_F(CleanRunTest, APreviewReportsTheSourcesThatCannotBeLookedAtAsTheRunDoes) 
   }
 }
 
-// A backup that the program made holds no links: the scan passes over each one with a line, so
-// nothing they lead to is ever taken for part of the backup, whatever the sources.
-TEST_F(CleanRunTest, LinksInTheBackupArePassedOverAndNothingOutsideIsDeleted) {
+// A link in the backup is the copy of a source link: it is deleted itself, never followed, once
+// no entry stands at its source place, so nothing it leads to is ever taken for the backup's.
+TEST_F(CleanRunTest, LinksInTheBackupAreCleanedAsFilesAndNothingOutsideIsDeleted) {
   WriteFile(dir_ / "outside/file.txt", "outside");
   WriteFile(dir_ / "outside/folder/inner.txt", "outside too");
   WriteFile(bak("real.txt"), "backup");  // its source is gone
   MakeDirs(bak("sub"));
   fs::create_symlink(dir_ / "outside/file.txt", bak("sub/file.txt"));
   fs::create_symlink(dir_ / "outside/folder", bak("folder"));
+  fs::create_symlink("nowhere", bak("kept"));
   MakeDirs(dir_ / "src");
+  fs::create_symlink("elsewhere", dir_ / "src/kept");  // a source link, whatever its text
   ScanBackup();
-  const std::vector<std::string> lines = LinesAfter(0);
-  for (const char* link : {"sub/file.txt", "folder"}) {
-    EXPECT_EQ(std::ranges::count(lines, "Link in the backup passed over: " + bak(link)), 1) << link;
-  }
-  ASSERT_EQ(engine_.FileCount, 1);
-  EXPECT_EQ(engine_.FileList[0].FileName, bak("real.txt"));
+  ASSERT_EQ(engine_.FileCount, 4);
 
   RunClean(engine_, 0);
   EXPECT_FALSE(Present(bak("real.txt")));
-  EXPECT_TRUE(fs::is_symlink(bak("sub/file.txt")));
-  EXPECT_TRUE(fs::is_symlink(bak("folder")));
+  // The copies of gone links are deleted themselves, never what they lead to.
+  EXPECT_FALSE(fs::is_symlink(bak("sub/file.txt")));
+  EXPECT_FALSE(fs::is_symlink(bak("folder")));
+  EXPECT_TRUE(fs::is_symlink(bak("kept")));
   EXPECT_EQ(ReadFile(dir_ / "outside/file.txt"), "outside");
   EXPECT_EQ(ReadFile(dir_ / "outside/folder/inner.txt"), "outside too");
+  EXPECT_EQ(engine_.ResultCount, 3);
   EXPECT_EQ(engine_.Tally.errors, 0);
 }
 

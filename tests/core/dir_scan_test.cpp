@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -200,22 +202,69 @@ TEST_F(DirScanTest, TargetFolderIsPassedOverAndNamedOnce) {
       << reports[0].path;
 }
 
-// A scan of the backup never goes through a link: each one is named, and what it leads to is
-// not read.
-TEST_F(DirScanTest, WithoutFollowingLinksEachLinkIsReported) {
+// A scan of the backup never goes through a link: each one is an entry of its own, looked at
+// itself, and what it leads to is not read.
+TEST_F(DirScanTest, WithoutFollowingLinksEachLinkIsAnEntryOfItsOwn) {
   WriteFile(dir_ / "outside/secret.txt", "");
   WriteFile(dir_ / "data/a.txt", "");
   Symlink(dir_ / "outside", dir_ / "data/folder-link");
   Symlink(dir_ / "outside/secret.txt", dir_ / "data/file-link.txt");
-  std::vector<std::string> reported;
-  const WalkRules rules{
-      .links = Links::kNoFollow, .passed_over = {}, .report = [&](const RunEvent& event) {
-        EXPECT_EQ(event.kind, RunEventKind::kLinkPassedOver);
-        reported.push_back(event.path);
-      }};
-  EXPECT_EQ(Scan("*", 0, rules, dir_ / "data"), std::vector<std::string>{"data/a.txt"});
-  EXPECT_EQ(Sorted(reported),
+  std::vector<std::string> links;
+  ScanTree(dir_ / "data", "*", 0, host_,
+           [&](const std::string& path, const SearchRec& rec) {
+             if (rec.Kind == EntryKind::kLink) {
+               links.push_back(path + rec.Name);
+               // Looked at itself: the length is its text's.
+               EXPECT_EQ(rec.Size,
+                         static_cast<int64_t>(
+                             std::filesystem::read_symlink(path + rec.Name).string().size()))
+                   << rec.Name;
+             }
+             return true;
+           },
+           {.links = Links::kNoFollow, .passed_over = {}, .report = [](const RunEvent& event) {
+              ADD_FAILURE() << FormatLogLine(event, 0, Locale{});
+            }});
+  EXPECT_EQ(Sorted(links),
             (std::vector<std::string>{dir_ / "data/file-link.txt", dir_ / "data/folder-link"}));
+}
+
+// With links kept, a link stays an entry of its own when its text, read as text against its
+// folder, leads to the same file or folder inside the walked folder, or when it leads nowhere;
+// any other link is followed as before.
+TEST_F(DirScanTest, LinksLeadingInsideTheWalkedFolderAreKeptAsLinks) {
+  WriteFile(dir_ / "job/lib.so.1", "");
+  WriteFile(dir_ / "job/sub/s.txt", "");
+  WriteFile(dir_ / "outside/o.txt", "");
+  Symlink("job", dir_ / "job-alias");
+  const struct {
+    const char* name;
+    std::string text;
+    bool kept;
+  } kCases[] = {
+      {"lib.so", "lib.so.1", true},
+      {"sub/up.txt", "../lib.so.1", true},
+      {"absolute.so", dir_ / "job/lib.so.1", true},
+      {"dangling", "missing", true},
+      {"sub-link", "sub", true},
+      {"out.txt", "../outside/o.txt", false},
+      {"escape.txt", "sub/../../outside/o.txt", false},
+      {"alias.so", "../job-alias/lib.so.1", false},  // inside only through a link on the way
+  };
+  for (const auto& c : kCases) Symlink(c.text, dir_ / ("job/" + std::string(c.name)));
+  std::map<std::string, EntryKind> found;
+  ScanTree(dir_ / "job", "*", 0, host_,
+           [&](const std::string& path, const SearchRec& rec) {
+             found[path.substr(dir_.path().size() + 5) + rec.Name] = rec.Kind;
+             return true;
+           },
+           {.links = Links::kFollow, .keep_links = true, .passed_over = {}, .report = {}});
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(found.contains(c.name));
+    EXPECT_EQ(found[c.name], c.kept ? EntryKind::kLink : EntryKind::kFile);
+  }
+  EXPECT_FALSE(found.contains("sub-link/s.txt"));  // kept as a link, not walked
 }
 
 // A start folder that is not there, and any folder that cannot be listed, are reported with the

@@ -71,9 +71,14 @@ TEST(FileSystemTest, ReadFolderWithoutFollowingListsLinksApart) {
   EXPECT_EQ(contents.files[0].stat.size, 5);
   ASSERT_EQ(contents.folders.size(), 1u);
   EXPECT_EQ(contents.folders[0].name, "sub");
-  std::vector<std::string> links = contents.links;
+  std::vector<std::string> links;
+  for (const auto& link : contents.links) {
+    links.push_back(link.name);
+    EXPECT_EQ(link.stat.kind, EntryKind::kLink) << link.name;
+  }
   std::sort(links.begin(), links.end());
-  EXPECT_EQ(links, (std::vector<std::string>{"dangling.txt", "link.txt", "linkdir"}));
+  // Links are listed by the name that `wanted` accepts, as files are.
+  EXPECT_EQ(links, (std::vector<std::string>{"dangling.txt", "link.txt"}));
 }
 
 TEST(FileSystemTest, ReadFolderSaysWhyItCannotList) {

@@ -48,22 +48,23 @@ TEST_F(RestoreScanTest, CleanScanIncludesLeftovers) {
   EXPECT_EQ(SortedEntries()[1].first, target() + "/work/docs/.korvisto-Ab12Cd.tmp");
 }
 
-// Nothing a link inside the backup leads to is read as part of it: each link is passed over
-// with one line, and a folder link is not entered.
-TEST_F(RestoreScanTest, LinksInsideTheBackupArePassedOverWithALine) {
+// Nothing a link inside the backup leads to is read as part of it: each link is an entry of its
+// own, to be made again as a link, and a folder link is not entered.
+TEST_F(RestoreScanTest, LinksInsideTheBackupAreEntriesOfTheirOwn) {
   WriteFile(dir_ / "outside/secret.txt", "not part of the backup");
   std::filesystem::create_symlink(dir_ / "outside", target() + "/work/folder-link");
   std::filesystem::create_symlink(dir_ / "outside/secret.txt", target() + "/other/file-link");
   CollectRestoreFiles(engine_, target(), dir_ / "root", CopyLeftovers::kPassOver);
-  EXPECT_EQ(engine_.FileCount, 3);
+  ASSERT_EQ(engine_.FileCount, 5);
+  std::vector<std::string> links;
   for (int i = 0; i < engine_.FileCount; ++i) {
-    EXPECT_EQ(engine_.FileList[static_cast<size_t>(i)].FileName.find("outside"), std::string::npos);
+    const Dateirec entry = engine_.FileList[static_cast<size_t>(i)];
+    EXPECT_EQ(entry.FileName.find("outside"), std::string::npos);
+    if (entry.Link) links.push_back(entry.FileName);
   }
-  const std::vector<std::string>& lines = engine_.RunMessages.Lines().value();
-  for (const std::string link : {"/work/folder-link", "/other/file-link"}) {
-    EXPECT_EQ(std::ranges::count(lines, "Link in the backup passed over: " + target() + link), 1)
-        << link;
-  }
+  std::sort(links.begin(), links.end());
+  EXPECT_EQ(links, (std::vector<std::string>{target() + "/other/file-link",
+                                             target() + "/work/folder-link"}));
   EXPECT_EQ(engine_.Tally.errors, 0);
 }
 

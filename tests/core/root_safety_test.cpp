@@ -71,8 +71,10 @@ TEST_F(RootSafetyTest, ALinkIsFollowedOnlyWhereItsOwnerCouldReachWhatItLeadsTo) 
     const char* name;
     bool followed;
   } cases[] = {
-      {"to-folder", false},  {"to-file.txt", false}, {"through-a-link.txt", false},
-      {"her-own.txt", true}, {"roots.txt", true},
+      {"to-folder", false},
+      {"to-file.txt", false},
+      {"her-own.txt", true},
+      {"roots.txt", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -81,6 +83,9 @@ TEST_F(RootSafetyTest, ALinkIsFollowedOnlyWhereItsOwnerCouldReachWhatItLeadsTo) 
                      " (the link belongs to another user than what it leads to)"),
               !c.followed);
   }
+  // Root's link to her link inside the job folder stays a link: its text is all that is copied.
+  EXPECT_TRUE(fs::is_symlink(copy_of("through-a-link.txt")));
+  EXPECT_EQ(fs::read_symlink(copy_of("through-a-link.txt")).string(), src("to-file.txt"));
   EXPECT_EQ(ReadFile(copy_of("her-own.txt")), "anna's text");
   EXPECT_FALSE(AnyFileHolds(target(), kSecret));
 }

@@ -34,6 +34,7 @@ std::string LimitsText(const TargetTraits& traits) {
     add(true, chars);
   }
   add(!traits.hard_links, "nolinks");
+  add(!traits.symlinks, "nosymlinks");
   add(!traits.permissions, "nomodes");
   add(!traits.owners, "noowners");
   add(!traits.times.kept, "notimes");
@@ -54,6 +55,7 @@ TargetTraits ParseLimits(const std::string& limits) {
     if (word == "trailing") names.refuses_trailing = true;
     if (word == "utf8") names.needs_utf8 = true;
     if (word == "nolinks") traits.hard_links = false;
+    if (word == "nosymlinks") traits.symlinks = false;
     if (word == "nomodes") traits.permissions = false;
     if (word == "noowners") traits.owners = false;
     if (word == "notimes") traits.times.kept = false;

@@ -3,8 +3,8 @@
 // that meets it, not in every run after, and `show` can name it.
 //
 // Limits holds words separated by blanks: "case", "controls", "trailing", "utf8", "chars=" with
-// the refused characters as hexadecimal pairs (chars=3A3F), "nolinks", "nomodes", "noowners",
-// "notimes", "notmpfile", "seconds"; a word it does not know is passed over.
+// the refused characters as hexadecimal pairs (chars=3A3F), "nolinks", "nosymlinks", "nomodes",
+// "noowners", "notimes", "notmpfile", "seconds"; a word it does not know is passed over.
 #pragma once
 
 #include <optional>

@@ -421,6 +421,8 @@ Status CopyFile(const std::string& source, const std::string& target, ExistingTa
   return CopyOpenFileAt(*in, folder_fd.get(), reached->substr(folder.size()), existing).status();
 }
 
+std::string CopyTempName() { return RandomTempName(); }
+
 bool IsCopyTempName(const std::string& name) {
   if (name.size() != kTempPrefix.size() + kTempRandomLength + kTempSuffix.size() ||
       !name.starts_with(kTempPrefix) || !name.ends_with(kTempSuffix)) {

@@ -25,8 +25,12 @@ struct RefusedAttributes {
   int owner = 0;        // owner and group; the set-user-ID and set-group-ID bits were left off
   int permissions = 0;  // permission bits
   int times = 0;        // access and modification times
+  int symlinks = 0;     // symbolic links: what they lead to was copied in their place
+  int hard_links = 0;   // second names of a file: each name got a copy of its own
 
-  bool any() const { return owner != 0 || permissions != 0 || times != 0; }
+  bool any() const {
+    return owner != 0 || permissions != 0 || times != 0 || symlinks != 0 || hard_links != 0;
+  }
 };
 
 // Whether `error` is one with which a file system declines an attribute it cannot store (EPERM,
@@ -121,6 +125,9 @@ Status CopyFile(const std::string& source, const std::string& target, ExistingTa
 // killed, the machine down) leaves such a file behind, never a torn target. The name is reserved:
 // runs never take a file of this name for one of the user's.
 bool IsCopyTempName(const std::string& name);
+
+// A fresh temporary name of that shape, chosen at random, for an entry made beside its place.
+std::string CopyTempName();
 
 // A new, empty file in the folder open at `folder_fd`, which must outlive it, open for reading and
 // writing: unnamed (O_TMPFILE) where the file system can make such files, so that a copy cut off by

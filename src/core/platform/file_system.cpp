@@ -53,7 +53,7 @@ bool NeedsStat(unsigned char type, std::string_view name,
     case DT_DIR:
       return links == Links::kFollow;
     case DT_LNK:
-      return links == Links::kFollow;
+      return links == Links::kFollow || wanted(name);
     case DT_UNKNOWN:
       return true;
     default:
@@ -77,24 +77,49 @@ bool MayFollowAsRoot(int folder_fd, std::string_view name, const struct stat& fo
          way->end.inode == followed.st_ino;
 }
 
+// For the link `name` of `folder_fd`, looked at itself in `st`: whether `keep_link` keeps it, in
+// which case it is listed in `contents`, or it leads nowhere that can be looked at. Else `st`
+// holds what it leads to.
+bool KeptOrLost(int folder_fd, const char* name, struct stat& st, const KeepLink& keep_link,
+                FolderContents& contents) {
+  const FileStat itself = FileStatOf(st);
+  const Result<std::string> text = LinkText(folder_fd, name);
+  if (!text) return true;  // replaced meanwhile
+  std::optional<FileStat> followed;
+  if (CurrentOs().FstatAt(folder_fd, name, &st, 0) == 0) {
+    followed = FileStatOf(st);
+  } else if (errno != ENOENT && errno != ENOTDIR && errno != ELOOP) {
+    return true;  // as a link that cannot be followed is passed over
+  }
+  if (!keep_link(name, *text, followed)) return !followed;
+  contents.links.push_back({std::string(name), itself});
+  return true;
+}
+
 // Adds the entry `name` of `folder_fd` to `contents`.
 void AddEntry(int folder_fd, const dirent& entry,
               const std::function<bool(std::string_view)>& wanted, Links links,
-              FolderContents& contents) {
+              const KeepLink& keep_link, FolderContents& contents) {
   const std::string_view name = entry.d_name;
   if (!NeedsStat(entry.d_type, name, wanted, links)) {
     if (entry.d_type == DT_DIR) contents.folders.push_back({std::string(name)});
-    if (entry.d_type == DT_LNK) contents.links.emplace_back(name);
     return;
   }
   struct stat st;
-  const int flags = links == Links::kFollow ? 0 : AT_SYMLINK_NOFOLLOW;
-  if (CurrentOs().FstatAt(folder_fd, entry.d_name, &st, flags) != 0) {
+  // A link that may be kept is looked at itself first, as is an entry of unknown type, which
+  // then needs no second look unless it is a link.
+  const bool itself = links == Links::kNoFollow ||
+                      (keep_link && (entry.d_type == DT_LNK || entry.d_type == DT_UNKNOWN));
+  if (CurrentOs().FstatAt(folder_fd, entry.d_name, &st, itself ? AT_SYMLINK_NOFOLLOW : 0) != 0) {
     // A dangling link, or an entry removed since readdir, is nothing to back up; an entry that
     // is there but cannot be looked at is a file or folder that the walk would lose unsaid.
     if (entry.d_type != DT_LNK && errno != ENOENT && errno != ELOOP && contents.entry_error == 0) {
       contents.entry_error = errno;
     }
+    return;
+  }
+  if (links == Links::kFollow && S_ISLNK(st.st_mode) &&
+      KeptOrLost(folder_fd, entry.d_name, st, keep_link, contents)) {
     return;
   }
   if (links == Links::kFollow && (S_ISDIR(st.st_mode) || S_ISREG(st.st_mode)) &&
@@ -109,8 +134,8 @@ void AddEntry(int folder_fd, const dirent& entry,
     } else {
       contents.folders.push_back({std::string(name)});
     }
-  } else if (S_ISLNK(st.st_mode)) {
-    contents.links.emplace_back(name);
+  } else if (S_ISLNK(st.st_mode) && (entry.d_type == DT_LNK || wanted(name))) {
+    contents.links.push_back({std::string(name), FileStatOf(st)});
   } else if (S_ISREG(st.st_mode) && (entry.d_type == DT_REG || wanted(name))) {
     contents.files.push_back({std::string(name), FileStatOf(st)});
   }
@@ -119,8 +144,8 @@ void AddEntry(int folder_fd, const dirent& entry,
 }  // namespace
 
 FileStat FileStatOf(const struct stat& st) {
-  return FileStat{KindOf(st.st_mode), st.st_size, st.st_mtim, st.st_mode & 07777,
-                  st.st_uid,          st.st_gid,  st.st_dev,  st.st_ino};
+  return FileStat{KindOf(st.st_mode), st.st_size, st.st_mtim, st.st_mode & 07777, st.st_uid,
+                  st.st_gid,          st.st_dev,  st.st_ino,  st.st_nlink};
 }
 
 std::pair<std::vector<std::string>, Status> NamesIn(int fd) {
@@ -151,7 +176,8 @@ int OpenFolder::fd() const { return dir_ ? dirfd(dir_.get()) : -1; }
 void OpenFolder::Closer::operator()(DIR* dir) const { CurrentOs().CloseDir(dir); }
 
 FolderContents ReadFolder(int parent_fd, const std::string& folder,
-                          const std::function<bool(std::string_view)>& wanted, Links links) {
+                          const std::function<bool(std::string_view)>& wanted, Links links,
+                          const KeepLink& keep_link) {
   Os& os = CurrentOs();
   FolderContents contents;
   // Below a folder that is walked without following links, a folder swapped for a link since
@@ -186,7 +212,7 @@ FolderContents ReadFolder(int parent_fd, const std::string& folder,
       return contents;
     }
     const std::string_view name = entry->d_name;
-    if (name != "." && name != "..") AddEntry(fd, *entry, wanted, links, contents);
+    if (name != "." && name != "..") AddEntry(fd, *entry, wanted, links, keep_link, contents);
   }
 }
 

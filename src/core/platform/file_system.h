@@ -35,6 +35,7 @@ struct FileStat {
   // Which file it is: the same device and inode are the same file, by whatever path it is met.
   dev_t device = 0;
   ino_t inode = 0;
+  nlink_t links = 1;  // names of the file: more than 1 for a file with hard links
 };
 
 // The FileStat of what stat(2) found.
@@ -81,27 +82,38 @@ struct FolderContents {
   int entry_error = 0;
   dev_t device = 0;  // of the folder itself
   ino_t inode = 0;
-  std::vector<File> files;         // regular files whose name `wanted` accepts
-  std::vector<Folder> folders;     // folders, without "." and ".."
-  std::vector<std::string> links;  // with Links::kNoFollow: the names of symbolic links
+  std::vector<File> files;      // regular files whose name `wanted` accepts
+  std::vector<Folder> folders;  // folders, without "." and ".."
+  // Symbolic links, each looked at itself: with Links::kNoFollow those whose name `wanted`
+  // accepts; with Links::kFollow those that the caller keeps as links (KeepLink).
+  std::vector<File> links;
   // With Links::kFollow, run as root: the links left out as LinkTrusted refuses them.
   std::vector<std::string> untrusted_links;
   OpenFolder folder;  // the folder listed, when it could be opened and listed
 };
 
+// With Links::kFollow: whether ReadFolder lists the symbolic link `name`, whose text is `text`,
+// as a link (FolderContents::links) rather than as what it leads to: `followed`, every link
+// followed, or nullopt for a link that leads nowhere (ENOENT, ENOTDIR, ELOOP).
+using KeepLink = std::function<bool(std::string_view name, const std::string& text,
+                                    const std::optional<FileStat>& followed)>;
+
 // Lists `folder`, relative to the folder open at `parent_fd` (AT_FDCWD: an absolute path or one
 // relative to the working folder; it may end in "/", and it may be a link itself). With kFollow,
 // links are followed: a link to a file or folder is listed as that (a folder marked as reached
-// through a link), dangling links and links that cannot be followed are passed over. Run as root
+// through a link), dangling links and links that cannot be followed are passed over, but for the
+// links that `keep_link` (when given) keeps, which are listed in `links`. Run as root
 // (MayGiveFilesAway), a link is followed only when TrustedForRoot (link_way.h) holds for its way
 // and the way ends in the entry that the look through the link found; the others are listed in
 // `untrusted_links`.
 // With kNoFollow, links are listed in `links` only, and `folder` itself is not opened through a
 // link when `parent_fd` is a folder (ELOOP or ENOTDIR). Entries that are neither regular files nor
 // folders (devices, pipes, sockets) are passed over. A folder that cannot be opened or read gives
-// `error`, with what was read until then.
+// `error`, with what was read until then. An entry that is no link costs no more looks with
+// `keep_link` than without.
 FolderContents ReadFolder(int parent_fd, const std::string& folder,
-                          const std::function<bool(std::string_view)>& wanted, Links links);
+                          const std::function<bool(std::string_view)>& wanted, Links links,
+                          const KeepLink& keep_link = {});
 
 // How a folder is opened to be walked or changed: for reading, never through a link, and not
 // handed on to a child program.

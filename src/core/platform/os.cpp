@@ -72,6 +72,10 @@ ssize_t PosixOs::ReadlinkAt(int dir_fd, const char* path, char* buffer, size_t s
   return readlinkat(dir_fd, path, buffer, size);
 }
 
+int PosixOs::SymlinkAt(const char* text, int dir_fd, const char* path) {
+  return symlinkat(text, dir_fd, path);
+}
+
 char* PosixOs::Realpath(const char* path, char* resolved) { return realpath(path, resolved); }
 
 int PosixOs::FstatAt(int dir_fd, const char* path, struct stat* st, int flags) {
@@ -173,6 +177,10 @@ int OsWrapper::MkdirAt(int dir_fd, const char* path, mode_t mode) {
 
 ssize_t OsWrapper::ReadlinkAt(int dir_fd, const char* path, char* buffer, size_t size) {
   return target_.ReadlinkAt(dir_fd, path, buffer, size);
+}
+
+int OsWrapper::SymlinkAt(const char* text, int dir_fd, const char* path) {
+  return target_.SymlinkAt(text, dir_fd, path);
 }
 
 char* OsWrapper::Realpath(const char* path, char* resolved) {

@@ -55,6 +55,7 @@ class Os {
   virtual int UnlinkAt(int dir_fd, const char* path, int flags) = 0;
   virtual int MkdirAt(int dir_fd, const char* path, mode_t mode) = 0;
   virtual ssize_t ReadlinkAt(int dir_fd, const char* path, char* buffer, size_t size) = 0;
+  virtual int SymlinkAt(const char* text, int dir_fd, const char* path) = 0;
   // realpath(3): with `resolved` null, the result is allocated with malloc.
   virtual char* Realpath(const char* path, char* resolved) = 0;
 
@@ -106,6 +107,7 @@ class PosixOs : public Os {
   int UnlinkAt(int dir_fd, const char* path, int flags) override;
   int MkdirAt(int dir_fd, const char* path, mode_t mode) override;
   ssize_t ReadlinkAt(int dir_fd, const char* path, char* buffer, size_t size) override;
+  int SymlinkAt(const char* text, int dir_fd, const char* path) override;
   char* Realpath(const char* path, char* resolved) override;
   int FstatAt(int dir_fd, const char* path, struct stat* st, int flags) override;
   int Fchmod(int fd, mode_t mode) override;
@@ -149,6 +151,7 @@ class OsWrapper : public Os {
   int UnlinkAt(int dir_fd, const char* path, int flags) override;
   int MkdirAt(int dir_fd, const char* path, mode_t mode) override;
   ssize_t ReadlinkAt(int dir_fd, const char* path, char* buffer, size_t size) override;
+  int SymlinkAt(const char* text, int dir_fd, const char* path) override;
   char* Realpath(const char* path, char* resolved) override;
   int FstatAt(int dir_fd, const char* path, struct stat* st, int flags) override;
   int Fchmod(int fd, mode_t mode) override;

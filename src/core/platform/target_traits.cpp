@@ -21,6 +21,7 @@ constexpr const char* kProbeFolder = ".korvisto.probe";
 constexpr const char* kPlain = "probe-a";
 constexpr const char* kPlainUpper = "PROBE-A";
 constexpr const char* kSecondName = "probe-b";
+constexpr const char* kLinkName = "probe-l";
 
 // Removes every entry of the flat folder `name` in `parent_fd` and the folder itself.
 void RemoveProbeFolder(int parent_fd, const char* name) {
@@ -116,6 +117,7 @@ TargetTraits ProbeIn(int folder_fd, int plain_fd) {
   traits.probed = true;
   traits.names = ProbeNames(folder_fd);
   traits.hard_links = os.LinkAt(folder_fd, kPlain, folder_fd, kSecondName, 0) == 0;
+  traits.symlinks = os.SymlinkAt(kPlain, folder_fd, kLinkName) == 0;
   // Looked at by name: through the descriptor, FUSE may answer with the mode it was asked for.
   struct stat st {};
   traits.permissions = os.Fchmod(plain_fd, 0640) == 0 &&
@@ -196,6 +198,7 @@ std::string DescribeLimits(const TargetTraits& traits) {
   if (!traits.permissions) limits.push_back("no permission bits");
   if (!traits.owners) limits.push_back("no owners");
   if (!traits.hard_links) limits.push_back("no hard links");
+  if (!traits.symlinks) limits.push_back("no symbolic links");
   if (!traits.times.kept) {
     limits.push_back("no modification times");
   } else if (traits.times.nanoseconds >= 1'000'000'000) {

@@ -1,13 +1,13 @@
 // What the file system of a target folder can hold, found out once at the start of a run.
 //
 // ext4, XFS and Btrfs hold every name of bytes but "/" and NUL, in every case, with hard links,
-// permission bits, owners and nanosecond times. A USB stick's exFAT or FAT, NTFS mounted with
-// Windows names, and most SMB shares refuse the characters "*:<>?\| and control characters,
-// and names that end in a dot or a space; exFAT, FAT and SMB store names in UTF-16, so bytes that
-// are not UTF-8 cannot be named there, and see two names that differ only in case as one. They
-// keep no owners and often no permission bits or hard links; network mounts through FUSE may keep
-// no times at all. A run asks its target what it can do before its first copy (ProbeTarget) and
-// maps names, keeps versions and restores permissions by what it learned.
+// symbolic links, permission bits, owners and nanosecond times. A USB stick's exFAT or FAT, NTFS
+// mounted with Windows names, and most SMB shares refuse the characters "*:<>?\| and control
+// characters, and names that end in a dot or a space; exFAT, FAT and SMB store names in UTF-16, so
+// bytes that are not UTF-8 cannot be named there, and see two names that differ only in case as
+// one. They keep no owners and no links, and often no permission bits; network mounts through FUSE
+// may keep no times at all. A run asks its target what it can do before its first copy
+// (ProbeTarget) and maps names, keeps versions and restores permissions by what it learned.
 #pragma once
 
 #include <string>
@@ -25,6 +25,7 @@ struct TargetTraits {
   NameRules names;
   TimeGranularity times;
   bool hard_links = true;     // a second name for a file (link)
+  bool symlinks = true;       // symbolic links (symlink)
   bool permissions = true;    // permission bits set are kept
   bool owners = true;         // another owner set is kept (probed only as root; else true)
   bool unnamed_files = true;  // O_TMPFILE

@@ -53,7 +53,12 @@ mode_t CopyMode(const FileStat& source, const FileStat& copy, Owners owners);
 // logged as kAttributesSet) and counts as tried; then, with HashCheck
 // on, it is replaced once more when SameContent(source, copy) is false. A copy made adds 1 to
 // ResultCount and logs "source → copy"; a failure logs "Error at: source → copy (reason)" once and
-// ends the step. Returns whether a copy was tried.
+// ends the step. A source of several names (hard links) is copied on this thread, and a name of
+// it met after one whose copy this run made or found up to date gets that copy as a second name
+// (RunTarget::LinkToCopy) where the target holds hard links. A link entry (Dateirec::Link) is
+// made a link of the source's text, read anew, where no link of that text is (with owners kept,
+// of the source link's owner); where the target holds no links, a link to a file gets a copy of
+// the file instead. Returns whether a copy was tried.
 bool BackupEntry(Engine& engine, int32_t index, RunTarget& target);
 
 // Whether BackupEntry would copy entry `index` now (not merely set its attributes): the same

@@ -74,6 +74,16 @@ void ReportUnchecked(Engine& engine, const Dateirec& entry, int error) {
                  .reason = Failure::System(error)});
 }
 
+// What stands at the source place of `entry`: for the copy of a link (Dateirec::Link), any entry
+// itself (a link, or what took its place, which the next backup copies); else a regular file,
+// links followed.
+FileProbe ProbeSource(const Dateirec& entry) {
+  if (!entry.Link) return ProbeFile(entry.Destname);
+  const Result<std::optional<FileStat>> source = StatEntryTelling(entry.Destname, Links::kNoFollow);
+  if (!source) return {FileState::kUnknown, source.failure().error};
+  return {*source ? FileState::kFile : FileState::kNoFile};
+}
+
 }  // namespace
 
 bool IsCopyLeftover(const Dateirec& entry) {
@@ -83,7 +93,7 @@ bool IsCopyLeftover(const Dateirec& entry) {
 bool CleanEntry(Engine& engine, int32_t index, RunTarget& target) {
   const Dateirec entry = engine.FileList[static_cast<size_t>(index)];
   if (!IsCopyLeftover(entry)) {
-    const FileProbe source = ProbeFile(entry.Destname);
+    const FileProbe source = ProbeSource(entry);
     switch (source.state) {
       case FileState::kFile:
         return false;
@@ -103,7 +113,7 @@ std::vector<int32_t> FilesToClean(const Engine& engine) {
   std::vector<int32_t> indices;
   for (int32_t i = 0; i < engine.FileCount; ++i) {
     const Dateirec& entry = engine.FileList[static_cast<size_t>(i)];
-    if (IsCopyLeftover(entry) || ProbeFile(entry.Destname).state == FileState::kNoFile) {
+    if (IsCopyLeftover(entry) || ProbeSource(entry).state == FileState::kNoFile) {
       indices.push_back(i);
     }
   }
@@ -114,7 +124,7 @@ void ReportUncheckedSources(Engine& engine) {
   for (int32_t i = 0; i < engine.FileCount; ++i) {
     const Dateirec& entry = engine.FileList[static_cast<size_t>(i)];
     if (IsCopyLeftover(entry)) continue;
-    if (const FileProbe source = ProbeFile(entry.Destname); source.state == FileState::kUnknown) {
+    if (const FileProbe source = ProbeSource(entry); source.state == FileState::kUnknown) {
       ReportUnchecked(engine, entry, source.error);
     }
   }

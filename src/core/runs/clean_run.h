@@ -33,7 +33,8 @@ bool IsCopyLeftover(const Dateirec& entry);
 
 // The per-file step for entry `index` (FileName the backup file below the backup folder of
 // `target`, Destname its source place): when it is a copy's leftover, or no file is at the source
-// place (links followed), the backup file is deleted in its folder, opened without following
+// place (links followed; for the copy of a link, Dateirec::Link, no entry at all, the link
+// itself looked at), the backup file is deleted in its folder, opened without following
 // links (a link itself, never what it points to), and "Deleted: <file>" logged; a deletion that
 // fails logs "Error at: <file> (reason)". A source place that cannot be looked at
 // (FileState::kUnknown) keeps the backup file and logs "Error at: <file> (reason)". Folders are

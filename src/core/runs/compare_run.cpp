@@ -70,10 +70,32 @@ bool CompareFile(Engine& engine, int32_t index, const Dateirec& entry, const Fil
   return true;
 }
 
+// The check of a link entry: the source link's text against the copy's, when a copy is there.
+void CompareLink(Engine& engine, const Dateirec& entry, RunTarget& target) {
+  const Result<LinkFound> link = target.ReadSourceLink(entry);
+  if (!link) {
+    Report(engine, entry, {.kind = RunEventKind::kError, .reason = link.failure()});
+    return;
+  }
+  const Result<std::optional<FileStat>> copy = target.LookTelling(entry.Destname);
+  const Result<std::optional<std::string>> copy_text =
+      copy && *copy ? target.LinkTextAt(entry.Destname) : std::optional<std::string>();
+  if (!copy || !copy_text) {
+    Report(engine, entry,
+           {.kind = RunEventKind::kError, .reason = !copy ? copy.failure() : copy_text.failure()});
+  } else if (*copy && *copy_text != link->text) {
+    Report(engine, entry, {.kind = RunEventKind::kDifferentLink, .text = link->text});
+  }
+}
+
 }  // namespace
 
 bool CompareEntry(Engine& engine, int32_t index, RunTarget& target) {
   const Dateirec& entry = engine.FileList[static_cast<size_t>(index)];
+  if (entry.Link) {
+    CompareLink(engine, entry, target);
+    return false;
+  }
   const Result<std::optional<FileStat>> copy = target.LookTelling(entry.Destname);
   if (!copy) {
     Report(engine, entry, {.kind = RunEventKind::kError, .reason = copy.failure()});

@@ -14,8 +14,9 @@ namespace korvisto {
 // Otherwise at most one line, the first that applies: a length line, a date line (the two times
 // compared as moments, the source's as the target's file system would store it, as a backup
 // decides), or, with HashCheck on, a hash line. A copy or source that cannot be looked at or
-// read gives the "Could not Create Hash on:" line with the reason. Each line adds 1 to
-// ResultCount. Returns true only for a content difference.
+// read gives the "Could not Create Hash on:" line with the reason. A link entry
+// (Dateirec::Link) is compared by its text: a copy that is no link, or a link of another text, is
+// kDifferentLink. Each line adds 1 to ResultCount. Returns true only for a content difference.
 bool CompareEntry(Engine& engine, int32_t index, RunTarget& target);
 
 // The compare run on the copies below TargetBase: clears ResultCount, then RunCatalogue

@@ -65,9 +65,9 @@ void Engine::WalkFolder(const std::string& folder, const std::string& mask, cons
 }
 
 void Engine::AppendEntry(Catalogue::FolderIndex folder, std::string_view name, const timespec& time,
-                         int64_t length) {
+                         int64_t length, EntryKind kind) {
   if (FileCount == static_cast<int32_t>(FileList.size())) FileList.Grow();
-  FileList.Set(static_cast<size_t>(FileCount), folder, name, time, length);
+  FileList.Set(static_cast<size_t>(FileCount), folder, name, time, length, kind);
   ++FileCount;
 }
 
@@ -82,7 +82,7 @@ void Engine::AppendFile(const std::string& path, const SearchRec& rec, const Fol
       places_.insert(stored == single ? stored : place_texts_.Store(single));
     }
   }
-  AppendEntry(*walked_folder_, rec.Name, rec.TimeStamp, rec.Size);
+  AppendEntry(*walked_folder_, rec.Name, rec.TimeStamp, rec.Size, rec.Kind);
   if (rec.Facts && walked_folder_keeps_facts_) {
     FileList.SetFacts(static_cast<size_t>(FileCount - 1), *rec.Facts);
   }

@@ -120,16 +120,18 @@ class Engine {
   void AddListener(RunEventListener listener);
 
   // Appends the file `name` of the folder pair `folder` (Catalogue::AddFolder) as entry
-  // FileCount, growing FileList by 1000 entries when it is full, and counts it.
+  // FileCount, of the kind `kind` (Catalogue::Set), growing FileList by 1000 entries when it is
+  // full, and counts it.
   void AppendEntry(Catalogue::FolderIndex folder, std::string_view name, const timespec& time,
-                   int64_t length);
+                   int64_t length, EntryKind kind = EntryKind::kFile);
 
   // The place that a scan gives the files of one walked folder: the folder, less the file name,
   // that the scan's per-file place of `path` + name would be, for every name.
   using FolderPlace = std::function<std::string(const std::string& path)>;
 
   // The append of the entry callbacks: appends the file `rec` of the walked folder `path` (ending
-  // in "/"), FileName `path` + its name and Destname `place(path)` + its name. A folder pair is
+  // in "/"), FileName `path` + its name and Destname `place(path)` + its name, of its kind
+  // (SearchRec::Kind). A folder pair is
   // added once for the files of one folder that come one after another within one walk (each
   // WalkFolder starts afresh, as does ResetFileList), so `place` is asked once per folder, and what
   // it reads must not change while the files of a folder come in. The entry keeps rec.Facts

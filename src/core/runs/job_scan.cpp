@@ -46,6 +46,7 @@ void CollectBackupFiles(Engine& engine, const std::string& folder, const std::st
       engine.BackupTraits.names);
   const WalkRules rules{
       .links = Links::kFollow,
+      .keep_links = engine.BackupTraits.symlinks,
       .passed_over = engine.TargetBase,
       .report =
           [&](const RunEvent& event) {

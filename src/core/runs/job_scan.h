@@ -18,7 +18,8 @@ namespace korvisto {
 bool AddBackupEntry(Engine& engine, const std::string& path, const SearchRec& rec);
 
 // Scans one job row for a backup: logs the search line, sets FilePause and TargetBase, then
-// for each mask of `masks` walks `folder` (links followed, the target folder passed over, each
+// for each mask of `masks` walks `folder` (links followed, but for those kept as links where
+// BackupTraits say that the target holds symbolic links, the target folder passed over, each
 // file's copy looked at as well, so that its entry keeps ScanFacts, and, where BackupTraits say
 // that the target does not tell case apart, one name of those that differ only in case; see
 // WalkRules), shows and logs the running count, and lets the host process messages. What the walks

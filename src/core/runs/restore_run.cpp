@@ -4,6 +4,9 @@
 
 #include "core/platform/file_primitives.h"
 #include "core/platform/file_system.h"
+#include "core/platform/link_copy.h"
+#include "core/platform/link_way.h"
+#include "core/platform/target_folder.h"
 #include "core/platform/time_granularity.h"
 
 namespace korvisto {
@@ -29,17 +32,68 @@ Result<RestoreDecision> IfChanged(const Engine& engine, const Dateirec& entry) {
   return RestoreDecision{RestoreAction::kReplace, true};
 }
 
-// Carries out `decision` for `entry` and returns whether the entry was acted upon.
-bool Act(const Dateirec& entry, RestoreDecision decision, RunTarget& target) {
-  switch (decision.action) {
-    case RestoreAction::kNew:
-      target.StartCopy(entry, ExistingTarget::kKeep, RunEventKind::kCopied);
-      break;
-    case RestoreAction::kReplace:
-      target.StartCopy(entry, ExistingTarget::kReplace, RunEventKind::kReplaced);
-      break;
-    case RestoreAction::kNone:
-      break;
+// The folder below which the backup files of the catalogue are read: where the backup's names
+// are stored as they are, SourceBase (for a restore of one folder, that folder's copy, which the
+// scan opened link by link); else the backup's folder, whose levels all hold stored names.
+StoredTree BackupSources(const Engine& engine) {
+  const bool below_backup =
+      engine.BackupNames.MapsNames() && engine.SourceBase.starts_with(engine.BackupNames.base());
+  return below_backup ? engine.BackupNames : StoredTree(engine.SourceBase, {});
+}
+
+// DecideRestore of a link entry: the place holds nothing (kNew), the backup's link (kNone), or
+// something else, replaced in the modes that replace what changed, and in kMissingAndOlder when it
+// is older than the backup's link.
+Result<RestoreDecision> DecideLinkRestore(const Engine& engine, const Dateirec& entry,
+                                          int32_t mode) {
+  const std::optional<FileStat> place = StatEntry(entry.Destname, Links::kNoFollow);
+  if (!place) return RestoreDecision{RestoreAction::kNew, true};
+  const StoredTree sources = BackupSources(engine);
+  TargetFolder backup(sources.base(), LinksBelowBase::kRefuse, sources.rules());
+  const Result<TargetFolder::Place> folder =
+      backup.OpenFolderOf(entry.FileName, MissingFolders::kLeave);
+  if (!folder) return folder.failure();
+  const Result<LinkFound> link = ReadLinkAt(folder->fd, folder->name);
+  if (!link) return link.failure();
+  if (const Result<std::string> text = LinkText(AT_FDCWD, entry.Destname);
+      place->kind == EntryKind::kLink && text && *text == link->text) {
+    return RestoreDecision{};
+  }
+  const bool replaced = mode == kOverwriteAll || mode == kMissingAndChanged ||
+                        mode == kMissingOlderChanged ||
+                        (mode == kMissingAndOlder && Earlier(place->mtime, link->itself.mtime));
+  return replaced ? RestoreDecision{RestoreAction::kReplace, true} : RestoreDecision{};
+}
+
+// Makes the link of `entry` at its place as `existing` says.
+void RestoreLink(Engine& engine, const Dateirec& entry, ExistingTarget existing, RunEventKind done,
+                 RunTarget& target) {
+  const Result<LinkFound> link = target.ReadSourceLink(entry);
+  if (!link) {
+    engine.ReportEntryFailure(RunKind::kRestore, entry, link.failure());
+    return;
+  }
+  target.MakeLink(entry, link->text, link->itself, existing, done);
+}
+
+// Carries out `decision` for entry `index` and returns whether the entry was acted upon. A
+// backup file of several names is restored on this thread, so that its other names can become
+// names of the same file (RunTarget::CopyOneOfNames).
+bool Act(Engine& engine, int32_t index, RestoreDecision decision, RunTarget& target) {
+  if (decision.action == RestoreAction::kNone) return decision.acted;
+  const Dateirec& entry = engine.FileList[static_cast<size_t>(index)];
+  const bool fresh = decision.action == RestoreAction::kNew;
+  const ExistingTarget existing = fresh ? ExistingTarget::kKeep : ExistingTarget::kReplace;
+  const RunEventKind done = fresh ? RunEventKind::kCopied : RunEventKind::kReplaced;
+  if (entry.Link) {
+    RestoreLink(engine, entry, existing, done, target);
+    return decision.acted;
+  }
+  const std::optional<ScanFacts> facts = engine.FileList.Facts(static_cast<size_t>(index));
+  if (facts && facts->source && facts->source->links > 1) {
+    target.CopyOneOfNames(entry, *facts->source, existing, done);
+  } else {
+    target.StartCopy(entry, existing, done);
   }
   return decision.acted;
 }
@@ -47,6 +101,7 @@ bool Act(const Dateirec& entry, RestoreDecision decision, RunTarget& target) {
 }  // namespace
 
 Result<RestoreDecision> DecideRestore(const Engine& engine, const Dateirec& entry, int32_t mode) {
+  if (entry.Link) return DecideLinkRestore(engine, entry, mode);
   if (!FileExists(entry.Destname)) return RestoreDecision{RestoreAction::kNew, true};
   switch (mode) {
     case kMissingAndOlder:
@@ -70,13 +125,7 @@ namespace {
 // The restore run below `root` with `step` for each entry.
 bool RunSteps(Engine& engine, int32_t pause_ms, const std::string& root,
               const std::function<bool(int32_t, RunTarget&)>& step) {
-  // Where the backup's names are stored as they are, the backup files are read below SourceBase
-  // (for a restore of one folder, that folder's copy, which the scan opened link by link); else
-  // below the backup's folder, whose levels all hold stored names.
-  const bool below_backup =
-      engine.BackupNames.MapsNames() && engine.SourceBase.starts_with(engine.BackupNames.base());
-  RunTarget target(engine, RunKind::kRestore, root, std::nullopt,
-                   below_backup ? engine.BackupNames : StoredTree(engine.SourceBase, {}));
+  RunTarget target(engine, RunKind::kRestore, root, std::nullopt, BackupSources(engine));
   // A stick's or share's 0777 on every file is not the user's: a restore never makes files
   // world-writable because the backup could not say better.
   if (!engine.BackupTraits.permissions) target.GuessModes();
@@ -94,7 +143,7 @@ bool RestoreEntry(Engine& engine, int32_t index, int32_t mode, RunTarget& target
     engine.ReportEntryFailure(RunKind::kRestore, entry, decision.failure());
     return false;
   }
-  return Act(entry, *decision, target);
+  return Act(engine, index, *decision, target);
 }
 
 bool RunRestore(Engine& engine, int32_t mode, int32_t pause_ms, const std::string& root) {
@@ -121,8 +170,7 @@ std::optional<RestorePlan> PlanRestore(Engine& engine, int32_t mode) {
 bool RunPlannedRestore(Engine& engine, const RestorePlan& plan, int32_t pause_ms,
                        const std::string& root) {
   return RunSteps(engine, pause_ms, root, [&](int32_t index, RunTarget& target) {
-    return Act(engine.FileList[static_cast<size_t>(index)], plan[static_cast<size_t>(index)],
-               target);
+    return Act(engine, index, plan[static_cast<size_t>(index)], target);
   });
 }
 

@@ -1,8 +1,8 @@
 // The scans of the backup folder for the Restore, Selective restore and Clean commands: each
 // file of the backup is paired with the place it is restored to (FileName the backup file,
-// Destname its place). Links inside the backup are never followed: each is passed over with a
-// kLinkPassedOver report, so nothing outside the backup is read or deleted as part of it (a
-// backup that the program made holds no links). A folder that cannot be read is reported.
+// Destname its place). Links inside the backup are never followed: each is an entry of its own
+// (Dateirec::Link), restored as a link or deleted itself, so nothing outside the backup is read
+// or deleted as part of it. A folder that cannot be read is reported.
 #pragma once
 
 #include <string>

@@ -8,12 +8,6 @@
 #include "core/base/path_utils.h"
 
 namespace korvisto {
-namespace {
-
-// A refusal without an error: the file system took the attribute and kept none of it.
-constexpr int kKeptNone = -1;
-
-}  // namespace
 
 RunTarget::RunTarget(Engine& engine, RunKind run, std::string base,
                      std::optional<VersionKeeping> versions, const StoredTree& sources)
@@ -25,6 +19,12 @@ RunTarget::RunTarget(Engine& engine, RunKind run, std::string base,
                run == RunKind::kRestore ? LinksBelowBase::kFollowOwned : LinksBelowBase::kRefuse,
                run == RunKind::kRestore ? NameRules{} : engine.BackupTraits.names),
       keeping_(std::move(versions)) {
+  // Below a restore's root, what the backup's target holds says nothing.
+  const TargetTraits& traits = engine.BackupTraits;
+  if (run != RunKind::kRestore && traits.probed) {
+    refuses_symlinks_ = !traits.symlinks;
+    refuses_hard_links_ = !traits.hard_links;
+  }
   if (!sources.base().empty()) {
     sources_.emplace(sources.base(), LinksBelowBase::kRefuse, sources.rules());
   }
@@ -69,6 +69,9 @@ void RunTarget::NoteRefused(const RefusedAttributes& refused, const std::string&
       {&RefusedAttributes::owner, RunEventKind::kOwnerNotKept, backup && !known.owners},
       {&RefusedAttributes::permissions, RunEventKind::kModeNotKept, backup && !known.permissions},
       {&RefusedAttributes::times, RunEventKind::kTimesNotKept, backup && !known.times.kept},
+      {&RefusedAttributes::symlinks, RunEventKind::kLinksNotKept, backup && !known.symlinks},
+      {&RefusedAttributes::hard_links, RunEventKind::kHardLinksNotKept,
+       backup && !known.hard_links},
   };
   for (const auto& note : kNotes) {
     const int error = refused.*note.attribute;
@@ -228,6 +231,11 @@ bool RunTarget::FinishCopy(const CopyOrder& order, Result<RefusedAttributes> cop
                       : Result<RefusedAttributes>(folder.failure());
     }
   }
+  return Finish(order, copied);
+}
+
+bool RunTarget::Finish(const CopyOrder& order, const Result<RefusedAttributes>& copied) {
+  const Dateirec& entry = order.entry;
   if (copied) NoteRefused(*copied, base_);
   const Status failure = copied.status();
   const bool moved = order.kept && order.kept->moved;

@@ -4,12 +4,15 @@
 // has had.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/platform/file_copy.h"
+#include "core/platform/link_copy.h"
 #include "core/platform/target_folder.h"
 #include "core/platform/time_granularity.h"
 #include "core/platform/version_folder.h"
@@ -80,6 +83,50 @@ class RunTarget {
   void StartCopy(const Dateirec& entry, ExistingTarget existing, RunEventKind done,
                  const std::optional<FileStat>& scanned = std::nullopt);
 
+  // The symbolic link entry.FileName (Dateirec::Link) as it is now: a live source read by its
+  // path, or, with sources below a folder of the backup, the backup's link read below that
+  // folder without following any link there (ReadLinkAt). Fails with EINVAL where no link
+  // stands any more.
+  Result<LinkFound> ReadSourceLink(const Dateirec& entry);
+
+  // The text of the link at `path` below the base, never followed; nullopt when no link is
+  // there. Fails as LookTelling fails.
+  Result<std::optional<std::string>> LinkTextAt(const std::string& path);
+
+  // Makes entry.Destname below the base a symbolic link of the text `text`, with the owner and
+  // time of `like` (the link it stands for, looked at itself) where the target keeps them
+  // (MakeSymlinkAt), creating missing folders as Copy does: made beside its place and renamed
+  // there, on this thread, and reported as `done` (kCopied or kReplaced: what Copy reports, in
+  // the log's order also while copies are held back), or as kError. With versions, what it
+  // replaces is kept first, as Copy keeps it. A target that refuses links (SymlinkRefused) is
+  // noted once as kLinksNotKept, and HoldsLinks is false from then on. Returns whether the link
+  // was made.
+  bool MakeLink(const Dateirec& entry, const std::string& text, const FileStat& like,
+                ExistingTarget existing, RunEventKind done);
+
+  // Whether symbolic links can be made below the base: the probe found so (TargetTraits) and no
+  // link made has been refused.
+  bool HoldsLinks() const { return noted_.symlinks == 0 && !refuses_symlinks_; }
+
+  // Copy, on this thread, for a file `file` of several names (FileStat::links > 1: the source
+  // as it was looked at, by its device and inode): where a copy of another of its names was
+  // noted in this run (NoteFirstCopy), entry.Destname becomes a second name of that copy
+  // instead (link(2), made beside its place and renamed there; kKeep: only where nothing is),
+  // reported as `done`; else the copy is made and noted. A target that holds no hard links (the
+  // probe, or a refusal: LinkRefused) is noted once as kHardLinksNotKept, and each name gets a
+  // copy of its own, as do the names whose link fails. Returns whether the copy or link was made.
+  bool CopyOneOfNames(const Dateirec& entry, const FileStat& file, ExistingTarget existing,
+                      RunEventKind done, const std::optional<FileStat>& scanned = std::nullopt);
+
+  // Notes `place` below the base as holding a copy of the file `file` of several names, made or
+  // found up to date in this run, unless a place is noted for it already. Files of one name are
+  // never noted, and cost nothing.
+  void NoteFirstCopy(const FileStat& file, const std::string& place);
+
+  // Notes, once per run, what the target's probe found it cannot hold of what a backup keeps
+  // (kLinksNotKept, kHardLinksNotKept), before the first copy.
+  void NoteLinkLimits();
+
   // Whether the run gives its copies their sources' owners: it may (MayGiveFilesAway), and the
   // target has not refused an owner yet.
   bool KeepsOwners() const { return MayGiveFilesAway() && noted_.owner == 0; }
@@ -117,6 +164,15 @@ class RunTarget {
   bool Conclude();
 
  private:
+  // Gives entry.Destname the file at `first` below the base as a second name (HardLinkAt), as
+  // CopyOneOfNames says; false, unreported, when the link was not made.
+  bool LinkToCopy(const Dateirec& entry, const std::string& first, ExistingTarget existing,
+                  RunEventKind done);
+
+  // A refusal without an error: the file system took the attribute and kept none of it, or
+  // the probe found that it holds none.
+  static constexpr int kKeptNone = -1;
+
   // Reports the run's kError for `path` (and `other`, "" for none) with `reason`.
   void ReportError(const std::string& path, const std::string& other, const Status& reason);
   // Reports each attribute of `refused` that the run has not reported yet, naming `where`.
@@ -171,6 +227,9 @@ class RunTarget {
   // towards GivenUp and reports it. A failure once the run has given up is not reported: the
   // copy, made beside the run before it gave up, left nothing. Returns whether it was made.
   bool FinishCopy(const CopyOrder& order, Result<RefusedAttributes> copied);
+  // The end of FinishCopy, also of a link made: puts a moved version back when `made` failed;
+  // notes refusals, counts the outcome towards GivenUp and reports it.
+  bool Finish(const CopyOrder& order, const Result<RefusedAttributes>& made);
   // The folder of `place` (the one OpenFolderOf opened for `path`), held for the copies of the
   // pool: one descriptor of its own per folder, as the run's own may be closed meanwhile.
   std::shared_ptr<UniqueFd> PoolFolder(const std::string& path, const TargetFolder::Place& place);
@@ -191,6 +250,9 @@ class RunTarget {
   std::shared_ptr<UniqueFd> pool_folder_;
   uint64_t writable_changes_ = 0;  // folders that MakeWritableFolderOf changed
   int target_failures_ = 0;
+  std::map<std::pair<dev_t, ino_t>, std::string> first_copies_;  // FirstCopy
+  bool refuses_symlinks_ = false;    // the probe found no symbolic links (TargetTraits)
+  bool refuses_hard_links_ = false;  // the probe found no hard links (TargetTraits)
   bool stopped_run_ =
       false;  // GivenUp set AbortRun  // copies in a row that failed on a read-only or full target
 };

@@ -24,10 +24,10 @@ Catalogue::FolderIndex Catalogue::AddFolder(std::string_view read_folder,
 }
 
 void Catalogue::Set(size_t index, FolderIndex folder, std::string_view name, const timespec& time,
-                    int64_t length) {
+                    int64_t length, EntryKind kind) {
   const int64_t nanoseconds = EpochNanoseconds(time).value_or(
       time.tv_sec < 0 ? std::numeric_limits<int64_t>::min() : std::numeric_limits<int64_t>::max());
-  At(index) = {names_.Store(name), folder, {}, length, nanoseconds};
+  At(index) = {names_.Store(name), folder, kind == EntryKind::kLink, {}, length, nanoseconds};
 }
 
 void Catalogue::SetFacts(size_t index, const ScanFacts& facts) {
@@ -44,6 +44,7 @@ Dateirec Catalogue::operator[](size_t index) const {
   const Entry& entry = At(index);
   Dateirec rec;
   rec.Filelen = entry.length;
+  rec.Link = entry.link != 0;
   if (entry.folder == kNoFolder) return rec;
   rec.Filedate = TimespecToDateTime(TimespecOfNanoseconds(entry.time));
   const FolderPair& pair = folders_[entry.folder];

@@ -3,7 +3,8 @@
 // A scan finds the files of one folder together, and every file of a folder goes to the same
 // folder of the backup (or back from it). So the paths are kept as a table of folder pairs (the
 // folder that a run reads from, the folder it writes to or compares against) and, per entry, the
-// file's name, its folder pair, length and time, and what its scan saw (FactsStore): 40 bytes and
+// file's name, its folder pair, whether it is a symbolic link, its length and time, and what its
+// scan saw (FactsStore): 40 bytes and
 // the name's bytes per file, where two full paths cost several times that. All texts lie in large
 // blocks (text_arena.h). The runs see each entry as a Dateirec.
 #pragma once
@@ -31,6 +32,9 @@ struct Dateirec {
   std::string Destname;    // the file that the run writes or compares against
   TDateTime Filedate = 0;  // last-write time of FileName at scan time
   int64_t Filelen = 0;     // length of FileName at scan time
+  // FileName is a symbolic link that the run keeps as one: the run reads its text anew (the
+  // length is the text's) and makes, or compares against, a link of that text at Destname.
+  bool Link = false;
 };
 
 class Catalogue {
@@ -70,11 +74,11 @@ class Catalogue {
   FolderIndex FolderCount() const { return static_cast<FolderIndex>(folders_.size()); }
 
   // Fills entry `index` (below size()): the file `name` in the folder pair `folder`, with its
-  // last-write time and length as the scan found them. A time before 1677 or after 2262 is kept
-  // as the nearest moment within those years (EpochNanoseconds); facts given with it are kept
-  // exactly.
+  // last-write time and length as the scan found them, and its kind: kLink for a symbolic link
+  // kept as one (Dateirec::Link), else kFile. A time before 1677 or after 2262 is kept as the
+  // nearest moment within those years (EpochNanoseconds); facts given with it are kept exactly.
   void Set(size_t index, FolderIndex folder, std::string_view name, const timespec& time,
-           int64_t length);
+           int64_t length, EntryKind kind = EntryKind::kFile);
 
   // Keeps with entry `index` (filled, below size()) what its scan saw of the file and its copy.
   void SetFacts(size_t index, const ScanFacts& facts);
@@ -93,11 +97,13 @@ class Catalogue {
   size_t RemoveIf(size_t count, const std::function<bool(const Dateirec& entry)>& drop);
 
  private:
-  static constexpr FolderIndex kNoFolder = std::numeric_limits<FolderIndex>::max();
+  // The folder index leaves its top bit to the entry's kind.
+  static constexpr FolderIndex kNoFolder = std::numeric_limits<FolderIndex>::max() >> 1;
 
   struct Entry {
     TextTable::Handle name = 0;  // in names_
-    FolderIndex folder = kNoFolder;
+    FolderIndex folder : 31 = kNoFolder;
+    FolderIndex link : 1 = 0;  // Dateirec::Link
     FactsStore::PackedFacts facts;
     int64_t length = 0;
     int64_t time = 0;  // nanoseconds since 1970

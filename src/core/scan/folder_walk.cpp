@@ -4,6 +4,7 @@
 
 #include <cerrno>
 
+#include "core/base/path_utils.h"
 #include "core/base/wildcard.h"
 #include "core/scan/case_pairs.h"
 
@@ -31,7 +32,11 @@ void WalkStep::Clear() {
 
 FolderWalk::FolderWalk(const std::string& folder, const std::string& mask, const WalkRules& rules,
                        std::function<void()> before_listing)
-    : start_(folder), mask_(mask), rules_(rules), before_listing_(std::move(before_listing)) {
+    : start_(folder),
+      start_normal_(FolderName(LexicallyNormal(folder))),
+      mask_(mask),
+      rules_(rules),
+      before_listing_(std::move(before_listing)) {
   if (!rules.passed_over.empty()) target_ = FolderIdentity(rules.passed_over);
 }
 
@@ -127,12 +132,48 @@ bool FolderWalk::ToSourceName(WalkStep& step, const std::string& folder, std::st
   return true;
 }
 
+bool FolderWalk::KeepsAsLink(const std::string& folder, std::string_view name,
+                             const std::string& text,
+                             const std::optional<FileStat>& followed) const {
+  if (!MatchesMask(name, mask_)) return false;
+  if (!followed) return true;
+  // The target is passed over as the target, however it is reached.
+  if (target_ && FolderId{followed->device, followed->inode} == *target_) return false;
+  const std::string place =
+      FolderName(LexicallyNormal(text.starts_with('/') ? text : folder + text));
+  if (!Inside(place, start_normal_)) return false;
+  if (followed->kind == EntryKind::kFile &&
+      !MatchesMask(std::string_view(place).substr(place.rfind('/') + 1), mask_)) {
+    return false;
+  }
+  const std::optional<FileStat> there = StatEntry(place, Links::kFollow);
+  return there && there->device == followed->device && there->inode == followed->inode;
+}
+
+void FolderWalk::AddLinks(WalkStep& step, const std::string& path,
+                          std::vector<FolderContents::File>& links) {
+  for (FolderContents::File& link : links) {
+    if (!ToSourceName(step, path, link.name)) continue;
+    SearchRec& rec =
+        step.files.emplace_back(SearchRec{std::move(link.name), link.stat.size, link.stat.mtime});
+    rec.Kind = EntryKind::kLink;
+    if (rules_.copies) rec.Facts = ScanFacts{.source = link.stat, .copy = std::nullopt};
+  }
+}
+
 bool FolderWalk::Enter(WalkStep& step, int parent_fd, const std::string& name, std::string path,
                        std::string stored, std::optional<FolderId> listed, std::string real) {
   if (before_listing_) before_listing_();
+  KeepLink keep_link;
+  if (rules_.links == Links::kFollow && rules_.keep_links) {
+    keep_link = [&](std::string_view link, const std::string& text,
+                    const std::optional<FileStat>& followed) {
+      return KeepsAsLink(path, link, text, followed);
+    };
+  }
   FolderContents contents = ReadFolder(
       parent_fd, name, [this](std::string_view file) { return MatchesMask(file, mask_); },
-      rules_.links);
+      rules_.links, keep_link);
   if (contents.error == ENOENT) {
     // Below the start, a folder removed since its parent was listed: nothing to walk.
     if (!listed) Report(step, RunEventKind::kFolderNotFound, path);
@@ -155,9 +196,6 @@ bool FolderWalk::Enter(WalkStep& step, int parent_fd, const std::string& name, s
   if (contents.entry_error != 0) {
     Report(step, RunEventKind::kFolderUnreadable, path, Failure::System(contents.entry_error));
   }
-  for (std::string& link : contents.links) {
-    if (ToSourceName(step, path, link)) Report(step, RunEventKind::kLinkPassedOver, path + link);
-  }
   for (std::string& link : contents.untrusted_links) {
     if (!ToSourceName(step, path, link)) continue;
     Report(step, RunEventKind::kLinkNotFollowed, path + link,
@@ -169,8 +207,12 @@ bool FolderWalk::Enter(WalkStep& step, int parent_fd, const std::string& name, s
     if (!ToSourceName(step, path, file.name)) continue;
     SearchRec& rec =
         step.files.emplace_back(SearchRec{std::move(file.name), file.stat.size, file.stat.mtime});
-    if (rules_.copies) rec.Facts = ScanFacts{.source = file.stat, .copy = std::nullopt};
+    // A file of several names keeps its identity, so that a run can give its copy as many.
+    if (rules_.copies || file.stat.links > 1) {
+      rec.Facts = ScanFacts{.source = file.stat, .copy = std::nullopt};
+    }
   }
+  AddLinks(step, path, contents.links);
   step.path = path;
   if (stack_.size() >= kKeptLevels) contents.folder = OpenFolder();
   stack_.push_back({std::move(path), std::move(stored), std::move(contents.folders),

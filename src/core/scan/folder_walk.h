@@ -31,7 +31,14 @@ struct WalkStep {
 // order of the listing: a link to a folder whose real path lies inside `folder`, or inside the
 // real folder of a link that the walk followed to get there, is passed over with a
 // kLinkToOwnFolder report. A link to a folder outside those is followed, each real folder
-// (device and inode) once, so loops and meshes of links stay bounded. A folder that can be
+// (device and inode) once, so loops and meshes of links stay bounded. With WalkRules::keep_links,
+// a link (to a file or a folder) is handed on as a link when its name matches the mask and it
+// leads nowhere (a dangling link loses nothing by being kept as it is), or when its text, read
+// against the link's folder as text alone ("." and ".." folded, links on the way not looked at),
+// names a place inside `folder` as walked, at which the same file or folder (device and inode) is
+// found as through the link, with a name that matches the mask for a file: that place is in the
+// copies too, and the link's text leads to it among them as it does among the sources. A link
+// whose text leads elsewhere is followed as above. A folder that can be
 // listed but whose entries cannot be looked at is reported as kFolderUnreadable (the reason of
 // the first such entry), with what could be looked at.
 //
@@ -83,9 +90,16 @@ class FolderWalk {
   // Turns the listed name `name` in the folder `folder` into its source name, with
   // WalkRules::stored mapping names; false, reported, for a name stored for no source name.
   bool ToSourceName(WalkStep& step, const std::string& folder, std::string& name);
+  // Whether the link `name` of the walked folder `folder`, with the text `text`, that leads to
+  // `followed` (nullopt: nowhere), is handed on as a link (WalkRules::keep_links).
+  bool KeepsAsLink(const std::string& folder, std::string_view name, const std::string& text,
+                   const std::optional<FileStat>& followed) const;
+  // Hands on the entries `links` of the folder `path` as links.
+  void AddLinks(WalkStep& step, const std::string& path, std::vector<FolderContents::File>& links);
   bool maps_names() const { return rules_.stored != nullptr && rules_.stored->MapsNames(); }
 
   const std::string& start_;
+  const std::string start_normal_;  // start_ lexically normal, without its trailing delimiter
   const std::string& mask_;
   const WalkRules& rules_;
   std::function<void()> before_listing_;

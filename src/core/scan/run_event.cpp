@@ -137,6 +137,12 @@ std::string FormatLogLine(const RunEvent& raw, TDateTime now, const Locale& loca
       return "Permissions could not be kept on this target: " + event.path + Because(event);
     case RunEventKind::kTimesNotKept:
       return "Modification times could not be kept on this target: " + event.path + Because(event);
+    case RunEventKind::kLinksNotKept:
+      return "Symbolic links could not be kept on this target: " + event.path + Because(event) +
+             "; what they lead to is copied";
+    case RunEventKind::kHardLinksNotKept:
+      return "Hard links could not be kept on this target: " + event.path + Because(event) +
+             "; each name gets a copy of its own";
     case RunEventKind::kRunStarted:
       return Stamped(now, locale, StartLine(event.run));
     case RunEventKind::kCopied:
@@ -161,6 +167,8 @@ std::string FormatLogLine(const RunEvent& raw, TDateTime now, const Locale& loca
              ") and " + event.other + " (" + DateTimeToStr(event.other_time, locale) + ")";
     case RunEventKind::kDifferentContent:
       return "Different Hash-Code at: " + event.path + " und " + event.other;
+    case RunEventKind::kDifferentLink:
+      return "Different link at: " + event.path + " (" + event.text + ") and " + event.other;
     case RunEventKind::kError:
       return ErrorLine(event);
     case RunEventKind::kTargetGivenUp:
@@ -218,6 +226,7 @@ void RunTally::Count(const RunEvent& event) {
     case RunEventKind::kDifferentLength:
     case RunEventKind::kDifferentDate:
     case RunEventKind::kDifferentContent:
+    case RunEventKind::kDifferentLink:
       ++differences;
       break;
     case RunEventKind::kLinkPassedOver:

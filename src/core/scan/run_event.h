@@ -52,6 +52,10 @@ enum class RunEventKind {
   kOwnerNotKept,      // once per run: the target refused owners: path = the folder, reason
   kModeNotKept,       // once per run: the target refused permission bits: path, reason
   kTimesNotKept,      // once per run: the target refused times: path, reason
+  kLinksNotKept,      // once per run: the target holds no symbolic links: path, reason
+  kHardLinksNotKept,  // once per run: the target holds no hard links: path, reason
+  kDifferentLink,     // compare: the link path leads elsewhere (text) than other, or other is
+                      // no link
   kTargetGivenUp,     // a run stops trying files: the target folder path is read-only or
                       // full (reason)
   kRunFinished,       // the run loop reached the end: count = ResultCount
@@ -90,7 +94,7 @@ struct RunTally {
   int32_t copied = 0;  // kCopied and kReplaced
   int64_t bytes_copied = 0;
   int32_t deleted = 0;
-  int32_t differences = 0;  // the three compare kinds, and a compare's link in a copy's place
+  int32_t differences = 0;  // the four compare kinds, and a compare's link in a copy's place
   int32_t errors = 0;       // failed steps, folders that could not be scanned, names not stored
   // Of the errors, the files and folders left out as the target cannot store their names
   // (kNameNotStored, and kError for a name too long once stored: kStoredNameTooLong): no later

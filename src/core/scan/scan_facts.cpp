@@ -15,7 +15,7 @@ bool SameAsSource(const FileStat& copy, const FileStat& source) {
   return copy.kind == source.kind && copy.size == source.size &&
          copy.mtime.tv_sec == source.mtime.tv_sec && copy.mtime.tv_nsec == source.mtime.tv_nsec &&
          copy.mode == source.mode && copy.owner == source.owner && copy.group == source.group &&
-         copy.device == 0 && copy.inode == 0;
+         copy.links == source.links && copy.device == 0 && copy.inode == 0;
 }
 
 }  // namespace
@@ -23,7 +23,7 @@ bool SameAsSource(const FileStat& copy, const FileStat& source) {
 size_t FactsStore::AttributesHash::operator()(const Attributes& a) const {
   const uint64_t ids = (uint64_t{a.owner} << 32) | a.group;
   return std::hash<uint64_t>()(ids) ^ std::hash<uint64_t>()(a.device) ^
-         (size_t{a.mode} * 31 + static_cast<size_t>(a.kind));
+         (size_t{a.mode} * 31 + static_cast<size_t>(a.kind)) ^ (size_t{a.links} << 20);
 }
 
 template <typename T>
@@ -36,7 +36,8 @@ uint32_t FactsStore::Append(std::vector<T>& table, T value) {
 }
 
 uint32_t FactsStore::AttributesOf(const FileStat& stat) {
-  const Attributes attributes{stat.kind, stat.mode, stat.owner, stat.group, stat.device};
+  const Attributes attributes{stat.kind,  stat.mode,   stat.owner,
+                              stat.group, stat.device, stat.links};
   const auto found = attribute_index_.find(attributes);
   if (found != attribute_index_.end()) return found->second;
   const uint32_t index = Append(attributes_, attributes);
@@ -68,9 +69,9 @@ std::optional<ScanFacts> FactsStore::Unpack(const PackedFacts& packed, int64_t l
   ScanFacts facts;
   if (packed.source != kNoSource) {
     const Attributes& a = attributes_[packed.source - kFirstAttributes];
-    facts.source =
-        FileStat{a.kind,   length,      TimespecOfNanoseconds(time), a.mode, a.owner, a.group,
-                 a.device, packed.inode};
+    facts.source = FileStat{a.kind,   length,       TimespecOfNanoseconds(time),
+                            a.mode,   a.owner,      a.group,
+                            a.device, packed.inode, a.links};
   }
   if (packed.copy == kSameAsSource) {
     facts.copy = facts.source;

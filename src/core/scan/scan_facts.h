@@ -22,10 +22,10 @@ struct ScanFacts {
 
 // Keeps the ScanFacts of many catalogue entries in 16 bytes each (PackedFacts) and tables shared
 // by all of them, beside the length and time that the entry holds anyway. Most files of a tree
-// share their kind, mode, owner, group and device, their facts were gathered with the length and
-// time the walk listed, and a copy that is up to date looks just like its source: such facts take
-// no room beyond the 16 bytes, which hold the source's inode. The others are kept whole in the
-// tables. Every fact comes back exactly as it was packed.
+// share their kind, mode, owner, group, device and count of names (links), their facts were
+// gathered with the length and time the walk listed, and a copy that is up to date looks just like
+// its source: such facts take no room beyond the 16 bytes, which hold the source's inode. The
+// others are kept whole in the tables. Every fact comes back exactly as it was packed.
 class FactsStore {
  public:
   struct PackedFacts {
@@ -60,6 +60,7 @@ class FactsStore {
     uid_t owner;
     gid_t group;
     dev_t device;
+    nlink_t links;
     bool operator==(const Attributes&) const = default;
   };
   struct AttributesHash {

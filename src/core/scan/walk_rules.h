@@ -22,6 +22,9 @@ struct SearchRec {
   std::string Name;      // the file name alone
   int64_t Size = 0;      // length in bytes
   timespec TimeStamp{};  // last-write time
+  // kLink: a symbolic link kept as one (WalkRules::links), looked at itself (Size its text's
+  // length); else kFile.
+  EntryKind Kind = EntryKind::kFile;
   // With WalkRules::copies: the file as the walk looked at it, and the entry at its copy's place.
   std::optional<ScanFacts> Facts = std::nullopt;
 };
@@ -33,16 +36,21 @@ struct WalkRules {
   // folder always at its own path (FolderWalk), and dangling links are passed over. Run as
   // root, a link that its owner could not have used to reach what it leads to is not followed
   // (ReadFolder) and is reported as kLinkNotFollowed.
-  // kNoFollow (scans of the backup): links are never followed; each is reported as
-  // kLinkPassedOver.
+  // kNoFollow (scans of the backup): links are never followed; each whose name matches the mask
+  // is handed on as an entry of its own (SearchRec::Kind kLink), looked at itself.
   Links links = Links::kFollow;
+  // With kFollow (a backup onto a target that holds symbolic links): a link whose name matches
+  // the mask and that leads nowhere, or whose text leads to a place inside the walked folder at
+  // which the walk finds what the link leads to (FolderWalk), is handed on as an entry of its own
+  // (SearchRec::Kind kLink, looked at itself) instead of being followed.
+  bool keep_links = false;
   // A folder that is never entered, by whatever path the walk meets it (links followed): the
   // backup's target folder when it lies inside a source folder. Reported once as
   // kTargetPassedOver. "" for none.
   std::string passed_over;
   // Hears kFolderNotFound when `folder` itself does not exist, kFolderUnreadable (with the
   // reason) for any folder that cannot be listed or whose entries cannot be looked at,
-  // kLinkPassedOver, kLinkNotFollowed, kLinkToOwnFolder, kTargetPassedOver and kNameNotStored.
+  // kLinkNotFollowed, kLinkToOwnFolder, kTargetPassedOver and kNameNotStored.
   // A folder that is not the one its parent's listing found (swapped meanwhile) is
   // kFolderUnreadable with kChangedWhileScanned. A folder below `folder` that vanishes before it is
   // listed is passed over silently. May be empty.
