@@ -20,13 +20,6 @@ namespace fs = std::filesystem;
 
 class CliDriveTest : public testing::CliTreeTest {
  protected:
-  // Makes `target` the configuration's target folder.
-  void SetTarget(const std::string& target) {
-    std::string text = ReadFile(config());
-    const size_t value = text.find("Zielverzeichnis=") + 16;
-    text.replace(value, text.find('\n', value) - value, target);
-    WriteFile(config(), text);
-  }
 };
 
 // The backup recorded that its target lay on the drive: unplugged, even --yes (as a timer runs

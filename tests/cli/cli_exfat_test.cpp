@@ -32,9 +32,7 @@ TEST_F(CliExfatTest, SecondBackupOntoAnExfatStickCopiesNothing) {
   const testing::MountedTarget stick(dir_, testing::MountKind::kExfat);
   if (!stick.problem().empty()) GTEST_SKIP() << stick.problem();
   const std::string target = stick.path() + "/backup";
-  std::string text = ReadFile(config());
-  text.replace(text.find("Zielverzeichnis=") + 16, this->target().size(), target);
-  WriteFile(config(), text);
+  SetTarget(target);
   // exFAT stores names in UTF-16: a name that is no valid UTF-8 cannot be made there (EILSEQ).
   fs::remove(dir_ / "src/caf\xE9.txt");
 
@@ -66,9 +64,7 @@ TEST_F(CliExfatTest, NamesThatDifferOnlyInCaseAreOneCopyAndAnError) {
   const testing::MountedTarget stick(dir_, testing::MountKind::kExfat);
   if (!stick.problem().empty()) GTEST_SKIP() << stick.problem();
   const std::string target = stick.path() + "/backup";
-  std::string text = ReadFile(config());
-  text.replace(text.find("Zielverzeichnis=") + 16, this->target().size(), target);
-  WriteFile(config(), text);
+  SetTarget(target);
   fs::remove(dir_ / "src/caf\xE9.txt");
   WriteFile(dir_ / "src/readme.txt", "lower");
   WriteFile(dir_ / "src/README.txt", "upper");

@@ -39,6 +39,14 @@ class CliTreeTest : public ::testing::Test {
   std::string target() const { return dir_ / "backup"; }
   std::string copy_of(const std::string& name) const { return target() + dir_ / name; }
 
+  // Makes `folder` the configuration's target folder.
+  void SetTarget(const std::string& folder) {
+    std::string text = ReadFile(config());
+    const size_t value = text.find("Zielverzeichnis=") + 16;
+    text.replace(value, text.find_first_of("\r\n", value) - value, folder);
+    WriteFile(config(), text);
+  }
+
   std::map<std::string, std::optional<std::string>> Env() const {
     return {{"HOME", home()},
             {"XDG_CONFIG_HOME", std::nullopt},

@@ -35,12 +35,6 @@ class CliKillTest : public testing::CliTreeTest {
                             static_cast<char>('a' + (i + round) % 26)));
     }
   }
-  // Points the job list's target folder at `folder`.
-  void TargetAt(const std::string& folder) {
-    std::string text = testing::ReadFile(config());
-    text.replace(text.find("Zielverzeichnis=") + 16, target().size(), folder);
-    WriteFile(config(), text);
-  }
   // Kills backups into `backup` at five moments of their copying, each after the tree changed,
   // then runs one to its end and checks the backup: every source file there with its content,
   // nothing else left.
@@ -92,7 +86,7 @@ TEST_F(CliKillTest, KilledBackupsLeaveCompleteCopiesAndTheNextRunCompletesThem) 
 TEST_F(CliKillTest, KilledBackupsOntoAStickLeaveCompleteCopies) {
   const testing::MountedTarget stick(dir_, testing::MountKind::kExfat);
   if (!stick.problem().empty()) GTEST_SKIP() << stick.problem();
-  TargetAt(stick.path() + "/backup");
+  SetTarget(stick.path() + "/backup");
   NameRules exfat;
   exfat.refused_characters = std::string(kWindowsReservedCharacters);
   exfat.refuses_controls = true;

@@ -124,9 +124,7 @@ TEST_F(CliLinksTest, OntoAnExfatStickLinksAreCopiedAndSaidOnce) {
   const testing::MountedTarget stick(dir_, testing::MountKind::kExfat);
   if (!stick.problem().empty()) GTEST_SKIP() << stick.problem();
   const std::string target = stick.path() + "/backup";
-  std::string text = ReadFile(config());
-  text.replace(text.find("Zielverzeichnis=") + 16, this->target().size(), target);
-  WriteFile(config(), text);
+  SetTarget(target);
   fs::remove(dir_ / "src/caf\xE9.txt");
   fs::remove(dir_ / "src/dangling");
 

@@ -21,9 +21,7 @@ class CliStickTest : public testing::CliTreeTest {
  protected:
   // Points the job list at a folder on `stick`.
   void TargetOn(const testing::MountedTarget& stick) {
-    std::string text = testing::ReadFile(config());
-    text.replace(text.find("Zielverzeichnis=") + 16, target().size(), stick.path() + "/backup");
-    WriteFile(config(), text);
+    SetTarget(stick.path() + "/backup");
     std::filesystem::remove(dir_ / "src/caf\xE9.txt");  // exFAT names are UTF-16
   }
 

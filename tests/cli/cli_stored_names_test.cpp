@@ -50,9 +50,7 @@ class CliStoredNamesTest : public testing::CliTreeTest,
       WriteFile(dir_ / ("src/Why?/" + file.name), "of " + file.name);
     chmod((dir_ / "src/Why?/read-only.txt").c_str(), 0444);
     target_ = stick + "/backup";
-    std::string text = ReadFile(config());
-    text.replace(text.find("Zielverzeichnis=") + 16, target().size(), target_);
-    WriteFile(config(), text);
+    SetTarget(target_);
   }
   // The file `file` of src/Why? as the mirror holds it.
   std::string Stored(const Named& file) const {

@@ -44,9 +44,7 @@ TEST_F(CliTerminalTest, TheDriveQuestionDefaultsToAbortAndOkLooksAgain) {
   MakeDirs(dir_ / "usb");
   WriteFile(dir_ / "fstab", "LABEL=usb " + dir_ / "usb" + " ext4 noauto,nofail 0 2\n");
   const std::string target = dir_ / "usb/backup";
-  std::string text = ReadFile(config());
-  text.replace(text.find("Zielverzeichnis=") + 16, this->target().size(), target);
-  WriteFile(config(), text);
+  SetTarget(target);
   struct Case {
     const char* typed;
     const char* said;  // after the question

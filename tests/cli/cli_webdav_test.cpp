@@ -42,13 +42,6 @@ class CliWebdavTest : public testing::CliTreeTest {
     return names;
   }
 
-  // Makes the job back up into `target`.
-  void BackUpInto(const std::string& target) {
-    std::string text = ReadFile(config());
-    text.replace(text.find("Zielverzeichnis=") + 16, this->target().size(), target);
-    WriteFile(config(), text);
-  }
-
   // Restores the backup below `root`: every file, with its content.
   void ExpectRestoredBelow(const std::string& root) {
     const CliResult restore = Run("restore", {"--to", root});
@@ -67,7 +60,7 @@ TEST_F(CliWebdavTest, AChangedFileIsBackedUpAndItsOldCopyKept) {
   if (!share.problem().empty()) GTEST_SKIP() << share.problem();
   const std::string target = share.path() + "/backup";
   const std::string versions = share.path() + "/versions";
-  BackUpInto(target);
+  SetTarget(target);
   const CliResult set = Run("set", {"versions", versions});
   ASSERT_EQ(set.status, 0) << set.out << set.err;
   const CliResult first = Run("backup", {"--yes"});
@@ -95,7 +88,7 @@ TEST_F(CliWebdavTest, AChangedFileIsBackedUpAndItsOldCopyKept) {
 TEST_F(CliWebdavTest, ARestoreRightAfterABackupRestoresEveryFile) {
   const testing::MountedTarget share(dir_, testing::MountKind::kWebdav);
   if (!share.problem().empty()) GTEST_SKIP() << share.problem();
-  BackUpInto(share.path() + "/backup");
+  SetTarget(share.path() + "/backup");
   const CliResult backup = Run("backup", {"--yes"});
   ASSERT_EQ(backup.status, 0) << backup.out << backup.err;
 
