@@ -29,6 +29,7 @@
 #include "gui/path_edit.h"
 #include "gui/prompter.h"
 #include "gui/run_dialogs.h"
+#include "gui/run_failures.h"
 #include "gui/run_status_bar.h"
 #include "gui/search_replace_dialog.h"
 #include "gui/settings_dialog.h"
@@ -283,6 +284,7 @@ void KorvistoMainForm::RunCommand(RunKind kind, const std::function<void()>& com
   if (running_) return;
   running_ = true;
   last_command_ = kind;
+  failures_->CommandStarted();
   SetCommandsEnabled(false);
   // Also when the command throws: the error report follows, and the program goes on.
   struct Done {
@@ -291,6 +293,8 @@ void KorvistoMainForm::RunCommand(RunKind kind, const std::function<void()>& com
       window.running_ = false;
       window.SetCommandsEnabled(true);
       window.status_bar_->CommandEnded();
+      window.failures_->CommandEnded();
+      window.MarkMissingFolders();
       if (window.close_requested_) {
         QMetaObject::invokeMethod(&window, &QWidget::close, Qt::QueuedConnection);
       }

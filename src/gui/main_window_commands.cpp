@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QSystemTrayIcon>
 #include <QTableWidget>
 
@@ -19,6 +20,7 @@
 #include "gui/path_edit.h"
 #include "gui/prompter.h"
 #include "gui/run_dialogs.h"
+#include "gui/run_failures.h"
 #include "gui/search_replace_dialog.h"
 #include "gui/settings_dialog.h"
 #include "gui/text.h"
@@ -263,7 +265,24 @@ void KorvistoMainForm::ShowJobList() {
   }
   if (selected >= 1 && selected < jobs_.RowCount()) Grid->selectRow(selected - 1);
   empty_hint_->setVisible(jobs_.RowCount() <= 1);
+  MarkMissingFolders();
   FormCanResize();
+}
+
+void KorvistoMainForm::MarkMissingFolders() {
+  const std::set<std::string>& missing = failures_->missingFolders();
+  const QIcon warning = style()->standardIcon(QStyle::SP_MessageBoxWarning);
+  for (int row = 1; row < jobs_.RowCount(); ++row) {
+    QTableWidgetItem* item = Grid->item(row - 1, kFolderColumn);
+    if (item == nullptr) continue;
+    const std::optional<std::string> folder =
+        JobFolderPath(jobs_.Cell(kFolderColumn, row), HomeFolder());
+    const bool gone = folder && missing.count(*folder) > 0;
+    item->setIcon(gone ? warning : QIcon());
+    const QString note = gone ? tr("Folder not found") : QString();
+    item->setToolTip(note);
+    item->setData(Qt::AccessibleDescriptionRole, note);
+  }
 }
 
 void KorvistoMainForm::ShowFields() {

@@ -18,6 +18,7 @@
 #include "gui/hint.h"
 #include "gui/main_window.h"
 #include "gui/path_edit.h"
+#include "gui/run_failures.h"
 #include "gui/text.h"
 
 namespace korvisto::gui {
@@ -29,10 +30,15 @@ void KorvistoMainForm::BuildWidgets() {
   QGroupBox* sources = BuildSourceGroup(central);
   BuildJobGrid(central);
   BuildEmptyHint(central);
+  // Where the user looks after a run: above the list that the failures are about.
+  failures_ = new RunFailures(engine_, central);
+  ConnectSlot(failures_, &RunFailures::showMessagesRequested, this,
+              [this] { MeldungenbutClick(); });
 
   layout->addWidget(folders);
   layout->addWidget(sources);
   layout->addWidget(empty_hint_);
+  layout->addWidget(failures_);
   layout->addWidget(Grid, 1);
   setCentralWidget(central);
 }
