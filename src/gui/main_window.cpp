@@ -267,6 +267,25 @@ bool KorvistoMainForm::eventFilter(QObject* watched, QEvent* event) {
   // Edit fields claim keys such as Ctrl+C for themselves; the menu's shortcuts act anywhere
   // in the window.
   if (watched == Grid->viewport() && event->type() == QEvent::Resize) FormCanResize();
+  if (watched == Grid && event->type() == QEvent::FocusIn && !Grid->currentIndex().isValid() &&
+      Grid->rowCount() > 0) {
+    // The focus frame shows on the current row: without one, the list's focus is not seen.
+    Grid->selectionModel()->setCurrentIndex(Grid->model()->index(0, 0),
+                                            QItemSelectionModel::NoUpdate);
+  }
+  if (event->type() == QEvent::KeyPress) {
+    // Ctrl+Tab leaves a control that takes Tab for itself, as in the desktop's other programs.
+    const auto* key = static_cast<QKeyEvent*>(event);
+    auto* widget = qobject_cast<QWidget*>(watched);
+    const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+    if (tab && (key->modifiers() & Qt::ControlModifier) && widget != nullptr &&
+        widget->window() == this) {
+      const bool backwards =
+          key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier);
+      focusNextPrevChild(!backwards);
+      return true;
+    }
+  }
   if (event->type() == QEvent::ShortcutOverride) {
     auto* widget = qobject_cast<QWidget*>(watched);
     if (widget != nullptr && widget->window() == this) {

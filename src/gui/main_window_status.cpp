@@ -106,7 +106,7 @@ void KorvistoMainForm::BuildTray() {
 void KorvistoMainForm::SetCaption(const QString& Nachricht) {
   const QString caption = CaptionText(Nachricht);
   setWindowTitle(caption);
-  setToolTip(HintToolTip(QStringLiteral("Korvisto|") + caption));
+  SetHint(*this, QStringLiteral("Korvisto|") + caption);
   if (tray_ != nullptr) tray_->setToolTip(TrayToolTip(caption));
 }
 

@@ -57,7 +57,7 @@ void RunFailures::CommandEnded() {
     return;
   }
   QString text = lines_.size() == 1 ? tr("1 problem in the last run:")
-                                     : tr("%1 problems in the last run:").arg(lines_.size());
+                                    : tr("%1 problems in the last run:").arg(lines_.size());
   for (qsizetype i = 0; i < std::min<qsizetype>(lines_.size(), kLinesShown); ++i) {
     text += QLatin1Char('\n') + lines_[i];
   }

@@ -452,7 +452,8 @@ TEST_F(CommandsTest, MissingJobFolderIsAnErrorAndWritesNoDate) {
   EXPECT_EQ(host_.captions.back(), "Backup finished 2 files copied, 1 errors (see the messages)");
 
   EXPECT_EQ(CompareCommand(engine_, jobs_), CommandOutcome::kCompleted);
-  EXPECT_EQ(host_.captions.back(), "Compare finished, no differences found, 1 errors (see the messages)");
+  EXPECT_EQ(host_.captions.back(),
+            "Compare finished, no differences found, 1 errors (see the messages)");
 }
 
 // A backup folder inside its own source: later backups copy nothing new.

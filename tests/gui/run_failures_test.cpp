@@ -1,5 +1,7 @@
 // The failures of a run in sight in the main window: the panel above the job list with the count
 // and the first log lines, the row of a missing folder marked, and the button to the whole log.
+#include "gui/run_failures.h"
+
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModel>
@@ -10,7 +12,6 @@
 #include <string>
 
 #include "gui/messages_window.h"
-#include "gui/run_failures.h"
 #include "window_fixture.h"
 
 namespace korvisto {
@@ -70,8 +71,8 @@ TEST_F(RunFailuresTest, ThePanelShowsTheFirstLinesAndOpensTheWholeLog) {
   config.replace(config.find(one), one.size(), "Anzahl=" + std::to_string(rows + 1) + "\n");
   for (int i = 0; i < rows; ++i) {
     const std::string n = std::to_string(i + 2);
-    config += "Verzeichnis" + n + "=" + Gone() + n + "\nFilter" + n + "=*.*\nAusschluss" + n +
-              "=No\n";
+    config +=
+        "Verzeichnis" + n + "=" + Gone() + n + "\nFilter" + n + "=*.*\nAusschluss" + n + "=No\n";
   }
   Open(config);
   Backup();
@@ -79,8 +80,8 @@ TEST_F(RunFailuresTest, ThePanelShowsTheFirstLinesAndOpensTheWholeLog) {
   EXPECT_TRUE(text.startsWith(QString("%1 problems in the last run:").arg(rows)))
       << text.toStdString();
   for (int i = 0; i < rows; ++i) {
-    const QString line = QString::fromStdString("Folder not found: " + Gone() +
-                                                std::to_string(i + 2));
+    const QString line =
+        QString::fromStdString("Folder not found: " + Gone() + std::to_string(i + 2));
     EXPECT_EQ(text.contains(line + "\n") || text.endsWith(line), i < gui::RunFailures::kLinesShown)
         << i;
   }
