@@ -299,8 +299,9 @@ bool KorvistoMainForm::eventFilter(QObject* watched, QEvent* event) {
   return QMainWindow::eventFilter(watched, event);
 }
 
-void KorvistoMainForm::RunCommand(RunKind kind, const std::function<void()>& command) {
+void KorvistoMainForm::RunCommand(RunKind kind, const std::function<CommandOutcome()>& command) {
   if (running_) return;
+  const QString before = windowTitle();
   running_ = true;
   last_command_ = kind;
   failures_->CommandStarted();
@@ -319,7 +320,25 @@ void KorvistoMainForm::RunCommand(RunKind kind, const std::function<void()>& com
       }
     }
   } done{*this};
-  command();
+  CaptionOutcome(command(), before);
+}
+
+void KorvistoMainForm::CaptionOutcome(CommandOutcome outcome, const QString& before) {
+  switch (outcome) {
+    case CommandOutcome::kRefused:
+    case CommandOutcome::kDeclined:
+      // Nothing was done: "Search for Files for Restore" would tell of a search long over.
+      SetCaption(before);
+      return;
+    case CommandOutcome::kAborted:
+      // The last caption was the run's place at the moment of the stop.
+      if (const std::optional<RunOutcome>& last = status_bar_->progress().last()) {
+        SetCaption(StoppedCaption(*last));
+      }
+      return;
+    default:
+      return;
+  }
 }
 
 void KorvistoMainForm::SetCommandsEnabled(bool enabled) {

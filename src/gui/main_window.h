@@ -196,8 +196,11 @@ class KorvistoMainForm : public QMainWindow {
   // asks nothing when the file cannot be read. Throws what saving throws.
   void FormClose();
   // Runs a command of `kind` that scans or runs, with every other such command disabled
-  // meanwhile.
-  void RunCommand(RunKind kind, const std::function<void()>& command);
+  // meanwhile. Once it has returned, the status line says how a run that was stopped ended, and
+  // goes back to what it said before when the command did nothing (Cancel, a declined question).
+  void RunCommand(RunKind kind, const std::function<CommandOutcome()>& command);
+  // The status line once `command` has returned `outcome`, with `before` the caption it had.
+  void CaptionOutcome(CommandOutcome outcome, const QString& before);
   // Asks before a restore in `mode` onto the root "/" writes the files of `plan` over the user's
   // own; true, without asking, for another root or nothing to write.
   bool ConfirmRestoreInPlace(int32_t mode, const std::string& root,
