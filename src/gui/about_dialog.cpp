@@ -112,15 +112,16 @@ QString WithExtension(const QString& path, const QString& extension) {
   return (has_extension ? path.left(dot) : path) + extension;
 }
 
-void SetHint(QWidget& widget, const QString& hint) {
-  widget.setToolTip(HintToolTip(hint));
+// The about dialog's hints stay up for five seconds.
+void SetTimedHint(QWidget& widget, const QString& hint) {
+  SetHint(widget, hint);
   widget.setToolTipDuration(5000);
 }
 
 QLabel* AddLabel(QWidget& parent, QVBoxLayout& layout, const char* name, const QString& hint) {
   auto* label = new QLabel(&parent);
   label->setObjectName(QLatin1String(name));
-  SetHint(*label, hint);
+  SetTimedHint(*label, hint);
   layout.addWidget(label);
   return label;
 }
@@ -129,7 +130,7 @@ QPushButton* AddButton(QWidget& parent, QHBoxLayout& layout, const char* name,
                        const QString& caption, const QString& hint) {
   auto* button = new QPushButton(caption, &parent);
   button->setObjectName(QLatin1String(name));
-  SetHint(*button, hint);
+  SetTimedHint(*button, hint);
   layout.addWidget(button);
   return button;
 }
@@ -233,7 +234,7 @@ void Tinfodialog::BuildStatusBar(QVBoxLayout& layout) {
   status_bar_ = new QStatusBar(this);
   status_bar_->setObjectName(QStringLiteral("Statusbar"));
   status_bar_->setSizeGripEnabled(false);
-  SetHint(*status_bar_, QStringLiteral("Status|Fortschritt des Downloads"));
+  SetTimedHint(*status_bar_, QStringLiteral("Status|Fortschritt des Downloads"));
   layout.addWidget(status_bar_);
 }
 

@@ -29,6 +29,7 @@
 #include "gui/path_edit.h"
 #include "gui/prompter.h"
 #include "gui/run_dialogs.h"
+#include "gui/run_failures.h"
 #include "gui/run_status_bar.h"
 #include "gui/search_replace_dialog.h"
 #include "gui/settings_dialog.h"
@@ -266,6 +267,25 @@ bool KorvistoMainForm::eventFilter(QObject* watched, QEvent* event) {
   // Edit fields claim keys such as Ctrl+C for themselves; the menu's shortcuts act anywhere
   // in the window.
   if (watched == Grid->viewport() && event->type() == QEvent::Resize) FormCanResize();
+  if (watched == Grid && event->type() == QEvent::FocusIn && !Grid->currentIndex().isValid() &&
+      Grid->rowCount() > 0) {
+    // The focus frame shows on the current row: without one, the list's focus is not seen.
+    Grid->selectionModel()->setCurrentIndex(Grid->model()->index(0, 0),
+                                            QItemSelectionModel::NoUpdate);
+  }
+  if (event->type() == QEvent::KeyPress) {
+    // Ctrl+Tab leaves a control that takes Tab for itself, as in the desktop's other programs.
+    const auto* key = static_cast<QKeyEvent*>(event);
+    auto* widget = qobject_cast<QWidget*>(watched);
+    const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+    if (tab && (key->modifiers() & Qt::ControlModifier) && widget != nullptr &&
+        widget->window() == this) {
+      const bool backwards =
+          key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier);
+      focusNextPrevChild(!backwards);
+      return true;
+    }
+  }
   if (event->type() == QEvent::ShortcutOverride) {
     auto* widget = qobject_cast<QWidget*>(watched);
     if (widget != nullptr && widget->window() == this) {
@@ -279,10 +299,12 @@ bool KorvistoMainForm::eventFilter(QObject* watched, QEvent* event) {
   return QMainWindow::eventFilter(watched, event);
 }
 
-void KorvistoMainForm::RunCommand(RunKind kind, const std::function<void()>& command) {
+void KorvistoMainForm::RunCommand(RunKind kind, const std::function<CommandOutcome()>& command) {
   if (running_) return;
+  const QString before = windowTitle();
   running_ = true;
   last_command_ = kind;
+  failures_->CommandStarted();
   SetCommandsEnabled(false);
   // Also when the command throws: the error report follows, and the program goes on.
   struct Done {
@@ -291,12 +313,32 @@ void KorvistoMainForm::RunCommand(RunKind kind, const std::function<void()>& com
       window.running_ = false;
       window.SetCommandsEnabled(true);
       window.status_bar_->CommandEnded();
+      window.failures_->CommandEnded();
+      window.MarkMissingFolders();
       if (window.close_requested_) {
         QMetaObject::invokeMethod(&window, &QWidget::close, Qt::QueuedConnection);
       }
     }
   } done{*this};
-  command();
+  CaptionOutcome(command(), before);
+}
+
+void KorvistoMainForm::CaptionOutcome(CommandOutcome outcome, const QString& before) {
+  switch (outcome) {
+    case CommandOutcome::kRefused:
+    case CommandOutcome::kDeclined:
+      // Nothing was done: "Search for Files for Restore" would tell of a search long over.
+      SetCaption(before);
+      return;
+    case CommandOutcome::kAborted:
+      // The last caption was the run's place at the moment of the stop.
+      if (const std::optional<RunOutcome>& last = status_bar_->progress().last()) {
+        SetCaption(StoppedCaption(*last));
+      }
+      return;
+    default:
+      return;
+  }
 }
 
 void KorvistoMainForm::SetCommandsEnabled(bool enabled) {

@@ -46,6 +46,7 @@ class MountWatch;
 class PathEdit;
 class Prompter;
 class RestoreForm;
+class RunFailures;
 class RunStatusBar;
 class SelectiveRestoreForm;
 class SuchenErsetzenForm;
@@ -62,6 +63,10 @@ enum class StartView { kNormal, kHidden, kMinimized };
 // The caption for the status message `message`: each carriage return, with the blanks around
 // it, becomes a dash between blanks, since a title bar shows no line break.
 QString CaptionText(const QString& message);
+
+// The tray's tooltip for the caption `caption`: as it is when it has at most 127 characters,
+// else cut before the last word that does not fit, with "…".
+QString TrayToolTip(const QString& caption);
 
 // Widths of the grid's first two columns for the room `width`, from the widest text of each
 // column (a, b in pixels): each gets 16 pixels more, shrunk in proportion when both do not fit.
@@ -191,14 +196,19 @@ class KorvistoMainForm : public QMainWindow {
   // asks nothing when the file cannot be read. Throws what saving throws.
   void FormClose();
   // Runs a command of `kind` that scans or runs, with every other such command disabled
-  // meanwhile.
-  void RunCommand(RunKind kind, const std::function<void()>& command);
+  // meanwhile. Once it has returned, the status line says how a run that was stopped ended, and
+  // goes back to what it said before when the command did nothing (Cancel, a declined question).
+  void RunCommand(RunKind kind, const std::function<CommandOutcome()>& command);
+  // The status line once `command` has returned `outcome`, with `before` the caption it had.
+  void CaptionOutcome(CommandOutcome outcome, const QString& before);
   // Asks before a restore in `mode` onto the root "/" writes the files of `plan` over the user's
   // own; true, without asking, for another root or nothing to write.
   bool ConfirmRestoreInPlace(int32_t mode, const std::string& root,
                              const std::vector<PlannedRestore>& plan);
   void SetCommandsEnabled(bool enabled);
   void ShowJobList();
+  // Marks the rows whose folder the last command did not find.
+  void MarkMissingFolders();
   void ShowFields();
   int TopSelectedRow() const;
   QString ConfigFilter() const;
@@ -239,6 +249,7 @@ class KorvistoMainForm : public QMainWindow {
   QToolBar* run_bar_ = nullptr;
   QAction* stop_ = nullptr;
   RunStatusBar* status_bar_ = nullptr;
+  RunFailures* failures_ = nullptr;
   MountWatch* mount_watch_ = nullptr;
   std::vector<QAction*> run_actions_;    // commands that scan or run
   std::vector<QKeySequence> shortcuts_;  // of the main menu, kept from edit fields

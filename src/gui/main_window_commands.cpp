@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QSystemTrayIcon>
 #include <QTableWidget>
 
@@ -19,6 +20,8 @@
 #include "gui/path_edit.h"
 #include "gui/prompter.h"
 #include "gui/run_dialogs.h"
+#include "gui/run_failures.h"
+#include "gui/run_status_bar.h"
 #include "gui/search_replace_dialog.h"
 #include "gui/settings_dialog.h"
 #include "gui/text.h"
@@ -28,17 +31,20 @@ namespace korvisto::gui {
 
 void KorvistoMainForm::AusfuehrenbutClick() {
   RunCommand(RunKind::kBackup, [this] {
-    if (BackupCommand(engine_, jobs_, paths_.ConfigFileName) == CommandOutcome::kCompleted) {
+    const CommandOutcome outcome = BackupCommand(engine_, jobs_, paths_.ConfigFileName);
+    if (outcome == CommandOutcome::kCompleted) {
       // The date the command stored, if it did: the automatic mode and the watch for the
       // target's drive count the interval from it.
       Datum = ReadBackupDate(paths_.ConfigFileName, locale_).value_or(Datum);
     }
     ShowJobList();
+    return outcome;
   });
 }
 
 bool KorvistoMainForm::ConfirmRestoreInPlace(int32_t mode, const std::string& root,
                                              const std::vector<PlannedRestore>& plan) {
+  status_bar_->Asking();
   // Below another root nothing of the user's own files is touched.
   if (Trim(root) != "/" || plan.empty()) return true;
   const QStringList modes = RestoreModeItems();
@@ -53,7 +59,7 @@ bool KorvistoMainForm::ConfirmRestoreInPlace(int32_t mode, const std::string& ro
 void KorvistoMainForm::RestorebutClick() {
   RunCommand(RunKind::kRestore, [this] {
     RestoreChoice choice;
-    RestoreCommand(
+    return RestoreCommand(
         engine_, jobs_,
         [this, &choice]() -> std::optional<RestoreChoice> {
           if (prompter_.Exec(*restore_form_) != QDialog::Accepted) return std::nullopt;
@@ -69,7 +75,7 @@ void KorvistoMainForm::RestorebutClick() {
 void KorvistoMainForm::RestoreSelectedClick() {
   RunCommand(RunKind::kRestore, [this] {
     SelectiveRestoreChoice choice;
-    SelectiveRestoreCommand(
+    return SelectiveRestoreCommand(
         engine_, jobs_,
         [this, &choice]() -> std::optional<SelectiveRestoreChoice> {
           if (prompter_.Exec(*selective_form_) != QDialog::Accepted) return std::nullopt;
@@ -85,13 +91,14 @@ void KorvistoMainForm::RestoreSelectedClick() {
 
 void KorvistoMainForm::DeleteCleanClick() {
   RunCommand(RunKind::kClean, [this] {
-    CleanCommand(
+    const CommandOutcome outcome = CleanCommand(
         engine_, jobs_,
         [this]() -> std::optional<std::string> {
           if (prompter_.Exec(*clean_form_) != QDialog::Accepted) return std::nullopt;
           return ToStd(clean_form_->Ziel->text());
         },
         [this](const std::vector<int32_t>& to_delete) {
+          status_bar_->Asking();
           if (to_delete.empty()) return true;
           constexpr size_t kNamesShown = 5;
           QString names;
@@ -107,6 +114,7 @@ void KorvistoMainForm::DeleteCleanClick() {
                         .arg(names));
         });
     ShowJobList();
+    return outcome;
   });
 }
 
@@ -118,8 +126,9 @@ void KorvistoMainForm::MeldungenbutClick() {
 
 void KorvistoMainForm::CompareClick() {
   RunCommand(RunKind::kCompare, [this] {
-    CompareCommand(engine_, jobs_);
+    const CommandOutcome outcome = CompareCommand(engine_, jobs_);
     ShowJobList();
+    return outcome;
   });
 }
 
@@ -263,7 +272,24 @@ void KorvistoMainForm::ShowJobList() {
   }
   if (selected >= 1 && selected < jobs_.RowCount()) Grid->selectRow(selected - 1);
   empty_hint_->setVisible(jobs_.RowCount() <= 1);
+  MarkMissingFolders();
   FormCanResize();
+}
+
+void KorvistoMainForm::MarkMissingFolders() {
+  const std::set<std::string>& missing = failures_->missingFolders();
+  const QIcon warning = style()->standardIcon(QStyle::SP_MessageBoxWarning);
+  for (int row = 1; row < jobs_.RowCount(); ++row) {
+    QTableWidgetItem* item = Grid->item(row - 1, kFolderColumn);
+    if (item == nullptr) continue;
+    const std::optional<std::string> folder =
+        JobFolderPath(jobs_.Cell(kFolderColumn, row), HomeFolder());
+    const bool gone = folder && missing.count(*folder) > 0;
+    item->setIcon(gone ? warning : QIcon());
+    const QString note = gone ? tr("Folder not found") : QString();
+    item->setToolTip(note);
+    item->setData(Qt::AccessibleDescriptionRole, note);
+  }
 }
 
 void KorvistoMainForm::ShowFields() {

@@ -22,6 +22,15 @@ QString CaptionText(const QString& message) {
   return QString(message).replace(line_break, QStringLiteral(" — "));
 }
 
+QString TrayToolTip(const QString& caption) {
+  // What the desktop shows of a longer tooltip is its own affair, and may cut a word.
+  constexpr qsizetype kLongest = 127;
+  if (caption.size() <= kLongest) return caption;
+  const QString head = caption.left(kLongest - 1);
+  const qsizetype blank = head.lastIndexOf(QLatin1Char(' '));
+  return (blank > 0 ? head.left(blank) : head).trimmed() + QChar(0x2026);
+}
+
 void KorvistoMainForm::StartAutomaticMode() {
   const AutomaticPlan plan =
       PlanAutomaticMode(Now(), Datum, settings_dialog_->Startminuten->ValueInt(),
@@ -40,7 +49,7 @@ void KorvistoMainForm::StartAutomaticMode() {
   const QString caption = CaptionText(FromStd(plan.caption));
   setWindowTitle(caption);
   if (tray_ != nullptr) {
-    tray_->setToolTip(CaptionText(HintBody(FromStd(plan.tooltip))).left(127));
+    tray_->setToolTip(TrayToolTip(CaptionText(HintBody(FromStd(plan.tooltip)))));
     start_view_ = StartView::kHidden;
   } else {
     // Without a tray a hidden window could not be brought back: it waits minimized, and the
@@ -97,8 +106,8 @@ void KorvistoMainForm::BuildTray() {
 void KorvistoMainForm::SetCaption(const QString& Nachricht) {
   const QString caption = CaptionText(Nachricht);
   setWindowTitle(caption);
-  setToolTip(HintToolTip(QStringLiteral("Korvisto|") + caption));
-  if (tray_ != nullptr) tray_->setToolTip(caption.left(127));
+  SetHint(*this, QStringLiteral("Korvisto|") + caption);
+  if (tray_ != nullptr) tray_->setToolTip(TrayToolTip(caption));
 }
 
 void KorvistoMainForm::ShowAtStart() {

@@ -18,6 +18,7 @@
 #include "gui/hint.h"
 #include "gui/main_window.h"
 #include "gui/path_edit.h"
+#include "gui/run_failures.h"
 #include "gui/text.h"
 
 namespace korvisto::gui {
@@ -29,10 +30,15 @@ void KorvistoMainForm::BuildWidgets() {
   QGroupBox* sources = BuildSourceGroup(central);
   BuildJobGrid(central);
   BuildEmptyHint(central);
+  // Where the user looks after a run: above the list that the failures are about.
+  failures_ = new RunFailures(engine_, central);
+  ConnectSlot(failures_, &RunFailures::showMessagesRequested, this,
+              [this] { MeldungenbutClick(); });
 
   layout->addWidget(folders);
   layout->addWidget(sources);
   layout->addWidget(empty_hint_);
+  layout->addWidget(failures_);
   layout->addWidget(Grid, 1);
   setCentralWidget(central);
 }
@@ -40,13 +46,12 @@ void KorvistoMainForm::BuildWidgets() {
 QGroupBox* KorvistoMainForm::BuildFolderGroup(QWidget* central) {
   auto* folders = new QGroupBox(tr("Folders"), central);
   auto* folders_layout = new QVBoxLayout(folders);
-  auto* target_label = new QLabel(tr("Target Folder:"), folders);
+  auto* target_label = new QLabel(tr("&Target Folder:"), folders);
   Zielverzeichnis = new PathEdit(prompter_, folders);
   Zielverzeichnis->setObjectName(QStringLiteral("Zielverzeichnis"));
-  const QString target_hint =
-      HintToolTip(tr("Target Folder|The Folder, where the Backup is stored"));
-  target_label->setToolTip(target_hint);
-  Zielverzeichnis->setToolTip(target_hint);
+  const QString target_hint = tr("Target Folder|The Folder, where the Backup is stored");
+  SetHint(*target_label, target_hint);
+  Zielverzeichnis->Describe(tr("Target Folder"), target_hint);
   // The line edit, not the PathEdit: screen readers name the widget that has the focus.
   target_label->setBuddy(Zielverzeichnis->lineEdit());
   folders_layout->addWidget(target_label);
@@ -62,24 +67,23 @@ QGroupBox* KorvistoMainForm::BuildFolderGroup(QWidget* central) {
 QGroupBox* KorvistoMainForm::BuildSourceGroup(QWidget* central) {
   auto* sources = new QGroupBox(tr("Source Files and Folders"), central);
   auto* grid_layout = new QGridLayout(sources);
-  auto* source_label = new QLabel(tr("Source Folder:"), sources);
-  source_label->setToolTip(
-      HintToolTip(tr("Source Folder|The Folder from which the Files were copied")));
+  auto* source_label = new QLabel(tr("&Source Folder:"), sources);
+  SetHint(*source_label, tr("Source Folder|The Folder from which the Files were copied"));
   Verzeichnis = new PathEdit(prompter_, sources);
   Verzeichnis->setObjectName(QStringLiteral("Verzeichnis"));
-  Verzeichnis->setToolTip(
-      HintToolTip(tr("Source folder|Folder from which the Files are backed up")));
+  Verzeichnis->Describe(tr("Source Folder"),
+                        tr("Source folder|Folder from which the Files are backed up"));
   auto* filter_label = new QLabel(tr("Filtermask:"), sources);
   Filter = new QLineEdit(sources);
   Filter->setObjectName(QStringLiteral("Filter"));
-  Filter->setToolTip(HintToolTip(
-      tr("Filterstring|Mask for the files which are copied. Separate multiple Masks for one "
-         "folder with an semicolon (;)")));
+  SetHint(*Filter,
+          tr("Filterstring|Mask for the files which are copied. Separate multiple Masks for one "
+             "folder with an semicolon (;)"));
   source_label->setBuddy(Verzeichnis->lineEdit());
   filter_label->setBuddy(Filter);
   Ausschliessen = new QCheckBox(tr("Exclude this Folder?"), sources);
   Ausschliessen->setObjectName(QStringLiteral("Ausschliessen"));
-  Ausschliessen->setToolTip(HintToolTip(tr("Exclude|Do not save this Folder")));
+  SetHint(*Ausschliessen, tr("Exclude|Do not save this Folder"));
 
   grid_layout->addWidget(source_label, 0, 0);
   grid_layout->addWidget(Verzeichnis, 1, 0);
@@ -110,11 +114,10 @@ void KorvistoMainForm::BuildListButtons(QGroupBox& sources, QGridLayout& grid_la
   delbut->setObjectName(QStringLiteral("Delbut"));
   anfuegenbut->setObjectName(QStringLiteral("Anfuegenbut"));
   aendernbut->setObjectName(QStringLiteral("Aendernbut"));
-  delbut->setToolTip(HintToolTip(tr("Delete|Deletes the marked line from the list")));
-  anfuegenbut->setToolTip(
-      HintToolTip(tr("Append|Appends the Values in the Editfields at the end of the list")));
-  aendernbut->setToolTip(HintToolTip(
-      tr("Change|Replaces the Values in the marked line with the Values in the Edit fields")));
+  SetHint(*delbut, tr("Delete|Deletes the marked line from the list"));
+  SetHint(*anfuegenbut, tr("Append|Appends the Values in the Editfields at the end of the list"));
+  SetHint(*aendernbut,
+          tr("Change|Replaces the Values in the marked line with the Values in the Edit fields"));
 
   grid_layout.addWidget(delbut, 1, 1);
   grid_layout.addWidget(anfuegenbut, 3, 1);
@@ -133,12 +136,15 @@ void KorvistoMainForm::BuildJobGrid(QWidget* central) {
   Grid->setSelectionMode(QAbstractItemView::SingleSelection);
   Grid->setShowGrid(true);
   Grid->verticalHeader()->hide();
+  Grid->setAccessibleName(tr("Folder- and Filterlist"));
+  // Tab leaves the list, as it leaves every other control; the arrow keys move within it.
+  Grid->setTabKeyNavigation(false);
   // FormCanResize shares the room out whenever the list or the grid's size changes.
   Grid->horizontalHeader()->setStretchLastSection(false);
   Grid->viewport()->installEventFilter(this);
-  Grid->setToolTip(HintToolTip(
-      tr("Folder- and Filterlist|List which contains the Folders and the included Files (by "
-         "Mask) which were backuped")));
+  SetHint(*Grid,
+          tr("Folder- and Filterlist|List which contains the Folders and the included Files (by "
+             "Mask) which were backuped"));
 
   ConnectSlot(Grid, &QTableWidget::itemSelectionChanged, this, [this] { GridClick(); });
   ConnectSlot(Grid, &QTableWidget::cellClicked, this, [this] { GridClick(); });

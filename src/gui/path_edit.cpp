@@ -7,6 +7,7 @@
 #include <QToolButton>
 
 #include "gui/application.h"
+#include "gui/hint.h"
 #include "gui/prompter.h"
 
 namespace korvisto::gui {
@@ -36,6 +37,12 @@ PathEdit::PathEdit(Prompter& prompter, QWidget* parent)
 QString PathEdit::path() const { return edit_->text(); }
 
 void PathEdit::setPath(const QString& path) { edit_->setText(path); }
+
+void PathEdit::Describe(const QString& name, const QString& hint) {
+  SetHint(*this, hint);
+  SetHint(*edit_, hint);
+  edit_->setAccessibleName(name);
+}
 
 bool PathEdit::eventFilter(QObject* watched, QEvent* event) {
   if (watched == edit_ && event->type() == QEvent::MouseButtonPress) emit clicked();

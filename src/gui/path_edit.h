@@ -21,6 +21,9 @@ class PathEdit : public QWidget {
   QString path() const;
   void setPath(const QString& path);
   QLineEdit* lineEdit() const { return edit_; }
+  // Names the field `name` for screen readers and gives it the tooltip of `hint` (hint.h); the
+  // line edit, which takes the focus and so is what a screen reader reads, carries both.
+  void Describe(const QString& name, const QString& hint);
 
  signals:
   // The path changed, typed or chosen.

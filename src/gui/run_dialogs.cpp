@@ -36,9 +36,9 @@ QHBoxLayout* DialogButtons(QDialog& dialog, const QString& help_text, int help_c
   cancel->setObjectName(QStringLiteral("Cancelbut"));
   help->setObjectName(QStringLiteral("Helpbut"));
   ok->setDefault(true);
-  ok->setToolTip(HintToolTip(ok_hint));
-  cancel->setToolTip(HintToolTip(cancel_hint));
-  help->setToolTip(HintToolTip(help_hint));
+  SetHint(*ok, ok_hint);
+  SetHint(*cancel, cancel_hint);
+  SetHint(*help, help_hint);
   ConnectSlot(ok, &QPushButton::clicked, &dialog, [&dialog, on_ok] {
     if (on_ok) on_ok();
     dialog.accept();
@@ -62,7 +62,7 @@ RadioGroup* ModeGroup(QWidget& parent) {
   auto* group = new RadioGroup(QObject::tr("Options"), RestoreModeItems(), &parent);
   group->setObjectName(FromStd(schema::selective_restore::kOptionen));
   group->SetItemIndex(schema::selective_restore::kOptionenDefault);
-  group->setToolTip(HintToolTip(QObject::tr("Options|Options for Restore of the Files")));
+  SetHint(*group, QObject::tr("Options|Options for Restore of the Files"));
   return group;
 }
 
@@ -85,7 +85,7 @@ RestoreForm::RestoreForm(QWidget* parent) : QDialog(parent) {
   Ziel = new LabeledEdit(tr("Target drive:"), this);
   Ziel->setObjectName(QStringLiteral("Ziel"));
   Ziel->setText(QStringLiteral("/"));
-  Ziel->setToolTip(HintToolTip(tr("Target|Target drive for the Restore")));
+  SetHint(*Ziel, tr("Target|Target drive for the Restore"));
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(Optionen);
   layout->addWidget(Ziel);
@@ -120,8 +120,9 @@ SelectiveRestoreForm::SelectiveRestoreForm(Prompter& prompter,
   Restorepath = new PathEdit(prompter_, this);
   Restorepath->setObjectName(FromStd(schema::selective_restore::kRestorepath));
   label->setBuddy(Restorepath->lineEdit());
-  Restorepath->setToolTip(HintToolTip(
-      tr("Restore Path|Select a folder from the Backup or Source which should be restored")));
+  Restorepath->Describe(
+      tr("Folder which should be restored"),
+      tr("Restore Path|Select a folder from the Backup or Source which should be restored"));
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(Optionen);
   layout->addWidget(label);
@@ -166,7 +167,7 @@ BereinigenForm::BereinigenForm(QWidget* parent) : QDialog(parent) {
   Ziel = new LabeledEdit(tr("Target Parition:"), this);
   Ziel->setObjectName(QStringLiteral("Ziel"));
   Ziel->setText(QStringLiteral("/"));
-  Ziel->setToolTip(HintToolTip(tr("Target|Sets the target Drive for Searching and Restore.")));
+  SetHint(*Ziel, tr("Target|Sets the target Drive for Searching and Restore."));
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(Ziel);
   layout->addLayout(DialogButtons(

@@ -33,7 +33,8 @@ QString RunResult(RunKind run, const RunTally& tally) {
     case RunKind::kRestore:
       return QObject::tr("%1 files written back (%2)").arg(tally.copied).arg(bytes);
     case RunKind::kCompare:
-      return QObject::tr("%1 differences found").arg(tally.differences);
+      return tally.differences == 0 ? QObject::tr("no differences found")
+                                    : QObject::tr("%1 differences found").arg(tally.differences);
     case RunKind::kClean:
       return QObject::tr("%1 files deleted").arg(tally.deleted);
   }

@@ -137,13 +137,27 @@ QString PositionText(const RunPosition& position) {
   return parts.join(QStringLiteral(" · "));
 }
 
+namespace {
+
+// ", 2 errors" when steps failed, else "".
+QString ErrorsText(const RunTally& tally) {
+  return tally.errors > 0 ? QObject::tr(", %1 errors").arg(tally.errors) : QString();
+}
+
+}  // namespace
+
 QString OutcomeText(const RunOutcome& outcome, const Locale& locale) {
   const QString when = FromStd(DateTimeToStr(outcome.at, locale));
   const QString end = outcome.end == RunEnd::kFinished ? QObject::tr("%1 finished %2: %3")
                                                        : QObject::tr("%1 stopped %2: %3");
-  QString text = end.arg(RunName(outcome.run), when, RunResult(outcome.run, outcome.tally));
-  if (outcome.tally.errors > 0) text += QObject::tr(", %1 errors").arg(outcome.tally.errors);
-  return text;
+  return end.arg(RunName(outcome.run), when, RunResult(outcome.run, outcome.tally)) +
+         ErrorsText(outcome.tally);
+}
+
+QString StoppedCaption(const RunOutcome& outcome) {
+  return QObject::tr("%1 stopped: %2")
+             .arg(RunName(outcome.run), RunResult(outcome.run, outcome.tally)) +
+         ErrorsText(outcome.tally);
 }
 
 }  // namespace korvisto::gui

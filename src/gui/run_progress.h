@@ -99,6 +99,10 @@ QString PositionText(const RunPosition& position);
 // were any; the moment as DateTimeToStr gives it in `locale`.
 QString OutcomeText(const RunOutcome& outcome, const Locale& locale);
 
+// The status line after a run that `outcome` tells of was stopped: "Backup stopped: 3 files
+// copied (12 bytes)", with the errors when there were any.
+QString StoppedCaption(const RunOutcome& outcome);
+
 // "about 1 h 05 min", "about 3 min 05 s", "about 12 s": the time left, rounded to its two
 // largest units.
 QString TimeLeftText(int64_t seconds);

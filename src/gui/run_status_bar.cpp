@@ -87,6 +87,8 @@ void RunStatusBar::Stopping() {
   Refresh();
 }
 
+void RunStatusBar::Asking() { progress_.CommandEnded(); }
+
 void RunStatusBar::StageChanged() {
   const bool busy = progress_.stage() != RunProgress::Stage::kIdle;
   bar_->setVisible(busy);

@@ -32,6 +32,8 @@ class RunStatusBar : public QStatusBar {
   void CommandEnded();
   // Stop was asked for: the run ends at its next file.
   void Stopping();
+  // The command asks the user about what its scan found: the scan's count is no longer news.
+  void Asking();
   // Shows where the command is now. Called by the bar's own timer four times a second while a
   // command scans or runs, as often as the run lets messages through.
   void Refresh();

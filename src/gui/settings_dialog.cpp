@@ -118,43 +118,42 @@ void Einstellungenformular::BuildLabels() {
 }
 
 void Einstellungenformular::SetTimingToolTips() {
-  start_label_->setToolTip(HintToolTip(tr("Autostart|Install Korvisto in the Autostart menu.")));
-  startbut_->setToolTip(HintToolTip(tr("Autostart|Installs Korvisto in the Autostart menu.")));
-  Startminuten->setToolTip(
-      HintToolTip(tr("Start delay|Starts a Backup in automtaic Mode after this Time.")));
+  SetHint(*start_label_, tr("Autostart|Install Korvisto in the Autostart menu."));
+  SetHint(*startbut_, tr("Autostart|Installs Korvisto in the Autostart menu."));
+  SetHint(*Startminuten, tr("Start delay|Starts a Backup in automtaic Mode after this Time."));
   const QString pause_hint =
-      HintToolTip(tr("Pause|Make a Pause after every copied File. The Delay should bei in the time "
-                     "frame form some Millisekunds up to 100 ms ."));
-  Sekunden->setToolTip(pause_hint);
-  pause_label_->setToolTip(pause_hint);
-  Tage->setToolTip(HintToolTip(tr("Days|Exceute Backup every xxx Days")));
+      tr("Pause|Make a Pause after every copied File. The Delay should bei in the time "
+         "frame form some Millisekunds up to 100 ms .");
+  SetHint(*Sekunden, pause_hint);
+  SetHint(*pause_label_, pause_hint);
+  SetHint(*Tage, tr("Days|Exceute Backup every xxx Days"));
 }
 
 void Einstellungenformular::SetOptionToolTips() {
-  Prefix->setToolTip(HintToolTip(
-      tr("Prefix for ignored Folders|This part of the Folder is not included in the Target Path")));
-  Ausfuehrlich->setToolTip(HintToolTip(
-      tr("Include copied Files in the Protokoll|If not marked, the messages include only "
-         "failures.If marked, the messages about successful Copied Files are included")));
-  Closeafterbackup->setToolTip(HintToolTip(
-      tr("Automatic Close|Closes Korvisto if launched in Automatic Mode after the Backup")));
-  Hash->setToolTip(
-      HintToolTip(tr("Chack Content|Opens at Backup, Compare und Restore and hecks via Hash wether "
-                     "Sourcefiles and Targetfiles are identical")));
-  Versionen->setToolTip(HintToolTip(
+  SetHint(
+      *Prefix,
+      tr("Prefix for ignored Folders|This part of the Folder is not included in the Target Path"));
+  SetHint(*Ausfuehrlich,
+          tr("Include copied Files in the Protokoll|If not marked, the messages include only "
+             "failures.If marked, the messages about successful Copied Files are included"));
+  SetHint(*Closeafterbackup,
+          tr("Automatic Close|Closes Korvisto if launched in Automatic Mode after the Backup"));
+  SetHint(*Hash, tr("Chack Content|Opens at Backup, Compare und Restore and hecks via Hash wether "
+                    "Sourcefiles and Targetfiles are identical"));
+  SetHint(
+      *Versionen,
       tr("Versions|Before a Backup replaces a File in the Target, or Clean deletes one, the old "
          "File is kept in this Folder, below a Folder named after the Run. Blank: nothing is "
-         "kept")));
-  Versionstage->setToolTip(
-      HintToolTip(tr("Days|Kept Files older than this are deleted at the End of a Backup")));
-  Lowpriority->setToolTip(HintToolTip(
-      tr("Low Priority|Backups of the automatic Mode leave the Processor and the Disks to the "
-         "Programs you work with, and take their full Speed when nobody else needs them")));
-  Backuponconnect->setToolTip(HintToolTip(
-      tr("Drive connected|While Korvisto runs, a Backup starts when the Drive of the Target "
-         "Folder is connected and the last Backup is older than the Days above")));
-  okbut_->setToolTip(HintToolTip(tr("OK|Close Dialog")));
-  helpbut_->setToolTip(HintToolTip(tr("Help|Call contextsensitive Help")));
+         "kept"));
+  SetHint(*Versionstage, tr("Days|Kept Files older than this are deleted at the End of a Backup"));
+  SetHint(*Lowpriority,
+          tr("Low Priority|Backups of the automatic Mode leave the Processor and the Disks to the "
+             "Programs you work with, and take their full Speed when nobody else needs them"));
+  SetHint(*Backuponconnect,
+          tr("Drive connected|While Korvisto runs, a Backup starts when the Drive of the Target "
+             "Folder is connected and the last Backup is older than the Days above"));
+  SetHint(*okbut_, tr("OK|Close Dialog"));
+  SetHint(*helpbut_, tr("Help|Call contextsensitive Help"));
 }
 
 void Einstellungenformular::LayOut() {

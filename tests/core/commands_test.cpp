@@ -452,7 +452,8 @@ TEST_F(CommandsTest, MissingJobFolderIsAnErrorAndWritesNoDate) {
   EXPECT_EQ(host_.captions.back(), "Backup finished 2 files copied, 1 errors (see the messages)");
 
   EXPECT_EQ(CompareCommand(engine_, jobs_), CommandOutcome::kCompleted);
-  EXPECT_EQ(host_.captions.back(), "0 Files gave Errors, 1 errors (see the messages)");
+  EXPECT_EQ(host_.captions.back(),
+            "Compare finished, no differences found, 1 errors (see the messages)");
 }
 
 // A backup folder inside its own source: later backups copy nothing new.
@@ -485,7 +486,7 @@ TEST_F(CommandsTest, CompareReportsDifferencesAndScansExcludedRows) {
   }
   EXPECT_EQ(search_lines, 1 + 2);  // the backup's row, then both rows of the compare
   host_.Tick();
-  EXPECT_EQ(host_.captions.back(), "Compare finished 1 files gave Errors");
+  EXPECT_EQ(host_.captions.back(), "1 Files gave Errors");
 }
 
 TEST_F(CommandsTest, CleanDeletesOrphansAndRefusesABadRoot) {

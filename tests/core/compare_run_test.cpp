@@ -333,7 +333,7 @@ TEST_F(CompareRunTest, ProgressShowsTheCountThenTheFinishTextAndStopsTheTimer) {
   engine_.FileIndex = 3;
   host_.Tick();
   EXPECT_FALSE(host_.timer);
-  EXPECT_EQ(host_.captions.back(), "Compare finished 2 files gave Errors");
+  EXPECT_EQ(host_.captions.back(), "2 Files gave Errors");
 }
 
 }  // namespace

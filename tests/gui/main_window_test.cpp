@@ -272,7 +272,7 @@ TEST_F(MainWindowTest, CloseDuringARunStopsItAndEndsAfterIt) {
 TEST_F(MainWindowTest, MenuShortcutsActInsideEditFields) {
   Open(TreeConfig());
   QTest::keyClick(Child<QLineEdit>("Filter"), Qt::Key_C, Qt::ControlModifier);
-  EXPECT_TRUE(WaitFor([&] { return window_->windowTitle().contains("Files gave Errors"); }))
+  EXPECT_TRUE(WaitFor([&] { return window_->windowTitle().startsWith("Compare finished"); }))
       << window_->windowTitle().toStdString();
 }
 
@@ -309,6 +309,28 @@ TEST_F(MainWindowTest, CaptionShowsLineBreaksAsADash) {
     EXPECT_EQ(tray->toolTip(), c.caption);
   }
   EXPECT_TRUE(notifier_.shown.empty()) << "the status line notifies nothing";
+}
+
+TEST_F(MainWindowTest, TheTrayTooltipIsCutBetweenWords) {
+  const QString word = QStringLiteral("folder ");
+  const QString long_caption = QStringLiteral("Folder not found: ") + word.repeated(30);
+  const struct {
+    const char* name;
+    QString caption;
+    QString tooltip;
+  } cases[] = {
+      {"short", "Backup finished 2 files copied", "Backup finished 2 files copied"},
+      {"exactly the longest", QString(127, QLatin1Char('x')), QString(127, QLatin1Char('x'))},
+      {"long", long_caption,
+       QStringLiteral("Folder not found: ") + word.repeated(15).trimmed() + QChar(0x2026)},
+      {"one long word", QString(200, QLatin1Char('x')),
+       QString(126, QLatin1Char('x')) + QChar(0x2026)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(gui::TrayToolTip(c.caption), c.tooltip);
+    EXPECT_LE(gui::TrayToolTip(c.caption).size(), 127);
+  }
 }
 
 TEST_F(MainWindowTest, AnErrorInACommandIsReportedOnceAndTheProgramGoesOn) {

@@ -57,7 +57,7 @@ TEST_F(NotificationsTest, EachRunShowsOneNotificationThatItsEndReplaces) {
       {"compare after the backup",
        Qt::CTRL | Qt::Key_C,
        {"Compare started", "Compare finished ~0"},
-       "0 differences found"},
+       "no differences found"},
   };
   Open(TreeConfig());
   notifier_.shown.clear();

@@ -21,6 +21,7 @@ class ScriptedPrompter : public gui::Prompter {
   }
   bool AskBeforeRisk(QWidget*, const QString& text) override {
     risks << text;
+    if (on_risk) on_risk();
     return Next(yes_no, true);
   }
   bool AskOkAbort(QWidget*, const QString& text) override {
@@ -64,6 +65,8 @@ class ScriptedPrompter : public gui::Prompter {
   std::deque<std::optional<QString>> files;
   std::deque<std::optional<QString>> folders;
   std::deque<std::optional<QString>> inputs;
+  // Called as each AskBeforeRisk question shows, to look at the window then.
+  std::function<void()> on_risk;
   // Each fills a dialog's fields and returns the result it closes with.
   std::deque<std::function<int(QDialog&)>> dialog_scripts;
 

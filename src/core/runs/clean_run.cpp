@@ -142,7 +142,7 @@ bool RunClean(Engine& engine, int32_t pause_ms) {
 
 void CleanProgress(Engine& engine) {
   Host& host = engine.host();
-  host.SetCaption("Examine file " + std::to_string(engine.FileIndex) + " of " +
+  host.SetCaption("Examine file " + std::to_string(engine.ShownIndex()) + " of " +
                   std::to_string(engine.FileCount) + ".");
   if (engine.FileIndex != engine.FileCount) return;
   host.StopTimer();

@@ -397,7 +397,7 @@ CommandOutcome CompareCommand(Engine& engine, JobList& jobs) {
   }
   host.StartTimer(1000, [&engine] { CompareProgress(engine); });
   RunCompare(engine, engine.settings().Sekunden);
-  host.SetCaption(CompareSummaryText(engine.ResultCount) + ErrorsNote(engine.Tally));
+  host.SetCaption(CompareFinishCaption(engine.ResultCount, engine.Tally));
   return Outcome(engine);
 }
 

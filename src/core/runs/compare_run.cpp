@@ -122,11 +122,11 @@ bool RunCompare(Engine& engine, int32_t pause_ms) {
 
 void CompareProgress(Engine& engine) {
   Host& host = engine.host();
-  host.SetCaption("Compare File " + std::to_string(engine.FileIndex) + " of " +
+  host.SetCaption("Compare File " + std::to_string(engine.ShownIndex()) + " of " +
                   std::to_string(engine.FileCount) + ",");
   if (engine.FileIndex != engine.FileCount) return;
   host.StopTimer();
-  host.SetCaption("Compare finished " + std::to_string(engine.ResultCount) + " files gave Errors");
+  host.SetCaption(CompareFinishCaption(engine.ResultCount, engine.Tally));
 }
 
 }  // namespace korvisto

@@ -24,7 +24,8 @@ bool CompareEntry(Engine& engine, int32_t index, RunTarget& target);
 // also reports kCompareSummary ("%d Files gave Errors"). Returns whether it reached the end.
 bool RunCompare(Engine& engine, int32_t pause_ms);
 
-// Timer1's handler during a compare run.
+// Timer1's handler during a compare run: "Compare File N of M," at the entry the log has come
+// to (ShownIndex), CompareFinishCaption once all are gone through.
 void CompareProgress(Engine& engine);
 
 }  // namespace korvisto

@@ -206,6 +206,13 @@ std::string CompareSummaryText(int32_t count) {
   return std::to_string(count) + " Files gave Errors";
 }
 
+std::string CompareFinishCaption(int32_t count, const RunTally& tally) {
+  // "0 Files gave Errors" reads as a report of errors where the backup was found sound.
+  return (count == 0 ? std::string("Compare finished, no differences found")
+                     : CompareSummaryText(count)) +
+         ErrorsNote(tally);
+}
+
 bool IsFailure(RunEventKind kind) {
   return kind == RunEventKind::kError || kind == RunEventKind::kFolderRefused ||
          kind == RunEventKind::kFolderNotFound || kind == RunEventKind::kFolderUnreadable ||

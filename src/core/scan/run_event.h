@@ -122,7 +122,11 @@ std::string CopyFinishCaption(RunKind run, int32_t count, const RunTally& tally)
 // target".
 std::string NotStoredText(int32_t count);
 
-// What a compare found, in its summary line and the command's caption: "3 Files gave Errors".
+// What a compare found, in its summary line: "3 Files gave Errors".
 std::string CompareSummaryText(int32_t count);
+
+// The caption that a compare ends with: CompareSummaryText(count), or "Compare finished, no
+// differences found" when it found none, then ErrorsNote(tally).
+std::string CompareFinishCaption(int32_t count, const RunTally& tally);
 
 }  // namespace korvisto
