@@ -1,5 +1,7 @@
 #include "core/scan/walk_ahead.h"
 
+#include <sys/resource.h>
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,7 +16,7 @@ WalkAhead::WalkAhead(const std::string& folder, const std::string& mask, const W
       walk_(
           folder, mask, rules,
           pause_ms < 1 ? std::function<void()>() : [pause_ms] { SleepMs(pause_ms); }),
-      stat_ahead_(pause_ms < 1 ? std::make_unique<StatAhead>() : nullptr),
+      reads_ahead_(pause_ms < 1),
       thread_([this] { Run(); }) {}
 
 WalkAhead::~WalkAhead() {
@@ -30,8 +32,15 @@ void WalkAhead::Run() {
   try {
     for (;;) {
       WalkStep step;
+      const int64_t read_before = BlocksRead();
       const bool more = walk_.Next(step);
-      if (more && stat_ahead_) LookAhead(step);
+      // The looks ahead take the device's reading off the walk's own: once it read, the next
+      // folders are looked at ahead whether or not the walk finds them read already.
+      if (reads_ahead_ && BlocksRead() > read_before) ahead_left_ = kFoldersAhead;
+      if (more && ahead_left_ > 0) {
+        --ahead_left_;
+        LookAhead(step);
+      }
       std::unique_lock lock(mutex_);
       if (!more) {
         through_ = true;
@@ -51,8 +60,15 @@ void WalkAhead::Run() {
   changed_.notify_all();
 }
 
+int64_t WalkAhead::BlocksRead() {
+  rusage usage{};
+  if (getrusage(RUSAGE_THREAD, &usage) != 0) return 0;
+  return usage.ru_inblock;
+}
+
 void WalkAhead::LookAhead(const WalkStep& step) {
   if (step.path.empty()) return;
+  if (!stat_ahead_) stat_ahead_ = std::make_unique<StatAhead>();
   std::string scratch;
   stat_ahead_->Subfolders(rules_.stored != nullptr ? rules_.stored->StoredPath(step.path, scratch)
                                                    : step.path);

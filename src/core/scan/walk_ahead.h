@@ -22,10 +22,12 @@ namespace korvisto {
 // Runs a FolderWalk of `folder` on a thread of its own, listing and looking up up to kLookahead
 // folders ahead of the caller, and hands its steps over in the walk's own order: the caller sees
 // exactly what the walk run on its own thread would give. The callbacks of the rules are not used
-// by it. Without a pause, it has a StatAhead look at the entries of the folders in each folder
-// it lists, before the walk lists them, and at the copies' places of each folder's files
-// (WalkRules::copies, CopyLookup::LookAhead), before the caller looks at them: so that on a cold
-// cache, the device has several requests in flight.
+// by it. Without a pause, for kFoldersAhead folders after one whose listing and looks read from
+// the device (a cold cache, which answers each look in turn), it has a StatAhead look at the
+// entries of the folders in each folder before the walk lists them, and at the copies' places of
+// its files (WalkRules::copies, CopyLookup::LookAhead) before the caller looks at them: so that the
+// device has several requests in flight. On a warm cache the looks ahead would only double the
+// work.
 class WalkAhead {
  public:
   static constexpr size_t kLookahead = 512;
@@ -48,12 +50,18 @@ class WalkAhead {
   bool Next(WalkStep& step, const std::function<void()>& waiting = nullptr);
 
  private:
+  static constexpr int kFoldersAhead = 64;
+
   void Run();
+  // The blocks that this thread has had read from a device so far (getrusage's ru_inblock).
+  static int64_t BlocksRead();
   void LookAhead(const WalkStep& step);
 
   const WalkRules& rules_;
   FolderWalk walk_;
-  std::unique_ptr<StatAhead> stat_ahead_;  // none with a pause, which is there to ease the load
+  const bool reads_ahead_;                 // not with a pause, which is there to ease the load
+  int ahead_left_ = 0;                     // folders still to be looked at ahead
+  std::unique_ptr<StatAhead> stat_ahead_;  // from the first folder read from the device on
   std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<WalkStep> ready_;  // guarded by mutex_, as are the three below
