@@ -8,6 +8,7 @@
 
 #include "cli/cli_commands.h"
 #include "cli/cli_context.h"
+#include "cli/cli_journal.h"
 #include "core/base/path_utils.h"
 #include "core/base/text_encoding.h"
 #include "core/config/automatic_mode.h"
@@ -30,7 +31,7 @@ namespace {
 
 using schema::verzeichnisse::kAusschlussYes;
 
-void Note(const std::string& text) { std::fprintf(stderr, "korvisto-cli: %s\n", text.c_str()); }
+void Note(const std::string& text) { Complain(Severity::kWarning, text); }
 
 // The configuration file that a command changes, with its job list.
 struct EditedFile {

@@ -64,10 +64,10 @@ TEST_F(CliSourceWalkTest, EveryRealFolderIsBackedUpAtItsOwnPath) {
     EXPECT_EQ(backup.status, 0) << backup.out << backup.err;
     EXPECT_EQ(ReadFile(copy_of("src/Documents/letter.odt")), "dear anna");
     EXPECT_FALSE(fs::exists(copy_of("src/Docs")));
-    EXPECT_NE(backup.out.find("Link passed over, its folder is backed up at its own path: " +
+    EXPECT_NE(backup.err.find("Link passed over, its folder is backed up at its own path: " +
                               dir_ / "src/Docs → "),
               std::string::npos)
-        << backup.out;
+        << backup.err;
 
     const std::string root = dir_ / (link_first ? "restored1" : "restored2");
     MakeDirs(root);
@@ -87,10 +87,10 @@ TEST_F(CliSourceWalkTest, FolderThatCannotBeEnteredIsAnErrorWithoutDate) {
   const CliResult result = RunAsNobody("backup", {});
   ASSERT_EQ(chmod((dir_ / "src/locked").c_str(), 0755), 0);
   EXPECT_EQ(result.status, 1) << result.out << result.err;
-  EXPECT_NE(result.out.find("Cannot read folder: " + dir_ / "src/locked (" + std::strerror(EACCES) +
+  EXPECT_NE(result.err.find("Cannot read folder: " + dir_ / "src/locked (" + std::strerror(EACCES) +
                             ")\n"),
             std::string::npos)
-      << result.out;
+      << result.err;
   EXPECT_EQ(ReadFile(copy_of("src/a.txt")), "alpha");
   EXPECT_FALSE(DateWritten());
 }
