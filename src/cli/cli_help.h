@@ -177,6 +177,8 @@ inline constexpr const char* kNullRestore =
 inline constexpr const char* kNullClean =
     "with --dry-run: print each backup file's name as it is, followed by a NUL byte, "
     "instead of the lines";
+inline constexpr const char* kChangesNothing =
+    "taken for a dry run alike: this command never changes anything";
 inline constexpr const char* kHash = "also compare contents by SHA-1 digest";
 inline constexpr const char* kNoHash = "compare by length and time only";
 inline constexpr const char* kBackupDryRun =
