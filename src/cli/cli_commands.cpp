@@ -63,8 +63,9 @@ class Session {
       // A stop is said in the summary too, wherever the command was when it came.
       if (event.kind == RunEventKind::kRunStopped)
         summary_.message = StopText(event.run, event.count);
-      if (ShowsLine(output_, options_.verbosity, event.kind)) {
-        host_.Print(LogStream(output_, options_.json), line + "\n");
+      if (ShowsLine(output_, options_.verbosity, reader_, event.kind)) {
+        host_.Print(LineStream(output_, options_.json, event.kind), SeverityOf(event.kind),
+                    line + "\n");
       }
     });
   }
@@ -91,17 +92,17 @@ class Session {
     if (options_.json) {
       files_.push_back(std::move(file));
     } else {
-      host_.Print(stdout, ListingEntry(name, line, options_.null));
+      host_.Print(stdout, Severity::kInfo, ListingEntry(name, line, options_.null));
     }
   }
 
   // Runs `command` at the run's priority (RunPriorityOf), SIGINT / SIGTERM stopping it; a run
   // writes the message file also when the command throws. Returns the exit status (see ExitStatus):
-  // 2 when the command refused to run, another run works on its target folder or the message file
-  // leads through a link of another user, 3 when the target or versions folder is not there (its
-  // drive not mounted, or a new folder not created without --yes), 128 + the signal
-  // that stopped it, 1 when something failed (an error event, a difference, an error shown, the
-  // message file) or a run's confirmation declined, else 0.
+  // 2 when the command refused to run or the message file leads through a link of another user,
+  // 75 when another run works on its target or versions folder, 3 when the target or versions
+  // folder is not there (its drive not mounted, or a new folder not created without --yes), 128 +
+  // the signal that stopped it, 1 when something failed (an error event, a difference, an error
+  // shown, the message file) or a run's confirmation declined, else 0.
   template <typename Command>
   int Run(const Command& command) {
     CommandOutcome outcome;
@@ -116,7 +117,8 @@ class Session {
       }
     }
     const Status messages = Finish();
-    if (outcome == CommandOutcome::kRefused || outcome == CommandOutcome::kBusy ||
+    if (outcome == CommandOutcome::kBusy) return kExitBusy;
+    if (outcome == CommandOutcome::kRefused ||
         (messages && messages->kind == Failure::Kind::kLinkOfAnotherUser)) {
       return kExitCannotRun;
     }
@@ -141,6 +143,7 @@ class Session {
 
   const CliOptions& options_;
   const Output output_;
+  const Reader reader_ = ReaderOfOutput();
   CommandSummary& summary_;
   Context context_;
   CliHost host_;
@@ -206,7 +209,8 @@ int BackupDryRun(Session& session) {
 
 // The rule of the automatic mode: the date of the last backup from the default configuration
 // (due when it has none) and the settings' interval. When no backup is due, prints the date of
-// the next one, keeps it as the summary's message and returns false.
+// the next one (not with -q, as nothing is amiss), keeps it as the summary's message and returns
+// false.
 bool ReportUnlessDue(Session& session, CommandSummary& summary) {
   const Context& context = session.context();
   const TDateTime now = Now();
@@ -217,7 +221,10 @@ bool ReportUnlessDue(Session& session, CommandSummary& summary) {
   summary.message = "Next Backup at " + FormatDateTime(context.locale.short_date_format,
                                                        last_backup + interval, context.locale);
   summary.next_backup = DateToIsoText(last_backup + interval);
-  session.host().Print(LogStream(Output::kRun, session.options().json), summary.message + "\n");
+  if (session.options().verbosity != Verbosity::kQuiet) {
+    session.host().Print(NoticeStream(session.options().json), Severity::kInfo,
+                         summary.message + "\n");
+  }
   return false;
 }
 

@@ -13,11 +13,12 @@ enum ExitStatus : int {
   kExitErrors = 1,         // done, but steps failed, a compare found differences, job folders
                            // could not be scanned, or the date or message file was not written;
                            // check found something
-  kExitCannotRun = 2,      // could not run: command line, configuration, refused root,
-                           // another run works on the same target folder, or a file of the
-                           // program's own leads through a link of another user
+  kExitCannotRun = 2,      // could not run: command line, configuration, refused root, or a file
+                           // of the program's own leads through a link of another user
   kExitTargetMissing = 3,  // the target folder is not there: its drive is not mounted, or it is new
                            // and was not to be created (no --yes, or the question not answered OK)
+  kExitBusy = 75,          // another run works on the same target or versions folder: try again
+                           // later (EX_TEMPFAIL of sysexits.h)
   // A run stopped by a signal exits with 128 + the signal's number, as shells do.
 };
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "cli/cli_commands.h"
+#include "cli/cli_journal.h"
 #include "core/base/path_utils.h"
 #include "core/config/job_list_file.h"
 #include "core/platform/file_system.h"
@@ -95,8 +96,7 @@ void AbortOnSignals::Handle(int signal) {
 Status WriteMessages(const Engine& engine, const UserPaths& paths) {
   const Result<bool> written = WriteMessageFile(engine, paths.AppDataFolder);
   if (!written) {
-    std::fprintf(stderr, "korvisto-cli: cannot write the message file: %s\n",
-                 FailureText(written.failure()).c_str());
+    Complain(Severity::kError, "cannot write the message file: " + FailureText(written.failure()));
   }
   return written.status();
 }

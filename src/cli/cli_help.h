@@ -32,6 +32,8 @@ Exit status:
   3      the target or versions folder is not there: its drive is not
          mounted (also with --yes), or it does not exist yet and --yes
          was not given
+  75     busy, try again later: another run works on the same target or
+         versions folder (the message names it)
   128+N  stopped by signal N (130 for SIGINT, 143 for SIGTERM))";
 
 inline constexpr const char* kCommandFooter =
@@ -135,8 +137,12 @@ inline constexpr const char* kPriority =
 inline constexpr const char* kPrefix =
     "leading folder part left out of backup paths (default: the configuration's setting, "
     "else none)";
-inline constexpr const char* kQuiet = "print only the lines of failures, and no progress line";
-inline constexpr const char* kVerbose = "print the scan lines too: folders searched, files found";
+inline constexpr const char* kQuiet =
+    "print only the lines of failures, on standard error, and no progress line; nothing at "
+    "all when the run did its job or had nothing to do";
+inline constexpr const char* kVerbose =
+    "print the scan lines too, on standard error: folders searched, files found (and in the "
+    "journal the line of each file)";
 inline constexpr const char* kYes =
     "create the target or versions folder when it does not exist yet (never when its drive is "
     "not mounted)";
@@ -171,6 +177,8 @@ inline constexpr const char* kNullRestore =
 inline constexpr const char* kNullClean =
     "with --dry-run: print each backup file's name as it is, followed by a NUL byte, "
     "instead of the lines";
+inline constexpr const char* kChangesNothing =
+    "taken for a dry run alike: this command never changes anything";
 inline constexpr const char* kHash = "also compare contents by SHA-1 digest";
 inline constexpr const char* kNoHash = "compare by length and time only";
 inline constexpr const char* kBackupDryRun =

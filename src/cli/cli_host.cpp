@@ -98,14 +98,14 @@ bool CliHost::ConfirmNewFolder(const std::string& folder, HeldFolder which) {
   const std::string question = NewFolderQuestion(folder, which);
   refusal_ =
       question.substr(0, question.find(" Create it?")) + " Run again with --yes to create it.";
-  status_.Print(stderr, "korvisto-cli: " + refusal_ + "\n");
+  Print(stderr, Severity::kError, "korvisto-cli: " + refusal_ + "\n");
   return false;
 }
 
 void CliHost::ShowError(const std::string& text) {
   ++errors_shown_;
   refusal_ = text;
-  status_.Print(stderr, "korvisto-cli: " + text + "\n");
+  Print(stderr, Severity::kError, "korvisto-cli: " + text + "\n");
 }
 
 void CliHost::StartTimer(int interval_ms, std::function<void()> tick) {

@@ -14,6 +14,7 @@
 #include <functional>
 #include <string>
 
+#include "cli/cli_journal.h"
 #include "cli/status_line.h"
 #include "core/scan/host.h"
 #include "core/scan/run_event.h"
@@ -45,8 +46,11 @@ class CliHost : public Host {
   // start and end switch the status line's progress on and off.
   void Hear(const RunEvent& event);
 
-  // Writes `text` to `stream` above the status line.
-  void Print(FILE* stream, const std::string& text) { status_.Print(stream, text); }
+  // Writes `text` (whole lines) to `stream` above the status line, marked with `severity` for
+  // the journal (Marked).
+  void Print(FILE* stream, Severity severity, const std::string& text) {
+    status_.Print(stream, Marked(stream, severity, text));
+  }
 
   void SetCaption(const std::string& text) override;
   void ProcessMessages() override;

@@ -9,6 +9,7 @@
 
 #include "cli/cli_commands.h"
 #include "cli/cli_context.h"
+#include "cli/cli_journal.h"
 #include "cli/cli_options.h"
 #include "cli/cli_output.h"
 
@@ -38,7 +39,7 @@ int Main(int argc, const char* const* argv) {
   } catch (const UsageError& error) {
     const std::string help =
         error.command().empty() ? "korvisto-cli --help" : "korvisto-cli help " + error.command();
-    std::fprintf(stderr, "korvisto-cli: %s\nTry '%s'.\n", error.what(), help.c_str());
+    Complain(Severity::kError, std::string(error.what()) + "\nTry '" + help + "'.");
     if (AsksForJson(argc, argv)) {
       summary.command = error.command();
       summary.exit_status = kExitCannotRun;
@@ -56,7 +57,7 @@ int Main(int argc, const char* const* argv) {
   try {
     summary.exit_status = RunCommand(options, summary);
   } catch (const std::exception& error) {
-    std::fprintf(stderr, "korvisto-cli: %s\n", error.what());
+    Complain(Severity::kError, error.what());
     summary.message = error.what();
     summary.exit_status = kExitCannotRun;
   }

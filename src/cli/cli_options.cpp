@@ -3,12 +3,14 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <charconv>
+#include <functional>
 #include <memory>
 #include <regex>
 #include <string_view>
 
 #include "cli/cli_help.h"
 #include "cli/cli_help_formatter.h"
+#include "cli/nearest_word.h"
 #include "core/config/user_paths.h"
 
 namespace korvisto::cli {
@@ -27,6 +29,12 @@ CLI::Validator WholeNumber(int32_t min, int32_t max, const std::string& what) {
         return "needs " + what + ", not '" + text + "'";
       },
       "");
+}
+
+// "; did you mean 'NEAREST'?" for a word that is near one of `known`, else "".
+std::string Suggestion(const std::string& word, const std::vector<std::string>& known) {
+  const std::optional<std::string> nearest = NearestWord(word, known);
+  return nearest ? "; did you mean '" + *nearest + "'?" : std::string();
 }
 
 }  // namespace
@@ -80,7 +88,7 @@ class Grammar {
     if (command == help_) {
       if (o_.arguments.empty()) return HelpOf(app_, "");
       command = FindCommand(o_.arguments.front());
-      if (command == nullptr) throw UsageError("unknown command " + o_.arguments.front());
+      if (command == nullptr) throw UsageError(UnknownCommandText(o_.arguments.front()));
     }
     return command == nullptr ? HelpOf(app_, "") : HelpOf(*command, command->get_name());
   }
@@ -91,6 +99,34 @@ class Grammar {
       if (command->parsed()) return command;
     }
     return nullptr;
+  }
+
+  // "unknown command WORD", with the nearest command word when one is near.
+  std::string UnknownCommandText(const std::string& word) const {
+    std::vector<std::string> names;
+    for (const CLI::App* command : app_.get_subcommands({})) names.push_back(command->get_name());
+    return "unknown command " + word + Suggestion(word, names);
+  }
+
+  // The option names of `command`, as "--name" and "-n".
+  static std::vector<std::string> OptionNames(const CLI::App& command) {
+    std::vector<std::string> names;
+    for (const CLI::Option* option : command.get_options()) {
+      for (const std::string& name : option->get_lnames()) names.push_back("--" + name);
+      for (const std::string& name : option->get_snames()) names.push_back("-" + name);
+    }
+    return names;
+  }
+
+  // Whether the option `name` takes a value in any command that has it.
+  bool TakesValue(const std::string& name) const {
+    for (const CLI::App* command : app_.get_subcommands({})) {
+      const CLI::Option* option = command->get_option_no_throw(name);
+      if (option != nullptr && !option->get_positional()) {
+        return option->get_items_expected_min() > 0;
+      }
+    }
+    return false;
   }
 
   const CLI::App* FindCommand(const std::string& name) const {
@@ -169,8 +205,12 @@ class Grammar {
     Flag(add, "--exclude", o_.exclude, help::kExclude)->excludes(mask);
     Argument(Command("remove", help::kRemove, help::kSetUpGroup), "ROW|FOLDER", help::kRemoveRow);
     Argument(Command("target", help::kTarget, help::kSetUpGroup), "DIR", help::kTargetDir);
-    Flag(Command("show", help::kShow, help::kSetUpGroup), "--json", o_.json, help::kJsonShow);
-    Flag(Command("check", help::kCheck, help::kSetUpGroup), "--json", o_.json, help::kJsonCheck);
+    CLI::App* show = Command("show", help::kShow, help::kSetUpGroup);
+    Flag(show, "--json", o_.json, help::kJsonShow);
+    ChangesNothing(show);
+    CLI::App* check = Command("check", help::kCheck, help::kSetUpGroup);
+    Flag(check, "--json", o_.json, help::kJsonCheck);
+    ChangesNothing(check);
     CLI::App* set = Command("set", help::kSet, help::kSetUpGroup);
     Argument(set, "SETTING", help::kSetSetting);
     Argument(set, "VALUE", help::kSetValue);
@@ -183,6 +223,7 @@ class Grammar {
     Argument(versions, "PATH", help::kVersionsPath).required(false);
     CLI::Option* json = Flag(versions, "--json", o_.json, help::kJsonVersions);
     Flag(versions, "--null", o_.null, help::kNullVersions)->excludes(json);
+    ChangesNothing(versions);
     CLI::App* restore_version = Command("restore-version", help::kRestoreVersion, help::kRunGroup);
     Argument(restore_version, "PATH", help::kRestoreVersionPath);
     Text(restore_version, "--at", "STAMP", o_.at, help::kAt)->required();
@@ -190,13 +231,25 @@ class Grammar {
     Flag(restore_version, "-n,--dry-run", o_.dry_run, help::kRestoreVersionDryRun);
   }
 
+  // A flag that sets `set` the moment the parser meets it, so that of two opposite flags the
+  // last one given wins.
+  CLI::Option* Switch(CLI::App* command, const char* name, std::function<void()> set,
+                      const char* description) {
+    return command->add_flag_callback(name, std::move(set), description)
+        ->disable_flag_override()
+        ->trigger_on_parse();
+  }
+
   void Hash(CLI::App* command) {
-    CLI::Option* hash = command->add_flag_callback(
-        "--hash", [this] { o_.hash = true; }, help::kHash);
-    CLI::Option* no_hash = command->add_flag_callback(
-        "--no-hash", [this] { o_.hash = false; }, help::kNoHash);
-    hash->disable_flag_override()->excludes(no_hash);
-    no_hash->disable_flag_override();
+    Switch(
+        command, "--hash", [this] { o_.hash = true; }, help::kHash);
+    Switch(
+        command, "--no-hash", [this] { o_.hash = false; }, help::kNoHash);
+  }
+
+  // -n for a command that never writes: it changes nothing, so asking for that is no mistake.
+  void ChangesNothing(CLI::App* command) {
+    Flag(command, "-n,--dry-run", o_.dry_run, help::kChangesNothing);
   }
 
   // What a command that scans takes after its own options: --yes for a run, --json, the
@@ -223,12 +276,10 @@ class Grammar {
               ""));
     }
     Text(command, "--prefix", "TEXT", o_.prefix, help::kPrefix);
-    CLI::Option* quiet = command->add_flag_callback(
-        "-q,--quiet", [this] { o_.verbosity = Verbosity::kQuiet; }, help::kQuiet);
-    CLI::Option* verbose = command->add_flag_callback(
-        "-v,--verbose", [this] { o_.verbosity = Verbosity::kVerbose; }, help::kVerbose);
-    quiet->disable_flag_override()->excludes(verbose);
-    verbose->disable_flag_override();
+    Switch(
+        command, "-q,--quiet", [this] { o_.verbosity = Verbosity::kQuiet; }, help::kQuiet);
+    Switch(
+        command, "-v,--verbose", [this] { o_.verbosity = Verbosity::kVerbose; }, help::kVerbose);
     if (null_help != nullptr) {
       CLI::Option* null = Flag(command, "--null", o_.null, null_help);
       null->excludes(json);
@@ -246,7 +297,9 @@ class Grammar {
   }
 
   void RunCommands() {
-    Common(Command("list", help::kList, help::kRunGroup), Kind::kListing, nullptr, help::kNullList);
+    CLI::App* list = Command("list", help::kList, help::kRunGroup);
+    ChangesNothing(list);
+    Common(list, Kind::kListing, nullptr, help::kNullList);
 
     CLI::App* backup = Command("backup", help::kBackup, help::kRunGroup);
     CLI::Option* dry_run = Flag(backup, "-n,--dry-run", o_.dry_run, help::kBackupDryRun);
@@ -260,6 +313,7 @@ class Grammar {
     Restoring(restore_folder);
 
     CLI::App* compare = Command("compare", help::kCompare, help::kRunGroup);
+    ChangesNothing(compare);
     Hash(compare);
     Common(compare, Kind::kRun, nullptr, nullptr);
 
@@ -303,22 +357,21 @@ void RefuseExtras(const Grammar& grammar, const std::vector<std::string>& extras
   const std::string& word = extras.front();
   const bool option = word.size() > 1 && word.front() == '-' &&
                       std::find(literal.begin(), literal.end(), word) == literal.end();
+  const std::string name = word.substr(0, word.find('='));
   if (command == nullptr) {
-    throw UsageError((option ? "unknown option " : "unknown command ") +
-                     word.substr(0, word.find('=')));
+    if (!option) throw UsageError(grammar.UnknownCommandText(word));
+    throw UsageError("unknown option " + name +
+                     Suggestion(name, Grammar::OptionNames(grammar.app())));
   }
   const std::string& help = command->get_name();
   if (!option) throw UsageError("unexpected word " + word, help);
-  const std::string name = word.substr(0, word.find('='));
-  if (command->get_option_no_throw(name) != nullptr) {
-    throw UsageError(name + " must follow the command word " + command->get_name(), help);
-  }
   for (const CLI::App* other : grammar.app().get_subcommands({})) {
     if (other->get_option_no_throw(name) != nullptr) {
       throw UsageError(command->get_name() + " does not take " + name, help);
     }
   }
-  throw UsageError("unknown option " + name, help);
+  throw UsageError("unknown option " + name + Suggestion(name, Grammar::OptionNames(*command)),
+                   help);
 }
 
 }  // namespace
@@ -353,11 +406,36 @@ std::vector<CommandWords> CommandTable() {
   return table;
 }
 
+// The words of the command line with the options that stand before the command word moved
+// after it, so that a command's options may stand on either side of its word. The command word
+// is the first word that is neither an option nor an option's value; "--" ends the search.
+std::vector<std::string> CommandWordFirst(const Grammar& grammar, int argc,
+                                          const char* const* argv) {
+  std::vector<std::string> words(argv, argv + argc);
+  for (size_t i = 1; i < words.size(); ++i) {
+    const std::string& word = words[i];
+    if (word == "--") break;
+    if (word.size() > 1 && word.front() == '-') {
+      const bool joined =
+          word.find('=') != std::string::npos || (!word.starts_with("--") && word.size() > 2);
+      if (!joined && grammar.TakesValue(word)) ++i;
+      continue;
+    }
+    std::rotate(words.begin() + 1, words.begin() + static_cast<std::ptrdiff_t>(i),
+                words.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+    break;
+  }
+  return words;
+}
+
 CliOptions ParseCommandLine(int argc, const char* const* argv) {
   CliOptions options;
   Grammar grammar(options);
+  const std::vector<std::string> ordered = CommandWordFirst(grammar, argc, argv);
+  std::vector<const char*> ordered_argv;
+  for (const std::string& word : ordered) ordered_argv.push_back(word.c_str());
   try {
-    grammar.app().parse(argc, argv);
+    grammar.app().parse(argc, ordered_argv.data());
   } catch (const CLI::CallForHelp&) {
     options.text = grammar.HelpText();
     return options;

@@ -25,19 +25,53 @@ std::string JsonString(const std::string& text) {
   return json + "\"";
 }
 
+// The lines that sum up a run: its start, its end and the counts after it.
+bool IsSummaryLine(RunEventKind kind) {
+  return kind == RunEventKind::kRunStarted || kind == RunEventKind::kRunFinished ||
+         kind == RunEventKind::kRunStopped || kind == RunEventKind::kCompareSummary ||
+         kind == RunEventKind::kNotStoredSummary;
+}
+
 }  // namespace
 
-bool ShowsLine(Output output, Verbosity verbosity, RunEventKind kind) {
+Reader ReaderOfOutput() { return RunsUnderJournal() ? Reader::kJournal : Reader::kPerson; }
+
+bool ShowsLine(Output output, Verbosity verbosity, Reader reader, RunEventKind kind) {
   if (verbosity == Verbosity::kVerbose) return true;
   if (verbosity == Verbosity::kQuiet) return IsFailure(kind);
   // What the run would pass over is as much a part of what it would do as its failures.
   if (output == Output::kPreview) return IsFailure(kind) || kind == RunEventKind::kLinkPassedOver;
+  if (reader == Reader::kJournal) {
+    return IsSummaryLine(kind) || SeverityOf(kind) != Severity::kInfo;
+  }
   return !IsScanLine(kind);
 }
 
-FILE* LogStream(Output output, bool json) {
+Severity SeverityOf(RunEventKind kind) {
+  if (IsFailure(kind) || kind == RunEventKind::kTargetGivenUp) return Severity::kError;
+  switch (kind) {
+    case RunEventKind::kLinkPassedOver:
+    case RunEventKind::kTargetPassedOver:
+    case RunEventKind::kLinkToOwnFolder:
+    case RunEventKind::kReservedName:
+    case RunEventKind::kLinkNotFollowed:
+    case RunEventKind::kOwnerNotKept:
+    case RunEventKind::kModeNotKept:
+    case RunEventKind::kTimesNotKept:
+    case RunEventKind::kLinksNotKept:
+    case RunEventKind::kHardLinksNotKept:
+      return Severity::kWarning;
+    default:
+      return Severity::kInfo;
+  }
+}
+
+FILE* LineStream(Output output, bool json, RunEventKind kind) {
+  if (SeverityOf(kind) != Severity::kInfo || IsScanLine(kind)) return stderr;
   return output == Output::kRun && !json ? stdout : stderr;
 }
+
+FILE* NoticeStream(bool json) { return json ? stderr : stdout; }
 
 std::string ListingEntry(const std::string& name, const std::string& line, bool null) {
   return null ? name + '\0' : line + '\n';

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/cli_journal.h"
 #include "cli/cli_options.h"
 #include "core/base/date_time.h"
 #include "core/scan/run_event.h"
@@ -22,15 +23,33 @@ namespace korvisto::cli {
 // standard output, its log lines only on standard error, and writes nothing.
 enum class Output { kRun, kPreview };
 
+// Who reads a run's log: a person (on a terminal, or in a file or a mail that cron sends), or the
+// systemd journal, which gets the run's start, its summary, its failures and its warnings, and
+// the lines of each file only with -v.
+enum class Reader { kPerson, kJournal };
+
+// The reader of this program's output: kJournal when standard output or error is the journal.
+Reader ReaderOfOutput();
+
 // Whether the log line of an event of `kind` is printed. A run prints at kQuiet only the lines
 // of failures (IsFailure), at kNormal every line but the scan lines (the searches of a scan and
-// its counts of files found), at kVerbose every line. A preview prints at kQuiet the failures, at
-// kNormal the failures and the links passed over, at kVerbose every line.
-bool ShowsLine(Output output, Verbosity verbosity, RunEventKind kind);
+// its counts of files found) and, for the journal, only its start, its summaries, its failures
+// and its warnings (SeverityOf), at kVerbose every line. A preview prints at kQuiet the failures,
+// at kNormal the failures and the links passed over, at kVerbose every line.
+bool ShowsLine(Output output, Verbosity verbosity, Reader reader, RunEventKind kind);
 
-// The stream of the log lines: standard output for a run, unless --json keeps standard output
-// for its summary; standard error for a preview.
-FILE* LogStream(Output output, bool json);
+// How severe the line of an event of `kind` is: failures are errors (and a run that gives up on
+// its target), what a run passed over or could not keep is a warning, the rest is information.
+Severity SeverityOf(RunEventKind kind);
+
+// The stream of the log line of an event of `kind`: standard error for errors, warnings and the
+// scan lines (-v), in every command; standard output for the rest of a run's log, unless --json
+// keeps standard output for its summary; standard error for the rest of a preview's log.
+FILE* LineStream(Output output, bool json, RunEventKind kind);
+
+// The stream of what a run says instead of running (the date of the next backup): standard
+// output, unless --json keeps it for its summary.
+FILE* NoticeStream(bool json);
 
 // One entry of a one-name-per-line output: `line` and a line feed, or with --null the raw
 // `name`, bytes unchanged, and a NUL byte.

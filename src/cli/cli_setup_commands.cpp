@@ -8,6 +8,7 @@
 
 #include "cli/cli_commands.h"
 #include "cli/cli_context.h"
+#include "cli/cli_journal.h"
 #include "core/base/path_utils.h"
 #include "core/base/text_encoding.h"
 #include "core/config/automatic_mode.h"
@@ -30,7 +31,7 @@ namespace {
 
 using schema::verzeichnisse::kAusschlussYes;
 
-void Note(const std::string& text) { std::fprintf(stderr, "korvisto-cli: %s\n", text.c_str()); }
+void Note(const std::string& text) { Complain(Severity::kWarning, text); }
 
 // The configuration file that a command changes, with its job list.
 struct EditedFile {
@@ -116,12 +117,25 @@ int Add(const CliOptions& options) {
   if (!path || !DirectoryExists(*path)) {
     throw CannotRun("there is no folder " + folder);
   }
-  for (const int row : RowsOf(edited.jobs, folder)) {
-    Note(EscapeName(folder) + " is row " + std::to_string(row) + " already");
-  }
-  JobListEditor editor(edited.jobs);
+  JobList added = edited.jobs;
+  JobListEditor editor(added);
   editor.fields = {folder, options.mask.value_or("*.*"), options.exclude};
   editor.AnfuegenbutClick();
+  const int new_row = added.RowCount() - 1;
+  const auto row_of = [](const JobList& jobs, int row) {
+    return JobList::Row{jobs.Cell(kFolderColumn, row), jobs.Cell(kFilterColumn, row),
+                        jobs.Cell(kExcludeColumn, row)};
+  };
+  // The same folder with other masks, or once backed up and once excluded, is a row of its own;
+  // the same row twice would only scan its files twice.
+  for (const int row : RowsOf(edited.jobs, folder)) {
+    const std::string said = EscapeName(folder) + " is row " + std::to_string(row) + " already";
+    Note(said);
+    if (SameJobRow(row_of(edited.jobs, row), row_of(added, new_row), HomeFolder())) {
+      return kExitErrors;
+    }
+  }
+  edited.jobs = std::move(added);
   SaveJobList(edited.jobs, edited.file, nullptr);
   PrintLine("Row " + std::to_string(edited.jobs.RowCount() - 1) + ": " + EscapeName(folder) +
             (options.exclude ? " (excluded)" : ""));

@@ -147,10 +147,16 @@ int RestoreVersion(const CliOptions& options) {
   }
   CliHost host(DriveAnswer::kYes, StatusDisplay::kNone);
   Engine engine(host, context.settings, context.locale);
-  engine.AddListener([&options](const RunEvent& event, const std::string& line) {
-    if (ShowsLine(Output::kRun, options.verbosity, event.kind)) PrintLine(line);
-  });
+  engine.AddListener(
+      [&options, reader = ReaderOfOutput()](const RunEvent& event, const std::string& line) {
+        if (!ShowsLine(Output::kRun, options.verbosity, reader, event.kind)) return;
+        FILE* const stream = LineStream(Output::kRun, options.json, event.kind);
+        const std::string text = Marked(stream, SeverityOf(event.kind), line + "\n");
+        std::fwrite(text.data(), 1, text.size(), stream);
+      });
   switch (RestoreKeptVersion(engine, context.jobs.Zielverzeichnis, version, root, place)) {
+    case VersionRestoreOutcome::kBusy:
+      return kExitBusy;
     case VersionRestoreOutcome::kNotRun:
       return kExitCannotRun;
     case VersionRestoreOutcome::kFailed:

@@ -290,6 +290,7 @@ void VersionsWindow::Restore(const KeptVersion& version, const std::string& root
                                    "says why.")
                                     .arg(Shown(place)));
       return;
+    case VersionRestoreOutcome::kBusy:
     case VersionRestoreOutcome::kNotRun:
       return;  // the host said why
   }

@@ -35,7 +35,8 @@ class CliBackupTest : public testing::CliTreeTest {
 
 TEST_F(CliBackupTest, BacksUpThenFindsNothingToDo) {
   MakeDirs(target());
-  // With -v the output is the whole run log, as the message file keeps it.
+  // With -v the two streams hold the whole run log, as the message file keeps it: the scan lines
+  // on standard error, what the run did on standard output.
   CliResult first = Run({"-v"});
   EXPECT_EQ(first.status, 0) << first.err;
   for (const char* name : {"src/a.txt", "src/sub/b.bin", "src/caf\xE9.txt"}) ExpectMirrored(name);
@@ -43,11 +44,19 @@ TEST_F(CliBackupTest, BacksUpThenFindsNothingToDo) {
             std::string::npos);
   EXPECT_NE(first.out.find(": Backup finished 3 Files copied\n"), std::string::npos);
 
+  EXPECT_NE(first.err.find("3 files found.\n"), std::string::npos) << first.err;
+  EXPECT_EQ(first.out.find("3 files found."), std::string::npos) << first.out;
+
   // The message file holds the run log; the date goes into the default configuration.
-  std::string log_crlf;
-  std::istringstream lines(first.out);
-  for (std::string line; std::getline(lines, line);) log_crlf += line + "\r\n";
-  EXPECT_EQ(ReadFile(app_data() + "Korvisto-Meldungen.txt"), log_crlf);
+  const std::string messages = ReadFile(app_data() + "Korvisto-Meldungen.txt");
+  size_t printed = 0;
+  for (const std::string& stream : {first.out, first.err}) {
+    std::istringstream lines(stream);
+    for (std::string line; std::getline(lines, line); ++printed) {
+      EXPECT_NE(("\n" + messages).find("\n" + line + "\r\n"), std::string::npos) << line;
+    }
+  }
+  EXPECT_EQ(static_cast<size_t>(std::count(messages.begin(), messages.end(), '\n')), printed);
   EXPECT_NE(ReadFile(app_data() + "korvisto.ini").find("[Backup]\r\nDatum="), std::string::npos);
 
   const CliResult second = Run({"--hash"});
@@ -89,8 +98,9 @@ TEST_F(CliBackupTest, FileThatCannotBeCopiedIsReportedAndTheRestIsDone) {
   MakeDirs(copy_of("src/a.txt") + "/in-the-way");
   const CliResult result = Run({});
   EXPECT_EQ(result.status, 1);
-  EXPECT_NE(result.out.find("Error at: " + dir_ / "src/a.txt" + " → " + copy_of("src/a.txt")),
+  EXPECT_NE(result.err.find("Error at: " + dir_ / "src/a.txt" + " → " + copy_of("src/a.txt")),
             std::string::npos);
+  EXPECT_EQ(result.out.find("Error at: "), std::string::npos) << result.out;
   ExpectMirrored("src/sub/b.bin");
   EXPECT_NE(result.out.find(": Backup finished 2 Files copied\n"), std::string::npos);
 }
@@ -112,8 +122,8 @@ TEST_F(CliBackupTest, ExitStatusSaysWhatWentWrong) {
   WriteFile(config(), text);
   const CliResult relative = Run({});
   EXPECT_EQ(relative.status, 1) << relative.out;
-  EXPECT_NE(relative.out.find(": Folder is not an absolute path: src\n"), std::string::npos)
-      << relative.out;
+  EXPECT_NE(relative.err.find(": Folder is not an absolute path: src\n"), std::string::npos)
+      << relative.err;
   EXPECT_NE(relative.out.find(": Backup finished 0 Files copied"), std::string::npos);
   EXPECT_FALSE(fs::exists(app_data() + "korvisto.ini"));
 }

@@ -39,9 +39,9 @@ TEST_F(CliExfatTest, SecondBackupOntoAnExfatStickCopiesNothing) {
   const CliResult first = Run("backup", {"--yes"});
   EXPECT_EQ(first.status, 0) << first.out << first.err;
   EXPECT_NE(first.out.find(": Backup finished 2 Files copied\n"), std::string::npos) << first.out;
-  EXPECT_NE(first.out.find("Permissions could not be kept on this target: " + target + "/ ("),
+  EXPECT_NE(first.err.find("Permissions could not be kept on this target: " + target + "/ ("),
             std::string::npos)
-      << first.out;
+      << first.err;
   for (const char* name : {"src/a.txt", "src/sub/b.bin"}) {
     EXPECT_EQ(ReadFile(target + dir_ / name), ReadFile(dir_ / name)) << name;
   }
@@ -73,7 +73,7 @@ TEST_F(CliExfatTest, NamesThatDifferOnlyInCaseAreOneCopyAndAnError) {
 
   const CliResult first = Run("backup", {"--yes"});
   EXPECT_EQ(first.status, 1) << first.out << first.err;
-  EXPECT_NE(("\n" + first.out).find("\n" + error), std::string::npos) << first.out;
+  EXPECT_NE(("\n" + first.err).find("\n" + error), std::string::npos) << first.err;
   EXPECT_NE(first.out.find(": Backup finished 3 Files copied\n1 names cannot be stored on this "
                            "target\n"),
             std::string::npos)
@@ -89,7 +89,7 @@ TEST_F(CliExfatTest, NamesThatDifferOnlyInCaseAreOneCopyAndAnError) {
   const CliResult second = Run("backup", {});
   EXPECT_EQ(second.status, 1) << second.out << second.err;
   EXPECT_EQ(second.out.find("→"), std::string::npos) << second.out;
-  EXPECT_NE(("\n" + second.out).find("\n" + error), std::string::npos) << second.out;
+  EXPECT_NE(("\n" + second.err).find("\n" + error), std::string::npos) << second.err;
   EXPECT_EQ(ReadFile(target + dir_ / "src/README.txt"), "upper");
 
   const CliResult due = Run("backup", {"--if-due"});
@@ -99,7 +99,7 @@ TEST_F(CliExfatTest, NamesThatDifferOnlyInCaseAreOneCopyAndAnError) {
 
   const CliResult compare = Run("compare", {"--hash"});
   EXPECT_EQ(compare.status, 1) << compare.out << compare.err;
-  EXPECT_NE(("\n" + compare.out).find("\n" + error), std::string::npos) << compare.out;
+  EXPECT_NE(("\n" + compare.err).find("\n" + error), std::string::npos) << compare.err;
   EXPECT_NE(compare.out.find("\n0 Files gave Errors\n"), std::string::npos) << compare.out;
 
   const CliResult clean = Run("clean", {});

@@ -132,17 +132,17 @@ TEST_F(CliLinksTest, OntoAnExfatStickLinksAreCopiedAndSaidOnce) {
   EXPECT_EQ(first.status, 0) << first.out << first.err;
   for (const char* line : {"Symbolic links could not be kept on this target: ",
                            "Hard links could not be kept on this target: "}) {
-    const size_t at = first.out.find(line);
-    EXPECT_NE(at, std::string::npos) << line << "\n" << first.out;
-    EXPECT_EQ(first.out.find(line, at + 1), std::string::npos) << line << "\n" << first.out;
+    const size_t at = first.err.find(line);
+    EXPECT_NE(at, std::string::npos) << line << "\n" << first.err;
+    EXPECT_EQ(first.err.find(line, at + 1), std::string::npos) << line << "\n" << first.err;
   }
   EXPECT_EQ(ReadFile(target + dir_ / "src/.bashrc"), "alias ll='ls -l'");
   EXPECT_EQ(ReadFile(target + dir_ / "src/lib/lib.so"), "the library");
   // A link to a folder of its own is passed over as before: the folder is backed up at its path.
-  EXPECT_NE(first.out.find("Link passed over, its folder is backed up at its own path: " +
+  EXPECT_NE(first.err.find("Link passed over, its folder is backed up at its own path: " +
                            dir_ / "src/sub-link → "),
             std::string::npos)
-      << first.out;
+      << first.err;
   EXPECT_EQ(ReadFile(target + dir_ / "src/pair/second.bin"), "one file, two names");
 
   const CliResult second = Run("backup", {});

@@ -26,25 +26,56 @@ namespace fs = std::filesystem;
 TEST(ShowsLine, QuietNormalAndVerbose) {
   struct Case {
     RunEventKind kind;
-    const char* shown;  // at quiet, normal, verbose: of a run, then of a preview
+    // At quiet, normal, verbose: of a run, of a run read by the journal, of a preview.
+    const char* shown;
+    // The stream of a run's line without --json, and its journal priority.
+    const char* stream;
   } cases[] = {
-      {RunEventKind::kBackupSearch, "..v ..v"},  {RunEventKind::kRestoreSearch, "..v ..v"},
-      {RunEventKind::kFilesFound, "..v ..v"},    {RunEventKind::kRunStarted, ".nv ..v"},
-      {RunEventKind::kCopied, ".nv ..v"},        {RunEventKind::kDeleted, ".nv ..v"},
-      {RunEventKind::kDifferentDate, ".nv ..v"}, {RunEventKind::kRunFinished, ".nv ..v"},
-      {RunEventKind::kError, "qnv qnv"},         {RunEventKind::kFolderRefused, "qnv qnv"},
-      {RunEventKind::kCleanGuarded, "qnv qnv"},  {RunEventKind::kLinkPassedOver, ".nv .nv"},
+      {RunEventKind::kBackupSearch, "..v ..v ..v", "err 6"},
+      {RunEventKind::kRestoreSearch, "..v ..v ..v", "err 6"},
+      {RunEventKind::kFilesFound, "..v ..v ..v", "err 6"},
+      {RunEventKind::kCopyThreads, "..v ..v ..v", "err 6"},
+      {RunEventKind::kRunStarted, ".nv .nv ..v", "out 6"},
+      {RunEventKind::kCopied, ".nv ..v ..v", "out 6"},
+      {RunEventKind::kDeleted, ".nv ..v ..v", "out 6"},
+      {RunEventKind::kDifferentDate, ".nv ..v ..v", "out 6"},
+      {RunEventKind::kRunFinished, ".nv .nv ..v", "out 6"},
+      {RunEventKind::kRunStopped, ".nv .nv ..v", "out 6"},
+      {RunEventKind::kCompareSummary, ".nv .nv ..v", "out 6"},
+      {RunEventKind::kError, "qnv qnv qnv", "err 3"},
+      {RunEventKind::kFolderNotFound, "qnv qnv qnv", "err 3"},
+      {RunEventKind::kFolderRefused, "qnv qnv qnv", "err 3"},
+      {RunEventKind::kCleanGuarded, "qnv qnv qnv", "err 3"},
+      {RunEventKind::kTargetGivenUp, ".nv .nv ..v", "err 3"},
+      {RunEventKind::kLinkPassedOver, ".nv .nv .nv", "err 4"},
+      {RunEventKind::kModeNotKept, ".nv .nv ..v", "err 4"},
+      {RunEventKind::kLinksNotKept, ".nv .nv ..v", "err 4"},
+      {RunEventKind::kNameNotStored, "qnv qnv qnv", "err 3"},
+      {RunEventKind::kUnreadableName, "qnv qnv qnv", "err 3"},
+      {RunEventKind::kTargetTraits, "..v ..v ..v", "err 6"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shown);
     std::string shown;
-    for (const Output output : {Output::kRun, Output::kPreview}) {
+    for (const auto& [output, reader] :
+         {std::pair(Output::kRun, Reader::kPerson), std::pair(Output::kRun, Reader::kJournal),
+          std::pair(Output::kPreview, Reader::kPerson)}) {
       if (!shown.empty()) shown += ' ';
-      shown += ShowsLine(output, Verbosity::kQuiet, c.kind) ? 'q' : '.';
-      shown += ShowsLine(output, Verbosity::kNormal, c.kind) ? 'n' : '.';
-      shown += ShowsLine(output, Verbosity::kVerbose, c.kind) ? 'v' : '.';
+      shown += ShowsLine(output, Verbosity::kQuiet, reader, c.kind) ? 'q' : '.';
+      shown += ShowsLine(output, Verbosity::kNormal, reader, c.kind) ? 'n' : '.';
+      shown += ShowsLine(output, Verbosity::kVerbose, reader, c.kind) ? 'v' : '.';
     }
     EXPECT_EQ(shown, c.shown);
+    const Severity severity = SeverityOf(c.kind);
+    const std::string stream =
+        std::string(LineStream(Output::kRun, false, c.kind) == stdout ? "out " : "err ") +
+        (severity == Severity::kError     ? "3"
+         : severity == Severity::kWarning ? "4"
+                                          : "6");
+    EXPECT_EQ(stream, c.stream);
+    // A preview, and a run with --json, keep standard output for the listing or the answer.
+    EXPECT_EQ(LineStream(Output::kPreview, false, c.kind), stderr);
+    EXPECT_EQ(LineStream(Output::kRun, true, c.kind), stderr);
   }
 }
 
@@ -107,13 +138,15 @@ TEST_F(CliOutputTest, QuietAndVerboseChooseTheLinesOfARun) {
     if (*c.flag != '\0') args.push_back(c.flag);
     const CliResult result = Run("backup", args);
     EXPECT_EQ(result.status, 1) << result.err;
-    EXPECT_NE(result.out.find("Error at: " + dir_ / "src/a.txt"), std::string::npos);
-    EXPECT_EQ(result.out.find("Search files with Mask: *.* to Backup in ") != std::string::npos,
+    // Failures and the scan lines go to standard error, what the run did to standard output.
+    EXPECT_NE(result.err.find("Error at: " + dir_ / "src/a.txt"), std::string::npos);
+    EXPECT_EQ(result.out.find("Error at: "), std::string::npos) << result.out;
+    EXPECT_EQ(result.err.find("Search files with Mask: *.* to Backup in ") != std::string::npos,
               c.scan_lines);
-    EXPECT_EQ(result.out.find("3 files found.") != std::string::npos, c.scan_lines);
+    EXPECT_EQ(result.err.find("3 files found.") != std::string::npos, c.scan_lines);
     EXPECT_EQ(result.out.find(dir_ / "src/sub/b.bin" + " → ") != std::string::npos, c.run_lines);
     EXPECT_EQ(result.out.find(": Backup finished ") != std::string::npos, c.run_lines);
-    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.out.empty(), !c.run_lines) << result.out;
     // The message file keeps the whole log whatever is printed.
     EXPECT_NE(
         korvisto::testing::ReadFile(app_data() + "Korvisto-Meldungen.txt").find("3 files found."),

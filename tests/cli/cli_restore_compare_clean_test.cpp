@@ -348,10 +348,10 @@ TEST_F(CliRunsTest, CleanKeepsTheBackupOfASourceThatIsGone) {
   fs::rename(dir_ / "src", dir_ / "unmounted");
   const CliResult clean = Run("clean", {});
   EXPECT_EQ(clean.status, 1);
-  EXPECT_NE(clean.out.find(": Nothing was deleted below " + copy_of("src/") +
+  EXPECT_NE(clean.err.find(": Nothing was deleted below " + copy_of("src/") +
                            ": the source folder " + dir_ / "src is missing\n"),
             std::string::npos)
-      << clean.out;
+      << clean.err;
   EXPECT_NE(clean.out.find(": Finish Delete/Clear Run 0 Files were deleted"), std::string::npos);
   EXPECT_TRUE(fs::exists(copy_of("src/a.txt")));
 }

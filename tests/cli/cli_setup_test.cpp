@@ -116,9 +116,12 @@ TEST_F(CliSetUpTest, EditingCommandsChangeTheJobListAndKeepTheRest) {
       {{"remove", "0"}, 2, "@/src|*.*|No @/docs|*.odt;*.ods|No"},
       {{"remove", "docs/"}, 0, "@/src|*.*|No"},
       {{"remove", "docs"}, 2, "@/src|*.*|No"},
-      {{"add", "src"}, 0, "@/src|*.*|No @/src|*.*|No"},
-      {{"remove", "src"}, 2, "@/src|*.*|No @/src|*.*|No"},
-      {{"remove", "1"}, 0, "@/src|*.*|No"},
+      // The same row twice is refused; the same folder with other masks is a row of its own.
+      {{"add", "src"}, 1, "@/src|*.*|No"},
+      {{"add", "./src/"}, 1, "@/src|*.*|No"},
+      {{"add", "src/", "--mask", "*.txt"}, 0, "@/src|*.*|No @/src|*.txt|No"},
+      {{"remove", "src"}, 2, "@/src|*.*|No @/src|*.txt|No"},
+      {{"remove", "2"}, 0, "@/src|*.*|No"},
   };
   for (const Case& c : cases) {
     std::string line;

@@ -66,6 +66,7 @@ TEST_F(CliSourceWalkTest, EveryRealFolderIsBackedUpAtItsOwnPath) {
     EXPECT_TRUE(fs::is_symlink(copy_of("src/Docs")));
     EXPECT_EQ(fs::read_symlink(copy_of("src/Docs")).string(), "Documents");
     EXPECT_EQ(backup.out.find("Link passed over"), std::string::npos) << backup.out;
+    EXPECT_EQ(backup.err.find("Link passed over"), std::string::npos) << backup.err;
 
     const std::string root = dir_ / (link_first ? "restored1" : "restored2");
     MakeDirs(root);
@@ -85,10 +86,10 @@ TEST_F(CliSourceWalkTest, FolderThatCannotBeEnteredIsAnErrorWithoutDate) {
   const CliResult result = RunAsNobody("backup", {});
   ASSERT_EQ(chmod((dir_ / "src/locked").c_str(), 0755), 0);
   EXPECT_EQ(result.status, 1) << result.out << result.err;
-  EXPECT_NE(result.out.find("Cannot read folder: " + dir_ / "src/locked (" + std::strerror(EACCES) +
+  EXPECT_NE(result.err.find("Cannot read folder: " + dir_ / "src/locked (" + std::strerror(EACCES) +
                             ")\n"),
             std::string::npos)
-      << result.out;
+      << result.err;
   EXPECT_EQ(ReadFile(copy_of("src/a.txt")), "alpha");
   EXPECT_FALSE(DateWritten());
 }

@@ -40,17 +40,17 @@ TEST_F(CliStickTest, WhatTheStickCannotHoldIsToldInTheFirstBackupAndShown) {
 
   const CliResult first = Run("backup", {"--yes", "-v"});
   EXPECT_EQ(first.status, 0) << first.out << first.err;
-  EXPECT_NE(first.out.find(told), std::string::npos) << first.out;
-  EXPECT_NE(first.out.find("Target file system: " + stick.path() +
+  EXPECT_NE(first.err.find(told), std::string::npos) << first.err;
+  EXPECT_NE(first.err.find("Target file system: " + stick.path() +
                            "/backup (names that differ only in case are one name; "),
             std::string::npos)
-      << first.out;
+      << first.err;
   WriteFile(dir_ / "src/a.txt", "alpha, longer");
   const CliResult second = Run("backup", {});
   EXPECT_EQ(second.status, 0) << second.out << second.err;
   EXPECT_NE(second.out.find(" → "), std::string::npos) << second.out;  // a copy was made
-  EXPECT_EQ(second.out.find(told), std::string::npos) << second.out;
-  EXPECT_EQ(second.out.find("Target file system: "), std::string::npos) << second.out;  // -v only
+  EXPECT_EQ(second.err.find(told), std::string::npos) << second.err;
+  EXPECT_EQ(second.err.find("Target file system: "), std::string::npos) << second.err;  // -v only
 
   const CliResult show = Run("show", {});
   EXPECT_NE(show.out.find("\nTarget file system: names that differ only in case are one name; "),

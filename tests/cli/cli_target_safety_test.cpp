@@ -59,7 +59,7 @@ TEST_F(CliTargetSafetyTest, ARunOnTheTargetRefusesRunsOfAnyHomeOrUser) {
     // folder before it says that it searches.
     const CliResult killed =
         Run("backup", {"--pause", "600000", "-v"}, [&](pid_t pid, const CliResult& so_far) {
-          if (refused || so_far.out.find(": Search files with Mask: ") == std::string::npos) return;
+          if (refused || so_far.err.find(": Search files with Mask: ") == std::string::npos) return;
           running = pid;
           refused =
               testing::RunCli({"backup", "--config", config()}, other_env, nullptr, "", c.launcher);
@@ -67,7 +67,7 @@ TEST_F(CliTargetSafetyTest, ARunOnTheTargetRefusesRunsOfAnyHomeOrUser) {
         });
     ASSERT_TRUE(refused) << killed.out << killed.err;
     EXPECT_EQ(killed.status, -1);
-    EXPECT_EQ(refused->status, 2);
+    EXPECT_EQ(refused->status, 75);  // busy: try again later
     const LockHolder holder{.pid = running,
                             .program = "korvisto-cli",
                             .user = testing::TestProcessHolder(getpid()).user};
@@ -87,9 +87,9 @@ TEST_F(CliTargetSafetyTest, MissingJobFolderIsAnError) {
   WriteFile(config(), text);
   const CliResult result = Run("backup", {});
   EXPECT_EQ(result.status, 1) << result.out;
-  EXPECT_NE(("\n" + result.out).find("\nFolder not found: " + dir_ / "gone" + "\n"),
+  EXPECT_NE(("\n" + result.err).find("\nFolder not found: " + dir_ / "gone" + "\n"),
             std::string::npos)
-      << result.out;
+      << result.err;
   ExpectMirrored("src/a.txt");
   EXPECT_FALSE(fs::exists(app_data() + "korvisto.ini"));  // no date for an incomplete backup
 }
@@ -115,10 +115,10 @@ TEST_F(CliTargetSafetyTest, UnprivilegedRunNeverLeavesASetIdCopyOfAnotherOwner) 
   EXPECT_EQ(copy.st_uid, kNobody);
   EXPECT_EQ(copy.st_mode & 07777, 0755u);
   EXPECT_EQ(ReadFile(copy_of("src/tool")), "#!/bin/sh\n");
-  EXPECT_NE(result.out.find("Owners could not be kept on this target: " + target() + "/ (" +
+  EXPECT_NE(result.err.find("Owners could not be kept on this target: " + target() + "/ (" +
                             std::strerror(EPERM) + "); set-ID bits were left off\n"),
             std::string::npos)
-      << result.out;
+      << result.err;
 }
 
 // In a backup made by root, a user owns the mirror of her folder and may plant a link there to
@@ -158,10 +158,10 @@ TEST_F(CliTargetSafetyTest, RestoreFolderNeverReadsThroughALinkPlantedInTheBacku
     MakeDirs(root);
     const CliResult result = Run("restore-folder", {dir_ / c.folder, "--to", root});
     EXPECT_EQ(result.status, 1) << result.out << result.err;
-    EXPECT_NE(result.out.find("Cannot read folder: " + copy_of(c.folder) +
+    EXPECT_NE(result.err.find("Cannot read folder: " + copy_of(c.folder) +
                               " (a link stands in place of a folder)\n"),
               std::string::npos)
-        << result.out;
+        << result.err;
     EXPECT_TRUE(fs::is_empty(root));
   }
 }

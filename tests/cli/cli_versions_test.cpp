@@ -354,7 +354,7 @@ TEST_F(CliVersionsTest, RestoreVersionWaitsForTheRunLock) {
   const Result<FolderLock> other_run = FolderLock::Take(target());
   ASSERT_TRUE(Done(other_run));
   const CliResult refused = Run("restore-version", {dir_ / "src/a.txt", "--at", run});
-  EXPECT_EQ(refused.status, 2);
+  EXPECT_EQ(refused.status, 75);  // busy: try again later
   EXPECT_EQ(refused.err, "korvisto-cli: " +
                              TargetBusyText(target(), testing::TestProcessHolder(getpid())) + "\n");
   EXPECT_EQ(ReadFile(dir_ / "src/a.txt"), "alpha, changed");

@@ -96,7 +96,15 @@ TEST(CheckConfiguration, ReportsWhatWouldSurpriseWithItsLine) {
        "[Verzeichnisse]\nAnzahl=3\nVerzeichnis1=@/src\nAusschluss1=TRUE\nVerzeichnis2=@/src\n"
        "Ausschluss2=1\nVerzeichnis3=@/src\nAusschluss3=nein\nZielverzeichnis=/b\n",
        {"4: Ausschluss1=TRUE is not \"Yes\": the folder is backed up",
-        "6: Ausschluss2=1 is not \"Yes\": the folder is backed up"}},
+        "5: row 2 repeats row 1 (line 3): the same folder, masks and exclude flag; remove one",
+        "6: Ausschluss2=1 is not \"Yes\": the folder is backed up",
+        "7: row 3 repeats row 1 (line 3): the same folder, masks and exclude flag; remove one"}},
+      {"a row twice, as written or as the same folder; other masks make another row",
+       "[Verzeichnisse]\nAnzahl=5\nVerzeichnis1=@/src\nFilter1=*.*\nVerzeichnis2=@/src/\n"
+       "Verzeichnis3=@/src\nFilter3=*.txt\nVerzeichnis4=@/home/docs\nAusschluss4=Yes\n"
+       "Verzeichnis5=~/docs\nFilter5=*.odt\nAusschluss5=Yes\nZielverzeichnis=/b\n",
+       {"5: row 2 repeats row 1 (line 3): the same folder, masks and exclude flag; remove one",
+        "10: row 5 repeats row 4 (line 8): the same folder, masks and exclude flag; remove one"}},
       {"no target",
        "[Verzeichnisse]\nAnzahl=0\n",
        {"1: no target folder (Zielverzeichnis): every command refuses to start"}},

@@ -232,7 +232,7 @@ TEST_F(VersionRestoreTest, AnotherRunOnTheTargetWritesNothing) {
   const Result<FolderLock> other_run = FolderLock::Take(target());
   ASSERT_TRUE(Done(other_run));
   EXPECT_EQ(RestoreKeptVersion(engine_, target(), first, "/", src("a.txt")),
-            VersionRestoreOutcome::kNotRun);
+            VersionRestoreOutcome::kBusy);
   EXPECT_EQ(ReadFile(src("a.txt")), "three");
   EXPECT_EQ(ReadFile(copy_of("a.txt")), "three");
   ASSERT_FALSE(host_.errors.empty());

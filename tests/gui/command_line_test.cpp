@@ -24,6 +24,7 @@ TEST(CommandLineTest, HelpAndVersionAreAnsweredOtherArgumentsGoOn) {
       {{"-h"}, Answer::kUsage},
       {{"-platform", "offscreen", "--version"}, Answer::kVersion},
       {{"-v"}, Answer::kVersion},
+      {{"-V"}, Answer::kVersion},
       {{"--version", "--help"}, Answer::kUsage},
       {{}, Answer::kNone},
       {{"-platform", "xcb"}, Answer::kNone},
@@ -61,7 +62,7 @@ TEST(CommandLineTest, TheProgramAnswersWithoutADisplay) {
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
     environment.remove(QString::fromLatin1(name));
   }
-  for (const char* option : {"--version", "--help"}) {
+  for (const char* option : {"--version", "-V", "--help"}) {
     SCOPED_TRACE(option);
     QProcess program;
     program.setProcessEnvironment(environment);

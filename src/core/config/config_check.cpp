@@ -8,6 +8,8 @@
 #include <span>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "core/base/path_utils.h"
 #include "core/config/config_schema.h"
@@ -200,6 +202,8 @@ class Checker {
       Add(line, folder_key + "=" + folder + " is written with \"..\", \".\" or \"//\": it is " +
                     "taken as " + *path);
     }
+    CheckRepeatedRow(
+        row, {folder, ini_.ReadString(v::kSection, v::RowKey(v::kFilter, row), ""), exclude});
     if (excluded) {
       excluded_.push_back({row, *path});
       return;
@@ -208,6 +212,20 @@ class Checker {
       Add(line, folder_key + "=" + folder + " is missing or no folder: nothing is backed up");
     }
     included_.push_back({row, *path});
+  }
+
+  // A row that an earlier one holds already: the same folder, masks and exclude flag.
+  void CheckRepeatedRow(int row, const JobList::Row& cells) {
+    const int line = RowLine(row);
+    for (const auto& [first, first_cells] : rows_) {
+      if (SameJobRow(first_cells, cells, home_)) {
+        Add(line, "row " + std::to_string(row) + " repeats row " + std::to_string(first) +
+                      " (line " + std::to_string(RowLine(first)) +
+                      "): the same folder, masks and exclude flag; remove one");
+        return;
+      }
+    }
+    rows_.emplace_back(row, cells);
   }
 
   // The line of a job row: its folder key's, else another of its keys', else Anzahl's.
@@ -326,6 +344,7 @@ class Checker {
   const std::string& home_;
   const Locale& locale_;
   std::vector<ConfigFinding> findings_;
+  std::vector<std::pair<int, JobList::Row>> rows_;  // the rows checked so far, by number
   std::vector<JobFolder> included_;
   std::vector<JobFolder> excluded_;
 };

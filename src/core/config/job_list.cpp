@@ -31,6 +31,28 @@ std::optional<std::string> JobFolderPath(const std::string& cell, const std::str
   return std::nullopt;
 }
 
+namespace {
+
+std::string FolderOfRow(const JobList::Row& row, const std::string& home) {
+  const std::string& cell = row[kFolderColumn];
+  std::string folder = JobFolderPath(cell, home).value_or(cell);
+  if (folder.size() > 1 && folder.ends_with('/')) folder.pop_back();
+  return folder;
+}
+
+std::string MasksOfRow(const JobList::Row& row) {
+  return Trim(row[kFilterColumn]).empty() ? std::string("*.*") : row[kFilterColumn];
+}
+
+}  // namespace
+
+bool SameJobRow(const JobList::Row& a, const JobList::Row& b, const std::string& home) {
+  const bool excluded = a[kExcludeColumn] == schema::verzeichnisse::kAusschlussYes;
+  if (excluded != (b[kExcludeColumn] == schema::verzeichnisse::kAusschlussYes)) return false;
+  if (!excluded && MasksOfRow(a) != MasksOfRow(b)) return false;
+  return FolderOfRow(a, home) == FolderOfRow(b, home);
+}
+
 void BuildExcludedFolders(const JobList& jobs, const std::string& home,
                           std::vector<std::string>& excluded) {
   excluded.clear();

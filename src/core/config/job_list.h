@@ -65,6 +65,12 @@ inline constexpr const char* kNoTargetFolderText =
 // run can open); nullopt for any other text, which would depend on the working folder.
 std::optional<std::string> JobFolderPath(const std::string& cell, const std::string& home);
 
+// Whether the job rows `a` and `b` are one row twice: the same folder (JobFolderPath with `home`
+// and without a trailing delimiter, else the cells as written), the same exclude flag, and for
+// rows that are not excluded the same masks (a blank cell standing for "*.*", as TidyJobList
+// fills it). Such a row scans its files twice.
+bool SameJobRow(const JobList::Row& a, const JobList::Row& b, const std::string& home);
+
 // Refills `excluded` with the folder of every row whose exclude cell is exactly "Yes"
 // (untrimmed, case-sensitive), in row order: JobFolderPath of the cell, or the cell unchanged
 // when it names no absolute folder.

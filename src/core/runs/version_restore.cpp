@@ -214,8 +214,10 @@ VersionRestoreOutcome RestoreKeptVersion(Engine& engine, const std::string& targ
                                          const KeptVersion& version, const std::string& root,
                                          const std::string& place) {
   RunLock lock;
-  if (TakeRunLock(engine, target, RunFolders::kTargetAndVersions, lock)) {
-    return VersionRestoreOutcome::kNotRun;
+  if (const std::optional<CommandOutcome> refused =
+          TakeRunLock(engine, target, RunFolders::kTargetAndVersions, lock)) {
+    return *refused == CommandOutcome::kBusy ? VersionRestoreOutcome::kBusy
+                                             : VersionRestoreOutcome::kNotRun;
   }
   ProbeBackupFolder(engine, target, RunKind::kRestore);
   // Back at its source place, the version is what the next backup must find in the mirror: else

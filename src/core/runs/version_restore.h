@@ -75,8 +75,9 @@ FoundVersion FindKeptVersion(const VersionPlaces& places, const std::string& sta
 Result<std::string> ReadOnlyCopy(const KeptVersion& version, const std::string& folder);
 
 enum class VersionRestoreOutcome {
-  kNotRun,    // nothing was written: another run holds the target or versions folder, or the
-              // lock cannot be taken (said through the host)
+  kBusy,      // nothing was written: another run holds the target or versions folder (said
+              // through the host)
+  kNotRun,    // nothing was written: the lock cannot be taken (said through the host)
   kFailed,    // a copy, keeping a version or writing to disk failed (reported as events)
   kRestored,  // everything was written and reached the disk
 };
