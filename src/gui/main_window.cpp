@@ -17,11 +17,13 @@
 #include "core/config/backup_date.h"
 #include "core/config/config_schema.h"
 #include "core/config/file_error.h"
+#include "core/config/form_state.h"
 #include "core/config/ini_document.h"
 #include "core/config/job_list_file.h"
 #include "gui/about_dialog.h"
 #include "gui/application.h"
 #include "gui/controls.h"
+#include "gui/counted.h"
 #include "gui/help_contexts.h"
 #include "gui/help_window.h"
 #include "gui/messages_window.h"
@@ -178,7 +180,11 @@ void KorvistoMainForm::FormCreate() {
 }
 
 void KorvistoMainForm::LoadDefaultConfiguration() {
+  FormStateRepair repair = FormStateRepair::kNone;
   try {
+    // Before the job list is read: a file that was not written completely gives way to its
+    // backup copy, and the jobs read are the restored ones.
+    repair = RepairFormStateFile(paths_.ConfigFileName);
     // The job list alone: the settings dialog's values follow below, the dialogs' own.
     LoadJobList(jobs_, paths_.ConfigFileName, nullptr);
     Datum = ReadBackupDate(paths_.ConfigFileName, locale_).value_or(kNoBackupYet);
@@ -194,6 +200,26 @@ void KorvistoMainForm::LoadDefaultConfiguration() {
   }
   ShowJobList();
   Zielverzeichnis->setPath(FromStd(jobs_.Zielverzeichnis));
+  if (repair != FormStateRepair::kNone) {
+    prompter_.ShowInformation(this, RestoredConfigurationText(repair), help::kMainWindow);
+  }
+}
+
+QString KorvistoMainForm::RestoredConfigurationText(FormStateRepair repair) const {
+  const QString file = FromStd(paths_.ConfigFileName);
+  const QString what =
+      repair == FormStateRepair::kDamagedRestored
+          ? tr("The default configuration %1 was damaged: it had not been written completely.")
+                .arg(file)
+          : tr("The default configuration %1 was missing.").arg(file);
+  const int folders = jobs_.RowCount() - 1;
+  const QString target = jobs_.Zielverzeichnis.empty()
+                             ? tr("no target folder")
+                             : tr("the target folder %1").arg(FromStd(jobs_.Zielverzeichnis));
+  return what + QLatin1Char('\n') +
+         tr("Korvisto has restored it from its backup copy %1: %2 and %3, with the settings.")
+             .arg(FromStd(FormStateBackupPath(paths_.ConfigFileName)),
+                  Counted(folders, tr("%1 source folder"), tr("%1 source folders")), target);
 }
 
 void KorvistoMainForm::FormCanResize() {

@@ -12,6 +12,7 @@
 
 #include "core/base/date_time.h"
 #include "core/base/locale.h"
+#include "core/config/form_state.h"
 #include "core/config/job_list.h"
 #include "core/config/job_list_editor.h"
 #include "core/config/job_list_file.h"
@@ -177,7 +178,11 @@ class KorvistoMainForm : public QMainWindow {
   // Keeps the window within the screen's free room (FitInto).
   void FitIntoScreen();
   void CreateDialogs();
+  // Loads the default configuration, after its backup copy has taken the place of a file that
+  // was not written completely (RepairFormStateFile), and then says so once.
   void LoadDefaultConfiguration();
+  // What the start says when the backup copy of the default configuration took its place.
+  QString RestoredConfigurationText(FormStateRepair repair) const;
   // The settings dialog's values become the runs' settings.
   void ApplySettings();
   void StartAutomaticMode();

@@ -396,5 +396,43 @@ TEST_F(MainWindowTest, InfoOpensANewAboutDialogEachTime) {
   EXPECT_EQ(window_->findChildren<gui::Tinfodialog*>().size(), 1);
 }
 
+TEST_F(MainWindowTest, ADamagedOrLostDefaultConfigurationComesBackFromItsCopyAtOnce) {
+  const std::string whole =
+      "[Check]\nWroteSuccesful=1\n[Verzeichnisse]\nAnzahl=2\nVerzeichnis1=/home/anna/Documents\n"
+      "Filter1=*.*\nAusschluss1=No\nVerzeichnis2=/home/anna/Pictures\nFilter2=*.*\n"
+      "Ausschluss2=No\nZielverzeichnis=/media/anna/Backup\n";
+  const struct {
+    const char* what;
+    std::function<void()> harm;
+    const char* said;
+  } cases[] = {
+      {"cut off", [&] { WriteFile(paths_.ConfigFileName, "[Verzeichnisse]\nAnzahl=2\nVerz"); },
+       "was damaged"},
+      {"deleted", [&] { std::filesystem::remove(paths_.ConfigFileName); }, "was missing"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Build(whole);  // makes the backup copy
+    c.harm();
+    prompter_.informations.clear();
+    Build();
+    auto* grid = Child<QTableWidget>("Grid");
+    ASSERT_EQ(grid->rowCount(), 2);
+    EXPECT_EQ(grid->item(1, 0)->text(), "/home/anna/Pictures");
+    EXPECT_EQ(window_->jobs().Zielverzeichnis, "/media/anna/Backup");
+    ASSERT_EQ(prompter_.informations.size(), 1);
+    const QString said = prompter_.informations[0];
+    EXPECT_TRUE(said.contains(c.said)) << said.toStdString();
+    EXPECT_TRUE(said.contains("2 source folders")) << said.toStdString();
+    EXPECT_TRUE(said.contains("/media/anna/Backup")) << said.toStdString();
+    EXPECT_TRUE(said.contains(QString::fromStdString(paths_.ConfigFileName)));
+    EXPECT_EQ(ReadFile(paths_.ConfigFileName), whole);
+    // Said once: the next start finds the file whole.
+    prompter_.informations.clear();
+    Build();
+    EXPECT_TRUE(prompter_.informations.isEmpty()) << prompter_.informations.join("|").toStdString();
+  }
+}
+
 }  // namespace
 }  // namespace korvisto
