@@ -126,7 +126,7 @@ void KorvistoMainForm::FitInto(const QRect& room) {
 }
 
 void KorvistoMainForm::CreateDialogs() {
-  restore_form_ = new RestoreForm(this);
+  restore_form_ = new RestoreForm(prompter_, this);
   clean_form_ = new BereinigenForm(this);
   search_replace_ = new SuchenErsetzenForm(this);
   settings_dialog_ = new Einstellungenformular(prompter_, paths_.ConfigFileName, locale_, this);

@@ -206,10 +206,10 @@ class KorvistoMainForm : public QMainWindow {
   void RunCommand(RunKind kind, const std::function<CommandOutcome()>& command);
   // The status line once `command` has returned `outcome`, with `before` the caption it had.
   void CaptionOutcome(CommandOutcome outcome, const QString& before);
-  // Asks before a restore in `mode` onto the root "/" writes the files of `plan` over the user's
-  // own; true, without asking, for another root or nothing to write.
-  bool ConfirmRestoreInPlace(int32_t mode, const std::string& root,
-                             const std::vector<PlannedRestore>& plan);
+  // Asks before a restore in `mode` below `root` writes the files of `plan` (RestoreQuestion);
+  // true, without asking, when there is nothing to write.
+  bool ConfirmRestore(int32_t mode, const std::string& root,
+                      const std::vector<PlannedRestore>& plan);
   void SetCommandsEnabled(bool enabled);
   void ShowJobList();
   // Marks the rows whose folder the last command did not find.

@@ -8,6 +8,7 @@
 
 #include "core/base/date_time.h"
 #include "core/platform/clock.h"
+#include "gui/counted.h"
 #include "gui/run_notifications.h"
 #include "gui/text.h"
 
@@ -124,7 +125,9 @@ QString TimeLeftText(int64_t seconds) {
 QString PositionText(const RunPosition& position) {
   const QLocale locale;
   QStringList parts;
-  parts << QObject::tr("%1 of %2 files").arg(position.files_done).arg(position.files_total);
+  parts << Counted(position.files_total, QObject::tr("%2 of %1 file"),
+                   QObject::tr("%2 of %1 files"))
+               .arg(position.files_done);
   parts << QObject::tr("%1 of %2")
                .arg(locale.formattedDataSize(position.bytes_done))
                .arg(locale.formattedDataSize(position.bytes_total));
@@ -141,7 +144,9 @@ namespace {
 
 // ", 2 errors" when steps failed, else "".
 QString ErrorsText(const RunTally& tally) {
-  return tally.errors > 0 ? QObject::tr(", %1 errors").arg(tally.errors) : QString();
+  return tally.errors > 0
+             ? Counted(tally.errors, QObject::tr(", %1 error"), QObject::tr(", %1 errors"))
+             : QString();
 }
 
 }  // namespace

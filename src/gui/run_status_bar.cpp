@@ -8,6 +8,7 @@
 
 #include "core/base/date_time.h"
 #include "core/config/backup_date.h"
+#include "gui/counted.h"
 #include "gui/text.h"
 
 namespace korvisto::gui {
@@ -115,7 +116,8 @@ void RunStatusBar::Refresh() {
     case RunProgress::Stage::kScanning:
       // No total is known yet: the bar moves to and fro.
       bar_->setRange(0, 0);
-      detail = tr("Searching: %1 files found").arg(progress_.files_found());
+      detail = Counted(progress_.files_found(), tr("Searching: %1 file found"),
+                       tr("Searching: %1 files found"));
       break;
     case RunProgress::Stage::kRunning: {
       const RunPosition position = progress_.Sample();

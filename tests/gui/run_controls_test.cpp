@@ -123,7 +123,7 @@ TEST_F(RunControlsWindowTest, StopEndsTheRunAtTheNextFileAndKeepsTheProgramOpen)
     EXPECT_EQ(testing::ReadFile(copy.string()), "x");
     EXPECT_TRUE(Label("LastResult").startsWith("Backup stopped "))
         << Label("LastResult").toStdString();
-    EXPECT_TRUE(window_->windowTitle().startsWith("Backup stopped: 1 files copied"))
+    EXPECT_TRUE(window_->windowTitle().startsWith("Backup stopped: 1 file copied"))
         << window_->windowTitle().toStdString();
     EXPECT_FALSE(Child<QProgressBar>("RunProgressBar")->isVisible());
     EXPECT_FALSE(Action("Stop1")->isEnabled());
