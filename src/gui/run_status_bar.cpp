@@ -26,12 +26,6 @@ QLabel* NewLabel(const QString& name, const QString& accessible_name, QWidget* p
   return label;
 }
 
-// Where a progress bar, whose range is an int, stands for `done` of `total`: per mille.
-int PerMille(int64_t done, int64_t total) {
-  if (total <= 0) return 0;
-  return static_cast<int>(static_cast<double>(done) * 1000 / static_cast<double>(total));
-}
-
 }  // namespace
 
 RunStatusBar::RunStatusBar(Engine& engine, Locale locale, QWidget* parent, ProgressClocks clocks)
@@ -122,9 +116,7 @@ void RunStatusBar::Refresh() {
     case RunProgress::Stage::kRunning: {
       const RunPosition position = progress_.Sample();
       bar_->setRange(0, 1000);
-      bar_->setValue(position.bytes_total > 0
-                         ? PerMille(position.bytes_done, position.bytes_total)
-                         : PerMille(position.files_done, position.files_total));
+      bar_->setValue(position.per_mille);
       detail = PositionText(position);
       file = FromStd(position.current_file);
       break;
