@@ -146,6 +146,7 @@ void KorvistoMainForm::CreateDialogs() {
   connect(messages_, &Meldungsformular::helpRequested, this, &KorvistoMainForm::ShowHelp);
   connect(selective_form_, &SelectiveRestoreForm::helpRequested, this, &KorvistoMainForm::ShowHelp);
   connect(versions_, &VersionsWindow::helpRequested, this, &KorvistoMainForm::ShowHelp);
+  connect(search_replace_, &SuchenErsetzenForm::helpRequested, this, &KorvistoMainForm::ShowHelp);
 }
 
 void KorvistoMainForm::ShowHelp(int context) { help_->ShowContext(context); }

@@ -174,9 +174,7 @@ void KorvistoMainForm::BeendenbutClick() {
 }
 
 void KorvistoMainForm::SearchReplaceClick() {
-  const int result = prompter_.Exec(*search_replace_);
-  if (result == SuchenErsetzenForm::kHelpResult) ShowHelp(help::kSearchReplace);
-  if (result == QDialog::Accepted) {
+  if (prompter_.Exec(*search_replace_) == QDialog::Accepted) {
     ReplaceInJobList(
         jobs_, ToStd(search_replace_->Suchen->text()), ToStd(search_replace_->Ersetzen->text()),
         search_replace_->Replaceonce->isChecked() ? ReplaceCount::kFirstOnly : ReplaceCount::kAll);

@@ -282,7 +282,10 @@ TEST_F(MainWindowTest, TrayMenuOrderAndDefaultItem) {
   for (QAction* action : window_->trayMenu()->actions()) items << action->text();
   EXPECT_EQ(items, (QStringList{"Show Application", "Settings", "Start Backup", "Start Restore",
                                 "Start Selective Restore", "Start Compare", "Start Clean/Delete",
-                                "Show Messages", "Help", "Close"}));
+                                "Stop", "Versions…", "Show Messages", "Help", "Close"}));
+  // The toolbar's Stop: enabled while a command runs.
+  EXPECT_EQ(window_->trayMenu()->actions()[7], Action("Stop1"));
+  EXPECT_FALSE(Action("Stop1")->isEnabled());
   EXPECT_EQ(window_->trayMenu()->defaultAction()->text(), "Show Application");
   EXPECT_TRUE(window_->trayMenu()->defaultAction()->font().bold());
 }
@@ -366,12 +369,8 @@ TEST_F(MainWindowTest, F1AndEveryHelpButtonOpenTheirPage) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.action);
     prompter_.dialog_scripts.push_back([](QDialog& dialog) {
-      for (QPushButton* button : dialog.findChildren<QPushButton*>()) {
-        if (button->objectName().compare("helpbut", Qt::CaseInsensitive) == 0) button->click();
-      }
-      return dialog.result() == gui::SuchenErsetzenForm::kHelpResult
-                 ? int(gui::SuchenErsetzenForm::kHelpResult)
-                 : int(QDialog::Rejected);
+      dialog.findChild<QPushButton*>("Helpbut")->click();
+      return int(QDialog::Rejected);
     });
     Action(c.action)->trigger();
     EXPECT_EQ(shown(), c.page);
