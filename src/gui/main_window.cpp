@@ -75,7 +75,6 @@ KorvistoMainForm::KorvistoMainForm(const UserPaths& paths, Prompter& prompter, L
   StartAutomaticMode();
   ApplySettings();
   RemindOfOldBackup();
-  status_bar_->ShowLastBackup(Datum);
   WatchMounts(QString::fromLatin1(kMountTable));
 }
 
@@ -189,12 +188,15 @@ void KorvistoMainForm::LoadDefaultConfiguration() {
     // The job list alone: the settings dialog's values follow below, the dialogs' own.
     LoadJobList(jobs_, paths_.ConfigFileName, nullptr);
     Datum = ReadBackupDate(paths_.ConfigFileName, locale_).value_or(kNoBackupYet);
+    status_bar_->ShowLastBackup(
+        ReadBackupMoment(paths_.ConfigFileName, locale_).value_or(kNoBackupYet));
     settings_dialog_->LoadFrom(paths_.ConfigFileName);
     selective_form_->LoadFrom(paths_.ConfigFileName);
   } catch (const std::exception& error) {
     // All of it comes from the one file: nothing of a file that failed once is taken.
     jobs_ = JobList();
     Datum = kNoBackupYet;
+    status_bar_->ShowLastBackup(kNoBackupYet);
     prompter_.ShowError(this, tr("The default configuration cannot be read: %1\nKorvisto starts "
                                  "with an empty job list.")
                                   .arg(QString::fromLocal8Bit(error.what())));

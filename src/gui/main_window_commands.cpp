@@ -157,6 +157,7 @@ void KorvistoMainForm::Defaultconfig() {
   }
   SaveJobList(jobs_, paths_.ConfigFileName, settings_steps_.get());
   ShowJobList();
+  SetCaption(tr("Default configuration saved: %1").arg(FromStd(paths_.ConfigFileName)));
 }
 
 void KorvistoMainForm::MinimizAppClick() { showMinimized(); }
@@ -219,7 +220,21 @@ void KorvistoMainForm::AendernbutClick() {
 }
 
 void KorvistoMainForm::DelbutClick() {
+  const int rows = jobs_.RowCount();
   editor_.DelbutClick();
+  const int last = rows - 1;
+  const bool emptied = last >= 1 && jobs_.Cell(kFolderColumn, last).empty() &&
+                       jobs_.Cell(kFilterColumn, last).empty() &&
+                       jobs_.Cell(kExcludeColumn, last).empty();
+  if (emptied) {
+    // The rows below the deleted one moved up, leaving the last one blank: the list drops it,
+    // and no row stays picked, so that neither a blank row nor the row that moved up is
+    // highlighted with fields that do not show it.
+    jobs_.SetRowCount(last);
+    editor_.Reihe = -1;
+    Grid->clearSelection();
+    Grid->setCurrentIndex(QModelIndex());
+  }
   ShowJobList();
   ShowFields();
 }

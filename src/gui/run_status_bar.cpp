@@ -6,15 +6,15 @@
 #include <QProgressBar>
 #include <QVBoxLayout>
 
-#include "core/base/date_time.h"
-#include "core/config/backup_date.h"
 #include "gui/counted.h"
+#include "gui/last_backup.h"
 #include "gui/text.h"
 
 namespace korvisto::gui {
 namespace {
 
 constexpr int kRefreshMs = 250;
+constexpr int kAgeMs = 60 * 1000;
 
 // A label that takes the room the bar gives it, however long its text.
 QLabel* NewLabel(const QString& name, const QString& accessible_name, QWidget* parent) {
@@ -30,7 +30,8 @@ QLabel* NewLabel(const QString& name, const QString& accessible_name, QWidget* p
 
 RunStatusBar::RunStatusBar(Engine& engine, Locale locale, QWidget* parent, ProgressClocks clocks)
     : QStatusBar(parent),
-      locale_(std::move(locale)),
+      locale_(WithFourDigitYears(std::move(locale))),
+      now_(clocks.now),
       progress_(
           engine, [this] { StageChanged(); }, std::move(clocks)) {
   setObjectName(QStringLiteral("RunStatusBar"));
@@ -61,14 +62,18 @@ RunStatusBar::RunStatusBar(Engine& engine, Locale locale, QWidget* parent, Progr
   rows->addWidget(last_);
   addPermanentWidget(panel, 1);
   connect(&refresh_, &QTimer::timeout, this, &RunStatusBar::Refresh);
+  connect(&age_, &QTimer::timeout, this, [this] { ShowLastBackup(last_backup_); });
   StageChanged();
 }
 
-void RunStatusBar::ShowLastBackup(TDateTime date) {
-  if (progress_.last()) return;
-  last_->setText(date == kNoBackupYet
-                     ? tr("No backup yet")
-                     : tr("Last backup %1").arg(FromStd(DateTimeToStr(date, locale_))));
+void RunStatusBar::ShowLastBackup(TDateTime moment) {
+  last_backup_ = moment;
+  if (progress_.last()) {
+    age_.stop();
+    return;
+  }
+  last_->setText(LastBackupText(moment, now_(), locale_));
+  age_.start(kAgeMs);
 }
 
 void RunStatusBar::CommandEnded() {

@@ -189,9 +189,22 @@ TEST_F(MainWindowTest, EditingTheJobListThroughTheFields) {
   EXPECT_TRUE(exclude->isChecked());
 
   QTest::mouseClick(Child<QPushButton>("Delbut"), Qt::LeftButton);
-  EXPECT_EQ(Row(1), (QStringList{"", "", ""}));
   EXPECT_EQ(folder->path(), "");
-  EXPECT_EQ(grid->rowCount(), 2);
+  // No blank row stays in its place, and none is highlighted.
+  ASSERT_EQ(grid->rowCount(), 1);
+  EXPECT_EQ(Row(0), (QStringList{"/data", "*.doc;*.txt", "No"}));
+  EXPECT_TRUE(grid->selectedItems().isEmpty());
+
+  // Deleting the first of two rows highlights neither: the fields are empty.
+  folder->setPath("/srv");
+  QTest::mouseClick(Child<QPushButton>("Anfuegenbut"), Qt::LeftButton);
+  ASSERT_EQ(grid->rowCount(), 2);
+  grid->selectRow(0);
+  QTest::mouseClick(Child<QPushButton>("Delbut"), Qt::LeftButton);
+  ASSERT_EQ(grid->rowCount(), 1);
+  EXPECT_EQ(Row(0)[0], "/srv");
+  EXPECT_TRUE(grid->selectedItems().isEmpty());
+  EXPECT_EQ(folder->path(), "");
 }
 
 TEST_F(MainWindowTest, SearchAndReplaceByShortcut) {
@@ -217,6 +230,17 @@ TEST_F(MainWindowTest, SearchAndReplaceByShortcut) {
   });
   QTest::keyClick(window_.get(), Qt::Key_H, Qt::ControlModifier);
   EXPECT_EQ(Row(0)[0], "/srv/data/a");
+}
+
+TEST_F(MainWindowTest, SaveDefaultConfigurationSaysThatItSaved) {
+  Open();
+  Child<gui::PathEdit>("Verzeichnis")->setPath("/home/anna/Documents");
+  QTest::mouseClick(Child<QPushButton>("Anfuegenbut"), Qt::LeftButton);
+  QTest::keyClick(window_.get(), Qt::Key_D, Qt::ControlModifier);
+  EXPECT_NE(ReadFile(paths_.ConfigFileName).find("Verzeichnis1=/home/anna/Documents"),
+            std::string::npos);
+  EXPECT_EQ(window_->windowTitle().toStdString(),
+            "Default configuration saved: " + paths_.ConfigFileName);
 }
 
 TEST_F(MainWindowTest, CloseAtFirstStartOffersToSaveTheDefaultConfiguration) {

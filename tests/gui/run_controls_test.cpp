@@ -181,7 +181,10 @@ TEST_F(RunControlsWindowTest, TheStatusBarFollowsTheScanAndTheRun) {
 
 TEST_F(RunControlsWindowTest, BeforeTheFirstRunTheStatusBarNamesTheLastBackup) {
   Open(TreeConfig() + "[Backup]\nDatum=2026-12-01\n");
-  EXPECT_EQ(Label("LastResult"), "Last backup 01.12.2026");
+  // Seen later: the date with how many days ago, however many that is today.
+  EXPECT_TRUE(Label("LastResult").startsWith("Last backup: 01.12.2026 ("))
+      << Label("LastResult").toStdString();
+  EXPECT_TRUE(Label("LastResult").endsWith(" days ago)")) << Label("LastResult").toStdString();
 }
 
 }  // namespace
