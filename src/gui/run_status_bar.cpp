@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 
 #include "gui/counted.h"
-#include "gui/last_backup.h"
+#include "gui/shown_dates.h"
 #include "gui/text.h"
 
 namespace korvisto::gui {
@@ -39,7 +39,8 @@ RunStatusBar::RunStatusBar(Engine& engine, Locale locale, QWidget* parent, Progr
   // A permanent widget: the tips that menus show in a status bar must not hide the progress.
   auto* panel = new QWidget(this);
   auto* rows = new QVBoxLayout(panel);
-  rows->setContentsMargins(0, 0, 0, 0);
+  // Room below the last line, so that its descenders do not touch the window's lower edge.
+  rows->setContentsMargins(0, 0, 0, fontMetrics().descent());
   rows->setSpacing(2);
   auto* progress_row = new QHBoxLayout;
   bar_ = new QProgressBar(panel);

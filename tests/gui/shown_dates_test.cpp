@@ -1,4 +1,4 @@
-#include "gui/last_backup.h"
+#include "gui/shown_dates.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
-// How the window names the moment of the last backup: "Last backup: today 09:14 (2 hours ago)".
+// How the window shows dates: with four-digit years, and the moment of the last backup as
+// "Last backup: today 09:14 (2 hours ago)".
 #pragma once
 
 #include <QString>
