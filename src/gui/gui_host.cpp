@@ -23,6 +23,9 @@ bool GuiHost::ConfirmMissingDrive(const std::string& folder) {
 }
 
 bool GuiHost::ConfirmNewFolder(const std::string& folder, HeldFolder which) {
+  // The settings' OK made the versions folder the user chose; one that is gone since, on a drive
+  // that is mounted, the run makes again as it keeps files in it, without asking every time.
+  if (which == HeldFolder::kVersions) return true;
   return window_.prompter().AskYesNo(&window_, FromStd(NewFolderQuestion(folder, which)), 0);
 }
 

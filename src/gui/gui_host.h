@@ -15,6 +15,7 @@ class GuiHost : public Host {
   void SetCaption(const std::string& text) override;
   void ProcessMessages() override;
   bool ConfirmMissingDrive(const std::string& folder) override;
+  // Asks about a new target folder; a new versions folder is made without a question.
   bool ConfirmNewFolder(const std::string& folder, HeldFolder which) override;
   void ShowError(const std::string& text) override;
   void StartTimer(int interval_ms, std::function<void()> tick) override;

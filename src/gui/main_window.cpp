@@ -17,11 +17,13 @@
 #include "core/config/backup_date.h"
 #include "core/config/config_schema.h"
 #include "core/config/file_error.h"
+#include "core/config/form_state.h"
 #include "core/config/ini_document.h"
 #include "core/config/job_list_file.h"
 #include "gui/about_dialog.h"
 #include "gui/application.h"
 #include "gui/controls.h"
+#include "gui/counted.h"
 #include "gui/help_contexts.h"
 #include "gui/help_window.h"
 #include "gui/messages_window.h"
@@ -73,7 +75,6 @@ KorvistoMainForm::KorvistoMainForm(const UserPaths& paths, Prompter& prompter, L
   StartAutomaticMode();
   ApplySettings();
   RemindOfOldBackup();
-  status_bar_->ShowLastBackup(Datum);
   WatchMounts(QString::fromLatin1(kMountTable));
 }
 
@@ -124,7 +125,7 @@ void KorvistoMainForm::FitInto(const QRect& room) {
 }
 
 void KorvistoMainForm::CreateDialogs() {
-  restore_form_ = new RestoreForm(this);
+  restore_form_ = new RestoreForm(prompter_, this);
   clean_form_ = new BereinigenForm(this);
   search_replace_ = new SuchenErsetzenForm(this);
   settings_dialog_ = new Einstellungenformular(prompter_, paths_.ConfigFileName, locale_, this);
@@ -144,6 +145,7 @@ void KorvistoMainForm::CreateDialogs() {
   connect(messages_, &Meldungsformular::helpRequested, this, &KorvistoMainForm::ShowHelp);
   connect(selective_form_, &SelectiveRestoreForm::helpRequested, this, &KorvistoMainForm::ShowHelp);
   connect(versions_, &VersionsWindow::helpRequested, this, &KorvistoMainForm::ShowHelp);
+  connect(search_replace_, &SuchenErsetzenForm::helpRequested, this, &KorvistoMainForm::ShowHelp);
 }
 
 void KorvistoMainForm::ShowHelp(int context) { help_->ShowContext(context); }
@@ -178,22 +180,49 @@ void KorvistoMainForm::FormCreate() {
 }
 
 void KorvistoMainForm::LoadDefaultConfiguration() {
+  FormStateRepair repair = FormStateRepair::kNone;
   try {
+    // Before the job list is read: a file that was not written completely gives way to its
+    // backup copy, and the jobs read are the restored ones.
+    repair = RepairFormStateFile(paths_.ConfigFileName);
     // The job list alone: the settings dialog's values follow below, the dialogs' own.
     LoadJobList(jobs_, paths_.ConfigFileName, nullptr);
     Datum = ReadBackupDate(paths_.ConfigFileName, locale_).value_or(kNoBackupYet);
+    status_bar_->ShowLastBackup(
+        ReadBackupMoment(paths_.ConfigFileName, locale_).value_or(kNoBackupYet));
     settings_dialog_->LoadFrom(paths_.ConfigFileName);
     selective_form_->LoadFrom(paths_.ConfigFileName);
   } catch (const std::exception& error) {
     // All of it comes from the one file: nothing of a file that failed once is taken.
     jobs_ = JobList();
     Datum = kNoBackupYet;
+    status_bar_->ShowLastBackup(kNoBackupYet);
     prompter_.ShowError(this, tr("The default configuration cannot be read: %1\nKorvisto starts "
                                  "with an empty job list.")
                                   .arg(QString::fromLocal8Bit(error.what())));
   }
   ShowJobList();
   Zielverzeichnis->setPath(FromStd(jobs_.Zielverzeichnis));
+  if (repair != FormStateRepair::kNone) {
+    prompter_.ShowInformation(this, RestoredConfigurationText(repair), help::kMainWindow);
+  }
+}
+
+QString KorvistoMainForm::RestoredConfigurationText(FormStateRepair repair) const {
+  const QString file = FromStd(paths_.ConfigFileName);
+  const QString what =
+      repair == FormStateRepair::kDamagedRestored
+          ? tr("The default configuration %1 was damaged: it had not been written completely.")
+                .arg(file)
+          : tr("The default configuration %1 was missing.").arg(file);
+  const int folders = jobs_.RowCount() - 1;
+  const QString target = jobs_.Zielverzeichnis.empty()
+                             ? tr("no target folder")
+                             : tr("the target folder %1").arg(FromStd(jobs_.Zielverzeichnis));
+  return what + QLatin1Char('\n') +
+         tr("Korvisto has restored it from its backup copy %1: %2 and %3, with the settings.")
+             .arg(FromStd(FormStateBackupPath(paths_.ConfigFileName)),
+                  Counted(folders, tr("%1 source folder"), tr("%1 source folders")), target);
 }
 
 void KorvistoMainForm::FormCanResize() {

@@ -12,6 +12,7 @@
 
 #include "core/base/date_time.h"
 #include "core/base/locale.h"
+#include "core/config/form_state.h"
 #include "core/config/job_list.h"
 #include "core/config/job_list_editor.h"
 #include "core/config/job_list_file.h"
@@ -177,7 +178,11 @@ class KorvistoMainForm : public QMainWindow {
   // Keeps the window within the screen's free room (FitInto).
   void FitIntoScreen();
   void CreateDialogs();
+  // Loads the default configuration, after its backup copy has taken the place of a file that
+  // was not written completely (RepairFormStateFile), and then says so once.
   void LoadDefaultConfiguration();
+  // What the start says when the backup copy of the default configuration took its place.
+  QString RestoredConfigurationText(FormStateRepair repair) const;
   // The settings dialog's values become the runs' settings.
   void ApplySettings();
   void StartAutomaticMode();
@@ -201,10 +206,10 @@ class KorvistoMainForm : public QMainWindow {
   void RunCommand(RunKind kind, const std::function<CommandOutcome()>& command);
   // The status line once `command` has returned `outcome`, with `before` the caption it had.
   void CaptionOutcome(CommandOutcome outcome, const QString& before);
-  // Asks before a restore in `mode` onto the root "/" writes the files of `plan` over the user's
-  // own; true, without asking, for another root or nothing to write.
-  bool ConfirmRestoreInPlace(int32_t mode, const std::string& root,
-                             const std::vector<PlannedRestore>& plan);
+  // Asks before a restore in `mode` below `root` writes the files of `plan` (RestoreQuestion);
+  // true, without asking, when there is nothing to write.
+  bool ConfirmRestore(int32_t mode, const std::string& root,
+                      const std::vector<PlannedRestore>& plan);
   void SetCommandsEnabled(bool enabled);
   void ShowJobList();
   // Marks the rows whose folder the last command did not find.

@@ -8,7 +8,6 @@
 #include <QTableWidget>
 
 #include "core/base/path_utils.h"
-#include "core/base/text_encoding.h"
 #include "core/config/backup_date.h"
 #include "core/config/job_list_file.h"
 #include "core/platform/user_folders.h"
@@ -21,6 +20,7 @@
 #include "gui/prompter.h"
 #include "gui/run_dialogs.h"
 #include "gui/run_failures.h"
+#include "gui/run_questions.h"
 #include "gui/run_status_bar.h"
 #include "gui/search_replace_dialog.h"
 #include "gui/settings_dialog.h"
@@ -42,18 +42,13 @@ void KorvistoMainForm::AusfuehrenbutClick() {
   });
 }
 
-bool KorvistoMainForm::ConfirmRestoreInPlace(int32_t mode, const std::string& root,
-                                             const std::vector<PlannedRestore>& plan) {
+bool KorvistoMainForm::ConfirmRestore(int32_t mode, const std::string& root,
+                                      const std::vector<PlannedRestore>& plan) {
   status_bar_->Asking();
-  // Below another root nothing of the user's own files is touched.
-  if (Trim(root) != "/" || plan.empty()) return true;
+  if (plan.empty()) return true;
   const QStringList modes = RestoreModeItems();
   const QString mode_name = mode >= 0 && mode < modes.size() ? modes[mode] : modes[0];
-  return prompter_.AskBeforeRisk(
-      this, tr("The restore (%1) writes %2 files to the places they were backed up from, "
-               "replacing what is there.\nRestore them?")
-                .arg(mode_name)
-                .arg(plan.size()));
+  return prompter_.AskBeforeRisk(this, RestoreQuestion(engine_, mode_name, Trim(root), plan));
 }
 
 void KorvistoMainForm::RestorebutClick() {
@@ -63,11 +58,11 @@ void KorvistoMainForm::RestorebutClick() {
         engine_, jobs_,
         [this, &choice]() -> std::optional<RestoreChoice> {
           if (prompter_.Exec(*restore_form_) != QDialog::Accepted) return std::nullopt;
-          choice = {restore_form_->Optionen->ItemIndex(), ToStd(restore_form_->Ziel->text())};
+          choice = {restore_form_->Optionen->ItemIndex(), ToStd(restore_form_->Ziel->path())};
           return choice;
         },
         [this, &choice](const std::vector<PlannedRestore>& plan) {
-          return ConfirmRestoreInPlace(choice.mode, choice.root, plan);
+          return ConfirmRestore(choice.mode, choice.root, plan);
         });
   });
 }
@@ -84,7 +79,7 @@ void KorvistoMainForm::RestoreSelectedClick() {
           return choice;
         },
         [this, &choice](const std::vector<PlannedRestore>& plan) {
-          return ConfirmRestoreInPlace(choice.mode, choice.root, plan);
+          return ConfirmRestore(choice.mode, choice.root, plan);
         });
   });
 }
@@ -99,19 +94,8 @@ void KorvistoMainForm::DeleteCleanClick() {
         },
         [this](const std::vector<int32_t>& to_delete) {
           status_bar_->Asking();
-          if (to_delete.empty()) return true;
-          constexpr size_t kNamesShown = 5;
-          QString names;
-          for (size_t i = 0; i < std::min(to_delete.size(), kNamesShown); ++i) {
-            names += "\n" + QString::fromStdString(EscapeName(
-                                engine_.FileList[static_cast<size_t>(to_delete[i])].FileName));
-          }
-          if (to_delete.size() > kNamesShown) names += "\n…";
-          return prompter_.AskBeforeRisk(
-              this, tr("%1 files of the backup will be deleted, their sources are gone:%2\n"
-                       "Delete them?")
-                        .arg(to_delete.size())
-                        .arg(names));
+          return to_delete.empty() ||
+                 prompter_.AskBeforeRisk(this, CleanQuestion(engine_, to_delete));
         });
     ShowJobList();
     return outcome;
@@ -173,6 +157,7 @@ void KorvistoMainForm::Defaultconfig() {
   }
   SaveJobList(jobs_, paths_.ConfigFileName, settings_steps_.get());
   ShowJobList();
+  SetCaption(tr("Default configuration saved: %1").arg(FromStd(paths_.ConfigFileName)));
 }
 
 void KorvistoMainForm::MinimizAppClick() { showMinimized(); }
@@ -190,9 +175,7 @@ void KorvistoMainForm::BeendenbutClick() {
 }
 
 void KorvistoMainForm::SearchReplaceClick() {
-  const int result = prompter_.Exec(*search_replace_);
-  if (result == SuchenErsetzenForm::kHelpResult) ShowHelp(help::kSearchReplace);
-  if (result == QDialog::Accepted) {
+  if (prompter_.Exec(*search_replace_) == QDialog::Accepted) {
     ReplaceInJobList(
         jobs_, ToStd(search_replace_->Suchen->text()), ToStd(search_replace_->Ersetzen->text()),
         search_replace_->Replaceonce->isChecked() ? ReplaceCount::kFirstOnly : ReplaceCount::kAll);
@@ -237,7 +220,21 @@ void KorvistoMainForm::AendernbutClick() {
 }
 
 void KorvistoMainForm::DelbutClick() {
+  const int rows = jobs_.RowCount();
   editor_.DelbutClick();
+  const int last = rows - 1;
+  const bool emptied = last >= 1 && jobs_.Cell(kFolderColumn, last).empty() &&
+                       jobs_.Cell(kFilterColumn, last).empty() &&
+                       jobs_.Cell(kExcludeColumn, last).empty();
+  if (emptied) {
+    // The rows below the deleted one moved up, leaving the last one blank: the list drops it,
+    // and no row stays picked, so that neither a blank row nor the row that moved up is
+    // highlighted with fields that do not show it.
+    jobs_.SetRowCount(last);
+    editor_.Reihe = -1;
+    Grid->clearSelection();
+    Grid->setCurrentIndex(QModelIndex());
+  }
   ShowJobList();
   ShowFields();
 }

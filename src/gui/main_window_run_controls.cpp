@@ -2,6 +2,7 @@
 // and the status bar that shows how far a run has come.
 #include <QAction>
 #include <QIcon>
+#include <QMenu>
 #include <QStyle>
 #include <QToolBar>
 
@@ -35,6 +36,8 @@ void KorvistoMainForm::BuildRunControls() {
   shortcuts_.push_back(stop_->shortcut());
   stop_->setEnabled(false);
   ConnectSlot(stop_, &QAction::triggered, this, [this] { StopClick(); });
+  // The tray menu offers it after the run commands.
+  tray_menu_->insertAction(findChild<QAction*>(QStringLiteral("PopupVersions1")), stop_);
 
   const struct {
     const char* name;

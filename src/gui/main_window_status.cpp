@@ -81,6 +81,8 @@ void KorvistoMainForm::BuildTray() {
                                    tr("Start Compare"), {}, &W::CompareClick));
   run_actions_.push_back(AddAction(tray_menu_, QStringLiteral("PopupStartCleanDelete1"),
                                    tr("Start Clean/Delete"), {}, &W::DeleteCleanClick));
+  // Stop joins here once the run controls exist (BuildRunControls).
+  AddAction(tray_menu_, QStringLiteral("PopupVersions1"), tr("Versions…"), {}, &W::VersionsClick);
   AddAction(tray_menu_, QStringLiteral("PopupMeldungen1"), tr("Show Messages"), {},
             &W::MeldungenbutClick);
   AddAction(tray_menu_, QStringLiteral("PopupHelp1"), tr("Help"), {}, &W::HelpbutClick);

@@ -4,6 +4,7 @@
 #include <QFontDatabase>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QShortcut>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <cerrno>
@@ -78,6 +79,9 @@ void Meldungsformular::BuildMenus() {
             QKeySequence(Qt::CTRL | Qt::Key_S), [this] { Speichernunter1Click(); });
   AddAction(file, QStringLiteral("CloseWindow1"), tr("&Close"), QKeySequence(Qt::CTRL | Qt::Key_F4),
             [this] { CloseWindow(); });
+  // Escape closes it too, as it closes a dialog.
+  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  connect(escape, &QShortcut::activated, this, &Meldungsformular::CloseWindow);
 
   QMenu* action = menuBar()->addMenu(tr("&Action"));
   AddAction(action, QStringLiteral("ClearText1"), tr("&Clear Text"), {},

@@ -76,23 +76,26 @@ QStringList RestoreModeItems() {
           QObject::tr("Overwrite all Files with the backuped Files")};
 }
 
-RestoreForm::RestoreForm(QWidget* parent) : QDialog(parent) {
+RestoreForm::RestoreForm(Prompter& prompter, QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("RestoreForm"));
   setWindowTitle(tr("Restore"));
   // Window-modal, so that its help stays usable (as in Einstellungenformular).
   setWindowModality(Qt::WindowModal);
   Optionen = ModeGroup(*this);
-  Ziel = new LabeledEdit(tr("Target drive:"), this);
+  auto* label = new QLabel(tr("Target drive:"), this);
+  Ziel = new PathEdit(prompter, this);
   Ziel->setObjectName(QStringLiteral("Ziel"));
-  Ziel->setText(QStringLiteral("/"));
-  SetHint(*Ziel, tr("Target|Target drive for the Restore"));
+  Ziel->setPath(QStringLiteral("/"));
+  label->setBuddy(Ziel->lineEdit());
+  Ziel->Describe(tr("Target drive"), tr("Target|Target drive for the Restore"));
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(Optionen);
+  layout->addWidget(label);
   layout->addWidget(Ziel);
   layout->addLayout(DialogButtons(
       *this, tr("Hilfe"), help::kRestore,
       [this] {
-        if (Ziel->text().trimmed().isEmpty()) Ziel->setText(QStringLiteral("/"));
+        if (Ziel->path().trimmed().isEmpty()) Ziel->setPath(QStringLiteral("/"));
       },
       tr("Okay|Close Dialog and start with the restore run"),
       tr("Cancel|Close Dialog and do nothing"), tr("Help|Calls contextsensitiv Help")));

@@ -22,10 +22,11 @@ class RestoreForm : public QDialog {
   Q_OBJECT
 
  public:
-  explicit RestoreForm(QWidget* parent = nullptr);
+  // `prompter` chooses the root folder for the field's button; it must outlive the dialog.
+  explicit RestoreForm(Prompter& prompter, QWidget* parent = nullptr);
 
   RadioGroup* Optionen;
-  LabeledEdit* Ziel;  // the root folder; a blank one becomes "/" on OK
+  PathEdit* Ziel;  // the root folder; a blank one becomes "/" on OK
 
  signals:
   void helpRequested(int context);

@@ -7,6 +7,7 @@
 
 #include "core/config/automatic_mode.h"
 #include "core/config/backup_date.h"
+#include "gui/counted.h"
 #include "gui/text.h"
 
 namespace korvisto::gui {
@@ -29,14 +30,19 @@ QString RunResult(RunKind run, const RunTally& tally) {
   const QString bytes = QLocale().formattedDataSize(tally.bytes_copied);
   switch (run) {
     case RunKind::kBackup:
-      return QObject::tr("%1 files copied (%2)").arg(tally.copied).arg(bytes);
+      return Counted(tally.copied, QObject::tr("%1 file copied"), QObject::tr("%1 files copied")) +
+             QObject::tr(" (%1)").arg(bytes);
     case RunKind::kRestore:
-      return QObject::tr("%1 files written back (%2)").arg(tally.copied).arg(bytes);
+      return Counted(tally.copied, QObject::tr("%1 file written back"),
+                     QObject::tr("%1 files written back")) +
+             QObject::tr(" (%1)").arg(bytes);
     case RunKind::kCompare:
       return tally.differences == 0 ? QObject::tr("no differences found")
-                                    : QObject::tr("%1 differences found").arg(tally.differences);
+                                    : Counted(tally.differences, QObject::tr("%1 difference found"),
+                                              QObject::tr("%1 differences found"));
     case RunKind::kClean:
-      return QObject::tr("%1 files deleted").arg(tally.deleted);
+      return Counted(tally.deleted, QObject::tr("%1 file deleted"),
+                     QObject::tr("%1 files deleted"));
   }
   return {};
 }
@@ -55,7 +61,8 @@ void RunNotifications::Heard(const RunEvent& event) {
   switch (event.kind) {
     case RunEventKind::kRunStarted:
       run_id_ = notifier_.Show({QObject::tr("%1 started").arg(run),
-                                QObject::tr("%1 files to go through").arg(engine_.FileCount)},
+                                Counted(engine_.FileCount, QObject::tr("%1 file to go through"),
+                                        QObject::tr("%1 files to go through"))},
                                run_id_);
       return;
     case RunEventKind::kRunFinished:

@@ -5,9 +5,11 @@
 #include <QStringList>
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 
 #include "core/base/date_time.h"
 #include "core/platform/clock.h"
+#include "gui/counted.h"
 #include "gui/run_notifications.h"
 #include "gui/text.h"
 
@@ -49,6 +51,7 @@ void RunProgress::Heard(const RunEvent& event) {
       }
       counted_ = 0;
       bytes_counted_ = 0;
+      paces_.clear();
       SetStage(Stage::kRunning);
       return;
     case RunEventKind::kRunFinished:
@@ -74,6 +77,15 @@ void RunProgress::CommandEnded() {
   if (stage_ != Stage::kIdle) SetStage(Stage::kIdle);
 }
 
+namespace {
+
+// Work per millisecond from `from` to `to`.
+double Pace(const auto& from, const auto& to) {
+  return static_cast<double>(to.work - from.work) / static_cast<double>(to.ms - from.ms);
+}
+
+}  // namespace
+
 RunPosition RunProgress::Sample() {
   RunPosition position;
   position.run = run_;
@@ -81,8 +93,10 @@ RunPosition RunProgress::Sample() {
   position.bytes_total = bytes_total_;
   const int32_t index = std::clamp(engine_.ShownIndex(), 0, files_total_);
   if (index < counted_) {
+    // Back to an earlier entry: what was measured before says nothing of the pace from here.
     counted_ = 0;
     bytes_counted_ = 0;
+    paces_.clear();
   }
   for (; counted_ < index; ++counted_) {
     bytes_counted_ += engine_.FileList[static_cast<size_t>(counted_)].Filelen;
@@ -92,19 +106,38 @@ RunPosition RunProgress::Sample() {
   if (index < files_total_) {
     position.current_file = engine_.FileList[static_cast<size_t>(index)].FileName;
   }
-  const int64_t elapsed_ms = clocks_.monotonic_ms() - started_ms_;
-  if (elapsed_ms < 1000) return position;
-  position.bytes_per_second = position.bytes_done * 1000 / elapsed_ms;
-  // By bytes where the files have any, else by files.
-  const bool by_bytes = bytes_total_ > 0;
-  const int64_t done = by_bytes ? position.bytes_done : position.files_done;
-  const int64_t total = by_bytes ? bytes_total_ : files_total_;
-  if (done > 0) {
-    position.seconds_left =
-        static_cast<int64_t>(static_cast<double>(elapsed_ms) / 1000 *
-                             static_cast<double>(total - done) / static_cast<double>(done));
-  }
+  const int64_t work = RunWork(index, bytes_counted_);
+  const int64_t total = RunWork(files_total_, bytes_total_);
+  position.per_mille =
+      total > 0
+          ? static_cast<int32_t>(static_cast<double>(work) * 1000 / static_cast<double>(total))
+          : 0;
+  const int64_t now_ms = clocks_.monotonic_ms();
+  const int64_t elapsed_ms = now_ms - started_ms_;
+  if (elapsed_ms >= 1000) position.bytes_per_second = position.bytes_done * 1000 / elapsed_ms;
+  position.seconds_left = SecondsLeft(now_ms, work, total);
   return position;
+}
+
+std::optional<int64_t> RunProgress::SecondsLeft(int64_t now_ms, int64_t work, int64_t total) {
+  if (!paces_.empty() && paces_.back().ms >= now_ms) paces_.pop_back();
+  paces_.push_back({now_ms, work});
+  // The oldest sample kept is the last one at or before the window's start.
+  while (paces_.size() > 2 && paces_[1].ms <= now_ms - kPaceWindowMs) paces_.pop_front();
+  if (work >= total) return 0;
+  const WorkAt& oldest = paces_.front();
+  if (now_ms - oldest.ms < kSteadyMs) return std::nullopt;
+  const int64_t middle_ms = oldest.ms + (now_ms - oldest.ms) / 2;
+  const auto middle = std::find_if(paces_.begin(), paces_.end(),
+                                   [middle_ms](const WorkAt& at) { return at.ms >= middle_ms; });
+  if (middle == paces_.begin() || middle == paces_.end() - 1) return std::nullopt;
+  const double older = Pace(oldest, *middle);
+  const double newer = Pace(*middle, paces_.back());
+  const double pace = Pace(oldest, paces_.back());
+  if (pace <= 0 || std::abs(older - newer) > kSteadiness * std::max(older, newer)) {
+    return std::nullopt;
+  }
+  return std::llround(static_cast<double>(total - work) / pace / 1000);
 }
 
 QString TimeLeftText(int64_t seconds) {
@@ -124,7 +157,9 @@ QString TimeLeftText(int64_t seconds) {
 QString PositionText(const RunPosition& position) {
   const QLocale locale;
   QStringList parts;
-  parts << QObject::tr("%1 of %2 files").arg(position.files_done).arg(position.files_total);
+  parts << Counted(position.files_total, QObject::tr("%2 of %1 file"),
+                   QObject::tr("%2 of %1 files"))
+               .arg(position.files_done);
   parts << QObject::tr("%1 of %2")
                .arg(locale.formattedDataSize(position.bytes_done))
                .arg(locale.formattedDataSize(position.bytes_total));
@@ -141,7 +176,9 @@ namespace {
 
 // ", 2 errors" when steps failed, else "".
 QString ErrorsText(const RunTally& tally) {
-  return tally.errors > 0 ? QObject::tr(", %1 errors").arg(tally.errors) : QString();
+  return tally.errors > 0
+             ? Counted(tally.errors, QObject::tr(", %1 error"), QObject::tr(", %1 errors"))
+             : QString();
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
@@ -25,11 +26,20 @@ struct RunPosition {
   int64_t bytes_done = 0;   // the lengths of the entries gone through, as the scan found them
   int64_t bytes_total = 0;
   std::string current_file{};  // the file the run is at; "" once it has gone through all
+  // How much of the run's work is done, 0 to 1000 (RunWork: files and bytes both count).
+  int32_t per_mille = 0;
   // Bytes gone through per second, once a second of the run has passed.
   std::optional<int64_t> bytes_per_second{};
-  // What is left at the pace so far, once a second has passed and something was gone through.
+  // What is left at the recent pace, once that pace is steady (RunProgress::Sample).
   std::optional<int64_t> seconds_left{};
 };
+
+// The work of going through `files` files of `bytes` bytes in all: each file counts as
+// kFileWork bytes beside its own. Opening, creating, closing and dating a file takes about a
+// millisecond, in which a disk copies some hundred kilobytes: a run of many small files is paced
+// by their number, one of few large files by their bytes.
+inline constexpr int64_t kFileWork = 256 * 1024;
+inline int64_t RunWork(int64_t files, int64_t bytes) { return files * kFileWork + bytes; }
 
 enum class RunEnd { kFinished, kStopped };
 
@@ -64,8 +74,14 @@ class RunProgress {
   Stage stage() const { return stage_; }
   // The files the scan at hand has found so far.
   int32_t files_found() const { return files_found_; }
-  // Where the run at hand is now; meaningful in the stage kRunning.
+  // Where the run at hand is now; meaningful in the stage kRunning. Each call is also a
+  // measurement of the pace: the time left is given once the samples of the last
+  // kPaceWindowMs span kSteadyMs at least and the pace over the older half of them is within
+  // kSteadiness of the pace over the newer half; it is the work left at the pace over them all.
   RunPosition Sample();
+  static constexpr int64_t kPaceWindowMs = 10000;
+  static constexpr int64_t kSteadyMs = 4000;
+  static constexpr double kSteadiness = 0.25;
   // The run that ended last since the program started.
   const std::optional<RunOutcome>& last() const { return last_; }
   // The command has returned: a scan that led to no run (stopped, declined, nothing found)
@@ -75,6 +91,9 @@ class RunProgress {
  private:
   void Heard(const RunEvent& event);
   void SetStage(Stage stage);
+  // Takes the sample of `work` done of `total` at `now_ms`, and gives the time left when the
+  // pace is steady (Sample).
+  std::optional<int64_t> SecondsLeft(int64_t now_ms, int64_t work, int64_t total);
 
   Engine& engine_;
   std::function<void()> changed_;
@@ -88,6 +107,12 @@ class RunProgress {
   // The lengths of the entries below counted_ are summed up in bytes_counted_.
   int32_t counted_ = 0;
   int64_t bytes_counted_ = 0;
+  // The work done at the moments of the last samples, oldest first.
+  struct WorkAt {
+    int64_t ms;
+    int64_t work;
+  };
+  std::deque<WorkAt> paces_;
   std::optional<RunOutcome> last_;
 };
 

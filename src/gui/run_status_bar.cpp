@@ -6,14 +6,15 @@
 #include <QProgressBar>
 #include <QVBoxLayout>
 
-#include "core/base/date_time.h"
-#include "core/config/backup_date.h"
+#include "gui/counted.h"
+#include "gui/shown_dates.h"
 #include "gui/text.h"
 
 namespace korvisto::gui {
 namespace {
 
 constexpr int kRefreshMs = 250;
+constexpr int kAgeMs = 60 * 1000;
 
 // A label that takes the room the bar gives it, however long its text.
 QLabel* NewLabel(const QString& name, const QString& accessible_name, QWidget* parent) {
@@ -25,17 +26,12 @@ QLabel* NewLabel(const QString& name, const QString& accessible_name, QWidget* p
   return label;
 }
 
-// Where a progress bar, whose range is an int, stands for `done` of `total`: per mille.
-int PerMille(int64_t done, int64_t total) {
-  if (total <= 0) return 0;
-  return static_cast<int>(static_cast<double>(done) * 1000 / static_cast<double>(total));
-}
-
 }  // namespace
 
 RunStatusBar::RunStatusBar(Engine& engine, Locale locale, QWidget* parent, ProgressClocks clocks)
     : QStatusBar(parent),
-      locale_(std::move(locale)),
+      locale_(WithFourDigitYears(std::move(locale))),
+      now_(clocks.now),
       progress_(
           engine, [this] { StageChanged(); }, std::move(clocks)) {
   setObjectName(QStringLiteral("RunStatusBar"));
@@ -43,7 +39,8 @@ RunStatusBar::RunStatusBar(Engine& engine, Locale locale, QWidget* parent, Progr
   // A permanent widget: the tips that menus show in a status bar must not hide the progress.
   auto* panel = new QWidget(this);
   auto* rows = new QVBoxLayout(panel);
-  rows->setContentsMargins(0, 0, 0, 0);
+  // Room below the last line, so that its descenders do not touch the window's lower edge.
+  rows->setContentsMargins(0, 0, 0, fontMetrics().descent());
   rows->setSpacing(2);
   auto* progress_row = new QHBoxLayout;
   bar_ = new QProgressBar(panel);
@@ -66,14 +63,18 @@ RunStatusBar::RunStatusBar(Engine& engine, Locale locale, QWidget* parent, Progr
   rows->addWidget(last_);
   addPermanentWidget(panel, 1);
   connect(&refresh_, &QTimer::timeout, this, &RunStatusBar::Refresh);
+  connect(&age_, &QTimer::timeout, this, [this] { ShowLastBackup(last_backup_); });
   StageChanged();
 }
 
-void RunStatusBar::ShowLastBackup(TDateTime date) {
-  if (progress_.last()) return;
-  last_->setText(date == kNoBackupYet
-                     ? tr("No backup yet")
-                     : tr("Last backup %1").arg(FromStd(DateTimeToStr(date, locale_))));
+void RunStatusBar::ShowLastBackup(TDateTime moment) {
+  last_backup_ = moment;
+  if (progress_.last()) {
+    age_.stop();
+    return;
+  }
+  last_->setText(LastBackupText(moment, now_(), locale_));
+  age_.start(kAgeMs);
 }
 
 void RunStatusBar::CommandEnded() {
@@ -115,14 +116,13 @@ void RunStatusBar::Refresh() {
     case RunProgress::Stage::kScanning:
       // No total is known yet: the bar moves to and fro.
       bar_->setRange(0, 0);
-      detail = tr("Searching: %1 files found").arg(progress_.files_found());
+      detail = Counted(progress_.files_found(), tr("Searching: %1 file found"),
+                       tr("Searching: %1 files found"));
       break;
     case RunProgress::Stage::kRunning: {
       const RunPosition position = progress_.Sample();
       bar_->setRange(0, 1000);
-      bar_->setValue(position.bytes_total > 0
-                         ? PerMille(position.bytes_done, position.bytes_total)
-                         : PerMille(position.files_done, position.files_total));
+      bar_->setValue(position.per_mille);
       detail = PositionText(position);
       file = FromStd(position.current_file);
       break;

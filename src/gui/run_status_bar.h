@@ -6,6 +6,7 @@
 
 #include <QStatusBar>
 #include <QTimer>
+#include <functional>
 
 #include "core/base/date_time.h"
 #include "core/base/locale.h"
@@ -25,9 +26,9 @@ class RunStatusBar : public QStatusBar {
   RunStatusBar(Engine& engine, Locale locale, QWidget* parent,
                ProgressClocks clocks = SystemClocks());
 
-  // The date of the last backup that the configuration holds (kNoBackupYet for none), shown
-  // until a run ends.
-  void ShowLastBackup(TDateTime date);
+  // The moment of the last backup that the configuration holds (kNoBackupYet for none), shown
+  // as LastBackupText gives it, kept up to date every minute, until a run ends.
+  void ShowLastBackup(TDateTime moment);
   // A command has returned (RunProgress::CommandEnded).
   void CommandEnded();
   // Stop was asked for: the run ends at its next file.
@@ -43,13 +44,16 @@ class RunStatusBar : public QStatusBar {
  private:
   void StageChanged();
 
-  Locale locale_;
+  Locale locale_;  // with four-digit years (WithFourDigitYears)
+  std::function<TDateTime()> now_;
   RunProgress progress_;
   QProgressBar* bar_ = nullptr;
   QLabel* detail_ = nullptr;  // the count found, or the run's position
   QLabel* file_ = nullptr;    // the file at hand
   QLabel* last_ = nullptr;    // the last run's result
   QTimer refresh_;
+  QTimer age_;  // tells anew how long ago the last backup was
+  TDateTime last_backup_ = 0;
   bool stopping_ = false;
 };
 

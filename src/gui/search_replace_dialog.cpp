@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "gui/controls.h"
+#include "gui/help_contexts.h"
 
 namespace korvisto::gui {
 
@@ -19,7 +20,8 @@ SuchenErsetzenForm::SuchenErsetzenForm(QWidget* parent)
       Replaceonce(new QCheckBox(tr("Replace only once"), this)) {
   setObjectName(QStringLiteral("SuchenErsetzenForm"));
   setWindowTitle(tr("Search and Replace Foldernames"));
-  // Window-modal, so that its help stays usable (as in Einstellungenformular).
+  // Window-modal, so that its help stays usable and what was typed stays in sight (as in
+  // Einstellungenformular).
   setWindowModality(Qt::WindowModal);
   Suchen->setObjectName(QStringLiteral("Suchen"));
   Ersetzen->setObjectName(QStringLiteral("Ersetzen"));
@@ -37,11 +39,11 @@ SuchenErsetzenForm::SuchenErsetzenForm(QWidget* parent)
       new QPushButton(style()->standardIcon(QStyle::SP_DialogHelpButton), tr("&Help"), this);
   ok->setObjectName(QStringLiteral("Okbut"));
   cancel->setObjectName(QStringLiteral("Cancelbut"));
-  help->setObjectName(QStringLiteral("helpbut"));
+  help->setObjectName(QStringLiteral("Helpbut"));
   ok->setDefault(true);
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-  connect(help, &QPushButton::clicked, this, [this] { done(kHelpResult); });
+  connect(help, &QPushButton::clicked, this, [this] { emit helpRequested(help::kSearchReplace); });
   ClickOnF1(*help);
 
   auto* buttons = new QHBoxLayout;

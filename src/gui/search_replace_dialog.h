@@ -1,5 +1,5 @@
 // The dialog "Search and Replace Foldernames": a search text, a replacement text and "Replace
-// only once". Created once and reused, so it keeps its texts between uses.
+// only once". Created once and reused, so it keeps its texts between uses. Help leaves it open.
 #pragma once
 
 #include <QDialog>
@@ -13,14 +13,14 @@ class SuchenErsetzenForm : public QDialog {
   Q_OBJECT
 
  public:
-  // The result of Help, which closes the dialog as neither OK nor Cancel.
-  static constexpr int kHelpResult = 2;
-
   explicit SuchenErsetzenForm(QWidget* parent = nullptr);
 
   QLineEdit* Suchen;
   QLineEdit* Ersetzen;
   QCheckBox* Replaceonce;
+
+ signals:
+  void helpRequested(int context);
 };
 
 }  // namespace korvisto::gui

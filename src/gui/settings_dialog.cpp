@@ -10,6 +10,10 @@
 
 #include "core/config/autostart.h"
 #include "core/config/config_schema.h"
+#include "core/config/version_keeping.h"
+#include "core/platform/file_system.h"
+#include "core/platform/user_folders.h"
+#include "core/runs/folder_presence.h"
 #include "gui/application.h"
 #include "gui/controls.h"
 #include "gui/form_state_adapter.h"
@@ -256,6 +260,7 @@ void Einstellungenformular::done(int result) {
   // over the values all the same.
   QDialog::done(result);
   RunSlot([this] { SaveTo(config_file_); });
+  if (result == QDialog::Accepted) MakeVersionsFolder();
   emit stored();
 }
 
@@ -277,6 +282,20 @@ void Einstellungenformular::StartminutenExit() {
                          "Start.\nIf You want no automatic Backup insert 0 as delay"));
   Startminuten->SetValue(0);
   Closeafterbackup->setChecked(false);
+}
+
+void Einstellungenformular::MakeVersionsFolder() {
+  const std::string folder = VersionsFolderPath(ToStd(Versionen->text()), HomeFolder());
+  // A relative folder is refused by the backup, which says why; one on a drive that is not
+  // mounted is never made on the disk beneath.
+  if (!folder.starts_with('/') ||
+      JudgeFolder(folder, LoadDriveFacts(config_file_)) != FolderPresence::kNew) {
+    return;
+  }
+  if (const Status failed = MakeFolders(folder)) {
+    prompter_.ShowError(this, tr("The versions folder %1 cannot be created: %2")
+                                  .arg(FromStd(folder), FromStd(FailureText(*failed))));
+  }
 }
 
 void Einstellungenformular::StartbutClick() {

@@ -76,6 +76,9 @@ class Einstellungenformular : public QDialog {
   bool RefuseNonNumber(NumericEdit& field);
   void StartminutenExit();
   void StartbutClick();
+  // Makes the versions folder that the field names when it is new (JudgeFolder: every drive on
+  // its way mounted), so that no backup has to ask about it; a failure is said.
+  void MakeVersionsFolder();
 
   Prompter& prompter_;
   std::string config_file_;

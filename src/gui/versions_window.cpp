@@ -28,6 +28,7 @@
 #include "gui/application.h"
 #include "gui/help_contexts.h"
 #include "gui/prompter.h"
+#include "gui/shown_dates.h"
 #include "gui/text.h"
 
 namespace korvisto::gui {
@@ -51,6 +52,16 @@ QString MirrorText(MirrorCopy mirror) {
 QString Shown(const std::string& path) { return FromStd(EscapeName(path)); }
 
 std::string NameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+// When the run of the folder `stamp` started, in the date and time format of `locale` with a
+// four-digit year; a name that is no run's stamp as it stands.
+QString RunTime(const std::string& stamp, const Locale& locale) {
+  const std::optional<TDateTime> start = ParseRunStamp(stamp);
+  if (!start) return FromStd(stamp);
+  const Locale shown = WithFourDigitYears(locale);
+  return FromStd(
+      FormatDateTime(shown.short_date_format + " " + shown.long_time_format, *start, shown));
+}
 
 std::string FolderOf(const std::string& path) {
   const size_t slash = path.rfind('/');
@@ -190,12 +201,13 @@ void VersionsWindow::List() {
   const QLocale locale;
   for (const KeptVersion& version : versions_) {
     auto* item = new QTreeWidgetItem(Liste);
-    item->setText(kRun, FromStd(version.stamp));
+    item->setText(kRun, RunTime(version.stamp, engine_.locale()));
     const std::string below = version.source.substr(places->source.size());
     item->setText(kFile, Shown(below.empty() ? NameOf(version.source) : below.substr(1)));
     item->setText(kSize, locale.formattedDataSize(version.size));
     item->setTextAlignment(kSize, Qt::AlignRight | Qt::AlignVCenter);
-    item->setText(kModified, FromStd(DateTimeToStr(version.modified, engine_.locale())));
+    item->setText(kModified,
+                  FromStd(DateTimeToStr(version.modified, WithFourDigitYears(engine_.locale()))));
     item->setText(kMirror, MirrorText(version.mirror));
   }
   for (int column = 0; column < kColumns; ++column) {
@@ -250,9 +262,10 @@ void VersionsWindow::RestoreClick() {
   if (version == nullptr) return;
   const KeptVersion chosen = *version;
   if (StatEntry(chosen.source, Links::kNoFollow) &&
-      !prompter_.AskBeforeRisk(this, tr("Replace %1 with its version of the run %2?\nThe file "
-                                        "there now is kept as a version first.")
-                                         .arg(Shown(chosen.source), FromStd(chosen.stamp)))) {
+      !prompter_.AskBeforeRisk(
+          this, tr("Replace %1 with its version of the run %2?\nThe file "
+                   "there now is kept as a version first.")
+                    .arg(Shown(chosen.source), RunTime(chosen.stamp, engine_.locale())))) {
     return;
   }
   Restore(chosen, "/", chosen.source);
@@ -269,8 +282,9 @@ void VersionsWindow::RestoreToClick() {
   while (root.size() > 1 && root.ends_with('/')) root.pop_back();
   const std::string place = (root == "/" ? "" : root) + "/" + NameOf(chosen.source);
   if (StatEntry(place, Links::kNoFollow) &&
-      !prompter_.AskBeforeRisk(this, tr("%1 exists. Replace it with the version of the run %2?")
-                                         .arg(Shown(place), FromStd(chosen.stamp)))) {
+      !prompter_.AskBeforeRisk(this,
+                               tr("%1 exists. Replace it with the version of the run %2?")
+                                   .arg(Shown(place), RunTime(chosen.stamp, engine_.locale())))) {
     return;
   }
   Restore(chosen, root, place);
@@ -281,8 +295,8 @@ void VersionsWindow::Restore(const KeptVersion& version, const std::string& root
   switch (RestoreKeptVersion(engine_, jobs_.Zielverzeichnis, version, root, place)) {
     case VersionRestoreOutcome::kRestored:
       List();
-      status_->setText(
-          tr("Restored %1 from the run %2.").arg(Shown(place), FromStd(version.stamp)));
+      status_->setText(tr("Restored %1 from the run %2.")
+                           .arg(Shown(place), RunTime(version.stamp, engine_.locale())));
       return;
     case VersionRestoreOutcome::kFailed:
       List();

@@ -50,12 +50,39 @@ TEST(BackupDate, WriteStoresTheDateAsIsoAndKeepsTheRestOfTheFile) {
       EncodeDateTime({.year = 2026, .month = 12, .day = 15, .hour = 23, .minute = 59});
   WriteBackupDate(file, date);
   EXPECT_EQ(ReadFile(file),
-            "[Verzeichnisse]\r\nAnzahl=0\r\n\r\n[Backup]\r\nDatum=2026-12-15\r\nOther=x\r\n\r\n");
+            "[Verzeichnisse]\r\nAnzahl=0\r\n\r\n[Backup]\r\nDatum=2026-12-15\r\nOther=x\r\n"
+            "Uhrzeit=23:59:00\r\n\r\n");
   EXPECT_EQ(ReadBackupDate(file, Locale{}), EncodeDateTime({.year = 2026, .month = 12, .day = 15}));
 
   const std::string fresh = dir / "new.ini";
   WriteBackupDate(fresh, date);
-  EXPECT_EQ(ReadFile(fresh), "[Backup]\r\nDatum=2026-12-15\r\n\r\n");
+  EXPECT_EQ(ReadFile(fresh), "[Backup]\r\nDatum=2026-12-15\r\nUhrzeit=23:59:00\r\n\r\n");
+  EXPECT_EQ(ReadBackupMoment(fresh, Locale{}), date);
+}
+
+TEST(BackupDate, TheMomentAddsTheStoredTimeOfDayToTheDate) {
+  const TDateTime day = EncodeDateTime({.year = 2026, .month = 12, .day = 15});
+  struct Case {
+    const char* name;
+    const char* file;
+    std::optional<TDateTime> expected;
+  } cases[] = {
+      {"date and time", "[Backup]\nDatum=2026-12-15\nUhrzeit=09:14:05\n",
+       EncodeDateTime(
+           {.year = 2026, .month = 12, .day = 15, .hour = 9, .minute = 14, .second = 5})},
+      {"no time", "[Backup]\nDatum=2026-12-15\n", day},
+      {"not a time", "[Backup]\nDatum=2026-12-15\nUhrzeit=soon\n", day},
+      {"an impossible time", "[Backup]\nDatum=2026-12-15\nUhrzeit=25:00:00\n", day},
+      {"more after the time", "[Backup]\nDatum=2026-12-15\nUhrzeit=09:14:05x\n", day},
+      {"a time without a date", "[Backup]\nUhrzeit=09:14:05\n", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string file = dir / "korvisto.ini";
+    WriteFile(file, c.file);
+    EXPECT_EQ(ReadBackupMoment(file, Locale{}), c.expected);
+  }
 }
 
 // The file systems of the last backup are kept beside its date; a file from before they were

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -324,6 +326,43 @@ TEST_F(FormStateTest, SectionWithoutPresenceFlagIsNotLoaded) {
 TEST_F(FormStateTest, UnreadableFileThrows) {
   std::vector<FakeControl> controls = SettingsControls();
   EXPECT_THROW(LoadFormState(kSettings, Pointers(controls), dir_.path(), locale_), FileError);
+}
+
+TEST_F(FormStateTest, RepairSaysWhetherTheBackupTookThePlaceOfTheFile) {
+  const std::string whole = "[Check]\r\nWroteSuccesful=1\r\n[Verzeichnisse]\r\nAnzahl=2\r\n";
+  const std::string cut = "[Verzeichnisse]\r\nAnz";
+  struct Case {
+    const char* what;
+    std::optional<std::string> file;
+    std::optional<std::string> backup;
+    FormStateRepair repair;
+    std::optional<std::string> file_after;
+  };
+  const Case cases[] = {
+      {"whole file", whole, std::nullopt, FormStateRepair::kNone, whole},
+      {"whole file, older backup", whole, cut, FormStateRepair::kNone, whole},
+      {"cut file, whole backup", cut, whole, FormStateRepair::kDamagedRestored, whole},
+      {"cut file, no backup", cut, std::nullopt, FormStateRepair::kNone, cut},
+      {"no file, whole backup", std::nullopt, whole, FormStateRepair::kMissingRestored, whole},
+      {"no file, no backup", std::nullopt, std::nullopt, FormStateRepair::kNone, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(file_);
+    std::filesystem::remove(backup_);
+    if (c.file) WriteFile(file_, *c.file);
+    if (c.backup) WriteFile(backup_, *c.backup);
+    EXPECT_EQ(RepairFormStateFile(file_), c.repair);
+    EXPECT_EQ(FileExists(file_), c.file_after.has_value());
+    if (c.file_after) {
+      EXPECT_EQ(ReadFile(file_), *c.file_after);
+    }
+    if (c.file_after == whole) {
+      // The file is whole again: the next repair leaves it and refreshes its copy from it.
+      EXPECT_EQ(RepairFormStateFile(file_), FormStateRepair::kNone);
+      EXPECT_EQ(ReadFile(backup_), whole);
+    }
+  }
 }
 
 }  // namespace

@@ -163,5 +163,12 @@ TEST_F(HelpWindowTest, FollowsLinksAndGoesBackForwardAndHome) {
   EXPECT_EQ(Shown(), "index.html");
 }
 
+TEST_F(HelpWindowTest, EscapeClosesIt) {
+  window_.ShowContext(300);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window_));
+  QTest::keyClick(Browser(), Qt::Key_Escape);
+  EXPECT_FALSE(window_.isVisible());
+}
+
 }  // namespace
 }  // namespace korvisto

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QStatusBar>
 #include <QTextEdit>
 #include <QTimer>
 #include <algorithm>
@@ -154,6 +155,22 @@ TEST_F(LayoutTest, ErrorBoxesStandOverTheMainWindowWhenNoWindowIsActive) {
   Action("Ladenbut1")->trigger();
   ASSERT_EQ(prompter_.errors.size(), 1);
   EXPECT_EQ(prompter_.error_parents, QList<QWidget*>{window_.get()});
+}
+
+TEST_F(LayoutTest, TheStatusBarHoldsItsWholeTextAtEveryWidth) {
+  Open();
+  auto* bar = Child<QStatusBar>("RunStatusBar");
+  auto* last = Child<QLabel>("LastResult");
+  for (const int width : {900, 473, 320}) {
+    SCOPED_TRACE(width);
+    window_->resize(width, window_->height());
+    last->setText("Backup finished 04.01.2027 05:53:25: 12345 files copied (1.2 GiB), 3 errors");
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    const QRect shown = last->geometry().translated(last->parentWidget()->mapTo(bar, QPoint()));
+    EXPECT_TRUE(bar->rect().contains(shown)) << shown.bottom() << " below " << bar->rect().bottom();
+    EXPECT_GE(last->height(), last->heightForWidth(last->width()));
+  }
 }
 
 TEST(InputDialogTest, IsWideEnoughForItsTitle) {

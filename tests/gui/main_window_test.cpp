@@ -189,9 +189,22 @@ TEST_F(MainWindowTest, EditingTheJobListThroughTheFields) {
   EXPECT_TRUE(exclude->isChecked());
 
   QTest::mouseClick(Child<QPushButton>("Delbut"), Qt::LeftButton);
-  EXPECT_EQ(Row(1), (QStringList{"", "", ""}));
   EXPECT_EQ(folder->path(), "");
-  EXPECT_EQ(grid->rowCount(), 2);
+  // No blank row stays in its place, and none is highlighted.
+  ASSERT_EQ(grid->rowCount(), 1);
+  EXPECT_EQ(Row(0), (QStringList{"/data", "*.doc;*.txt", "No"}));
+  EXPECT_TRUE(grid->selectedItems().isEmpty());
+
+  // Deleting the first of two rows highlights neither: the fields are empty.
+  folder->setPath("/srv");
+  QTest::mouseClick(Child<QPushButton>("Anfuegenbut"), Qt::LeftButton);
+  ASSERT_EQ(grid->rowCount(), 2);
+  grid->selectRow(0);
+  QTest::mouseClick(Child<QPushButton>("Delbut"), Qt::LeftButton);
+  ASSERT_EQ(grid->rowCount(), 1);
+  EXPECT_EQ(Row(0)[0], "/srv");
+  EXPECT_TRUE(grid->selectedItems().isEmpty());
+  EXPECT_EQ(folder->path(), "");
 }
 
 TEST_F(MainWindowTest, SearchAndReplaceByShortcut) {
@@ -282,7 +295,10 @@ TEST_F(MainWindowTest, TrayMenuOrderAndDefaultItem) {
   for (QAction* action : window_->trayMenu()->actions()) items << action->text();
   EXPECT_EQ(items, (QStringList{"Show Application", "Settings", "Start Backup", "Start Restore",
                                 "Start Selective Restore", "Start Compare", "Start Clean/Delete",
-                                "Show Messages", "Help", "Close"}));
+                                "Stop", "Versions…", "Show Messages", "Help", "Close"}));
+  // The toolbar's Stop: enabled while a command runs.
+  EXPECT_EQ(window_->trayMenu()->actions()[7], Action("Stop1"));
+  EXPECT_FALSE(Action("Stop1")->isEnabled());
   EXPECT_EQ(window_->trayMenu()->defaultAction()->text(), "Show Application");
   EXPECT_TRUE(window_->trayMenu()->defaultAction()->font().bold());
 }
@@ -366,12 +382,8 @@ TEST_F(MainWindowTest, F1AndEveryHelpButtonOpenTheirPage) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.action);
     prompter_.dialog_scripts.push_back([](QDialog& dialog) {
-      for (QPushButton* button : dialog.findChildren<QPushButton*>()) {
-        if (button->objectName().compare("helpbut", Qt::CaseInsensitive) == 0) button->click();
-      }
-      return dialog.result() == gui::SuchenErsetzenForm::kHelpResult
-                 ? int(gui::SuchenErsetzenForm::kHelpResult)
-                 : int(QDialog::Rejected);
+      dialog.findChild<QPushButton*>("Helpbut")->click();
+      return int(QDialog::Rejected);
     });
     Action(c.action)->trigger();
     EXPECT_EQ(shown(), c.page);

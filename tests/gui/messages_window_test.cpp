@@ -137,6 +137,11 @@ TEST_F(MessagesWindowTest, ClearAndCloseKeepTheWindowForTheNextShow) {
   window_.ShowMessages(Log({"a", "b"}));
   EXPECT_TRUE(window_.isVisible());
   EXPECT_EQ(Text(), "a\nb");
+
+  // Escape closes it as it closes a dialog.
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window_));
+  QTest::keyClick(View(), Qt::Key_Escape);
+  EXPECT_FALSE(window_.isVisible());
 }
 
 TEST_F(MessagesWindowTest, CopiesTheSelectionToTheClipboard) {

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTextBrowser>
@@ -18,6 +19,7 @@
 #include "gui/help_window.h"
 #include "gui/main_window.h"
 #include "gui/prompter.h"
+#include "gui/search_replace_dialog.h"
 #include "window_fixture.h"
 
 namespace korvisto {
@@ -71,10 +73,9 @@ TEST_F(ModalHelpTest, HelpFromAnOpenDialogCanBeUsedAndClosedWhileTheDialogStaysO
     const char* action;
     std::string page;
   } cases[] = {
-      {"Einstellungenbut1", "200.html"},
-      {"Restore1", "300.html"},
-      {"CleanSweep1", "700.html"},
-      {"Restoreselected1", "1000.html"},
+      {"Einstellungenbut1", "200.html"}, {"Restore1", "300.html"},
+      {"CleanSweep1", "700.html"},       {"Restoreselected1", "1000.html"},
+      {"SearchReplace1", "1500.html"},
   };
   Open(TreeConfig());
   for (const auto& c : cases) {
@@ -124,6 +125,29 @@ TEST_F(ModalHelpTest, F1InADialogOpensItsHelpPage) {
     EXPECT_TRUE(window_->helpWindow().isVisible());
     EXPECT_EQ(Page(window_->helpWindow()), c.page);
   }
+}
+
+TEST_F(ModalHelpTest, F1InSearchAndReplaceKeepsWhatWasTyped) {
+  Open(TreeConfig());
+  QString kept;
+  bool open_after_f1 = false;
+  prompter_.dialog_scripts.push_back([&](QDialog& dialog) {
+    QTimer::singleShot(0, &dialog, [&] {
+      ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == &dialog; }));
+      auto& form = static_cast<gui::SuchenErsetzenForm&>(dialog);
+      form.Suchen->setFocus();
+      QTest::keyClicks(form.Suchen, "/data/");
+      QTest::keyClick(form.Suchen, Qt::Key_F1);
+      open_after_f1 = dialog.isVisible();
+      kept = form.Suchen->text();
+      dialog.reject();
+    });
+    return dialog.exec();
+  });
+  Action("SearchReplace1")->trigger();
+  EXPECT_TRUE(window_->helpWindow().isVisible());
+  EXPECT_TRUE(open_after_f1);
+  EXPECT_EQ(kept, "/data/");
 }
 
 TEST(ModalHelpQuestionTest, TheHelpButtonOfAQuestionLeavesItOpen) {

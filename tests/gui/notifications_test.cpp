@@ -98,7 +98,7 @@ TEST_F(NotificationsTest, AStoppedRunSaysSoInItsNotification) {
   });
   Action("Ausfuehrenbut1")->trigger();
   EXPECT_EQ(Summaries(), (std::vector<std::string>{"Backup started", "Backup stopped ~0"}));
-  EXPECT_EQ(notifier_.shown.back().notification.body, "1 files copied (1 bytes)");
+  EXPECT_EQ(notifier_.shown.back().notification.body, "1 file copied (1 bytes)");
 }
 
 TEST_F(NotificationsTest, TheStartRemindsOfABackupOlderThanTwiceTheInterval) {

@@ -123,7 +123,7 @@ TEST_F(RunControlsWindowTest, StopEndsTheRunAtTheNextFileAndKeepsTheProgramOpen)
     EXPECT_EQ(testing::ReadFile(copy.string()), "x");
     EXPECT_TRUE(Label("LastResult").startsWith("Backup stopped "))
         << Label("LastResult").toStdString();
-    EXPECT_TRUE(window_->windowTitle().startsWith("Backup stopped: 1 files copied"))
+    EXPECT_TRUE(window_->windowTitle().startsWith("Backup stopped: 1 file copied"))
         << window_->windowTitle().toStdString();
     EXPECT_FALSE(Child<QProgressBar>("RunProgressBar")->isVisible());
     EXPECT_FALSE(Action("Stop1")->isEnabled());
@@ -181,7 +181,10 @@ TEST_F(RunControlsWindowTest, TheStatusBarFollowsTheScanAndTheRun) {
 
 TEST_F(RunControlsWindowTest, BeforeTheFirstRunTheStatusBarNamesTheLastBackup) {
   Open(TreeConfig() + "[Backup]\nDatum=2026-12-01\n");
-  EXPECT_EQ(Label("LastResult"), "Last backup 01.12.2026");
+  // Seen later: the date with how many days ago, however many that is today.
+  EXPECT_TRUE(Label("LastResult").startsWith("Last backup: 01.12.2026 ("))
+      << Label("LastResult").toStdString();
+  EXPECT_TRUE(Label("LastResult").endsWith(" days ago)")) << Label("LastResult").toStdString();
 }
 
 }  // namespace

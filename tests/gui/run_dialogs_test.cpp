@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QPushButton>
+#include <QToolButton>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -51,7 +52,7 @@ TEST_F(RunDialogsTest, RestoreRecreatesTheBackupBelowTheRootUnlessCancelled) {
     prompter_.dialog_scripts.push_back([&](QDialog& dialog) {
       auto& form = static_cast<RestoreForm&>(dialog);
       form.Optionen->SetItemIndex(0);
-      form.Ziel->setText(QString::fromStdString(root_));
+      form.Ziel->setPath(QString::fromStdString(root_));
       return Click(dialog, c.button);
     });
     Action("Restore1")->trigger();
@@ -168,7 +169,7 @@ TEST_F(RunDialogsTest, CleanAsksBeforeDeletingAndNoKeepsEverything) {
     });
     Action("CleanSweep1")->trigger();
     ASSERT_EQ(prompter_.risks.size(), 1);
-    EXPECT_TRUE(prompter_.risks[0].startsWith("1 files of the backup will be deleted"));
+    EXPECT_TRUE(prompter_.risks[0].startsWith("1 file of the backup will be deleted, its source"));
     EXPECT_TRUE(prompter_.risks[0].contains(QString::fromStdString(BackedUp(0))));
     EXPECT_EQ(exists(BackedUp(0)), !answer);
   }
@@ -192,15 +193,101 @@ TEST_F(RunDialogsTest, RestoreOntoTheRootAsksNamingModeAndCount) {
     prompter_.dialog_scripts.push_back([&](QDialog& dialog) {
       auto& form = static_cast<RestoreForm&>(dialog);
       form.Optionen->SetItemIndex(0);
-      form.Ziel->setText("/");
+      form.Ziel->setPath("/");
       return Click(dialog, "Okbut");
     });
     Action("Restore1")->trigger();
     ASSERT_EQ(prompter_.risks.size(), 1);
-    EXPECT_TRUE(prompter_.risks[0].contains("(Only missing Files) writes 1 files"))
+    EXPECT_TRUE(prompter_.risks[0].contains("(Only missing Files) writes 1 new file ("))
         << prompter_.risks[0].toStdString();
     EXPECT_EQ(exists(Source(0)), answer);
   }
+}
+
+TEST_F(RunDialogsTest, RestoreQuestionsListWhatTheyWriteWithTheCountsOfThePlan) {
+  OpenBackedUpTree(3);
+  testing::MakeDirs(root_);
+  const QString below_root = QString::fromStdString(root_ + Source(0));
+  struct Case {
+    const char* name;
+    const char* action;
+    int mode;
+    std::string root;      // for the restore dialog; the selective one keeps "/"
+    QStringList said;      // parts of the question
+    QStringList not_said;  // texts the question leaves out
+  };
+  const Case cases[] = {
+      {"missing only",
+       "Restore1",
+       0,
+       "/",
+       {"(Only missing Files) writes 1 new file (", QString::fromStdString(Source(0))},
+       {"replac", QString::fromStdString(Source(1))}},
+      {"overwrite all",
+       "Restore1",
+       4,
+       "/",
+       {"writes 1 new file and replaces 2 files that are there (",
+        QString::fromStdString(Source(0)), QString::fromStdString(Source(2))},
+       {}},
+      {"another root",
+       "Restore1",
+       0,
+       root_,
+       {"writes 3 new files (", QString("below ") + QString::fromStdString(root_), below_root},
+       {"replac"}},
+      {"selective, overwrite all",
+       "Restoreselected1",
+       4,
+       "/",
+       {"writes 1 new file and replaces 2 files that are there ("},
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(Source(0));
+    std::filesystem::remove_all(root_ + home_.home());
+    prompter_.risks.clear();
+    prompter_.yes_no = {false};
+    prompter_.dialog_scripts.push_back([&](QDialog& dialog) {
+      if (auto* form = qobject_cast<RestoreForm*>(&dialog)) {
+        form->Optionen->SetItemIndex(c.mode);
+        form->Ziel->setPath(QString::fromStdString(c.root));
+      } else {
+        auto& selective = static_cast<SelectiveRestoreForm&>(dialog);
+        selective.Optionen->SetItemIndex(c.mode);
+        selective.Restorepath->setPath(QString::fromStdString(home_.home() + "/src"));
+      }
+      return Click(dialog, "Okbut");
+    });
+    Action(c.action)->trigger();
+    ASSERT_EQ(prompter_.risks.size(), 1);
+    const QString question = prompter_.risks[0];
+    for (const QString& part : c.said) {
+      EXPECT_TRUE(question.contains(part))
+          << part.toStdString() << " in " << question.toStdString();
+    }
+    for (const QString& part : c.not_said) {
+      EXPECT_FALSE(question.contains(part))
+          << part.toStdString() << " in " << question.toStdString();
+    }
+    EXPECT_FALSE(exists(Source(0))) << "declined";
+  }
+}
+
+TEST_F(RunDialogsTest, TheRestoreRootIsChosenWithTheFieldsButton) {
+  Open(TreeConfig());
+  prompter_.folders = {QString::fromStdString(root_)};
+  QString chosen;
+  prompter_.dialog_scripts.push_back([&](QDialog& dialog) {
+    auto& form = static_cast<RestoreForm&>(dialog);
+    form.Ziel->findChild<QToolButton*>()->click();
+    chosen = form.Ziel->path();
+    return Click(dialog, "Cancelbut");
+  });
+  Action("Restore1")->trigger();
+  EXPECT_EQ(prompter_.dialogs.last(), "folder in /");
+  EXPECT_EQ(chosen.toStdString(), root_);
 }
 
 }  // namespace

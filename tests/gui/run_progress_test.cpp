@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/base/date_time.h"
 #include "core/config/settings.h"
@@ -21,13 +23,17 @@ using Stage = gui::RunProgress::Stage;
 class RunProgressGuiTest : public ::testing::Test {
  protected:
   // Fills the catalogue with /src/f<i> of the given lengths.
-  void Catalogue(std::initializer_list<int64_t> lengths) {
+  void Catalogue(const std::vector<int64_t>& lengths) {
     engine_.ResetFileList();
-    int i = 0;
-    for (const int64_t length : lengths) {
-      const std::string name = "f" + std::to_string(i++);
-      testing::AppendEntry(engine_, {"/src/" + name, "/bak/src/" + name, {}, length});
+    for (size_t i = 0; i < lengths.size(); ++i) {
+      const std::string name = "f" + std::to_string(i);
+      testing::AppendEntry(engine_, {"/src/" + name, "/bak/src/" + name, {}, lengths[i]});
     }
+  }
+  // Samples the run `ms` milliseconds after the fixture's start time.
+  gui::RunPosition Sample(int64_t ms) {
+    ms_ = 5000 + ms;
+    return progress_.Sample();
   }
   void Report(RunEventKind kind, int32_t count = 0) {
     engine_.Report({.kind = kind, .run = RunKind::kBackup, .count = count});
@@ -91,9 +97,9 @@ TEST_F(RunProgressGuiTest, SampleTable) {
   } cases[] = {
       {"at the start", 0, 0, 0, 0, "/src/f0", std::nullopt, std::nullopt},
       {"no pace within the first second", 1, 999, 1, 100, "/src/f1", std::nullopt, std::nullopt},
-      {"pace by bytes", 2, 2000, 2, 400, "/src/f2", 200, 3},
-      {"an empty file adds no bytes", 3, 2000, 3, 400, "/src/f3", 200, 3},
-      {"back to an earlier entry counts anew", 1, 2000, 1, 100, "/src/f1", 50, 18},
+      {"pace by bytes, not steady yet", 2, 2000, 2, 400, "/src/f2", 200, std::nullopt},
+      {"an empty file adds no bytes", 3, 2000, 3, 400, "/src/f3", 200, std::nullopt},
+      {"back to an earlier entry counts anew", 1, 2000, 1, 100, "/src/f1", 50, std::nullopt},
       {"nothing gone through: no time left", 0, 4000, 0, 0, "/src/f0", 0, std::nullopt},
       {"through all", 4, 4000, 4, 1000, "", 250, 0},
       {"an index past the end counts as the end", 9, 4000, 4, 1000, "", 250, 0},
@@ -114,13 +120,75 @@ TEST_F(RunProgressGuiTest, SampleTable) {
 }
 
 TEST_F(RunProgressGuiTest, FilesWithoutBytesArePacedByFiles) {
-  Catalogue({0, 0, 0, 0});
+  Catalogue(std::vector<int64_t>(100, 0));
   Report(RunEventKind::kRunStarted);
-  engine_.FileIndex = 1;
-  ms_ += 3000;
-  const gui::RunPosition position = progress_.Sample();
-  EXPECT_EQ(position.bytes_per_second, 0);
-  EXPECT_EQ(position.seconds_left, 9) << "3 s for one file, three to go";
+  // One file a second, sampled four times a second.
+  std::optional<int64_t> left;
+  for (int64_t ms = 0; ms <= 10000; ms += 250) {
+    engine_.FileIndex = static_cast<int32_t>(ms / 1000);
+    left = Sample(ms).seconds_left;
+  }
+  EXPECT_EQ(left, 90) << "ten files in ten seconds, ninety to go";
+}
+
+TEST_F(RunProgressGuiTest, TheTimeLeftShowsOnceThePaceIsSteady) {
+  // 200 files of 64 KiB: the index that a pace of `per_second` files reaches.
+  Catalogue(std::vector<int64_t>(200, 64 * 1024));
+  const struct {
+    const char* name;
+    std::function<int32_t(int64_t ms)> index;  // where the run is at `ms`
+    int64_t until_ms;
+    std::optional<int64_t> left;
+  } cases[] = {
+      {"too soon to tell", [](int64_t ms) { return static_cast<int32_t>(ms / 250); }, 3000,
+       std::nullopt},
+      {"steady", [](int64_t ms) { return static_cast<int32_t>(ms / 250); }, 10000, 40},
+      {"stalled on a large file", [](int64_t ms) { return ms < 4000 ? int32_t{0} : int32_t{1}; },
+       10000, std::nullopt},
+      {"just slowed down",
+       [](int64_t ms) {
+         return static_cast<int32_t>(ms < 8000 ? ms / 250 : 32 + (ms - 8000) / 1000);
+       },
+       12000, std::nullopt},
+      {"slow since long enough",
+       [](int64_t ms) {
+         return static_cast<int32_t>(ms < 8000 ? ms / 250 : 32 + (ms - 8000) / 1000);
+       },
+       24000, 152},
+      {"through all", [](int64_t ms) { return static_cast<int32_t>(ms / 10); }, 3000, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ms_ = 5000;
+    Report(RunEventKind::kRunStarted);
+    std::optional<int64_t> left;
+    for (int64_t ms = 0; ms <= c.until_ms; ms += 250) {
+      engine_.FileIndex = std::min(c.index(ms), 200);
+      left = Sample(ms).seconds_left;
+    }
+    EXPECT_EQ(left, c.left);
+  }
+}
+
+TEST_F(RunProgressGuiTest, ThePercentageCountsFilesAndBytes) {
+  // Ten large files first, then ninety small ones.
+  std::vector<int64_t> lengths(10, 8 * 1024 * 1024);
+  lengths.resize(100, 1024);
+  Catalogue(lengths);
+  Report(RunEventKind::kRunStarted);
+  EXPECT_EQ(Sample(0).per_mille, 0);
+  for (const int32_t index : {10, 50, 90}) {
+    SCOPED_TRACE(index);
+    engine_.FileIndex = index;
+    const gui::RunPosition position = Sample(1000);
+    const double by_files = 1000.0 * position.files_done / position.files_total;
+    const double by_bytes = 1000.0 * static_cast<double>(position.bytes_done) /
+                            static_cast<double>(position.bytes_total);
+    EXPECT_GT(position.per_mille, by_files) << "the large files weigh more";
+    EXPECT_LT(position.per_mille, by_bytes) << "the small files left weigh too";
+  }
+  engine_.FileIndex = 100;
+  EXPECT_EQ(Sample(2000).per_mille, 1000);
 }
 
 TEST(RunProgressTextGuiTest, Texts) {
@@ -154,7 +222,13 @@ TEST(RunProgressTextGuiTest, Texts) {
       {{RunKind::kBackup, RunEnd::kFinished, {.copied = 3, .bytes_copied = 12}, at},
        "Backup finished 15.12.2026 21:03:15: 3 files copied (12 bytes)"},
       {{RunKind::kRestore, RunEnd::kStopped, {.copied = 1, .bytes_copied = 1, .errors = 2}, at},
-       "Restore stopped 15.12.2026 21:03:15: 1 files written back (1 bytes), 2 errors"},
+       "Restore stopped 15.12.2026 21:03:15: 1 file written back (1 bytes), 2 errors"},
+      {{RunKind::kBackup, RunEnd::kStopped, {.copied = 2, .bytes_copied = 2, .errors = 1}, at},
+       "Backup stopped 15.12.2026 21:03:15: 2 files copied (2 bytes), 1 error"},
+      {{RunKind::kCompare, RunEnd::kFinished, {.differences = 1}, at},
+       "Compare finished 15.12.2026 21:03:15: 1 difference found"},
+      {{RunKind::kClean, RunEnd::kFinished, {.deleted = 1}, at},
+       "Clean finished 15.12.2026 21:03:15: 1 file deleted"},
       {{RunKind::kCompare, RunEnd::kFinished, {.differences = 4}, at},
        "Compare finished 15.12.2026 21:03:15: 4 differences found"},
       {{RunKind::kClean, RunEnd::kFinished, {.deleted = 5}, at},

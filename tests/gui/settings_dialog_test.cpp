@@ -162,9 +162,9 @@ TEST_F(SettingsDialogTest, EveryCloseStoresTheValuesInTheDefaultConfiguration) {
       {"OK", [](Einstellungenformular& d) { d.findChild<QPushButton*>("Okbut")->click(); }},
       {"close box", [](Einstellungenformular& d) { d.close(); }}};
   const std::vector<std::string> expected = {
-      "SektionVorhanden=1",      "startminuten=15",    "Sekunden=20",       "tage=3",
-      "ausfuehrlich=1",          "closeafterbackup=1", "prefix=/home/anna", "Hash=1",
-      "versionen=/mnt/versions", "versionstage=14",    "lowpriority=0",     "backuponconnect=0"};
+      "SektionVorhanden=1",   "startminuten=15",    "Sekunden=20",       "tage=3",
+      "ausfuehrlich=1",       "closeafterbackup=1", "prefix=/home/anna", "Hash=1",
+      "versionen=~/Versions", "versionstage=14",    "lowpriority=0",     "backuponconnect=0"};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::filesystem::remove(paths_.ConfigFileName);
@@ -177,7 +177,7 @@ TEST_F(SettingsDialogTest, EveryCloseStoresTheValuesInTheDefaultConfiguration) {
     dialog.Closeafterbackup->setChecked(true);
     dialog.Prefix->setText("/home/anna");
     dialog.Hash->setChecked(true);
-    dialog.Versionen->setText("/mnt/versions");
+    dialog.Versionen->setText("~/Versions");
     dialog.Versionstage->SetValue(14);
     dialog.Lowpriority->setChecked(false);
     dialog.Backuponconnect->setChecked(false);
@@ -351,6 +351,51 @@ TEST_F(SettingsDialogAutomaticModeTest, ATickWhileACommandRunsIsDropped) {
   QMetaObject::invokeMethod(&window_->timer(), "timeout");
   EXPECT_TRUE(window_->engine().AbortRun);
   EXPECT_TRUE(WaitFor([&] { return !window_->isVisible(); }));
+}
+
+TEST_F(SettingsDialogTest, OkMakesANewVersionsFolderAndNoBackupAsksAboutIt) {
+  const std::string versions = home_.home() + "/Versions";
+  struct Case {
+    const char* name;
+    QString typed;
+    bool ok;  // else the close box
+    bool made;
+  };
+  const Case cases[] = {
+      {"OK, below the home folder", "~/Versions", true, true},
+      {"OK, as typed", QString::fromStdString(versions), true, true},
+      {"close box", "~/Versions", false, false},
+      {"OK, blank", "", true, false},
+      {"OK, relative", "Versions", true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(versions);
+    Einstellungenformular dialog(prompter_, paths_.ConfigFileName, Locale{});
+    dialog.show();
+    dialog.Versionen->setText(c.typed);
+    if (c.ok) {
+      dialog.findChild<QPushButton*>("Okbut")->click();
+    } else {
+      dialog.close();
+    }
+    EXPECT_EQ(std::filesystem::is_directory(versions), c.made);
+    EXPECT_TRUE(prompter_.errors.isEmpty()) << prompter_.errors.join("|").toStdString();
+  }
+
+  // A versions folder that is gone since is made again by the backup that keeps a file in it.
+  std::string config = TreeConfig();
+  config.insert(config.find("[Verzeichnisse]"), "versionen=~/Versions\n");
+  OpenBackedUpTree();
+  std::filesystem::remove_all(versions);
+  testing::WriteFile(Source(0), "changed");
+  Build(config);
+  prompter_.questions.clear();
+  Action("Ausfuehrenbut1")->trigger();
+  ASSERT_TRUE(WaitFor([&] { return window_->windowTitle().startsWith("Backup finished"); }))
+      << window_->windowTitle().toStdString();
+  EXPECT_TRUE(prompter_.questions.isEmpty()) << prompter_.questions.join("|").toStdString();
+  EXPECT_TRUE(std::filesystem::is_directory(versions));
 }
 
 }  // namespace

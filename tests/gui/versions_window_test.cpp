@@ -62,6 +62,13 @@ class VersionsWindowTest : public testing::WindowTest {
     return names;
   }
 
+  // How the list shows the run of the folder `stamp` (YYYY-MM-DD_HHMMSS): its start in the
+  // window's date and time format.
+  static std::string RunShown(const std::string& stamp) {
+    return stamp.substr(8, 2) + "." + stamp.substr(5, 2) + "." + stamp.substr(0, 4) + " " +
+           stamp.substr(11, 2) + ":" + stamp.substr(13, 2) + ":" + stamp.substr(15, 2);
+  }
+
   // The rows of the list: run, file, mirror's copy.
   std::vector<std::vector<std::string>> Rows(gui::VersionsWindow& versions) {
     auto* list = versions.findChild<QTreeWidget*>("Liste");
@@ -106,7 +113,8 @@ TEST_F(VersionsWindowTest, ListsTheVersionsOfTwoBackupsAndRestoresOneKeepingTheR
   auto* path = versions.findChild<QLineEdit*>("Pfad");
   EXPECT_EQ(path->text().toStdString(), home_.home() + "/src");
   using Rows_ = std::vector<std::vector<std::string>>;
-  EXPECT_EQ(Rows(versions), (Rows_{{runs[0], "f0", "differs"}, {runs[1], "f0", "differs"}}));
+  EXPECT_EQ(Rows(versions),
+            (Rows_{{RunShown(runs[0]), "f0", "differs"}, {RunShown(runs[1]), "f0", "differs"}}));
 
   // The file itself, typed: its versions with their sizes and times.
   path->setText(QString::fromStdString(Source(0)));
@@ -114,7 +122,8 @@ TEST_F(VersionsWindowTest, ListsTheVersionsOfTwoBackupsAndRestoresOneKeepingTheR
   ASSERT_EQ(versions.versions().size(), 2u);
   EXPECT_EQ(versions.versions()[0].size, 5);
   EXPECT_EQ(versions.versions()[1].size, 7);
-  EXPECT_EQ(Rows(versions), (Rows_{{runs[0], "f0", "differs"}, {runs[1], "f0", "differs"}}));
+  EXPECT_EQ(Rows(versions),
+            (Rows_{{RunShown(runs[0]), "f0", "differs"}, {RunShown(runs[1]), "f0", "differs"}}));
   EXPECT_EQ(versions.findChild<QLabel*>("Status")->text().toStdString(),
             "2 versions kept of " + Source(0) + ".");
 
@@ -138,15 +147,16 @@ TEST_F(VersionsWindowTest, ListsTheVersionsOfTwoBackupsAndRestoresOneKeepingTheR
   Choose(versions, 0);
   Click(versions, "Restorebut");
   ASSERT_EQ(prompter_.risks.size(), 1);
-  EXPECT_TRUE(prompter_.risks[0].contains(QString::fromStdString(runs[0])));
+  EXPECT_TRUE(prompter_.risks[0].contains(QString::fromStdString(RunShown(runs[0]))))
+      << prompter_.risks[0].toStdString();
   EXPECT_EQ(ReadFile(Source(0)), "first");
   EXPECT_EQ(ReadFile(BackedUp(0)), "first");
   const std::vector<std::string> after = Runs();
   ASSERT_EQ(after.size(), 3u);
   EXPECT_EQ(ReadFile(Versions() + "/" + after[2] + Source(0)), "third");
-  EXPECT_EQ(
-      Rows(versions),
-      (Rows_{{runs[0], "f0", "same"}, {runs[1], "f0", "differs"}, {after[2], "f0", "differs"}}));
+  EXPECT_EQ(Rows(versions), (Rows_{{RunShown(runs[0]), "f0", "same"},
+                                   {RunShown(runs[1]), "f0", "differs"},
+                                   {RunShown(after[2]), "f0", "differs"}}));
   EXPECT_TRUE(prompter_.errors.isEmpty()) << prompter_.errors.join("\n").toStdString();
 
   // Declined, nothing is written.

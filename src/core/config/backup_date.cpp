@@ -1,6 +1,7 @@
 #include "core/config/backup_date.h"
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <string_view>
 #include <utility>
@@ -47,6 +48,27 @@ std::optional<TDateTime> ReadBackupDate(const std::string& file, const Locale& l
   return date;
 }
 
+std::optional<TDateTime> ReadBackupMoment(const std::string& file, const Locale& locale) {
+  const std::optional<TDateTime> date = ReadBackupDate(file, locale);
+  if (!date) return std::nullopt;
+  const std::string time =
+      IniDocument::Load(file).ReadString(schema::backup::kSection, schema::backup::kUhrzeit, "");
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
+  char rest = 0;
+  if (std::sscanf(time.c_str(), "%2d:%2d:%2d%c", &hour, &minute, &second, &rest) != 3 ||
+      hour > 23 || minute > 59 || second > 59 || hour < 0 || minute < 0 || second < 0) {
+    return date;
+  }
+  DateTimeParts parts = DecodeDateTime(*date);
+  parts.hour = hour;
+  parts.minute = minute;
+  parts.second = second;
+  parts.millisecond = 0;
+  return EncodeDateTime(parts);
+}
+
 BackupDrives ReadBackupDrives(const std::string& file) {
   const IniDocument ini = IniDocument::Load(file);
   return {ReadDrive(ini, kTargetKeys), ReadDrive(ini, kVersionsKeys)};
@@ -55,6 +77,8 @@ BackupDrives ReadBackupDrives(const std::string& file) {
 void WriteBackupDate(const std::string& file, TDateTime date, const BackupDrives& drives) {
   IniDocument ini = IniDocument::Load(file);
   ini.WriteDate(schema::backup::kSection, schema::backup::kDatum, date);
+  ini.WriteString(schema::backup::kSection, schema::backup::kUhrzeit,
+                  FormatDateTime("%H:%M:%S", date, Locale{}));
   WriteDrive(ini, kTargetKeys, drives.target);
   WriteDrive(ini, kVersionsKeys, drives.versions);
   ini.UpdateFile();

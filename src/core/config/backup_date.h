@@ -18,6 +18,11 @@ namespace korvisto {
 // known, so one is due. Throws FileError when the file exists but cannot be read.
 std::optional<TDateTime> ReadBackupDate(const std::string& file, const Locale& locale);
 
+// The date and time of the last backup stored in `file`, for showing it: the date as
+// ReadBackupDate reads it, with the time of day that WriteBackupDate stores beside it; the date
+// alone (midnight) when the time is missing or not a time. Throws as ReadBackupDate.
+std::optional<TDateTime> ReadBackupMoment(const std::string& file, const Locale& locale);
+
 // What stands for the date of the last backup when none is known: a day long past, so that a
 // backup is due whatever the interval.
 inline constexpr TDateTime kNoBackupYet = 0;
@@ -33,9 +38,9 @@ struct BackupDrives {
 // when the file exists but cannot be read.
 BackupDrives ReadBackupDrives(const std::string& file);
 
-// Stores the date part of `date` as the date of the last backup in `file`, with `drives` in place
-// of the file systems recorded before; the file keeps its other sections and keys. Throws
-// FileError.
+// Stores the date part of `date` as the date of the last backup in `file` and its time of day
+// beside it, with `drives` in place of the file systems recorded before; the file keeps its other
+// sections and keys. Throws FileError.
 void WriteBackupDate(const std::string& file, TDateTime date, const BackupDrives& drives = {});
 
 }  // namespace korvisto

@@ -61,13 +61,15 @@ inline constexpr std::array kRowKeys{kVerzeichnis, kFilter, kAusschluss};
 namespace backup {
 inline constexpr std::string_view kSection = "Backup";
 inline constexpr std::string_view kDatum = "Datum";
+// The time of day of the last backup, HH:MM:SS: shown beside the date, never counted with it.
+inline constexpr std::string_view kUhrzeit = "Uhrzeit";
 inline constexpr std::string_view kLaufwerk = "Laufwerk";
 inline constexpr std::string_view kDateisystem = "Dateisystem";
 inline constexpr std::string_view kVersionenLaufwerk = "VersionenLaufwerk";
 inline constexpr std::string_view kVersionenDateisystem = "VersionenDateisystem";
 
-inline constexpr std::array kKeys{kDatum, kLaufwerk, kDateisystem, kVersionenLaufwerk,
-                                  kVersionenDateisystem};
+inline constexpr std::array kKeys{kDatum,       kUhrzeit,           kLaufwerk,
+                                  kDateisystem, kVersionenLaufwerk, kVersionenDateisystem};
 }  // namespace backup
 
 // [Target]: the target folder of the last backup and its file system's limitations.

@@ -7,6 +7,7 @@
 #include "core/config/config_schema.h"
 #include "core/platform/file_copy.h"
 #include "core/platform/file_io.h"
+#include "core/platform/file_system.h"
 
 namespace korvisto {
 namespace {
@@ -106,16 +107,23 @@ void SaveFormState(const std::string& form_name, const std::vector<StoredControl
   ini.UpdateFile();
 }
 
-void LoadFormState(const std::string& form_name, const std::vector<StoredControl*>& controls,
-                   const std::string& file, const Locale& locale) {
-  IniDocument ini = IniDocument::Load(file);
+FormStateRepair RepairFormStateFile(const std::string& file) {
+  const IniDocument ini = IniDocument::Load(file);
   const std::string backup = FormStateBackupPath(file);
   if (HasWriteMarker(ini)) {
     // A backup copy that cannot be made leaves the older one, which still loads.
     CopyFile(file, backup, ExistingTarget::kReplace);
-  } else if (!CopyFile(backup, file, ExistingTarget::kReplace)) {
-    ini = IniDocument::Load(file);
+    return FormStateRepair::kNone;
   }
+  const bool existed = StatEntry(file, Links::kNoFollow).has_value();
+  if (CopyFile(backup, file, ExistingTarget::kReplace)) return FormStateRepair::kNone;
+  return existed ? FormStateRepair::kDamagedRestored : FormStateRepair::kMissingRestored;
+}
+
+void LoadFormState(const std::string& form_name, const std::vector<StoredControl*>& controls,
+                   const std::string& file, const Locale& locale) {
+  RepairFormStateFile(file);
+  const IniDocument ini = IniDocument::Load(file);
   if (!FormSectionPresent(ini, form_name)) return;
   for (StoredControl* control : controls) LoadControl(ini, form_name, *control, locale);
 }

@@ -59,10 +59,21 @@ class StoredControl {
 void SaveFormState(const std::string& form_name, const std::vector<StoredControl*>& controls,
                    const std::string& file, const Locale& locale);
 
-// Reads `file`. With the marker, refreshes the ".bak" copy beside it (the file name with its
-// extension replaced by ".bak"); without it, first replaces the file by that copy when there is
-// one. Then, when [form_name] SektionVorhanden is set, gives each control its stored values; a
-// missing or unreadable value leaves the control as it is. Copy failures are not reported.
+// What RepairFormStateFile did with the file.
+enum class FormStateRepair {
+  kNone,             // the file holds the marker, or there is no copy to put in its place
+  kDamagedRestored,  // the file lacked the marker and its ".bak" copy now stands in its place
+  kMissingRestored,  // there was no file and its ".bak" copy now stands in its place
+};
+
+// Makes `file` fit to be read. With the marker, refreshes the ".bak" copy beside it (the file
+// name with its extension replaced by ".bak"); without it, replaces the file by that copy when
+// there is one. Copy failures are not reported: a copy that cannot be made leaves the file as it
+// stands. Throws FileError when the file exists but cannot be read.
+FormStateRepair RepairFormStateFile(const std::string& file);
+
+// Reads `file` after RepairFormStateFile. When [form_name] SektionVorhanden is set, gives each
+// control its stored values; a missing or unreadable value leaves the control as it is.
 // Throws FileError when the file exists but cannot be read.
 void LoadFormState(const std::string& form_name, const std::vector<StoredControl*>& controls,
                    const std::string& file, const Locale& locale);

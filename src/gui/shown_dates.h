@@ -1,0 +1,22 @@
+// How the window shows dates: with four-digit years, and the moment of the last backup as
+// "Last backup: today 09:14 (2 hours ago)".
+#pragma once
+
+#include <QString>
+
+#include "core/base/date_time.h"
+#include "core/base/locale.h"
+
+namespace korvisto::gui {
+
+// `locale` with every two-digit year of its date format shown with four digits (%y as %Y).
+Locale WithFourDigitYears(Locale locale);
+
+// The last backup at `backup` (kNoBackupYet: "No backup yet") seen at `now`: "today" or
+// "yesterday" for those days, else the date in the short date format of `locale` with a
+// four-digit year; the hour and minute in its time format unless `backup` is a date alone
+// (midnight); and how long ago, in minutes, hours or days ("just now" within a minute). A backup
+// later than `now` is named without how long ago.
+QString LastBackupText(TDateTime backup, TDateTime now, const Locale& locale);
+
+}  // namespace korvisto::gui
