@@ -1181,7 +1181,7 @@ Soll die Änderung in die Tabelle zurückgeschrieben werden?</translation>
     <message>
         <location line="+13"/>
         <source>Show &amp;All Messages</source>
-        <translation>&amp;Alle Meldungen anzeigen</translation>
+        <translation>Alle &amp;Meldungen anzeigen</translation>
     </message>
     <message>
         <location line="+30"/>
