@@ -361,7 +361,7 @@
     <message>
         <location filename="../src/gui/run_dialogs.cpp" line="+91"/>
         <source>Clean from deleted Files</source>
-        <translation>Gelöschte Dateien bereinigen</translation>
+        <translation>Sicherung von gelöschten Dateien bereinigen</translation>
     </message>
     <message>
         <location line="+3"/>
@@ -469,7 +469,7 @@
     <message>
         <location line="+1"/>
         <source>Exceute every</source>
-        <translation>Ausführen alle</translation>
+        <translation>Sichern alle</translation>
     </message>
     <message>
         <location line="+5"/>
@@ -499,7 +499,7 @@
     <message>
         <location line="+4"/>
         <source>Days|Exceute Backup every xxx Days</source>
-        <translation>Tage|Die Sicherung alle so viele Tage ausführen</translation>
+        <translation>Tage|Der Abstand der Sicherungen in Tagen</translation>
     </message>
     <message>
         <location line="+6"/>
@@ -1444,7 +1444,7 @@ Soll die Änderung in die Tabelle zurückgeschrieben werden?</translation>
     <message>
         <location line="+5"/>
         <source>Give the full path of a file or folder that is backed up.</source>
-        <translation>Geben Sie den vollständigen Pfad einer Datei oder eines Ordners an, die gesichert werden.</translation>
+        <translation>Geben Sie den vollständigen Pfad einer gesicherten Datei oder eines gesicherten Ordners an.</translation>
     </message>
     <message>
         <location line="+3"/>
@@ -1482,7 +1482,7 @@ Soll die Änderung in die Tabelle zurückgeschrieben werden?</translation>
         <location line="+10"/>
         <source>Replace %1 with its version of the run %2?
 The file there now is kept as a version first.</source>
-        <translation>%1 durch seine Version aus dem Lauf %2 ersetzen?
+        <translation>Datei %1 durch ihre Version aus dem Lauf %2 ersetzen?
 Die Datei, die jetzt dort liegt, wird zuvor als Version aufbewahrt.</translation>
     </message>
     <message>

@@ -217,11 +217,14 @@ class GermanWindowTest : public testing::WindowTest {
     }
     AddWindowTexts(*window_, texts);
     if (check_accelerators) ExpectUniqueAccelerators(*window_);
+    int help_windows = 0;
     for (QWidget* top : QApplication::topLevelWidgets()) {
       if (top->objectName() != QLatin1String("HelpWindow")) continue;
+      ++help_windows;
       AddWindowTexts(*top, texts);
       if (check_accelerators) ExpectUniqueAccelerators(*top);
     }
+    EXPECT_EQ(help_windows, 1);
     window_.reset();
     return texts;
   }
