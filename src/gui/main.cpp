@@ -12,6 +12,7 @@
 #include "gui/program.h"
 #include "gui/prompter.h"
 #include "gui/single_instance.h"
+#include "gui/translations.h"
 
 int main(int argc, char** argv) {
   using namespace korvisto;
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
   const UserPaths paths = InitUserPaths();
   gui::QtPrompter prompter;
   gui::KorvistoApplication app(argc, argv, prompter);
+  gui::InstallTranslations(app);
   const char* runtime_folder = std::getenv("XDG_RUNTIME_DIR");
   gui::SingleInstance instance(paths.ConfigFileName,
                                runtime_folder != nullptr ? runtime_folder : "");

@@ -6,6 +6,7 @@
 #include <QStyle>
 #include <QSystemTrayIcon>
 #include <QTableWidget>
+#include <iterator>
 
 #include "core/base/path_utils.h"
 #include "core/config/backup_date.h"
@@ -252,9 +253,14 @@ void KorvistoMainForm::ShowJobList() {
   const QSignalBlocker blocker(Grid);
   const int selected = TopSelectedRow();
   Grid->setRowCount(jobs_.RowCount() - 1);
+  // The core's title row names the columns in English ("Folder", "Filter", "Exclude"); the
+  // header shows them in the window's language.
+  static constexpr const char* kColumnTitles[] = {QT_TR_NOOP("Folder"), QT_TR_NOOP("Filter"),
+                                                  QT_TR_NOOP("Exclude")};
+  static_assert(std::size(kColumnTitles) == JobList::kColumns);
   QStringList titles;
   for (int column = 0; column < JobList::kColumns; ++column) {
-    titles << FromStd(jobs_.Cell(column, 0));
+    titles << tr(jobs_.Cell(column, 0).c_str());
   }
   Grid->setHorizontalHeaderLabels(titles);
   for (int row = 1; row < jobs_.RowCount(); ++row) {
