@@ -60,6 +60,7 @@ class Session {
     engine_.RunMessages = RunLog(LogKeeping::kScratchFile);
     engine_.AddListener([this](const RunEvent& event, const std::string& line) {
       host_.Hear(event);
+      RecordFinding(event, summary_);
       // A stop is said in the summary too, wherever the command was when it came.
       if (event.kind == RunEventKind::kRunStopped)
         summary_.message = StopText(event.run, event.count);

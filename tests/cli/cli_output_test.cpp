@@ -109,11 +109,15 @@ TEST(FormatJson, OneLineOfValidUtf8WhateverThePathsHold) {
   summary.exit_status = 1;
   summary.tally = {
       .copied = 2, .bytes_copied = 100012, .deleted = 3, .differences = 4, .errors = 5};
+  summary.differences = {JsonObject().Add("path", "/a").Add("copy", "/b/a").Add("kind", "time")};
+  summary.failures = {JsonObject().Add("path", "/c").Add("reason", "Permission denied")};
   summary.seconds = 1.23456;
   summary.started = "2026-12-15T21:03:00+01:00";
   EXPECT_EQ(FormatJson(summary),
-            "{\"format\":1,\"command\":\"backup\",\"started\":\"2026-12-15T21:03:00+01:00\","
-            "\"exit_status\":1,\"copied\":2,\"deleted\":3,\"differences\":4,\"errors\":5,"
+            "{\"format\":2,\"command\":\"backup\",\"started\":\"2026-12-15T21:03:00+01:00\","
+            "\"exit_status\":1,\"copied\":2,\"deleted\":3,"
+            "\"differences\":[{\"path\":\"/a\",\"copy\":\"/b/a\",\"kind\":\"time\"}],"
+            "\"errors\":5,\"failures\":[{\"path\":\"/c\",\"reason\":\"Permission denied\"}],"
             "\"bytes\":100012,\"seconds\":1.235}");
   summary.message = "cannot find \"/home/caf\xE9\\a\nb\"";
   EXPECT_TRUE(FormatJson(summary).ends_with(
@@ -165,32 +169,35 @@ TEST_F(CliOutputTest, JsonSummaryOfEachRun) {
   } cases[] = {
       {"new target refused",
        {"backup"},
-       "\"exit_status\":3,\"copied\":0,\"deleted\":0,\"differences\":0,"
-       "\"errors\":0,\"bytes\":0,\"seconds\":",
+       "\"exit_status\":3,\"copied\":0,\"deleted\":0,\"differences\":[],"
+       "\"errors\":0,\"failures\":[],\"bytes\":0,\"seconds\":",
        false,
        "The target folder " + target() + " does not exist yet. Run again with --yes"},
       {"backup",
        {"backup", "--yes"},
-       "\"exit_status\":0,\"copied\":3,\"deleted\":0,\"differences\":0,"
-       "\"errors\":0,\"bytes\":100017,\"seconds\":",
+       "\"exit_status\":0,\"copied\":3,\"deleted\":0,\"differences\":[],"
+       "\"errors\":0,\"failures\":[],\"bytes\":100017,\"seconds\":",
        true,
        ""},
       {"compare",
        {"compare", "--hash"},
        "\"exit_status\":1,\"copied\":0,\"deleted\":0,"
-       "\"differences\":1,\"errors\":0,\"bytes\":0,\"seconds\":",
+       "\"differences\":[{\"path\":\"" +
+           dir_ / "src/a.txt" + "\",\"copy\":\"" + copy_of("src/a.txt") +
+           "\",\"kind\":\"time\"}],\"errors\":0,\"failures\":[],"
+           "\"bytes\":0,\"seconds\":",
        true,
        ""},
       {"clean",
        {"clean"},
-       "\"exit_status\":0,\"copied\":0,\"deleted\":1,\"differences\":0,"
-       "\"errors\":0,\"bytes\":0,\"seconds\":",
+       "\"exit_status\":0,\"copied\":0,\"deleted\":1,\"differences\":[],"
+       "\"errors\":0,\"failures\":[],\"bytes\":0,\"seconds\":",
        true,
        ""},
       {"no configuration",
        {"restore", "-c", "/no/such.ini"},
        "\"exit_status\":2,\"copied\":0,\"deleted\":0,"
-       "\"differences\":0,\"errors\":0,\"bytes\":0,\"seconds\":",
+       "\"differences\":[],\"errors\":0,\"failures\":[],\"bytes\":0,\"seconds\":",
        false,
        "cannot find the configuration file /no/such.ini"},
   };
@@ -203,7 +210,7 @@ TEST_F(CliOutputTest, JsonSummaryOfEachRun) {
     if (std::ranges::find(args, "-c") == args.end()) args.insert(args.end(), {"-c", config()});
     const CliResult result = korvisto::testing::RunCli(args, Env());
     static const std::regex head(
-        R"(^\{"format":1,"command":"[a-z]+","started":"\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d",)");
+        R"(^\{"format":2,"command":"[a-z]+","started":"\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d",)");
     EXPECT_TRUE(std::regex_search(result.out, head)) << result.out;
     EXPECT_NE(result.out.find("\"command\":\"" + c.args.front() + "\""), std::string::npos);
     EXPECT_NE(result.out.find(c.json_body), std::string::npos) << result.out;
