@@ -219,8 +219,7 @@ bool ReportUnlessDue(Session& session, CommandSummary& summary) {
       ReadBackupDate(context.paths.ConfigFileName, context.locale).value_or(kNoBackupYet);
   const int32_t interval = context.settings.Tage;
   if (BackupDue(now, last_backup, interval)) return true;
-  summary.message = "Next Backup at " + FormatDateTime(context.locale.short_date_format,
-                                                       last_backup + interval, context.locale);
+  summary.message = "Next Backup at " + ShownDate(last_backup + interval, context.locale);
   summary.next_backup = DateToIsoText(last_backup + interval);
   if (session.options().verbosity != Verbosity::kQuiet) {
     session.host().Print(NoticeStream(session.options().json), Severity::kInfo,

@@ -33,6 +33,16 @@ bool IsSummaryLine(RunEventKind kind) {
          kind == RunEventKind::kNotStoredSummary;
 }
 
+// The formats of the dates shown to a person: the locale's own where someone chose them, else
+// ISO 8601, which every reader can read.
+Locale ShownFormats(const Locale& locale) {
+  if (locale.chosen) return locale;
+  Locale iso = locale;
+  iso.short_date_format = "%Y-%m-%d";
+  iso.long_time_format = "%H:%M:%S";
+  return iso;
+}
+
 }  // namespace
 
 Reader ReaderOfOutput() { return RunsUnderJournal() ? Reader::kJournal : Reader::kPerson; }
@@ -130,6 +140,14 @@ void RecordFinding(const RunEvent& event, CommandSummary& summary) {
     }
     summary.failures.push_back(failure.Add("reason", FailureReason(event)));
   }
+}
+
+std::string ShownDate(TDateTime value, const Locale& locale) {
+  return FormatDateTime(ShownFormats(locale).short_date_format, value, locale);
+}
+
+std::string ShownDateTime(TDateTime value, const Locale& locale) {
+  return DateTimeToStr(value, ShownFormats(locale));
 }
 
 std::string IsoTime(std::time_t moment) {

@@ -122,6 +122,13 @@ std::string FailureReason(const RunEvent& event);
 // the failures up to kFailuresListed; any other event leaves them as they are.
 void RecordFinding(const RunEvent& event, CommandSummary& summary);
 
+// A date as korvisto-cli prints it for a person: in the locale's short date format, or as ISO
+// 8601 (2027-01-11) where nobody chose the formats (Locale::chosen). The run log's lines keep
+// the locale's formats whatever it is.
+std::string ShownDate(TDateTime value, const Locale& locale);
+// A date and time in the same way: DateTimeToStr, or 2027-01-11 14:05:09.
+std::string ShownDateTime(TDateTime value, const Locale& locale);
+
 // `moment` as ISO 8601 local time with the offset from UTC: 2026-12-15T21:03:00+01:00.
 std::string IsoTime(std::time_t moment);
 // The local date-time `value` as IsoTime writes it.

@@ -103,6 +103,34 @@ TEST(IsoTime, LocalTimeWithItsOffset) {
   tzset();
 }
 
+// Dates for a person are the locale's where someone chose its formats, else ISO 8601.
+TEST(ShownDate, TheLocalesFormatsOrIso8601) {
+  const TDateTime day = EncodeDateTime({.year = 2027, .month = 1, .day = 11});
+  const TDateTime moment =
+      EncodeDateTime({.year = 2027, .month = 1, .day = 11, .hour = 14, .minute = 5, .second = 9});
+  Locale c_library{.short_date_format = "%m/%d/%y", .long_time_format = "%H:%M:%S"};
+  c_library.chosen = false;
+  const Locale german{.short_date_format = "%d.%m.%Y", .long_time_format = "%H:%M:%S"};
+  const Locale american{.short_date_format = "%m/%d/%Y", .long_time_format = "%I:%M:%S %p"};
+  struct Case {
+    const char* name;
+    Locale locale;
+    const char* date;
+    const char* date_time;
+    const char* midnight;
+  } cases[] = {
+      {"C", c_library, "2027-01-11", "2027-01-11 14:05:09", "2027-01-11"},
+      {"German", german, "11.01.2027", "11.01.2027 14:05:09", "11.01.2027"},
+      {"American", american, "01/11/2027", "01/11/2027 02:05:09 PM", "01/11/2027"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ShownDate(moment, c.locale), c.date);
+    EXPECT_EQ(ShownDateTime(moment, c.locale), c.date_time);
+    EXPECT_EQ(ShownDateTime(day, c.locale), c.midnight);
+  }
+}
+
 TEST(FormatJson, OneLineOfValidUtf8WhateverThePathsHold) {
   CommandSummary summary;
   summary.command = "backup";
@@ -226,7 +254,7 @@ TEST_F(CliOutputTest, JsonSummaryOfEachRun) {
   const CliResult not_due = Run("backup", {"--if-due", "--json"});
   EXPECT_EQ(not_due.status, 0);
   EXPECT_NE(not_due.out.find(",\"message\":\"Next Backup at " +
-                             FormatDateTime("%m/%d/%y", std::floor(Now()) + 7, Locale{}) + "\","),
+                             DateToIsoText(std::floor(Now()) + 7) + "\","),
             std::string::npos)
       << not_due.out;
   EXPECT_NE(not_due.out.find(",\"next_backup\":\"" + DateToIsoText(std::floor(Now()) + 7) + "\""),
@@ -236,6 +264,18 @@ TEST_F(CliOutputTest, JsonSummaryOfEachRun) {
 }
 
 // With --null, the listings give each name raw, followed by a NUL byte, for xargs -0.
+// In the C locale show prints ISO 8601 dates, while the run log keeps the C library's own.
+TEST_F(CliOutputTest, TheCLocaleShowsIsoDatesAndLogsAsEver) {
+  const CliResult backup = Run("backup", {"--yes"});
+  ASSERT_EQ(backup.status, 0) << backup.err;
+  const std::string today = DateToIsoText(Now());
+  const CliResult show = Run("show", {});
+  EXPECT_NE(show.out.find("\nLast backup: " + today + "\n"), std::string::npos) << show.out;
+  const std::string log = korvisto::testing::ReadFile(app_data() + "Korvisto-Meldungen.txt");
+  static const std::regex c_stamp(R"((^|\n)\d\d/\d\d/\d\d \d\d:\d\d:\d\d: Start Backup\r\n)");
+  EXPECT_TRUE(std::regex_search(log, c_stamp)) << log;
+}
+
 TEST_F(CliOutputTest, NullSeparatedNames) {
   MakeDirs(target());
   const std::string a = dir_ / "src/a.txt";
