@@ -158,7 +158,8 @@ inline constexpr const char* kYes =
     "not mounted)";
 inline constexpr const char* kJson =
     "end with one line of JSON on standard output: format, command, started, exit_status, "
-    "copied, deleted, differences, errors, bytes, seconds, and a message when there is one; "
+    "copied, deleted, differences (each with path, copy and kind), errors, failures (the first "
+    "100, each with path and reason), bytes, seconds, and a message when there is one; "
     "with --dry-run also dry_run and files, the files it would change, instead of the lines; "
     "the log lines go to standard error (JSON ANSWERS in korvisto-cli(1) lists every field)";
 inline constexpr const char* kJsonList =
