@@ -60,6 +60,7 @@ class Session {
     engine_.RunMessages = RunLog(LogKeeping::kScratchFile);
     engine_.AddListener([this](const RunEvent& event, const std::string& line) {
       host_.Hear(event);
+      RecordFinding(event, summary_);
       // A stop is said in the summary too, wherever the command was when it came.
       if (event.kind == RunEventKind::kRunStopped)
         summary_.message = StopText(event.run, event.count);
@@ -218,8 +219,7 @@ bool ReportUnlessDue(Session& session, CommandSummary& summary) {
       ReadBackupDate(context.paths.ConfigFileName, context.locale).value_or(kNoBackupYet);
   const int32_t interval = context.settings.Tage;
   if (BackupDue(now, last_backup, interval)) return true;
-  summary.message = "Next Backup at " + FormatDateTime(context.locale.short_date_format,
-                                                       last_backup + interval, context.locale);
+  summary.message = "Next Backup at " + ShownDate(last_backup + interval, context.locale);
   summary.next_backup = DateToIsoText(last_backup + interval);
   if (session.options().verbosity != Verbosity::kQuiet) {
     session.host().Print(NoticeStream(session.options().json), Severity::kInfo,

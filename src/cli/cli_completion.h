@@ -8,8 +8,10 @@
 namespace korvisto::cli {
 
 // The completion script for `shell` ("bash", "zsh" or "fish"; "" for any other): the command
-// words where no command is given yet, then the options of the given command where a word starts
-// with "-", and paths everywhere else.
+// words where no command is given yet, the options of the given command where a word starts
+// with "-", and after an option that takes a value or in an argument's place what that value
+// may be (ValueWords): its fixed words, folders, files and folders, or nothing for a number or
+// a text. zsh and fish show each word's meaning beside it, from the help's text.
 std::string CompletionScript(std::string_view shell);
 
 }  // namespace korvisto::cli

@@ -54,6 +54,7 @@ inline constexpr const char* kCompletion =
     "print the completion script of SHELL for commands, options and paths (installed with "
     "the program)";
 inline constexpr const char* kCompletionShell = "bash, zsh or fish";
+inline constexpr const char* kCompletionFor = "the completion script of ";
 
 inline constexpr const char* kInit =
     "write a new configuration without folders; never over an existing one";
@@ -91,6 +92,13 @@ inline constexpr const char* kSetValue =
     "its value: for versions an absolute folder outside the job folders and the target "
     "folder, or \"\"; for pause a number of milliseconds; for priority low or normal; for "
     "threads a number, 0 for automatic";
+inline constexpr const char* kSetVersions =
+    "the folder that keeps the files which backups replace and clean deletes";
+inline constexpr const char* kSetPause = "the milliseconds a run waits after each file";
+inline constexpr const char* kSetPriority = "how unattended runs share the processor and disks";
+inline constexpr const char* kSetThreads = "how many threads make a backup's or restore's copies";
+inline constexpr const char* kFullSpeed = "full speed";
+inline constexpr const char* kAutomatic = "automatic";
 inline constexpr const char* kDays =
     "how many days each run's kept files stay; older run folders are deleted at the end of "
     "a backup (default: the configuration's setting, else 30)";
@@ -134,6 +142,8 @@ inline constexpr const char* kPriority =
     "low: run at CPU nice 10 and the lowest best-effort I/O priority, so that the programs "
     "you work with go first; normal: as started (default: low with --if-due unless 'set "
     "priority normal' is stored, else normal)";
+inline constexpr const char* kPriorityLow = "CPU nice 10 and the lowest best-effort I/O priority";
+inline constexpr const char* kPriorityNormal = "as started";
 inline constexpr const char* kPrefix =
     "leading folder part left out of backup paths (default: the configuration's setting, "
     "else none)";
@@ -148,7 +158,8 @@ inline constexpr const char* kYes =
     "not mounted)";
 inline constexpr const char* kJson =
     "end with one line of JSON on standard output: format, command, started, exit_status, "
-    "copied, deleted, differences, errors, bytes, seconds, and a message when there is one; "
+    "copied, deleted, differences (each with path, copy and kind), errors, failures (the first "
+    "100, each with path and reason), bytes, seconds, and a message when there is one; "
     "with --dry-run also dry_run and files, the files it would change, instead of the lines; "
     "the log lines go to standard error (JSON ANSWERS in korvisto-cli(1) lists every field)";
 inline constexpr const char* kJsonList =
@@ -190,14 +201,16 @@ inline constexpr const char* kIfDue =
 inline constexpr const char* kRestoreDryRun =
     "print each file that the restore would write, BACKUP FILE → PLACE (new) or "
     "(replace), and change nothing";
-inline constexpr const char* kMode =
-    "restore mode, default 0; a file already at its place is\n"
-    "  0 left alone: only missing files are restored\n"
-    "  1 replaced when it is older than the backed-up file\n"
-    "  2 replaced when its content differs (needs --hash)\n"
-    "  3 replaced when its content differs (with --hash), else when its length differs and "
-    "it is older\n"
-    "  4 always replaced";
+// The help of --mode is kModeIntro, then each mode's number and text on a line of its own.
+inline constexpr const char* kModeIntro = "restore mode, default 0; a file already at its place is";
+inline constexpr const char* kModes[] = {
+    "left alone: only missing files are restored",
+    "replaced when it is older than the backed-up file",
+    "replaced when its content differs (needs --hash)",
+    "replaced when its content differs (with --hash), else when its length differs and it is "
+    "older",
+    "always replaced",
+};
 inline constexpr const char* kTo =
     "root folder under which the source paths are re-created (default /, where they were)";
 inline constexpr const char* kCleanDryRun =

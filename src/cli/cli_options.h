@@ -62,16 +62,45 @@ struct CliOptions {
   std::optional<std::string> text;
 };
 
+// What shell completion offers for an option's value or an argument.
+enum class ValueKind {
+  kNone,    // a flag, which takes no value
+  kFree,    // a number or a text: nothing to offer
+  kFile,    // files and folders
+  kFolder,  // folders
+  kWords,   // a fixed set of words
+};
+
+struct ValueWord;
+
+// The values of an option or an argument.
+struct ValueWords {
+  ValueKind kind = ValueKind::kNone;
+  std::vector<ValueWord> words;  // with kWords
+};
+
+// A word of a fixed set, what it means, and what the argument after it takes: after "set
+// priority" comes low or normal.
+struct ValueWord {
+  std::string word;
+  std::string description;
+  ValueWords next;
+};
+
 // One option of a command as the parser declares it, for shell completion.
 struct OptionWords {
   std::vector<std::string> names;  // "-n", "--dry-run"
-  bool takes_value = false;
+  std::string description;         // as the help gives it
+  ValueWords value;                // kind kNone for a flag
 };
 
-// A command word and its options; name "" stands for the program without a command word.
+// A command word, what it does, its options and its arguments in their order; name "" stands
+// for the program without a command word.
 struct CommandWords {
   std::string name;
+  std::string description;
   std::vector<OptionWords> options;
+  std::vector<ValueWords> arguments;
 };
 
 // The program's options (first, name "") and each command with its options, in the help's

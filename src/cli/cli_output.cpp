@@ -1,5 +1,6 @@
 #include "cli/cli_output.h"
 
+#include <cerrno>
 #include <charconv>
 
 #include "core/base/text_encoding.h"
@@ -30,6 +31,16 @@ bool IsSummaryLine(RunEventKind kind) {
   return kind == RunEventKind::kRunStarted || kind == RunEventKind::kRunFinished ||
          kind == RunEventKind::kRunStopped || kind == RunEventKind::kCompareSummary ||
          kind == RunEventKind::kNotStoredSummary;
+}
+
+// The formats of the dates shown to a person: the locale's own where someone chose them, else
+// ISO 8601, which every reader can read.
+Locale ShownFormats(const Locale& locale) {
+  if (locale.chosen) return locale;
+  Locale iso = locale;
+  iso.short_date_format = "%Y-%m-%d";
+  iso.long_time_format = "%H:%M:%S";
+  return iso;
 }
 
 }  // namespace
@@ -75,6 +86,68 @@ FILE* NoticeStream(bool json) { return json ? stderr : stdout; }
 
 std::string ListingEntry(const std::string& name, const std::string& line, bool null) {
   return null ? name + '\0' : line + '\n';
+}
+
+std::string_view DifferenceKind(const RunEvent& event) {
+  switch (event.kind) {
+    case RunEventKind::kDifferentLength:
+      return "length";
+    case RunEventKind::kDifferentDate:
+      return "time";
+    case RunEventKind::kDifferentContent:
+      return "content";
+    case RunEventKind::kDifferentLink:
+      return "link";
+    case RunEventKind::kLinkPassedOver:
+      // Where a compare expects a copy, a link is a copy that the backup lacks.
+      return event.run == RunKind::kCompare ? "missing" : "";
+    default:
+      return "";
+  }
+}
+
+std::string FailureReason(const RunEvent& event) {
+  switch (event.kind) {
+    case RunEventKind::kFolderRefused:
+      return "not an absolute path";
+    case RunEventKind::kFolderNotFound:
+      return "folder not found";
+    case RunEventKind::kCleanGuarded:
+      if (!event.reason) return "the source folder holds no file";
+      if (*event.reason == Failure::System(ENOENT)) return "the source folder is missing";
+      return "the source folder cannot be read: " + ReasonText(*event.reason);
+    case RunEventKind::kNameNotStored:
+      if (!event.other.empty()) return "differs only in case from " + EscapeName(event.other);
+      break;
+    case RunEventKind::kUnreadableName:
+      return "the backup stores no file under this name";
+    default:
+      break;
+  }
+  return event.reason ? ReasonText(*event.reason) : "";
+}
+
+void RecordFinding(const RunEvent& event, CommandSummary& summary) {
+  if (const std::string_view kind = DifferenceKind(event); !kind.empty()) {
+    JsonObject difference;
+    difference.Add("path", event.path).Add("copy", event.other).Add("kind", std::string(kind));
+    summary.differences.push_back(std::move(difference));
+  } else if (IsFailure(event.kind) && summary.failures.size() < kFailuresListed) {
+    JsonObject failure;
+    failure.Add("path", event.path);
+    if (!event.other.empty() && event.kind != RunEventKind::kNameNotStored) {
+      failure.Add("other", event.other);
+    }
+    summary.failures.push_back(failure.Add("reason", FailureReason(event)));
+  }
+}
+
+std::string ShownDate(TDateTime value, const Locale& locale) {
+  return FormatDateTime(ShownFormats(locale).short_date_format, value, locale);
+}
+
+std::string ShownDateTime(TDateTime value, const Locale& locale) {
+  return DateTimeToStr(value, ShownFormats(locale));
 }
 
 std::string IsoTime(std::time_t moment) {
@@ -164,8 +237,9 @@ std::string FormatJson(const CommandSummary& summary) {
   if (const std::optional<RunTally>& tally = summary.tally) {
     json.Add("copied", tally->copied)
         .Add("deleted", tally->deleted)
-        .Add("differences", tally->differences)
+        .Add("differences", summary.differences)
         .Add("errors", tally->errors)
+        .Add("failures", summary.failures)
         .Add("bytes", tally->bytes_copied);
   }
   json.AddSeconds("seconds", summary.seconds);

@@ -57,7 +57,10 @@ std::string ListingEntry(const std::string& name, const std::string& line, bool 
 
 // The version of the JSON answers' fields: a new field keeps it, a changed or removed one
 // raises it.
-inline constexpr int kJsonFormat = 1;
+inline constexpr int kJsonFormat = 2;
+
+// How many failures a JSON answer lists; "errors" still counts them all.
+inline constexpr size_t kFailuresListed = 100;
 
 // One JSON object, its members in the order they were added; the one writer of every JSON
 // answer, so that a thing has one spelling wherever it is written. Texts are escaped
@@ -96,12 +99,35 @@ struct CommandSummary {
   std::string started;  // when it started, IsoTime
   bool dry_run = false;
   std::optional<RunTally> tally;  // what a scan or a run counted; none for a command that scans not
+  std::vector<JsonObject> differences;  // with a tally: what a compare found (RecordFinding)
+  std::vector<JsonObject> failures;     // with a tally: the first kFailuresListed failures
   double seconds = 0;
   int exit_status = 0;
   std::string message;      // why it could not run, or what it printed instead of running; "" none
   std::string next_backup;  // --if-due when no backup was due: the date it is due, ISO 8601
   JsonObject details;       // what the command answers beyond these, after them
 };
+
+// The word of a compare's difference of `event`: "length", "time", "content", "link" (a link
+// that leads elsewhere than its copy), "missing" (a link in the backup where a copy should be);
+// "" for an event that is no difference.
+std::string_view DifferenceKind(const RunEvent& event);
+
+// Why the step of the failure `event` (IsFailure) failed, in words: the system's error text or
+// the program's own, as the run log's line gives it.
+std::string FailureReason(const RunEvent& event);
+
+// Adds the difference (with "path", "copy" and "kind") or the failure (with "path" and "reason",
+// and "other" where the step had a second file) that `event` tells of to the summary's lists,
+// the failures up to kFailuresListed; any other event leaves them as they are.
+void RecordFinding(const RunEvent& event, CommandSummary& summary);
+
+// A date as korvisto-cli prints it for a person: in the locale's short date format, or as ISO
+// 8601 (2027-01-11) where nobody chose the formats (Locale::chosen). The run log's lines keep
+// the locale's formats whatever it is.
+std::string ShownDate(TDateTime value, const Locale& locale);
+// A date and time in the same way: DateTimeToStr, or 2027-01-11 14:05:09.
+std::string ShownDateTime(TDateTime value, const Locale& locale);
 
 // `moment` as ISO 8601 local time with the offset from UTC: 2026-12-15T21:03:00+01:00.
 std::string IsoTime(std::time_t moment);
@@ -110,8 +136,8 @@ std::string IsoTime(TDateTime value);
 
 // The summary as one line of JSON: {"format":kJsonFormat,"command":…,"started":…,
 // "exit_status":…}, then "dry_run":true for a dry run, with a tally "copied", "deleted",
-// "differences", "errors" and "bytes", then "seconds", "message" and "next_backup" when there is
-// one, then the details.
+// "differences" (the array), "errors" (the count), "failures" and "bytes", then "seconds",
+// "message" and "next_backup" when there is one, then the details.
 std::string FormatJson(const CommandSummary& summary);
 
 }  // namespace korvisto::cli

@@ -289,9 +289,7 @@ int Show(const CliOptions& options, CommandSummary& summary) {
             ", content check " + OnOff(s.Hash) + ", close after backup " +
             OnOff(s.Closeafterbackup) + ", unattended runs at " + PriorityText(s.Lowpriority) +
             ", copy threads " + ThreadsText(s.Threads));
-  const auto date = [&locale](TDateTime value) {
-    return FormatDateTime(locale.short_date_format, value, locale);
-  };
+  const auto date = [&locale](TDateTime value) { return ShownDate(value, locale); };
   PrintLine("Versions: " +
             (Trim(s.Versionen).empty()
                  ? "off; turn them on with 'korvisto-cli set versions DIR'"

@@ -84,7 +84,7 @@ void ListVersionsOf(const CliOptions& options, const Context& context, const std
     const std::string name =
         version.source == places.source ? "" : "  " + EscapeName(version.source);
     const std::string line = "  " + version.stamp + "  " +
-                             DateTimeToStr(version.modified, context.locale) + "  " +
+                             ShownDateTime(version.modified, context.locale) + "  " +
                              std::to_string(version.size) + " bytes" + name;
     // Lines name a version by its source names; --null hands on the file as it lies on disk.
     if (!options.json) {

@@ -3,6 +3,9 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "core/base/text_encoding.h"
 
 namespace korvisto::cli {
@@ -11,8 +14,15 @@ namespace {
 // Five times a second: the line is to move at least four times a second.
 constexpr std::chrono::milliseconds kRedrawInterval{200};
 
-// The narrowest line that shows the bar beside the counts and a file's name.
-constexpr size_t kColumnsForTheBar = 72;
+// The columns of a terminal that the line leaves free: the last one, where a character would
+// wrap, and two for the "^C" that the terminal echoes when Ctrl+C is pressed.
+constexpr size_t kColumnsKeptFree = 3;
+
+// The bar of the share done, and the least room a file's name is shown in; the bar is shown
+// only where the file keeps at least kRoomBesideTheBar beside it.
+constexpr int kBarWidth = 20;
+constexpr size_t kLeastRoomForAName = 12;
+constexpr size_t kRoomBesideTheBar = 30;
 
 std::string HumanBytes(double bytes) {
   static const char* const kUnits[] = {"B", "KiB", "MiB", "GiB", "TiB"};
@@ -43,6 +53,36 @@ size_t PrefixBytes(std::string_view text, size_t points) {
   return at;
 }
 
+// "[#####...............] " for `index` of `count` entries.
+std::string Bar(int32_t index, int32_t count) {
+  const int done = static_cast<int>(int64_t{kBarWidth} * index / count);
+  return "[" + std::string(static_cast<size_t>(done), '#') +
+         std::string(static_cast<size_t>(kBarWidth - done), '.') + "] ";
+}
+
+// The parts of the line that are numbers, most important first: the counts, what the run did,
+// the rate of a copy run.
+std::vector<std::string> Measures(const RunProgress& progress, double seconds) {
+  std::vector<std::string> parts = {std::to_string(progress.index) + "/" +
+                                    std::to_string(progress.count) + " files"};
+  switch (progress.run) {
+    case RunKind::kBackup:
+    case RunKind::kRestore: {
+      const double bytes = static_cast<double>(progress.tally.bytes_copied);
+      parts.push_back(HumanBytes(bytes) + " copied");
+      parts.push_back(HumanBytes(seconds > 0 ? bytes / seconds : 0) + "/s");
+      break;
+    }
+    case RunKind::kCompare:
+      parts.push_back(std::to_string(progress.tally.differences) + " differences");
+      break;
+    case RunKind::kClean:
+      parts.push_back(std::to_string(progress.tally.deleted) + " deleted");
+      break;
+  }
+  return parts;
+}
+
 size_t TerminalColumns(FILE* terminal) {
   winsize size{};
   if (ioctl(fileno(terminal), TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
@@ -51,29 +91,26 @@ size_t TerminalColumns(FILE* terminal) {
 
 }  // namespace
 
-std::string ProgressMeasure(RunKind run, const RunTally& tally, int32_t index, int32_t count,
-                            double seconds, ProgressBar bar) {
-  if (count <= 0) return {};
-  const int width = 20;
-  const int done = static_cast<int>(int64_t{width} * index / count);
-  const std::string front =
-      (bar == ProgressBar::kShown ? "[" + std::string(static_cast<size_t>(done), '#') +
-                                        std::string(static_cast<size_t>(width - done), '.') + "] "
-                                  : std::string()) +
-      std::to_string(index) + "/" + std::to_string(count) + " files, ";
-  switch (run) {
-    case RunKind::kBackup:
-    case RunKind::kRestore: {
-      const double bytes = static_cast<double>(tally.bytes_copied);
-      return front + HumanBytes(bytes) + " copied, " +
-             HumanBytes(seconds > 0 ? bytes / seconds : 0) + "/s  ";
-    }
-    case RunKind::kCompare:
-      return front + std::to_string(tally.differences) + " differences  ";
-    case RunKind::kClean:
-      return front + std::to_string(tally.deleted) + " deleted  ";
+std::string ProgressLayout(const RunProgress& progress, double seconds, size_t columns) {
+  if (progress.count <= 0) return {};
+  std::string line;
+  for (const std::string& part : Measures(progress, seconds)) {
+    const std::string longer = line.empty() ? part : line + ", " + part;
+    if (longer.size() > columns) break;  // the numbers are ASCII: one byte a column
+    line = longer;
   }
-  return front;
+  if (line.empty()) return {};
+  const std::string file = EscapeName(progress.file);
+  const std::string gap = "  ";
+  const std::string bar = Bar(progress.index, progress.count);
+  const size_t room = columns - line.size();
+  if (room >= bar.size() + gap.size() + std::min(CodePoints(file), kRoomBesideTheBar)) {
+    line = bar + line;
+  }
+  if (!file.empty() && columns - line.size() >= gap.size() + kLeastRoomForAName) {
+    line += gap + FitPath(file, columns - line.size() - gap.size());
+  }
+  return line;
 }
 
 std::string FitToWidth(std::string_view text, size_t columns) {
@@ -157,22 +194,16 @@ void StatusLine::Print(FILE* stream, std::string_view text) {
 }
 
 void StatusLine::Draw() {
-  std::string text = caption_;
-  const size_t columns = TerminalColumns(terminal_) - 1;  // the last column would wrap
+  const size_t terminal_columns = TerminalColumns(terminal_);
+  const size_t columns =
+      terminal_columns > kColumnsKeptFree ? terminal_columns - kColumnsKeptFree : 1;
+  std::string text = FitToWidth(caption_, columns);
   if (run_on_) {
     const double seconds = std::chrono::duration<double>(Clock::now() - run_started_).count();
-    // On a narrow terminal the counts and the file's name matter more than the bar.
-    const ProgressBar bar =
-        columns >= kColumnsForTheBar ? ProgressBar::kShown : ProgressBar::kLeftOut;
-    text = ProgressMeasure(progress_.run, progress_.tally, progress_.index, progress_.count,
-                           seconds, bar);
-    // A file name squeezed below a few characters says nothing.
-    if (text.size() + 10 < columns) {
-      text += FitPath(EscapeName(progress_.file), columns - text.size());
-    }
+    text = ProgressLayout(progress_, seconds, columns);
   }
   if (text.empty() && !drawn_) return;
-  const std::string line = "\r\033[K" + FitToWidth(text, columns);
+  const std::string line = "\r\033[K" + text;
   std::fwrite(line.data(), 1, line.size(), terminal_);
   std::fflush(terminal_);
   drawn_ = !text.empty();

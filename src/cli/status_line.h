@@ -2,11 +2,12 @@
 // is doing. Lines that the command prints are written above it, and it is drawn again at once,
 // so it stays on screen; it is cleared when a run ends or the command is done.
 //
-// While a run is on, the line shows the run's measure (ProgressMeasure) and the file it is at,
-// shortened to the terminal's width, and is drawn again four times a second by a thread of its
-// own, so that the rate moves on also while one large file is copied. That thread reads only
-// what the run's thread handed over with Update, under the line's lock; it never touches the
-// engine.
+// While a run is on, the line shows the run's progress (ProgressLayout) in the terminal's width,
+// less the columns kept free for a "^C" that the terminal echoes after it (so that the echo
+// never wraps onto a row of its own and the line can be cleared whole), and is drawn again four
+// times a second by a thread of its own, so that the rate moves on also while one large file is
+// copied. That thread reads only what the run's thread handed over with Update, under the
+// line's lock; it never touches the engine.
 #pragma once
 
 #include <chrono>
@@ -22,14 +23,6 @@
 #include "core/scan/run_event.h"
 
 namespace korvisto::cli {
-
-enum class ProgressBar { kShown, kLeftOut };
-
-// The front of the status line during a run: a bar of `index` of `count` entries (unless left
-// out), the count, and what the run of kind `run` did so far (bytes copied and the rate over
-// `seconds`, files deleted, or differences found); "" for an empty catalogue.
-std::string ProgressMeasure(RunKind run, const RunTally& tally, int32_t index, int32_t count,
-                            double seconds, ProgressBar bar = ProgressBar::kShown);
 
 // `text` (valid UTF-8) in at most `columns` characters: a longer text keeps its start and its
 // end with "..." between them. Counts code points, not display cells.
@@ -48,6 +41,14 @@ struct RunProgress {
   int32_t count = 0;
   std::string file;  // the file the run is at, raw bytes
 };
+
+// The status line of a run that has gone on for `seconds`, in at most `columns` characters.
+// What matters most stays when the room is short, in this order: the counts ("12/24 files"),
+// what the run did (the bytes copied, the differences found or the files deleted), the rate of
+// a copy run, and the file at hand (FitPath, escaped); a bar of the share done leads where the
+// rest leaves room for it. A part that does not fit whole is left out, so no number is ever cut;
+// "" for an empty catalogue, or a width that does not hold the counts.
+std::string ProgressLayout(const RunProgress& progress, double seconds, size_t columns);
 
 class StatusLine {
  public:

@@ -149,9 +149,6 @@ TEST_F(CliBackupTest, TerminationStopsAfterTheCurrentFileKeepsTheLogAndWritesNoD
   EXPECT_FALSE(fs::exists(app_data() + "korvisto.ini"));
 }
 
-// The short date of the C locale, which the tests run korvisto-cli in.
-std::string CDate(TDateTime value) { return FormatDateTime("%m/%d/%y", value, Locale{}); }
-
 TEST_F(CliBackupTest, IfDueWithoutARecordedBackupBacksUp) {
   MakeDirs(target());
   const CliResult result = Run({"--if-due"});
@@ -199,7 +196,7 @@ TEST_F(CliBackupTest, IfDueTakesTheDateOfTheDefaultAndTheIntervalOfTheJobFile) {
       ExpectMirrored("src/a.txt");
       EXPECT_EQ(ReadFile(app_data() + "korvisto.ini").find(stored_date), std::string::npos);
     } else {
-      EXPECT_EQ(result.out, "Next Backup at " + CDate(c.last_backup + c.interval) + "\n");
+      EXPECT_EQ(result.out, "Next Backup at " + DateToIsoText(c.last_backup + c.interval) + "\n");
       EXPECT_FALSE(fs::exists(copy_of("src/a.txt")));
       EXPECT_FALSE(fs::exists(app_data() + "Korvisto-Meldungen.txt"));
       EXPECT_EQ(ReadFile(app_data() + "korvisto.ini"), default_config);

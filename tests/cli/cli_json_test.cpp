@@ -115,7 +115,8 @@ class CliJsonTest : public testing::CliTreeTest {
 TEST_F(CliJsonTest, EveryAnswerUsesTheSameNamesForTheSameThings) {
   BackUpWithAVersion();
   const std::set<std::string> every = {"format", "command", "started", "exit_status", "seconds"};
-  const std::set<std::string> counted = {"copied", "deleted", "differences", "errors", "bytes"};
+  const std::set<std::string> counted = {"copied", "deleted",  "differences",
+                                         "errors", "failures", "bytes"};
   const auto with = [&every](std::set<std::string> keys, const std::set<std::string>& more = {}) {
     keys.insert(every.begin(), every.end());
     keys.insert(more.begin(), more.end());
@@ -151,7 +152,7 @@ TEST_F(CliJsonTest, EveryAnswerUsesTheSameNamesForTheSameThings) {
     SCOPED_TRACE(trace);
     const QJsonObject answer = Answer(c.args, c.status);
     EXPECT_EQ(Keys(answer), c.keys);
-    EXPECT_EQ(answer["format"].toInt(), 1);
+    EXPECT_EQ(answer["format"].toInt(), 2);
     EXPECT_EQ(answer["exit_status"].toInt(-1), c.status);
     EXPECT_EQ(Text(answer["command"]),
               c.args.front() == "list" && c.status == 2 ? "list" : c.args.front());
@@ -252,6 +253,78 @@ TEST_F(CliJsonTest, ListingsAnswerWithTheirFiles) {
                                                 (action.empty() ? "" : "(" + action + ")"));
     }
     EXPECT_EQ(files, c.files);
+  }
+}
+
+// compare --json names each difference with its kind, whatever the kind.
+TEST_F(CliJsonTest, CompareAnswersWithEachDifference) {
+  fs::create_symlink("a.txt", dir_ / "src/link");
+  WriteFile(dir_ / "src/same.txt", "same length");
+  WriteFile(dir_ / "src/gone.txt", "copy to be a link");
+  ASSERT_EQ(Run("backup", {"--yes"}).status, 0);
+  WriteFile(dir_ / "src/a.txt", "alpha, longer");
+  SetMtime(copy_of("src/sub/b.bin"), 1'600'000'000);
+  const fs::file_time_type same_time = fs::last_write_time(dir_ / "src/same.txt");
+  WriteFile(dir_ / "src/same.txt", "SAME LENGTH");
+  fs::last_write_time(dir_ / "src/same.txt", same_time);
+  fs::remove(dir_ / "src/link");
+  fs::create_symlink("caf\xE9.txt", dir_ / "src/link");
+  fs::remove(copy_of("src/gone.txt"));
+  fs::create_symlink("a.txt", copy_of("src/gone.txt"));
+
+  const QJsonObject answer = Answer({"compare", "--hash"}, 1);
+  std::set<std::string> found;  // each as kind:path>copy
+  for (const QJsonValue value : answer["differences"].toArray()) {
+    const QJsonObject difference = value.toObject();
+    found.insert(Text(difference["kind"]) + ":" + Text(difference["path"]) + ">" +
+                 Text(difference["copy"]));
+  }
+  const auto source = [this](const std::string& name) {
+    return "" + dir_ / name + ">" + copy_of(name);
+  };
+  EXPECT_EQ(found, (std::set<std::string>{
+                       "length:" + source("src/a.txt"),
+                       "time:" + source("src/sub/b.bin"),
+                       "content:" + source("src/same.txt"),
+                       "link:" + source("src/link"),
+                       "missing:" + copy_of("src/gone.txt") + ">" + copy_of("src/gone.txt"),
+                   }));
+  EXPECT_EQ(answer["errors"].toInt(-1), 0);
+  EXPECT_EQ(answer["failures"].toArray().size(), 0);
+}
+
+// Every answer of a scan lists its failures, each with its file and why, as its lines say
+// them; past kFailuresListed of them only the count goes on.
+TEST_F(CliJsonTest, RunsAnswerWithTheirFailures) {
+  fs::create_directories(copy_of("src/a.txt"));  // no file can take the folder's place
+  CliResult result = testing::RunCli({"backup", "--yes", "--json", "-c", config()}, Env());
+  EXPECT_EQ(result.status, 1) << result.err;
+  QJsonObject answer = ParseAnswer(result.out);
+  EXPECT_EQ(answer["errors"].toInt(), 1);
+  ASSERT_EQ(answer["failures"].toArray().size(), 1);
+  const QJsonObject failure = answer["failures"][0].toObject();
+  EXPECT_EQ(Text(failure["path"]), dir_ / "src/a.txt");
+  EXPECT_EQ(Text(failure["other"]), copy_of("src/a.txt"));
+  EXPECT_FALSE(Text(failure["reason"]).empty());
+  EXPECT_NE(result.err.find(" (" + Text(failure["reason"]) + ")"), std::string::npos) << result.err;
+
+  const int missing = 105;
+  std::string rows;
+  for (int row = 1; row <= missing; ++row) {
+    const std::string n = std::to_string(row);
+    rows += "Verzeichnis" + n + "=" + dir_ / ("missing" + n) + "\nFilter" + n + "=*.*\nAusschluss" +
+            n + "=No\n";
+  }
+  WriteFile(config(), "[Verzeichnisse]\nAnzahl=" + std::to_string(missing) + "\n" + rows +
+                          "Zielverzeichnis=" + target() + "\n");
+  answer = Answer({"list"}, 1);
+  EXPECT_EQ(answer["errors"].toInt(), missing);
+  const QJsonArray failures = answer["failures"].toArray();
+  ASSERT_EQ(failures.size(), 100);
+  for (int i = 0; i < failures.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(Text(failures[i].toObject()["path"]), dir_ / ("missing" + std::to_string(i + 1)));
+    EXPECT_EQ(Text(failures[i].toObject()["reason"]), "folder not found");
   }
 }
 

@@ -103,17 +103,49 @@ TEST(IsoTime, LocalTimeWithItsOffset) {
   tzset();
 }
 
+// Dates for a person are the locale's where someone chose its formats, else ISO 8601.
+TEST(ShownDate, TheLocalesFormatsOrIso8601) {
+  const TDateTime day = EncodeDateTime({.year = 2027, .month = 1, .day = 11});
+  const TDateTime moment =
+      EncodeDateTime({.year = 2027, .month = 1, .day = 11, .hour = 14, .minute = 5, .second = 9});
+  Locale c_library{.short_date_format = "%m/%d/%y", .long_time_format = "%H:%M:%S"};
+  c_library.chosen = false;
+  const Locale german{.short_date_format = "%d.%m.%Y", .long_time_format = "%H:%M:%S"};
+  const Locale american{.short_date_format = "%m/%d/%Y", .long_time_format = "%I:%M:%S %p"};
+  struct Case {
+    const char* name;
+    Locale locale;
+    const char* date;
+    const char* date_time;
+    const char* midnight;
+  } cases[] = {
+      {"C", c_library, "2027-01-11", "2027-01-11 14:05:09", "2027-01-11"},
+      {"German", german, "11.01.2027", "11.01.2027 14:05:09", "11.01.2027"},
+      {"American", american, "01/11/2027", "01/11/2027 02:05:09 PM", "01/11/2027"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ShownDate(moment, c.locale), c.date);
+    EXPECT_EQ(ShownDateTime(moment, c.locale), c.date_time);
+    EXPECT_EQ(ShownDateTime(day, c.locale), c.midnight);
+  }
+}
+
 TEST(FormatJson, OneLineOfValidUtf8WhateverThePathsHold) {
   CommandSummary summary;
   summary.command = "backup";
   summary.exit_status = 1;
   summary.tally = {
       .copied = 2, .bytes_copied = 100012, .deleted = 3, .differences = 4, .errors = 5};
+  summary.differences = {JsonObject().Add("path", "/a").Add("copy", "/b/a").Add("kind", "time")};
+  summary.failures = {JsonObject().Add("path", "/c").Add("reason", "Permission denied")};
   summary.seconds = 1.23456;
   summary.started = "2026-12-15T21:03:00+01:00";
   EXPECT_EQ(FormatJson(summary),
-            "{\"format\":1,\"command\":\"backup\",\"started\":\"2026-12-15T21:03:00+01:00\","
-            "\"exit_status\":1,\"copied\":2,\"deleted\":3,\"differences\":4,\"errors\":5,"
+            "{\"format\":2,\"command\":\"backup\",\"started\":\"2026-12-15T21:03:00+01:00\","
+            "\"exit_status\":1,\"copied\":2,\"deleted\":3,"
+            "\"differences\":[{\"path\":\"/a\",\"copy\":\"/b/a\",\"kind\":\"time\"}],"
+            "\"errors\":5,\"failures\":[{\"path\":\"/c\",\"reason\":\"Permission denied\"}],"
             "\"bytes\":100012,\"seconds\":1.235}");
   summary.message = "cannot find \"/home/caf\xE9\\a\nb\"";
   EXPECT_TRUE(FormatJson(summary).ends_with(
@@ -165,32 +197,35 @@ TEST_F(CliOutputTest, JsonSummaryOfEachRun) {
   } cases[] = {
       {"new target refused",
        {"backup"},
-       "\"exit_status\":3,\"copied\":0,\"deleted\":0,\"differences\":0,"
-       "\"errors\":0,\"bytes\":0,\"seconds\":",
+       "\"exit_status\":3,\"copied\":0,\"deleted\":0,\"differences\":[],"
+       "\"errors\":0,\"failures\":[],\"bytes\":0,\"seconds\":",
        false,
        "The target folder " + target() + " does not exist yet. Run again with --yes"},
       {"backup",
        {"backup", "--yes"},
-       "\"exit_status\":0,\"copied\":3,\"deleted\":0,\"differences\":0,"
-       "\"errors\":0,\"bytes\":100017,\"seconds\":",
+       "\"exit_status\":0,\"copied\":3,\"deleted\":0,\"differences\":[],"
+       "\"errors\":0,\"failures\":[],\"bytes\":100017,\"seconds\":",
        true,
        ""},
       {"compare",
        {"compare", "--hash"},
        "\"exit_status\":1,\"copied\":0,\"deleted\":0,"
-       "\"differences\":1,\"errors\":0,\"bytes\":0,\"seconds\":",
+       "\"differences\":[{\"path\":\"" +
+           dir_ / "src/a.txt" + "\",\"copy\":\"" + copy_of("src/a.txt") +
+           "\",\"kind\":\"time\"}],\"errors\":0,\"failures\":[],"
+           "\"bytes\":0,\"seconds\":",
        true,
        ""},
       {"clean",
        {"clean"},
-       "\"exit_status\":0,\"copied\":0,\"deleted\":1,\"differences\":0,"
-       "\"errors\":0,\"bytes\":0,\"seconds\":",
+       "\"exit_status\":0,\"copied\":0,\"deleted\":1,\"differences\":[],"
+       "\"errors\":0,\"failures\":[],\"bytes\":0,\"seconds\":",
        true,
        ""},
       {"no configuration",
        {"restore", "-c", "/no/such.ini"},
        "\"exit_status\":2,\"copied\":0,\"deleted\":0,"
-       "\"differences\":0,\"errors\":0,\"bytes\":0,\"seconds\":",
+       "\"differences\":[],\"errors\":0,\"failures\":[],\"bytes\":0,\"seconds\":",
        false,
        "cannot find the configuration file /no/such.ini"},
   };
@@ -203,7 +238,7 @@ TEST_F(CliOutputTest, JsonSummaryOfEachRun) {
     if (std::ranges::find(args, "-c") == args.end()) args.insert(args.end(), {"-c", config()});
     const CliResult result = korvisto::testing::RunCli(args, Env());
     static const std::regex head(
-        R"(^\{"format":1,"command":"[a-z]+","started":"\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d",)");
+        R"(^\{"format":2,"command":"[a-z]+","started":"\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d",)");
     EXPECT_TRUE(std::regex_search(result.out, head)) << result.out;
     EXPECT_NE(result.out.find("\"command\":\"" + c.args.front() + "\""), std::string::npos);
     EXPECT_NE(result.out.find(c.json_body), std::string::npos) << result.out;
@@ -219,7 +254,7 @@ TEST_F(CliOutputTest, JsonSummaryOfEachRun) {
   const CliResult not_due = Run("backup", {"--if-due", "--json"});
   EXPECT_EQ(not_due.status, 0);
   EXPECT_NE(not_due.out.find(",\"message\":\"Next Backup at " +
-                             FormatDateTime("%m/%d/%y", std::floor(Now()) + 7, Locale{}) + "\","),
+                             DateToIsoText(std::floor(Now()) + 7) + "\","),
             std::string::npos)
       << not_due.out;
   EXPECT_NE(not_due.out.find(",\"next_backup\":\"" + DateToIsoText(std::floor(Now()) + 7) + "\""),
@@ -229,6 +264,18 @@ TEST_F(CliOutputTest, JsonSummaryOfEachRun) {
 }
 
 // With --null, the listings give each name raw, followed by a NUL byte, for xargs -0.
+// In the C locale show prints ISO 8601 dates, while the run log keeps the C library's own.
+TEST_F(CliOutputTest, TheCLocaleShowsIsoDatesAndLogsAsEver) {
+  const CliResult backup = Run("backup", {"--yes"});
+  ASSERT_EQ(backup.status, 0) << backup.err;
+  const std::string today = DateToIsoText(Now());
+  const CliResult show = Run("show", {});
+  EXPECT_NE(show.out.find("\nLast backup: " + today + "\n"), std::string::npos) << show.out;
+  const std::string log = korvisto::testing::ReadFile(app_data() + "Korvisto-Meldungen.txt");
+  static const std::regex c_stamp(R"((^|\n)\d\d/\d\d/\d\d \d\d:\d\d:\d\d: Start Backup\r\n)");
+  EXPECT_TRUE(std::regex_search(log, c_stamp)) << log;
+}
+
 TEST_F(CliOutputTest, NullSeparatedNames) {
   MakeDirs(target());
   const std::string a = dir_ / "src/a.txt";

@@ -304,7 +304,7 @@ TEST_F(CliRunsTest, CompareFailsWhenTheBackupOrAJobFolderIsMissing) {
     EXPECT_NE((result.out + result.err).find(c.line), std::string::npos)
         << result.out << result.err;
     EXPECT_NE(result.out.find("\"exit_status\":" + std::to_string(c.status) +
-                              ",\"copied\":0,\"deleted\":0,\"differences\":0,\"errors\":" +
+                              ",\"copied\":0,\"deleted\":0,\"differences\":[],\"errors\":" +
                               std::to_string(c.errors)),
               std::string::npos)
         << result.out;

@@ -1,6 +1,7 @@
 #include "cli/cli_run.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <spawn.h>
@@ -119,14 +120,20 @@ CliResult RunCli(const std::vector<std::string>& args, const Environment& env,
   return result;
 }
 
+void TerminalView::Type(const std::string& keys) const {
+  const ssize_t written = write(keyboard, keys.data(), keys.size());
+  EXPECT_EQ(written, static_cast<ssize_t>(keys.size())) << "cannot type " << keys;
+}
+
 CliResult RunCliInTerminal(const std::vector<std::string>& args, const Environment& env,
                            const std::string& typed,
-                           const std::function<void(pid_t, const std::string&)>& on_output) {
+                           const std::function<void(const TerminalView&)>& on_output,
+                           unsigned short columns) {
   CStrings envp = Environ(env);
   CStrings argv = Arguments(args);
   winsize size{};
   size.ws_row = 40;
-  size.ws_col = 100;
+  size.ws_col = columns;
   int terminal = -1;
   CliResult result;
   const pid_t pid = forkpty(&terminal, nullptr, nullptr, &size);
@@ -146,7 +153,7 @@ CliResult RunCliInTerminal(const std::vector<std::string>& args, const Environme
   char buffer[4096];
   for (ssize_t got; (got = read(terminal, buffer, sizeof buffer)) > 0;) {
     result.out.append(buffer, static_cast<size_t>(got));
-    if (on_output) on_output(pid, result.out);
+    if (on_output) on_output({.pid = pid, .shown = result.out, .keyboard = terminal});
   }
   close(terminal);
   int wait_status = 0;

@@ -32,13 +32,24 @@ CliResult RunCli(const std::vector<std::string>& args, const Environment& env = 
                  const WhileRunning& while_running = nullptr, const std::string& folder = "",
                  const std::vector<std::string>& launcher = {});
 
-// Runs korvisto-cli with `args` and `env` on a terminal of 100 columns that is its standard
+// What a test sees of the terminal that korvisto-cli runs on, while it runs.
+struct TerminalView {
+  pid_t pid;                 // korvisto-cli's process
+  const std::string& shown;  // what the terminal showed so far
+  int keyboard;              // the terminal's other side: what is written there is typed
+
+  // Types `keys` on the terminal, as a user would: Ctrl+C ("\x03") sends SIGINT and is echoed.
+  void Type(const std::string& keys) const;
+};
+
+// Runs korvisto-cli with `args` and `env` on a terminal of `columns` columns that is its standard
 // input, output and error, as a user at a terminal would; `typed` is typed in at once. The
 // result's `out` holds what the terminal showed (line ends as the terminal writes them, CR LF,
-// and the echo of `typed`); `err` stays empty. `on_output`, when given, is called with the
-// child's process id and what the terminal showed so far each time more came.
-CliResult RunCliInTerminal(
-    const std::vector<std::string>& args, const Environment& env, const std::string& typed,
-    const std::function<void(pid_t, const std::string&)>& on_output = nullptr);
+// and the echo of `typed`); `err` stays empty. `on_output`, when given, is called each time more
+// came.
+CliResult RunCliInTerminal(const std::vector<std::string>& args, const Environment& env,
+                           const std::string& typed,
+                           const std::function<void(const TerminalView&)>& on_output = nullptr,
+                           unsigned short columns = 100);
 
 }  // namespace korvisto::testing

@@ -34,9 +34,6 @@ class CliSetUpTest : public testing::CliTreeTest {
   }
 };
 
-// The short date of the C locale, which the tests run korvisto-cli in.
-std::string CDate(TDateTime value) { return FormatDateTime("%m/%d/%y", value, Locale{}); }
-
 // A fresh home: a first backup in five commands.
 TEST_F(CliSetUpTest, FirstBackupInFiveCommands) {
   MakeDirs(target());
@@ -69,7 +66,8 @@ TEST_F(CliSetUpTest, FirstBackupInFiveCommands) {
                           "priority, copy threads automatic\nVersions: off; turn them on with "
                           "'korvisto-cli set versions DIR'\n"
                           "Last backup: " +
-                          CDate(today) + "\nNext backup: " + CDate(today + 7) + "\n");
+                          DateToIsoText(today) + "\nNext backup: " + DateToIsoText(today + 7) +
+                          "\n");
 }
 
 TEST_F(CliSetUpTest, InitNeverWritesOverAConfiguration) {
@@ -212,7 +210,7 @@ TEST_F(CliSetUpTest, ShowPrintsTheRowsTheSettingsAndWhenTheNextBackupIsDue) {
                             "Versions: off; turn them on with "
                             "'korvisto-cli set versions DIR'\n"
                             "Last backup: " +
-                            CDate(three_days_ago) + "\nNext backup: due now\n");
+                            DateToIsoText(three_days_ago) + "\nNext backup: due now\n");
 }
 
 TEST_F(CliSetUpTest, SetPausePriorityAndThreadsAreStoredAsTheDialogStoresThem) {

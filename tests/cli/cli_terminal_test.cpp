@@ -3,7 +3,9 @@
 #include <signal.h>
 
 #include <filesystem>
+#include <regex>
 #include <string>
+#include <vector>
 
 #include "cli/cli_fixture.h"
 
@@ -133,8 +135,10 @@ TEST_F(CliTerminalTest, ASignalLeavesNoStatusLineBehind) {
     std::vector<std::string> args = c.args;
     args.insert(args.end(), {"--config", config()});
     const CliResult result =
-        testing::RunCliInTerminal(args, env, "", [&sent, &c](pid_t pid, const std::string& shown) {
-          if (!sent && shown.find(c.shown) != std::string::npos) sent = kill(pid, c.signal) == 0;
+        testing::RunCliInTerminal(args, env, "", [&sent, &c](const testing::TerminalView& view) {
+          if (!sent && view.shown.find(c.shown) != std::string::npos) {
+            sent = kill(view.pid, c.signal) == 0;
+          }
         });
     ASSERT_TRUE(sent) << result.out;
     EXPECT_EQ(result.status, 128 + c.signal) << result.out;
@@ -149,6 +153,87 @@ TEST_F(CliTerminalTest, ASignalLeavesNoStatusLineBehind) {
       EXPECT_NE(after.find(c.stopped), std::string::npos) << after;
       EXPECT_EQ(after.find_first_of("\r\n[]\033"), after.size() - 2) << after;
       EXPECT_TRUE(after.ends_with(" Files copied\r\n")) << after;
+    }
+  }
+}
+
+// The rows that a terminal of `columns` columns shows after `output`, as xterm draws it: a
+// character in the last column leaves the cursor there, and the next one wraps to a new row;
+// CR goes to the row's start, LF to the next row, ESC [ K clears the rest of the row; other
+// escape sequences move nothing here.
+std::vector<std::string> ScreenRows(const std::string& output, size_t columns) {
+  std::vector<std::vector<std::string>> rows(1);  // each row's characters, UTF-8
+  size_t column = 0;
+  for (size_t at = 0; at < output.size(); ++at) {
+    const char c = output[at];
+    std::vector<std::string>& row = rows.back();
+    if (c == '\r') {
+      column = 0;
+    } else if (c == '\n') {
+      rows.emplace_back();
+      column = 0;  // the pty turns LF into CR LF
+    } else if (c == '\033' && output.compare(at, 3, "\033[K") == 0) {
+      if (column < row.size()) row.resize(column);
+      at += 2;
+    } else if (c == '\033') {
+      at = output.find_first_of("ABCDEFGHJKSTfmhlr", at + 2);
+    } else if ((static_cast<unsigned char>(c) & 0xC0) == 0x80) {
+      if (column > 0) row[column - 1] += c;  // the rest of the character before
+    } else {
+      if (column == columns) {
+        rows.emplace_back();
+        column = 0;
+      }
+      std::vector<std::string>& current = rows.back();
+      if (current.size() <= column) current.resize(column + 1, " ");
+      current[column++] = std::string(1, c);
+    }
+  }
+  std::vector<std::string> texts;
+  for (const std::vector<std::string>& row : rows) {
+    std::string text;
+    for (const std::string& character : row) text += character;
+    texts.push_back(text);
+  }
+  return texts;
+}
+
+// Ctrl+C, which the terminal echoes as "^C" after the status line, and SIGTERM leave nothing of
+// the line on screen at any width: the stop line is the last thing there, on a row of its own.
+TEST_F(CliTerminalTest, AStopLeavesNoStatusLineAtAnyWidth) {
+  for (int i = 0; i < 30; ++i) WriteFile(dir_ / "src/many/f" + std::to_string(i), "x");
+  for (const unsigned short columns : {20, 30, 45, 60, 80, 100, 137}) {
+    for (const bool ctrl_c : {true, false}) {
+      SCOPED_TRACE(std::to_string(columns) + (ctrl_c ? " columns, Ctrl+C" : " columns, SIGTERM"));
+      fs::remove_all(target());
+      MakeDirs(target());
+      testing::Environment env = Env();
+      env["TERM"] = "xterm";
+      bool sent = false;
+      const CliResult result = testing::RunCliInTerminal(
+          {"backup", "--pause", "100", "--config", config()}, env, "",
+          [&sent, ctrl_c](const testing::TerminalView& view) {
+            if (sent || view.shown.find("/33 files") == std::string::npos) return;
+            if (ctrl_c) view.Type("\x03");
+            sent = ctrl_c || kill(view.pid, SIGTERM) == 0;
+          },
+          columns);
+      ASSERT_TRUE(sent) << result.out;
+      EXPECT_EQ(result.status, ctrl_c ? 130 : 143) << result.out;
+      std::vector<std::string> rows = ScreenRows(result.out, columns);
+      while (!rows.empty() && rows.back().empty()) rows.pop_back();
+      ASSERT_FALSE(rows.empty());
+      for (const std::string& row : rows)
+        EXPECT_EQ(row.find("/33 files"), std::string::npos) << row;
+      // The stop line may wrap on a narrow terminal; its start stands at a row's start.
+      std::string end;
+      for (auto row = rows.rbegin();
+           row != rows.rend() && end.find("Backup stopped") == std::string::npos; ++row) {
+        end = *row + end;
+      }
+      EXPECT_TRUE(std::regex_search(
+          end, std::regex(R"(^\d\d/\d\d/\d\d \d\d:\d\d:\d\d: Backup stopped, \d+ Files copied$)")))
+          << end;
     }
   }
 }

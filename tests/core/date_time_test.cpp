@@ -248,6 +248,30 @@ TEST(LocaleTest, FromEnvironmentWithCLocale) {
   EXPECT_EQ(locale.decimal_separator, '.');
 }
 
+// The C library's own formats are nobody's choice, however the environment names them.
+TEST(LocaleTest, TheCLocaleIsNoChosenFormat) {
+  struct Case {
+    std::optional<std::string> lc_all, lc_time, lang;
+    bool chosen;
+  } cases[] = {
+      {"C", std::nullopt, std::nullopt, false},
+      {"POSIX", std::nullopt, std::nullopt, false},
+      {"C.UTF-8", std::nullopt, std::nullopt, false},
+      {std::nullopt, std::nullopt, std::nullopt, false},
+      {"", "", "", false},
+      {"", "C", "de_DE.UTF-8", false},
+      {std::nullopt, std::nullopt, "xx_NOWHERE.UTF-8", false},  // not installed
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lc_all.value_or("unset") + " " + c.lc_time.value_or("unset") + " " +
+                 c.lang.value_or("unset"));
+    testing::ScopedEnv lc_all("LC_ALL", c.lc_all);
+    testing::ScopedEnv lc_time("LC_TIME", c.lc_time);
+    testing::ScopedEnv lang("LANG", c.lang);
+    EXPECT_EQ(LocaleFromEnvironment().chosen, c.chosen);
+  }
+}
+
 TEST(LocaleTest, FromEnvironmentWithGermanLocale) {
   const locale_t german = newlocale(LC_ALL_MASK, "de_DE.UTF-8", static_cast<locale_t>(nullptr));
   if (german == static_cast<locale_t>(nullptr)) GTEST_SKIP() << "de_DE.UTF-8 is not installed";
@@ -256,6 +280,7 @@ TEST(LocaleTest, FromEnvironmentWithGermanLocale) {
   const Locale locale = LocaleFromEnvironment();
   EXPECT_EQ(locale.short_date_format, "%d.%m.%Y");
   EXPECT_EQ(locale.decimal_separator, ',');
+  EXPECT_TRUE(locale.chosen);
 }
 
 }  // namespace

@@ -17,6 +17,10 @@ struct Locale {
   std::string am = "AM";
   std::string pm = "PM";
   char decimal_separator = '.';
+  // Whether someone chose these formats; false for the C library's own (the C and POSIX
+  // locales), whose dates (01/11/27) no reader expects. Files and the run log keep the formats
+  // either way, as they have always been written; what is shown to a person may use ISO 8601.
+  bool chosen = true;
 };
 
 }  // namespace korvisto

@@ -3,12 +3,32 @@
 #include <langinfo.h>
 #include <locale.h>
 
+#include <cstdlib>
+#include <string_view>
+
 namespace korvisto {
+namespace {
+
+// Whether the environment selects the C library's own formats for dates: the first of LC_ALL,
+// LC_TIME and LANG that is set and not empty names C, POSIX or C.codeset, or none is set.
+bool DatesInTheCLocale() {
+  for (const char* name : {"LC_ALL", "LC_TIME", "LANG"}) {
+    const char* value = std::getenv(name);
+    if (value == nullptr || *value == '\0') continue;
+    const std::string_view locale = value;
+    return locale == "C" || locale == "POSIX" || locale.starts_with("C.");
+  }
+  return true;
+}
+
+}  // namespace
 
 Locale LocaleFromEnvironment() {
   Locale result;
+  result.chosen = !DatesInTheCLocale();
   locale_t loc = newlocale(LC_TIME_MASK | LC_NUMERIC_MASK, "", static_cast<locale_t>(nullptr));
   if (loc == static_cast<locale_t>(nullptr)) {
+    result.chosen = false;
     loc = newlocale(LC_TIME_MASK | LC_NUMERIC_MASK, "C", static_cast<locale_t>(nullptr));
   }
   if (loc == static_cast<locale_t>(nullptr)) return result;
