@@ -96,7 +96,9 @@ class CompletionTest : public ::testing::Test {
                   dir_ / "zsh" +
                   " $fpath); autoload -Uz compinit; compinit -u -D; "
                   "zstyle \":completion:*\" list-separator \"--\"; LISTMAX=1000; print RE\"\"ADY'\n"
-                  "zpty -r z _ '*READY*'\n"
+                  // The prompt after it: the line editor has the terminal, so a Tab typed now is
+                  // one it reads, not one the terminal echoes.
+                  "zpty -r z _ '*READY*>'\n"
                   "zpty -w -n z \"$1\"$'\\t'\n"
                   "zpty -w -n z $'\\C-u'\n"  // the line typed so far is dropped
                   "zpty -w z 'print DO\"\"NE'\n"
