@@ -311,18 +311,32 @@ ScanOutcome ScanAndBackUp(Engine& engine, JobList& jobs, const std::string& conf
   return scan;
 }
 
-CommandOutcome BackupCommand(Engine& engine, JobList& jobs, const std::string& config_file_name) {
-  Host& host = engine.host();
-  if (const auto problem = TargetFolderProblem(engine, jobs)) return *problem;
+namespace {
+
+// What Backup and Clean, which write into the backup and its versions folder, do before they
+// scan: refuse or ask about the versions folder, take the run lock on both folders, refuse a
+// target that cannot be written, and probe the backup's file system (as a run of `run`). Returns
+// why the command cannot go on, or nullopt with `lock` held.
+std::optional<CommandOutcome> HoldForWriting(Engine& engine, const JobList& jobs, RunKind run,
+                                             RunLock& lock) {
   if (!VersionsFolderAccepted(engine, jobs)) return CommandOutcome::kRefused;
   if (const auto problem = VersionsFolderMissing(engine)) return *problem;
-  RunLock lock;
   if (const auto problem =
           TakeRunLock(engine, jobs.Zielverzeichnis, RunFolders::kTargetAndVersions, lock)) {
     return *problem;
   }
   if (const auto problem = UnwritableFolder(engine, jobs.Zielverzeichnis)) return *problem;
-  ProbeBackupFolder(engine, jobs.Zielverzeichnis, RunKind::kBackup);
+  ProbeBackupFolder(engine, jobs.Zielverzeichnis, run);
+  return std::nullopt;
+}
+
+}  // namespace
+
+CommandOutcome BackupCommand(Engine& engine, JobList& jobs, const std::string& config_file_name) {
+  Host& host = engine.host();
+  if (const auto problem = TargetFolderProblem(engine, jobs)) return *problem;
+  RunLock lock;
+  if (const auto problem = HoldForWriting(engine, jobs, RunKind::kBackup, lock)) return *problem;
   ChooseCopyThreads(engine, jobs, RunKind::kBackup);
   engine.KnownBackupTraits = KnownTraits(config_file_name, jobs.Zielverzeichnis);
   if (ScanAndBackUp(engine, jobs, config_file_name) == ScanOutcome::kAborted) {
@@ -412,15 +426,8 @@ CommandOutcome CleanCommand(Engine& engine, JobList& jobs,
     host.ShowError(*problem + " Nothing was deleted.");
     return CommandOutcome::kRefused;
   }
-  if (!VersionsFolderAccepted(engine, jobs)) return CommandOutcome::kRefused;
-  if (const auto problem = VersionsFolderMissing(engine)) return *problem;
   RunLock lock;
-  if (const auto problem =
-          TakeRunLock(engine, jobs.Zielverzeichnis, RunFolders::kTargetAndVersions, lock)) {
-    return *problem;
-  }
-  if (const auto problem = UnwritableFolder(engine, jobs.Zielverzeichnis)) return *problem;
-  ProbeBackupFolder(engine, jobs.Zielverzeichnis, RunKind::kClean);
+  if (const auto problem = HoldForWriting(engine, jobs, RunKind::kClean, lock)) return *problem;
   host.SetCaption("Search for Files for Clean/Delete");
   host.StopTimer();
   TidyJobList(jobs);
