@@ -76,6 +76,8 @@ AbortOnSignals::AbortOnSignals(std::atomic<bool>& abort_run) {
   struct sigaction action = {};
   action.sa_handler = &AbortOnSignals::Handle;
   sigemptyset(&action.sa_mask);
+  // A write to the terminal that the signal meets goes on: a line is never half shown.
+  action.sa_flags = SA_RESTART;
   sigaction(SIGINT, &action, &old_int_);
   sigaction(SIGTERM, &action, &old_term_);
 }

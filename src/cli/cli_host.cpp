@@ -1,7 +1,9 @@
 #include "cli/cli_host.h"
 
+#include <poll.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <iostream>
 #include <string_view>
@@ -21,6 +23,18 @@ bool DumbTerminal() {
 }
 
 }  // namespace
+
+bool CliHost::ReadAnswer(std::string& answer) const {
+  // Signals restart reads: the wait looks at the run's stop between short polls instead.
+  constexpr int kPollMs = 100;
+  pollfd input{.fd = STDIN_FILENO, .events = POLLIN, .revents = 0};
+  while (engine_ == nullptr || !engine_->AbortRun) {
+    const int ready = poll(&input, 1, kPollMs);
+    if (ready > 0) return static_cast<bool>(std::getline(std::cin, answer));
+    if (ready < 0 && errno != EINTR) return false;
+  }
+  return false;
+}
 
 CliHost::CliHost(DriveAnswer drive_answer, StatusDisplay display)
     : drive_answer_(drive_answer),
@@ -82,7 +96,7 @@ bool CliHost::ConfirmMissingDrive(const std::string& folder) {
                kMissingDriveChoice);
   std::fflush(stderr);
   std::string answer;
-  const bool read = static_cast<bool>(std::getline(std::cin, answer));
+  const bool read = ReadAnswer(answer);
   answer = Trim(answer);
   if (read &&
       (answer == "o" || answer == "O" || answer == "ok" || answer == "Ok" || answer == "OK")) {

@@ -73,6 +73,8 @@ class CliHost : public Host {
   using Clock = std::chrono::steady_clock;
 
   RunProgress Progress(RunKind run) const;
+  // A line typed on standard input; false at its end or once the run is stopped (Ctrl+C).
+  bool ReadAnswer(std::string& answer) const;
 
   DriveAnswer drive_answer_;
   bool terminal_;

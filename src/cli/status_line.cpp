@@ -1,6 +1,7 @@
 #include "cli/status_line.h"
 
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +18,9 @@ constexpr std::chrono::milliseconds kRedrawInterval{200};
 // The columns of a terminal that the line leaves free: the last one, where a character would
 // wrap, and two for the "^C" that the terminal echoes when Ctrl+C is pressed.
 constexpr size_t kColumnsKeptFree = 3;
+
+// Back to the row's start, and the row cleared.
+constexpr std::string_view kEraseLine = "\r\033[K";
 
 // The bar of the share done, and the least room a file's name is shown in; the bar is shown
 // only where the file keeps at least kRoomBesideTheBar beside it.
@@ -89,6 +93,16 @@ size_t TerminalColumns(FILE* terminal) {
   return 80;
 }
 
+// Whether `stream` writes to the terminal that `terminal` writes to.
+bool SameTerminal(FILE* stream, FILE* terminal) {
+  if (terminal == nullptr) return false;
+  if (stream == terminal) return true;
+  struct stat ours {};
+  struct stat theirs {};
+  return isatty(fileno(stream)) == 1 && fstat(fileno(stream), &ours) == 0 &&
+         fstat(fileno(terminal), &theirs) == 0 && ours.st_rdev == theirs.st_rdev;
+}
+
 }  // namespace
 
 std::string ProgressLayout(const RunProgress& progress, double seconds, size_t columns) {
@@ -138,7 +152,7 @@ std::string FitPath(std::string_view path, size_t columns) {
 }
 
 StatusLine::StatusLine(FILE* terminal)
-    : terminal_(terminal), stdout_on_screen_(isatty(STDOUT_FILENO) == 1) {}
+    : terminal_(terminal), stdout_on_screen_(SameTerminal(stdout, terminal)) {}
 
 StatusLine::~StatusLine() { Clear(); }
 
@@ -173,7 +187,8 @@ void StatusLine::Clear() {
     std::lock_guard lock(mutex_);
     run_on_ = false;
     caption_.clear();
-    Erase();
+    if (drawn_) Emit(kEraseLine);
+    drawn_ = false;
     ticker = std::move(ticker_);
   }
   // Stopped and joined here, without the lock that its last round may wait for.
@@ -181,39 +196,38 @@ void StatusLine::Clear() {
 
 void StatusLine::Print(FILE* stream, std::string_view text) {
   std::lock_guard lock(mutex_);
-  // Output to a file or a pipe leaves the line alone.
+  // Output to a file, a pipe or another terminal leaves the line alone.
   const bool on_screen = stream == terminal_ || (stream == stdout && stdout_on_screen_);
   if (!drawn_ || !on_screen) {
     std::fwrite(text.data(), 1, text.size(), stream);
     return;
   }
-  Erase();
-  std::fwrite(text.data(), 1, text.size(), stream);
-  std::fflush(stream);
-  Draw();
+  std::fflush(stream);  // what the stream holds comes first
+  const std::string line = Line();
+  Emit(std::string(kEraseLine) + std::string(text) + std::string(kEraseLine) + line);
+  drawn_ = !line.empty();
 }
 
-void StatusLine::Draw() {
+std::string StatusLine::Line() const {
   const size_t terminal_columns = TerminalColumns(terminal_);
   const size_t columns =
       terminal_columns > kColumnsKeptFree ? terminal_columns - kColumnsKeptFree : 1;
-  std::string text = FitToWidth(caption_, columns);
-  if (run_on_) {
-    const double seconds = std::chrono::duration<double>(Clock::now() - run_started_).count();
-    text = ProgressLayout(progress_, seconds, columns);
-  }
-  if (text.empty() && !drawn_) return;
-  const std::string line = "\r\033[K" + text;
-  std::fwrite(line.data(), 1, line.size(), terminal_);
-  std::fflush(terminal_);
-  drawn_ = !text.empty();
+  if (!run_on_) return FitToWidth(caption_, columns);
+  const double seconds = std::chrono::duration<double>(Clock::now() - run_started_).count();
+  return ProgressLayout(progress_, seconds, columns);
 }
 
-void StatusLine::Erase() {
-  if (!drawn_) return;
-  std::fputs("\r\033[K", terminal_);
+void StatusLine::Draw() {
+  const std::string line = Line();
+  if (line.empty() && !drawn_) return;
+  Emit(std::string(kEraseLine) + line);
+  drawn_ = !line.empty();
+}
+
+void StatusLine::Emit(std::string_view bytes) {
+  // The terminal's stream, standard error, is unbuffered: one write, continued if cut short.
+  std::fwrite(bytes.data(), 1, bytes.size(), terminal_);
   std::fflush(terminal_);
-  drawn_ = false;
 }
 
 void StatusLine::Tick(std::stop_token stop) {

@@ -8,6 +8,11 @@
 // times a second by a thread of its own, so that the rate moves on also while one large file is
 // copied. That thread reads only what the run's thread handed over with Update, under the
 // line's lock; it never touches the engine.
+//
+// Every change on the terminal is one write that starts at the row's start and clears it: a
+// line printed above, with the line drawn again after it, is a single write too. Ctrl+C makes
+// the terminal drop the output it has not shown yet; whatever part of a write it drops, the
+// next write leaves the screen clean.
 #pragma once
 
 #include <chrono>
@@ -73,12 +78,14 @@ class StatusLine {
  private:
   using Clock = std::chrono::steady_clock;
 
-  void Draw();   // with mutex_ held
-  void Erase();  // with mutex_ held
+  // The members below are called with mutex_ held.
+  std::string Line() const;  // the line as it is to stand now, "" for none
+  void Draw();
+  void Emit(std::string_view bytes);  // one write on the terminal, whole
   void Tick(std::stop_token stop);
 
   FILE* const terminal_;
-  const bool stdout_on_screen_;
+  const bool stdout_on_screen_;  // standard output writes to the same terminal
   std::mutex mutex_;
   std::condition_variable_any wake_;
   std::string caption_;

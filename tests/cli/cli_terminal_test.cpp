@@ -70,6 +70,27 @@ TEST_F(CliTerminalTest, TheDriveQuestionDefaultsToAbortAndOkLooksAgain) {
   }
 }
 
+// Ctrl+C at the drive question answers Abort at once.
+TEST_F(CliTerminalTest, CtrlCAnswersTheDriveQuestion) {
+  MakeDirs(dir_ / "usb");
+  WriteFile(dir_ / "fstab", "LABEL=usb " + dir_ / "usb" + " ext4 noauto,nofail 0 2\n");
+  SetTarget(dir_ / "usb/backup");
+  testing::Environment env = Env();
+  env["TERM"] = "xterm";
+  env["KORVISTO_FSTAB"] = dir_ / "fstab";
+  bool typed = false;
+  const CliResult result = testing::RunCliInTerminal(
+      {"backup", "--config", config()}, env, "", [&typed](const testing::TerminalView& view) {
+        if (typed || view.shown.find("[o]k or [A]bort? ") == std::string::npos) return;
+        view.Type("\x03");
+        typed = true;
+      });
+  ASSERT_TRUE(typed) << result.out;
+  EXPECT_EQ(result.status, 3) << result.out;
+  EXPECT_NE(result.out.find("^C\r\naborted\r\n"), std::string::npos) << result.out;
+  EXPECT_TRUE(fs::is_empty(dir_ / "usb"));
+}
+
 // The status line stands under the printed lines during the whole run: drawn again after each
 // of them, with the run's measure and file, and cleared when the run ends.
 TEST_F(CliTerminalTest, TheStatusLineStaysOnScreenUntilTheRunEnds) {
