@@ -10,7 +10,7 @@
 #include "core/base/path_utils.h"
 #include "core/config/job_list_file.h"
 #include "core/platform/file_system.h"
-#include "core/platform/locale.h"
+#include "core/platform/system_locale.h"
 #include "core/runs/engine.h"
 #include "core/runs/message_file.h"
 

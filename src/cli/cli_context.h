@@ -7,7 +7,7 @@
 #include <string>
 
 #include "cli/cli_options.h"
-#include "core/base/locale.h"
+#include "core/base/locale_formats.h"
 #include "core/config/job_list.h"
 #include "core/config/settings.h"
 #include "core/config/user_paths.h"

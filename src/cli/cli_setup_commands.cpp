@@ -23,7 +23,7 @@
 #include "core/config/version_keeping.h"
 #include "core/platform/clock.h"
 #include "core/platform/file_system.h"
-#include "core/platform/locale.h"
+#include "core/platform/system_locale.h"
 #include "core/platform/user_folders.h"
 
 namespace korvisto::cli {

@@ -25,7 +25,7 @@
 #include "core/config/ini_document.h"
 #include "core/platform/file_io.h"
 #include "core/platform/file_primitives.h"
-#include "core/platform/locale.h"
+#include "core/platform/system_locale.h"
 #include "gui/application.h"
 #include "gui/help_contexts.h"
 #include "gui/hint.h"

@@ -114,6 +114,9 @@ void KorvistoMainForm::FitInto(const QRect& room) {
     scroll->setObjectName(QStringLiteral("FormScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // The form's fields take the focus, and the area scrolls to each one that gets it: the area
+    // itself would be a stop on the Tab chain without a name.
+    scroll->setFocusPolicy(Qt::NoFocus);
     QWidget* form = takeCentralWidget();
     scroll->setWidget(form);
     form->show();  // taking it out of the window hid it

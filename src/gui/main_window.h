@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/base/date_time.h"
-#include "core/base/locale.h"
+#include "core/base/locale_formats.h"
 #include "core/config/form_state.h"
 #include "core/config/job_list.h"
 #include "core/config/job_list_editor.h"

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "core/base/date_time.h"
-#include "core/base/locale.h"
+#include "core/base/locale_formats.h"
 #include "core/runs/engine.h"
 #include "core/scan/run_event.h"
 

@@ -5,7 +5,7 @@
 #include <QString>
 
 #include "core/base/date_time.h"
-#include "core/base/locale.h"
+#include "core/base/locale_formats.h"
 
 namespace korvisto::gui {
 

@@ -102,6 +102,14 @@ VersionsWindow::~VersionsWindow() = default;
 
 void VersionsWindow::BuildWidgets() {
   auto* layout = new QVBoxLayout(this);
+  BuildPathRow(*layout);
+  BuildList(*layout);
+  BuildStatus(*layout);
+  BuildButtons(*layout);
+  UpdateButtons();
+}
+
+void VersionsWindow::BuildPathRow(QVBoxLayout& layout) {
   auto* path_row = new QHBoxLayout;
   auto* label = new QLabel(tr("&File or folder:"), this);
   Pfad = new QLineEdit(this);
@@ -116,10 +124,12 @@ void VersionsWindow::BuildWidgets() {
   path_row->addWidget(label);
   path_row->addWidget(Pfad, 1);
   path_row->addWidget(browse_);
-  layout->addLayout(path_row);
+  layout.addLayout(path_row);
   ConnectSlot(Pfad, &QLineEdit::returnPressed, this, [this] { List(); });
   ConnectSlot(browse_, &QToolButton::clicked, this, [this] { Browse(); });
+}
 
+void VersionsWindow::BuildList(QVBoxLayout& layout) {
   Liste = new QTreeWidget(this);
   Liste->setObjectName(QStringLiteral("Liste"));
   Liste->setAccessibleName(tr("Kept versions"));
@@ -130,16 +140,20 @@ void VersionsWindow::BuildWidgets() {
       {tr("Kept by run"), tr("File"), tr("Size"), tr("Modified"), tr("Mirror's copy")});
   Liste->header()->setSectionResizeMode(kFile, QHeaderView::Stretch);
   Liste->header()->setStretchLastSection(false);
-  layout->addWidget(Liste, 1);
+  layout.addWidget(Liste, 1);
   connect(Liste, &QTreeWidget::currentItemChanged, this, [this] { UpdateButtons(); });
   ConnectSlot(Liste, &QTreeWidget::itemActivated, this, [this] { OpenClick(); });
+}
 
+void VersionsWindow::BuildStatus(QVBoxLayout& layout) {
   status_ = new QLabel(this);
   status_->setObjectName(QStringLiteral("Status"));
   status_->setWordWrap(true);
   status_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  layout->addWidget(status_);
+  layout.addWidget(status_);
+}
 
+void VersionsWindow::BuildButtons(QVBoxLayout& layout) {
   auto* buttons = new QHBoxLayout;
   open_ = AddButton(*this, *buttons, "Openbut", tr("&Open"),
                     tr("Open a read-only copy of the version"), [this] { OpenClick(); });
@@ -153,8 +167,7 @@ void VersionsWindow::BuildWidgets() {
             [this] { emit helpRequested(help::kVersions); });
   AddButton(*this, *buttons, "Closebut", tr("&Close"), tr("Close this window"),
             [this] { close(); });
-  layout->addLayout(buttons);
-  UpdateButtons();
+  layout.addLayout(buttons);
 }
 
 void VersionsWindow::ShowFor(const QString& path) {

@@ -19,6 +19,7 @@ class QPushButton;
 class QTemporaryDir;
 class QToolButton;
 class QTreeWidget;
+class QVBoxLayout;
 
 namespace korvisto {
 class JobList;
@@ -65,7 +66,12 @@ class VersionsWindow : public QDialog {
   void helpRequested(int context);
 
  private:
+  // Builds the window row by row, top to bottom: each step below adds its row to `layout`.
   void BuildWidgets();
+  void BuildPathRow(QVBoxLayout& layout);  // the file or folder whose versions are listed
+  void BuildList(QVBoxLayout& layout);     // the versions
+  void BuildStatus(QVBoxLayout& layout);   // how many, or why there are none
+  void BuildButtons(QVBoxLayout& layout);  // the commands on the chosen version
   void Browse();
   // The chosen version, or nullptr (the buttons are then disabled).
   const KeptVersion* Chosen() const;

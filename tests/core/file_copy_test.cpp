@@ -163,6 +163,34 @@ TEST(FileCopyTest, CarriesContentModeAndTimes) {
   umask(umask_before);
 }
 
+// A target that refuses every change of mode (a share that keeps modes of its own): an unnamed
+// copy is made with its source's bits, as far as the umask lets them, and so has them without a
+// change of its own.
+TEST(FileCopyTest, AnUnnamedCopyIsMadeWithItsSourcesBits) {
+  TempDir dir;
+  if (const int probe = open(dir.path().c_str(), O_TMPFILE | O_RDWR, 0600); probe >= 0) {
+    close(probe);
+  } else {
+    GTEST_SKIP() << "no unnamed files on " << dir.path();
+  }
+  const mode_t umask_before = umask(022);
+  for (const mode_t mode : {0644, 0755, 0640, 0444}) {
+    SCOPED_TRACE(mode);
+    const timespec time{1'600'000'000, 0};
+    MakeSource(dir / "source", "content", mode, time, time);
+    std::filesystem::remove(dir / "target");
+    testing::FaultOs os(testing::UnnamedFiles::kMade);
+    os.FailFrom(testing::OsCall::kChmod, 1, EPERM);
+    {
+      const ScopedOs installed(os);
+      ASSERT_TRUE(Done(CopyFile(dir / "source", dir / "target", ExistingTarget::kReplace)));
+    }
+    EXPECT_EQ(Lstat(dir / "target").st_mode & 07777, mode);
+    EXPECT_EQ(os.Calls(testing::OsCall::kChmod), 0);
+  }
+  umask(umask_before);
+}
+
 // A disk image or database file of mostly holes: the copy holds the same bytes and takes no more
 // room than the data, for holes in the middle and at either end.
 TEST(FileCopyTest, SparseFilesStaySparse) {

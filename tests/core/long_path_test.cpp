@@ -74,7 +74,8 @@ TEST(LongPathTest, AFolderMissingOnTheWayGivesTheKernelsReason) {
   EXPECT_EQ(ErrorOf(FolderOpenFailure(dir / "gone" + folder.substr(dir.path().size()))), ENOENT);
 
   // A name no path can hold fails as the kernel fails it.
-  const PathAt too_long(dir / std::string(PATH_MAX, 'n') + "/f");
+  const std::string unreachable = dir / std::string(PATH_MAX, 'n') + "/f";
+  const PathAt too_long(unreachable);
   EXPECT_EQ(ErrorOf(too_long.failure()), ENAMETOOLONG);
   EXPECT_EQ(too_long.dir_fd(), -1);
 }

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/base/locale.h"
+#include "core/base/locale_formats.h"
 #include "core/config/file_error.h"
 #include "core/config/form_state.h"
 #include "core/config/job_list_file.h"

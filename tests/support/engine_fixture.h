@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/base/locale.h"
+#include "core/base/locale_formats.h"
 #include "core/config/job_list.h"
 #include "core/config/settings.h"
 #include "core/runs/engine.h"

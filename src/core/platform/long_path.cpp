@@ -9,7 +9,7 @@
 
 namespace korvisto {
 
-PathAt::PathAt(const std::string& path) : dir_fd_(AT_FDCWD), name_(path.c_str()) {
+PathAt::PathAt(const std::string& path) : path_(path), dir_fd_(AT_FDCWD) {
   if (path.size() < PATH_MAX) return;
   Os& os = CurrentOs();
   const size_t last = path.find_last_not_of('/');
@@ -42,7 +42,7 @@ PathAt::PathAt(const std::string& path) : dir_fd_(AT_FDCWD), name_(path.c_str())
     dir_fd_ = folder_.get();
     start = end;
   }
-  name_ = path.c_str() + name_start;
+  name_start_ = name_start;
 }
 
 }  // namespace korvisto

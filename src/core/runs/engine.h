@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "core/base/date_time.h"
-#include "core/base/locale.h"
+#include "core/base/locale_formats.h"
 #include "core/base/stored_names.h"
 #include "core/base/text_arena.h"
 #include "core/config/settings.h"

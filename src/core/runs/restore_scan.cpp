@@ -19,8 +19,7 @@ WalkRules BackupWalk(Engine& engine) {
           .stored = &engine.BackupNames};
 }
 
-}  // namespace
-
+// The entry callback of the whole-backup scan (CollectRestoreFiles). Returns !AbortRun.
 bool AddRestoreEntry(Engine& engine, const std::string& path, const SearchRec& rec,
                      CopyLeftovers leftovers) {
   const bool go_on = !engine.AbortRun;
@@ -36,6 +35,18 @@ bool AddRestoreEntry(Engine& engine, const std::string& path, const SearchRec& r
   return go_on;
 }
 
+// The entry callback of the selective scan (CollectFolderRestoreFiles). Returns !AbortRun.
+bool AddFolderRestoreEntry(Engine& engine, const std::string& path, const SearchRec& rec) {
+  if (!IsCopyTempName(rec.Name)) {
+    engine.AppendFile(path, rec, [&engine](const std::string& folder) {
+      return engine.TargetBase + folder.substr(engine.SourceBase.size());
+    });
+  }
+  return !engine.AbortRun;
+}
+
+}  // namespace
+
 void CollectRestoreFiles(Engine& engine, const std::string& backup, const std::string& root,
                          CopyLeftovers leftovers) {
   if (backup.empty()) return;
@@ -46,15 +57,6 @@ void CollectRestoreFiles(Engine& engine, const std::string& backup, const std::s
                     [&engine, leftovers](const std::string& path, const SearchRec& rec) {
                       return AddRestoreEntry(engine, path, rec, leftovers);
                     });
-}
-
-bool AddFolderRestoreEntry(Engine& engine, const std::string& path, const SearchRec& rec) {
-  if (!IsCopyTempName(rec.Name)) {
-    engine.AppendFile(path, rec, [&engine](const std::string& folder) {
-      return engine.TargetBase + folder.substr(engine.SourceBase.size());
-    });
-  }
-  return !engine.AbortRun;
 }
 
 void CollectFolderRestoreFiles(Engine& engine, const std::string& backup, const std::string& folder,

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/base/date_time.h"
-#include "core/base/locale.h"
+#include "core/base/locale_formats.h"
 #include "core/platform/failure.h"
 
 namespace korvisto {
