@@ -12,7 +12,9 @@
 
 namespace korvisto::gui {
 
-void GuiHost::SetCaption(const std::string& text) { window_.SetCaption(FromStd(text)); }
+void GuiHost::SetCaption(const Caption& caption) {
+  window_.SetCaption(FromStd(CaptionText(caption)));
+}
 
 void GuiHost::ProcessMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
