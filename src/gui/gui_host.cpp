@@ -9,12 +9,11 @@
 #include "gui/main_window.h"
 #include "gui/prompter.h"
 #include "gui/text.h"
+#include "gui/window_caption.h"
 
 namespace korvisto::gui {
 
-void GuiHost::SetCaption(const Caption& caption) {
-  window_.SetCaption(FromStd(CaptionText(caption)));
-}
+void GuiHost::SetCaption(const Caption& caption) { window_.SetCaption(WindowCaption(caption)); }
 
 void GuiHost::ProcessMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 

@@ -172,16 +172,11 @@ QString PositionText(const RunPosition& position) {
   return parts.join(QStringLiteral(" · "));
 }
 
-namespace {
-
-// ", 2 errors" when steps failed, else "".
 QString ErrorsText(const RunTally& tally) {
   return tally.errors > 0
              ? Counted(tally.errors, QObject::tr(", %1 error"), QObject::tr(", %1 errors"))
              : QString();
 }
-
-}  // namespace
 
 QString OutcomeText(const RunOutcome& outcome, const Locale& locale) {
   const QString when = FromStd(DateTimeToStr(outcome.at, locale));

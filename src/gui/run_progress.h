@@ -120,6 +120,9 @@ class RunProgress {
 // out.
 QString PositionText(const RunPosition& position);
 
+// ", 2 errors" when steps of the run that `tally` counted failed, else "".
+QString ErrorsText(const RunTally& tally);
+
 // "Backup finished 15.12.2026 21:03:15: 3 files copied (12 bytes)", with the errors when there
 // were any; the moment as DateTimeToStr gives it in `locale`.
 QString OutcomeText(const RunOutcome& outcome, const Locale& locale);
