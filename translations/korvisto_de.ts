@@ -440,7 +440,7 @@
         <translation>%1 Datei gefunden.</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+0"/>
         <source>%1 files found.</source>
         <translation>%1 Dateien gefunden.</translation>
     </message>
@@ -869,7 +869,7 @@ Soll die Änderung in die Tabelle zurückgeschrieben werden?</translation>
         <translation>Befehle ausführen</translation>
     </message>
     <message>
-        <location filename="../src/gui/main_window_status.cpp" line="+77"/>
+        <location filename="../src/gui/main_window_status.cpp" line="+82"/>
         <source>Show Application</source>
         <translation>Fenster anzeigen</translation>
     </message>

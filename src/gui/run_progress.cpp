@@ -188,7 +188,7 @@ QString OutcomeText(const RunOutcome& outcome, const Locale& locale) {
 
 QString StoppedCaption(const RunOutcome& outcome) {
   return QObject::tr("%1 stopped: %2")
-             .arg(RunName(outcome.run), RunResult(outcome.run, outcome.tally)) +
+             .arg(RunName(outcome.run), RunCount(outcome.run, outcome.tally)) +
          ErrorsText(outcome.tally);
 }
 

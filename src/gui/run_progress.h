@@ -128,7 +128,7 @@ QString ErrorsText(const RunTally& tally);
 QString OutcomeText(const RunOutcome& outcome, const Locale& locale);
 
 // The status line after a run that `outcome` tells of was stopped: "Backup stopped: 3 files
-// copied (12 bytes)", with the errors when there were any.
+// copied", with the errors when there were any (", 2 errors"); the status bar tells the bytes.
 QString StoppedCaption(const RunOutcome& outcome);
 
 // "about 1 h 05 min", "about 3 min 05 s", "about 12 s": the time left, rounded to its two

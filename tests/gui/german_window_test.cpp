@@ -369,15 +369,15 @@ TEST_F(GermanWindowTest, TheProgressPanelAndTheStatusLineAreGermanTheRunLogStays
       << german.stopped_result.toStdString();
   EXPECT_TRUE(german.stopped_result.contains(" gestoppt: 1 Datei kopiert ("))
       << german.stopped_result.toStdString();
-  EXPECT_EQ(english.stopped_caption.section(" (", 0, 0), "Backup stopped: 1 file copied");
-  EXPECT_EQ(german.stopped_caption.section(" (", 0, 0), "Sicherung gestoppt: 1 Datei kopiert");
+  EXPECT_EQ(english.stopped_caption, "Backup stopped: 1 file copied");
+  EXPECT_EQ(german.stopped_caption, "Sicherung gestoppt: 1 Datei kopiert");
   EXPECT_EQ(english.finished_caption, "Backup finished 6 files copied");
   EXPECT_EQ(german.finished_caption, "Gesichert: 6 Dateien kopiert");
   ASSERT_FALSE(english.log.empty());
   EXPECT_EQ(german.log, english.log);
 }
 
-TEST_F(GermanWindowTest, TheCommandsCaptionsAreGermanWithTheirFigures) {
+TEST_F(GermanWindowTest, TheCommandsCaptionsAreGermanWithTheirFiguresAndFitTheTitle) {
   using Kind = Caption::Kind;
   RunTally errors;
   errors.errors = 3;
@@ -398,6 +398,8 @@ TEST_F(GermanWindowTest, TheCommandsCaptionsAreGermanWithTheirFigures) {
       {.kind = Kind::kFinished, .run = RunKind::kClean, .count = 12, .total = 40},
       {.kind = Kind::kNothingCompared, .run = RunKind::kCompare},
   };
+  Open();
+  const qsizetype room = gui::TitleRoom(window_->width());
   const GermanTranslation translation;
   ASSERT_EQ(translation.language(), "de");
   QSet<QString> seen;
@@ -410,10 +412,13 @@ TEST_F(GermanWindowTest, TheCommandsCaptionsAreGermanWithTheirFigures) {
       EXPECT_TRUE(figure == 0 || german.contains(QString::number(figure))) << figure;
     }
     EXPECT_TRUE(caption.tally.errors == 0 || german.endsWith(", 3 Fehler"));
+    // The German words of the title fit the window as it first opens.
+    EXPECT_LE(german.size(), room);
     seen << german;
   }
   EXPECT_EQ(seen.size(), std::size(captions)) << "two captions read alike";
-  EXPECT_EQ(gui::WindowCaption(captions[9]), "Gesichert: 12 Dateien kopiert, 3 Fehler");
+  window_->SetCaption(gui::WindowCaption(captions[9]));
+  EXPECT_EQ(window_->windowTitle(), "Gesichert: 12 Dateien kopiert, 3 Fehler");
 }
 
 }  // namespace
