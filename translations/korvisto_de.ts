@@ -355,7 +355,7 @@
         <translation>keine</translation>
     </message>
     <message>
-        <location filename="../src/gui/window_caption.cpp" line="+14"/>
+        <location filename="../src/gui/window_caption.cpp" line="+15"/>
         <source>Search for File to Backup</source>
         <translation>Suche Dateien zum Sichern</translation>
     </message>
@@ -458,6 +458,26 @@
         <location line="+6"/>
         <source>Nothing compared: the target folder is missing</source>
         <translation>Nichts verglichen: Der Zielordner fehlt</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Backup starts at %1</source>
+        <translation>Sicherung beginnt um %1</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Korvisto closes at %1</source>
+        <translation>Korvisto schließt um %1</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Next Backup at %1</source>
+        <translation>Nächste Sicherung am %1</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Backup started at %1</source>
+        <translation>Sicherung beginnt um %1</translation>
     </message>
 </context>
 <context>

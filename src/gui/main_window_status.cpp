@@ -15,7 +15,7 @@
 #include "gui/hint.h"
 #include "gui/main_window.h"
 #include "gui/settings_dialog.h"
-#include "gui/text.h"
+#include "gui/window_caption.h"
 
 namespace korvisto::gui {
 
@@ -60,11 +60,11 @@ void KorvistoMainForm::StartAutomaticMode() {
       BeendenbutClick();
     }
   });
-  const QString caption = CaptionLine(FromStd(plan.caption));
+  const QString caption = CaptionLine(PlanCaption(plan));
   caption_ = caption;
   setWindowTitle(CutBetweenWords(caption_, TitleRoom(width())));
   if (tray_ != nullptr) {
-    tray_->setToolTip(TrayToolTip(CaptionLine(HintBody(FromStd(plan.tooltip)))));
+    tray_->setToolTip(TrayToolTip(CaptionLine(PlanToolTip(plan))));
     start_view_ = StartView::kHidden;
   } else {
     // Without a tray a hidden window could not be brought back: it waits minimized, and the

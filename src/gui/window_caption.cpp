@@ -4,6 +4,7 @@
 
 #include "gui/counted.h"
 #include "gui/run_progress.h"
+#include "gui/text.h"
 
 namespace korvisto::gui {
 namespace {
@@ -74,6 +75,21 @@ QString WindowCaption(const Caption& caption) {
       return QObject::tr("Nothing compared: the target folder is missing");
   }
   return {};
+}
+
+QString PlanCaption(const AutomaticPlan& plan) {
+  if (plan.action == AutomaticPlan::Action::kBackup) {
+    return QObject::tr("Backup starts at %1").arg(FromStd(plan.start));
+  }
+  return QObject::tr("Korvisto closes at %1").arg(FromStd(plan.start)) + QLatin1Char('\r') +
+         QObject::tr("Next Backup at %1").arg(FromStd(plan.next_backup));
+}
+
+QString PlanToolTip(const AutomaticPlan& plan) {
+  if (plan.action == AutomaticPlan::Action::kBackup) {
+    return QObject::tr("Backup started at %1").arg(FromStd(plan.start));
+  }
+  return PlanCaption(plan);
 }
 
 }  // namespace korvisto::gui

@@ -6,11 +6,20 @@
 
 #include <QString>
 
+#include "core/config/automatic_mode.h"
 #include "core/scan/caption.h"
 
 namespace korvisto::gui {
 
 // "Copy File 3 of 40", "Backup finished 3 files copied, 2 errors" and the like.
 QString WindowCaption(const Caption& caption);
+
+// The status line that the automatic mode's `plan` (kBackup or kClose) shows at start: "Backup
+// starts at 10:15:00", or "Korvisto closes at 10:15:00", a carriage return, "Next Backup at
+// 20.12.2026".
+QString PlanCaption(const AutomaticPlan& plan);
+
+// The tray's tooltip for that plan: "Backup started at 10:15:00", or PlanCaption.
+QString PlanToolTip(const AutomaticPlan& plan);
 
 }  // namespace korvisto::gui

@@ -417,6 +417,16 @@ TEST_F(GermanWindowTest, TheCommandsCaptionsAreGermanWithTheirFiguresAndFitTheTi
     seen << german;
   }
   EXPECT_EQ(seen.size(), std::size(captions)) << "two captions read alike";
+  const AutomaticPlan close{.action = AutomaticPlan::Action::kClose,
+                            .timer_ms = 900000,
+                            .start = "10:15:00",
+                            .next_backup = "20.12.2026"};
+  EXPECT_EQ(gui::PlanCaption(close),
+            "Korvisto schließt um 10:15:00\rNächste Sicherung am 20.12.2026");
+  const AutomaticPlan backup{
+      .action = AutomaticPlan::Action::kBackup, .timer_ms = 900000, .start = "10:15:00"};
+  EXPECT_EQ(gui::PlanCaption(backup), "Sicherung beginnt um 10:15:00");
+  EXPECT_EQ(gui::PlanToolTip(backup), "Sicherung beginnt um 10:15:00");
   window_->SetCaption(gui::WindowCaption(captions[9]));
   EXPECT_EQ(window_->windowTitle(), "Gesichert: 12 Dateien kopiert, 3 Fehler");
 }

@@ -76,6 +76,21 @@ TEST(WindowCaptionTest, OneFileIsOneFileAndErrorsAreACount) {
   }
 }
 
+TEST(WindowCaptionTest, TheAutomaticModesPlanInTheProgramsOwnWords) {
+  const AutomaticPlan backup{
+      .action = AutomaticPlan::Action::kBackup, .timer_ms = 900000, .start = "10:15:00"};
+  EXPECT_EQ(gui::PlanCaption(backup), "Backup starts at 10:15:00");
+  EXPECT_EQ(gui::PlanToolTip(backup), "Backup started at 10:15:00");
+  const AutomaticPlan close{.action = AutomaticPlan::Action::kClose,
+                            .timer_ms = 900000,
+                            .start = "10:15:00",
+                            .next_backup = "20.12.2026"};
+  EXPECT_EQ(gui::PlanCaption(close), "Korvisto closes at 10:15:00\rNext Backup at 20.12.2026");
+  EXPECT_EQ(gui::CaptionLine(gui::PlanCaption(close)),
+            gui::CaptionLine("Korvisto closes at 10:15:00 \rNext Backup at 20.12.2026"));
+  EXPECT_EQ(gui::PlanToolTip(close), gui::PlanCaption(close));
+}
+
 TEST(WindowCaptionTest, ALongTextIsCutBetweenWords) {
   const struct {
     const char* text;
