@@ -69,7 +69,7 @@
         <translation>Bereinigung</translation>
     </message>
     <message>
-        <location line="+9"/>
+        <location line="+15"/>
         <source>%1 file copied</source>
         <translation>%1 Datei kopiert</translation>
     </message>
@@ -79,13 +79,12 @@
         <translation>%1 Dateien kopiert</translation>
     </message>
     <message>
-        <location line="+1"/>
-        <location line="+4"/>
+        <location line="-7"/>
         <source> (%1)</source>
         <translation> (%1)</translation>
     </message>
     <message>
-        <location line="-2"/>
+        <location line="+9"/>
         <source>%1 file written back</source>
         <translation>%1 Datei zurückgeschrieben</translation>
     </message>
@@ -95,7 +94,7 @@
         <translation>%1 Dateien zurückgeschrieben</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="+2"/>
         <source>no differences found</source>
         <translation>keine Unterschiede gefunden</translation>
     </message>
@@ -216,7 +215,7 @@
         <translation>noch %1</translation>
     </message>
     <message>
-        <location line="+10"/>
+        <location line="+7"/>
         <source>, %1 error</source>
         <translation>, %1 Fehler</translation>
     </message>
@@ -226,7 +225,7 @@
         <translation>, %1 Fehler</translation>
     </message>
     <message>
-        <location line="+8"/>
+        <location line="+6"/>
         <source>%1 finished %2: %3</source>
         <translation>%1 am %2 beendet: %3</translation>
     </message>
@@ -354,6 +353,131 @@
         <location line="+2"/>
         <source>none</source>
         <translation>keine</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/window_caption.cpp" line="+15"/>
+        <source>Search for File to Backup</source>
+        <translation>Suche Dateien zum Sichern</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Search for Files for Restore</source>
+        <translation>Suche Dateien zum Wiederherstellen</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Search for Files for Compare</source>
+        <translation>Suche Dateien zum Vergleichen</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Search for Files for Clean/Delete</source>
+        <translation>Suche Dateien zum Bereinigen</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>Copy File %1 of %2</source>
+        <translation>Kopiere Datei %1 von %2</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Compare File %1 of %2,</source>
+        <translation>Vergleiche Datei %1 von %2</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Examine file %1 of %2.</source>
+        <translation>Prüfe Datei %1 von %2</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>Backup finished %1 file copied</source>
+        <translation>Gesichert: %1 Datei kopiert</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Backup finished %1 files copied</source>
+        <translation>Gesichert: %1 Dateien kopiert</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Restore finished %1 File write back</source>
+        <translation>Wiederhergestellt: %1 Datei</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Restore finished %1 Files write back</source>
+        <translation>Wiederhergestellt: %1 Dateien</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Compare finished, no differences found</source>
+        <translation>Verglichen: keine Unterschiede</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>%1 File gave Errors</source>
+        <translation>Verglichen: %1 Datei weicht ab</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>%1 Files gave Errors</source>
+        <translation>Verglichen: %1 Dateien weichen ab</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Cleaning finished %2 of %1 file deleted</source>
+        <translation>Bereinigt: %2 von %1 Datei gelöscht</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Cleaning finished %2 of %1 files deleted</source>
+        <translation>Bereinigt: %2 von %1 Dateien gelöscht</translation>
+    </message>
+    <message>
+        <location line="+13"/>
+        <source>%1 file found.</source>
+        <translation>%1 Datei gefunden.</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>%1 files found.</source>
+        <translation>%1 Dateien gefunden.</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>%1 File found</source>
+        <translation>%1 Datei gefunden</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>%1 Files found</source>
+        <translation>%1 Dateien gefunden</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Nothing compared: the target folder is missing</source>
+        <translation>Nichts verglichen: Der Zielordner fehlt</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Backup starts at %1</source>
+        <translation>Sicherung beginnt um %1</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Korvisto closes at %1</source>
+        <translation>Korvisto schließt um %1</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Next Backup at %1</source>
+        <translation>Nächste Sicherung am %1</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Backup started at %1</source>
+        <translation>Sicherung beginnt um %1</translation>
     </message>
 </context>
 <context>
@@ -765,7 +889,7 @@ Soll die Änderung in die Tabelle zurückgeschrieben werden?</translation>
         <translation>Befehle ausführen</translation>
     </message>
     <message>
-        <location filename="../src/gui/main_window_status.cpp" line="+67"/>
+        <location filename="../src/gui/main_window_status.cpp" line="+82"/>
         <source>Show Application</source>
         <translation>Fenster anzeigen</translation>
     </message>

@@ -333,7 +333,7 @@ bool KorvistoMainForm::eventFilter(QObject* watched, QEvent* event) {
 
 void KorvistoMainForm::RunCommand(RunKind kind, const std::function<CommandOutcome()>& command) {
   if (running_) return;
-  const QString before = windowTitle();
+  const QString before = caption_;
   running_ = true;
   last_command_ = kind;
   failures_->CommandStarted();

@@ -22,6 +22,9 @@ QString RunName(RunKind run);
 // the like.
 QString RunResult(RunKind run, const RunTally& tally);
 
+// RunResult without the bytes: "3 files copied".
+QString RunCount(RunKind run, const RunTally& tally);
+
 class RunNotifications {
  public:
   // Listens to `engine` from now on; `engine` and `notifier` must outlive it.

@@ -322,7 +322,7 @@ TEST_F(MainWindowTest, CaptionShowsLineBreaksAsADash) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
     window_->SetCaption(c.message);
-    EXPECT_EQ(window_->windowTitle(), c.caption);
+    EXPECT_EQ(window_->caption(), c.caption);
     EXPECT_EQ(window_->toolTip(), QString("<b>Korvisto</b><br>") + c.caption);
     // The tray names the program itself.
     EXPECT_EQ(tray->toolTip(), c.caption);

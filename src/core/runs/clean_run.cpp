@@ -142,12 +142,10 @@ bool RunClean(Engine& engine, int32_t pause_ms) {
 
 void CleanProgress(Engine& engine) {
   Host& host = engine.host();
-  host.SetCaption("Examine file " + std::to_string(engine.ShownIndex()) + " of " +
-                  std::to_string(engine.FileCount) + ".");
+  host.SetCaption(AtFileCaption(engine, RunKind::kClean));
   if (engine.FileIndex != engine.FileCount) return;
   host.StopTimer();
-  host.SetCaption("Cleaning finished " + std::to_string(engine.ResultCount) + " of " +
-                  std::to_string(engine.FileIndex) + " files deleted" + ErrorsNote(engine.Tally));
+  host.SetCaption(FinishCaption(engine, RunKind::kClean));
 }
 
 }  // namespace korvisto

@@ -162,7 +162,7 @@ CommandOutcome Restore(Engine& engine, const JobList& jobs, int32_t mode, const 
   ProbeBackupFolder(engine, jobs.Zielverzeichnis, RunKind::kRestore);
   ChooseCopyThreads(engine, jobs, RunKind::kRestore);
   BusyScope busy(host);
-  host.SetCaption("Search for Files for Restore");
+  host.SetCaption({.kind = Caption::Kind::kSearching, .run = RunKind::kRestore});
   engine.ResetFileList();
   scan();
   if (engine.AbortRun) return StoppedInScan(engine, RunKind::kRestore);
@@ -186,7 +186,7 @@ CommandOutcome Restore(Engine& engine, const JobList& jobs, int32_t mode, const 
     RunRestore(engine, mode, pause, root);
   }
   host.StopTimer();
-  host.SetCaption(CopyFinishCaption(RunKind::kRestore, engine.ResultCount, engine.Tally));
+  host.SetCaption(FinishCaption(engine, RunKind::kRestore));
   return Outcome(engine);
 }
 
@@ -285,7 +285,7 @@ ScanOutcome ScanAndBackUp(Engine& engine, JobList& jobs, const std::string& conf
   Host& host = engine.host();
   engine.AbortRun = false;
   BusyScope busy(host);
-  host.SetCaption("Search for File to Backup");
+  host.SetCaption({.kind = Caption::Kind::kSearching, .run = RunKind::kBackup});
   host.StopTimer();
   const ScanOutcome scan = ScanJobRows(engine, jobs, ExcludedRows::kSkip);
   if (scan == ScanOutcome::kAborted) {
@@ -392,7 +392,7 @@ CommandOutcome CompareCommand(Engine& engine, JobList& jobs) {
     engine.Report({.kind = RunEventKind::kFolderNotFound,
                    .run = RunKind::kCompare,
                    .path = jobs.Zielverzeichnis});
-    host.SetCaption("Nothing compared: the target folder is missing");
+    host.SetCaption({.kind = Caption::Kind::kNothingCompared, .run = RunKind::kCompare});
     return CommandOutcome::kCompleted;
   }
   RunLock lock;
@@ -402,7 +402,7 @@ CommandOutcome CompareCommand(Engine& engine, JobList& jobs) {
   ProbeBackupFolder(engine, jobs.Zielverzeichnis, RunKind::kCompare);
   // The content check reads on as many threads as a backup of the same jobs copies on.
   engine.CopyThreads = ChooseThreads(engine, jobs).threads;
-  host.SetCaption("Search for Files for Compare");
+  host.SetCaption({.kind = Caption::Kind::kSearching, .run = RunKind::kCompare});
   engine.AbortRun = false;
   host.StopTimer();
   BusyScope busy(host);
@@ -411,7 +411,7 @@ CommandOutcome CompareCommand(Engine& engine, JobList& jobs) {
   }
   host.StartTimer(1000, [&engine] { CompareProgress(engine); });
   RunCompare(engine, engine.settings().Sekunden);
-  host.SetCaption(CompareFinishCaption(engine.ResultCount, engine.Tally));
+  host.SetCaption(FinishCaption(engine, RunKind::kCompare));
   return Outcome(engine);
 }
 
@@ -428,13 +428,14 @@ CommandOutcome CleanCommand(Engine& engine, JobList& jobs,
   }
   RunLock lock;
   if (const auto problem = HoldForWriting(engine, jobs, RunKind::kClean, lock)) return *problem;
-  host.SetCaption("Search for Files for Clean/Delete");
+  host.SetCaption({.kind = Caption::Kind::kSearching, .run = RunKind::kClean});
   host.StopTimer();
   TidyJobList(jobs);
   engine.ResetFileList();
   CollectRestoreFiles(engine, jobs.Zielverzeichnis, *root, CopyLeftovers::kInclude);
   GuardMissingSources(engine, jobs, jobs.Zielverzeichnis, *root, HomeFolder());
-  host.SetCaption(std::to_string(engine.FileCount) + " Files found");
+  host.SetCaption(
+      {.kind = Caption::Kind::kFilesFound, .run = RunKind::kClean, .count = engine.FileCount});
   host.ProcessMessages();
   if (confirm && !confirm(FilesToClean(engine))) return CommandOutcome::kDeclined;
   host.StartTimer(1000, [&engine] { CleanProgress(engine); });

@@ -153,7 +153,7 @@ CommandOutcome SelectiveRestoreCommand(
 // (kFolderNotFound) and nothing is compared. Then "Search for Files for Compare", clears
 // AbortRun, stops the timer, scans the rows
 // (ScanJobRows, excluded rows scanned; an abort ends the command) while busy, arms the timer
-// with CompareProgress, runs RunCompare and shows CompareFinishCaption. The scan, as the
+// with CompareProgress, runs RunCompare and shows its FinishCaption. The scan, as the
 // backup's, leaves out the names that the target cannot store (kNameNotStored, an error): of two
 // source names that differ only in case on a target that does not tell them apart, only the one
 // that the backup stores is compared with its copy. It sets engine.CopyThreads as

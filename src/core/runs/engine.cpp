@@ -243,4 +243,19 @@ bool LookAtCatalogue(Engine& engine, const std::function<void(int32_t)>& look) {
   return true;
 }
 
+Caption AtFileCaption(const Engine& engine, RunKind run) {
+  return {.kind = Caption::Kind::kAtFile,
+          .run = run,
+          .count = engine.ShownIndex(),
+          .total = engine.FileCount};
+}
+
+Caption FinishCaption(const Engine& engine, RunKind run) {
+  return {.kind = Caption::Kind::kFinished,
+          .run = run,
+          .count = engine.ResultCount,
+          .total = engine.FileIndex,
+          .tally = engine.Tally};
+}
+
 }  // namespace korvisto

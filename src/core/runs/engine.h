@@ -200,6 +200,14 @@ bool RunCatalogue(Engine& engine, RunKind run, int32_t pause_ms,
                   const std::function<bool(int32_t)>& step,
                   const std::function<bool()>& conclude = {});
 
+// The caption of the run of kind `run` at the entry that the log has come to: kAtFile,
+// ShownIndex of FileCount.
+Caption AtFileCaption(const Engine& engine, RunKind run);
+
+// The caption of the run of kind `run` once it went through its entries: kFinished, ResultCount
+// of FileIndex, with the Tally.
+Caption FinishCaption(const Engine& engine, RunKind run);
+
 // Looks at every entry from 0 to FileCount - 1 with `look` before a run, as RunCatalogue lets
 // the host process messages (after every 100th entry and whenever 100 ms have passed), with no
 // pause and no lines of its own; FileIndex is the entry at hand. Stops after that entry when
