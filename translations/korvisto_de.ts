@@ -389,70 +389,58 @@
         <source>Examine file %1 of %2.</source>
         <translation>Prüfe Datei %1 von %2</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <location line="+9"/>
-        <source>Backup finished %1 file copied</source>
-        <translation>Gesichert: %1 Datei kopiert</translation>
+        <source>Backup finished %n files copied</source>
+        <translation>
+            <numerusform>Gesichert: %n Datei kopiert</numerusform>
+            <numerusform>Gesichert: %n Dateien kopiert</numerusform>
+        </translation>
     </message>
-    <message>
-        <location line="+1"/>
-        <source>Backup finished %1 files copied</source>
-        <translation>Gesichert: %1 Dateien kopiert</translation>
-    </message>
-    <message>
+    <message numerus="yes">
         <location line="+2"/>
-        <source>Restore finished %1 File write back</source>
-        <translation>Wiederhergestellt: %1 Datei</translation>
-    </message>
-    <message>
-        <location line="+1"/>
-        <source>Restore finished %1 Files write back</source>
-        <translation>Wiederhergestellt: %1 Dateien</translation>
+        <source>Restore finished %n Files write back</source>
+        <translation>
+            <numerusform>Wiederhergestellt: %n Datei</numerusform>
+            <numerusform>Wiederhergestellt: %n Dateien</numerusform>
+        </translation>
     </message>
     <message>
         <location line="+2"/>
         <source>Compare finished, no differences found</source>
         <translation>Verglichen: keine Unterschiede</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <location line="+1"/>
-        <source>%1 File gave Errors</source>
-        <translation>Verglichen: %1 Datei weicht ab</translation>
+        <source>%n Files gave Errors</source>
+        <translation>
+            <numerusform>Verglichen: %n Datei weicht ab</numerusform>
+            <numerusform>Verglichen: %n Dateien weichen ab</numerusform>
+        </translation>
     </message>
-    <message>
-        <location line="+1"/>
-        <source>%1 Files gave Errors</source>
-        <translation>Verglichen: %1 Dateien weichen ab</translation>
-    </message>
-    <message>
+    <message numerus="yes">
         <location line="+2"/>
-        <source>Cleaning finished %2 of %1 file deleted</source>
-        <translation>Bereinigt: %2 von %1 Datei gelöscht</translation>
+        <source>Cleaning finished %1 of %n files deleted</source>
+        <translation>
+            <numerusform>Bereinigt: %1 von %n Datei gelöscht</numerusform>
+            <numerusform>Bereinigt: %1 von %n Dateien gelöscht</numerusform>
+        </translation>
     </message>
-    <message>
-        <location line="+1"/>
-        <source>Cleaning finished %2 of %1 files deleted</source>
-        <translation>Bereinigt: %2 von %1 Dateien gelöscht</translation>
-    </message>
-    <message>
+    <message numerus="yes">
         <location line="+13"/>
-        <source>%1 file found.</source>
-        <translation>%1 Datei gefunden.</translation>
+        <source>%n files found.</source>
+        <translation>
+            <numerusform>%n Datei gefunden.</numerusform>
+            <numerusform>%n Dateien gefunden.</numerusform>
+        </translation>
     </message>
-    <message>
-        <location line="+0"/>
-        <source>%1 files found.</source>
-        <translation>%1 Dateien gefunden.</translation>
-    </message>
-    <message>
+    <message numerus="yes">
         <location line="+2"/>
-        <source>%1 File found</source>
-        <translation>%1 Datei gefunden</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>%1 Files found</source>
-        <translation>%1 Dateien gefunden</translation>
+        <source>%n Files found</source>
+        <translation>
+            <numerusform>%n Datei gefunden</numerusform>
+            <numerusform>%n Dateien gefunden</numerusform>
+        </translation>
     </message>
     <message>
         <location line="+6"/>

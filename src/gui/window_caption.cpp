@@ -2,7 +2,6 @@
 
 #include <QObject>
 
-#include "gui/counted.h"
 #include "gui/run_progress.h"
 #include "gui/text.h"
 
@@ -40,18 +39,14 @@ QString FinishedText(const Caption& caption) {
   const int32_t count = caption.count;
   switch (caption.run) {
     case RunKind::kBackup:
-      return Counted(count, QObject::tr("Backup finished %1 file copied"),
-                     QObject::tr("Backup finished %1 files copied"));
+      return QObject::tr("Backup finished %n files copied", nullptr, count);
     case RunKind::kRestore:
-      return Counted(count, QObject::tr("Restore finished %1 File write back"),
-                     QObject::tr("Restore finished %1 Files write back"));
+      return QObject::tr("Restore finished %n Files write back", nullptr, count);
     case RunKind::kCompare:
       return count == 0 ? QObject::tr("Compare finished, no differences found")
-                        : Counted(count, QObject::tr("%1 File gave Errors"),
-                                  QObject::tr("%1 Files gave Errors"));
+                        : QObject::tr("%n Files gave Errors", nullptr, count);
     case RunKind::kClean:
-      return Counted(caption.total, QObject::tr("Cleaning finished %2 of %1 file deleted"),
-                     QObject::tr("Cleaning finished %2 of %1 files deleted"))
+      return QObject::tr("Cleaning finished %1 of %n files deleted", nullptr, caption.total)
           .arg(count);
   }
   return {};
@@ -64,9 +59,9 @@ QString WindowCaption(const Caption& caption) {
     case Caption::Kind::kSearching:
       return SearchingText(caption.run);
     case Caption::Kind::kMaskScanned:
-      return Counted(caption.count, QObject::tr("%1 file found."), QObject::tr("%1 files found."));
+      return QObject::tr("%n files found.", nullptr, caption.count);
     case Caption::Kind::kFilesFound:
-      return Counted(caption.count, QObject::tr("%1 File found"), QObject::tr("%1 Files found"));
+      return QObject::tr("%n Files found", nullptr, caption.count);
     case Caption::Kind::kAtFile:
       return AtFileText(caption.run, caption.count, caption.total);
     case Caption::Kind::kFinished:

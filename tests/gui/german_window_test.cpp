@@ -429,6 +429,12 @@ TEST_F(GermanWindowTest, TheCommandsCaptionsAreGermanWithTheirFiguresAndFitTheTi
   EXPECT_EQ(gui::PlanToolTip(backup), "Sicherung beginnt um 10:15:00");
   window_->SetCaption(gui::WindowCaption(captions[9]));
   EXPECT_EQ(window_->windowTitle(), "Gesichert: 12 Dateien kopiert, 3 Fehler");
+  // German counts one file as one.
+  EXPECT_EQ(gui::WindowCaption({.kind = Kind::kFinished, .run = RunKind::kBackup, .count = 1}),
+            "Gesichert: 1 Datei kopiert");
+  EXPECT_EQ(
+      gui::WindowCaption({.kind = Kind::kFinished, .run = RunKind::kClean, .count = 1, .total = 1}),
+      "Bereinigt: 1 von 1 Datei gelöscht");
 }
 
 }  // namespace

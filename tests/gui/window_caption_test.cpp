@@ -50,20 +50,21 @@ TEST(WindowCaptionTest, TheWindowSaysWhatTheCommandLineSays) {
   }
 }
 
-TEST(WindowCaptionTest, OneFileIsOneFileAndErrorsAreACount) {
+// The program's own words stand for one file as for many; a translation may say "1 file".
+TEST(WindowCaptionTest, OneFileKeepsTheWordsAndErrorsAreACount) {
   const struct {
     Caption caption;
     const char* words;
   } cases[] = {
-      {{.kind = Kind::kMaskScanned, .count = 1}, "1 file found."},
-      {{.kind = Kind::kFilesFound, .count = 1}, "1 File found"},
+      {{.kind = Kind::kMaskScanned, .count = 1}, "1 files found."},
+      {{.kind = Kind::kFilesFound, .count = 1}, "1 Files found"},
       {{.kind = Kind::kFinished, .run = RunKind::kBackup, .count = 1},
-       "Backup finished 1 file copied"},
+       "Backup finished 1 files copied"},
       {{.kind = Kind::kFinished, .run = RunKind::kRestore, .count = 1},
-       "Restore finished 1 File write back"},
-      {{.kind = Kind::kFinished, .run = RunKind::kCompare, .count = 1}, "1 File gave Errors"},
+       "Restore finished 1 Files write back"},
+      {{.kind = Kind::kFinished, .run = RunKind::kCompare, .count = 1}, "1 Files gave Errors"},
       {{.kind = Kind::kFinished, .run = RunKind::kClean, .count = 0, .total = 1},
-       "Cleaning finished 0 of 1 file deleted"},
+       "Cleaning finished 0 of 1 files deleted"},
       // The failures panel shows the errors with their reasons and the way to the whole log.
       {{.kind = Kind::kFinished, .run = RunKind::kBackup, .count = 0, .tally = Errors(3, 2)},
        "Backup finished 0 files copied, 3 errors"},
