@@ -193,6 +193,9 @@ class KorvistoMainForm : public QMainWindow {
   void BuildTray();
   // The toolbar of the run commands with Stop, and the status bar that follows the runs.
   void BuildRunControls();
+  // The run commands' texts beside their icons where the whole toolbar fits the window so, else
+  // under them: no command, Stop above all, hides behind the toolbar's extension button.
+  void FitRunBar();
   QAction* AddAction(QMenu* menu, const QString& name, const QString& text,
                      const QKeySequence& shortcut, void (KorvistoMainForm::*handler)());
   void FormCreate();
@@ -273,6 +276,7 @@ class KorvistoMainForm : public QMainWindow {
   QSystemTrayIcon* tray_ = nullptr;
   QMenu* tray_menu_ = nullptr;
   QToolBar* run_bar_ = nullptr;
+  int run_bar_width_beside_ = 0;
   QAction* stop_ = nullptr;
   RunStatusBar* status_bar_ = nullptr;
   RunFailures* failures_ = nullptr;

@@ -130,6 +130,7 @@ void KorvistoMainForm::SetCaption(const QString& Nachricht) {
 void KorvistoMainForm::resizeEvent(QResizeEvent* event) {
   QMainWindow::resizeEvent(event);
   setWindowTitle(CutBetweenWords(caption_, TitleRoom(width())));
+  FitRunBar();
 }
 
 void KorvistoMainForm::ShowAtStart() {

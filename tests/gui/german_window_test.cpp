@@ -277,6 +277,22 @@ class GermanWindowTest : public testing::WindowTest {
   }
 };
 
+// The longer German words still leave every run command, Stop above all, on the toolbar of the
+// window at its first size, none of them behind the toolbar's extension button.
+TEST_F(GermanWindowTest, EveryRunCommandStandsOnTheToolbar) {
+  const GermanTranslation translation;
+  ASSERT_EQ(translation.language(), "de");
+  Open(TreeConfig());
+  for (const char* name : {"Ausfuehrenbut1", "Restore1", "Compare1", "CleanSweep1", "Stop1"}) {
+    QWidget* button = Child<QWidget>((std::string(name) + "Button").c_str());
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->isVisible()) << name;
+    EXPECT_TRUE(
+        window_->rect().contains(QRect(button->mapTo(window_.get(), QPoint(0, 0)), button->size())))
+        << name;
+  }
+}
+
 TEST_F(GermanWindowTest, TheTranslationIsFoundForAGermanUserAndNotForOthers) {
   EXPECT_EQ(gui::TranslationLanguage(QLocale(QLocale::German, QLocale::Austria)), "de");
   EXPECT_EQ(gui::TranslationLanguage(QLocale(QLocale::German, QLocale::Switzerland)), "de");
