@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <map>
 #include <string>
@@ -26,23 +27,34 @@ bool Later(const timespec& a, const timespec& b) {
   return a.tv_sec != b.tv_sec ? a.tv_sec > b.tv_sec : a.tv_nsec > b.tv_nsec;
 }
 
-TEST(ListedEntries, GiveEachEntryItsKindWithoutFollowingLinks) {
+TEST(ListFolder, GivesEachEntryItsKindAndFollowsALinkAtTheFolderOnlyWhenAsked) {
   testing::TempDir dir;
-  WriteFile(dir / "file", "x");
-  MakeDirs(dir / "folder");
-  ASSERT_EQ(symlink("folder", (dir / "link").c_str()), 0);
-  ASSERT_EQ(symlink("nowhere", (dir / "dangling").c_str()), 0);
-  ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0600), 0);
+  WriteFile(dir / "folder/file", "x");
+  MakeDirs(dir / "folder/sub");
+  ASSERT_EQ(symlink("sub", (dir / "folder/link").c_str()), 0);
+  ASSERT_EQ(symlink("nowhere", (dir / "folder/dangling").c_str()), 0);
+  ASSERT_EQ(mkfifo((dir / "folder/pipe").c_str(), 0600), 0);
+  ASSERT_EQ(symlink("folder", (dir / "to-folder").c_str()), 0);
   const UniqueFd fd(open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  auto [entries, failure] = ListedEntries(fd.get());
-  EXPECT_FALSE(failure);
-  std::map<std::string, EntryKind> kinds;
-  for (const ListedEntry& entry : entries) kinds[entry.name] = entry.kind;
-  EXPECT_EQ(kinds, (std::map<std::string, EntryKind>{{"dangling", EntryKind::kLink},
-                                                     {"file", EntryKind::kFile},
-                                                     {"folder", EntryKind::kFolder},
-                                                     {"link", EntryKind::kLink},
-                                                     {"pipe", EntryKind::kOther}}));
+  for (const char* name : {"folder", "to-folder"}) {
+    SCOPED_TRACE(name);
+    const ListedFolder listed = ListFolder(fd.get(), name, Links::kFollow);
+    EXPECT_FALSE(listed.failure);
+    EXPECT_GE(listed.folder.fd(), 0);
+    std::map<std::string, EntryKind> kinds;
+    for (const ListedEntry& entry : listed.entries) kinds[entry.name] = entry.kind;
+    EXPECT_EQ(kinds, (std::map<std::string, EntryKind>{{"dangling", EntryKind::kLink},
+                                                       {"file", EntryKind::kFile},
+                                                       {"link", EntryKind::kLink},
+                                                       {"pipe", EntryKind::kOther},
+                                                       {"sub", EntryKind::kFolder}}));
+  }
+  const ListedFolder refused = ListFolder(fd.get(), "to-folder", Links::kNoFollow);
+  EXPECT_TRUE(IsSystemError(refused.failure, ELOOP) || IsSystemError(refused.failure, ENOTDIR));
+  EXPECT_EQ(refused.folder.fd(), -1);
+  EXPECT_TRUE(refused.entries.empty());
+  EXPECT_TRUE(IsSystemError(ListFolder(fd.get(), "missing", Links::kNoFollow).failure, ENOENT));
+  EXPECT_TRUE(ListFolder(AT_FDCWD, dir / "folder", Links::kNoFollow).failure == std::nullopt);
 }
 
 // A second name changes a file's status but not its birth: what tells a version kept as a second

@@ -36,34 +36,43 @@ timespec TimespecOf(const statx_timestamp& time) {
 
 }  // namespace
 
-std::pair<std::vector<ListedEntry>, Status> ListedEntries(int fd) {
+ListedFolder ListFolder(int parent_fd, const std::string& name, Links links) {
   Os& os = CurrentOs();
-  std::vector<ListedEntry> entries;
-  const int own = os.OpenAt(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
-  if (own < 0) return {entries, Failure::System(errno)};
-  DIR* const dir = os.FdOpenDir(own);
-  if (dir == nullptr) {
-    Failure failure = Failure::System(errno);
-    os.Close(own);
-    return {entries, failure};
+  ListedFolder listed;
+  const int flags =
+      O_RDONLY | O_DIRECTORY | O_CLOEXEC | (links == Links::kNoFollow ? O_NOFOLLOW : 0);
+  const int fd = os.OpenAt(parent_fd, name.c_str(), flags, 0);
+  if (fd < 0) {
+    listed.failure = Failure::System(errno);
+    return listed;
   }
-  const OpenFolder listing(dir);
+  DIR* const dir = os.FdOpenDir(fd);
+  if (dir == nullptr) {
+    listed.failure = Failure::System(errno);
+    os.Close(fd);
+    return listed;
+  }
+  listed.folder = OpenFolder(dir);
   for (;;) {
     errno = 0;
     const dirent* entry = os.ReadDir(dir);
-    if (entry == nullptr) return {std::move(entries), StatusFromErrno(errno == 0)};
-    const std::string_view name = entry->d_name;
-    if (name == "." || name == "..") continue;
+    if (entry == nullptr) {
+      listed.failure = StatusFromErrno(errno == 0);
+      return listed;
+    }
+    const std::string_view entry_name = entry->d_name;
+    if (entry_name == "." || entry_name == "..") continue;
     EntryKind kind = KindOfType(entry->d_type);
     if (entry->d_type == DT_UNKNOWN) {
       struct stat st;
       if (os.FstatAt(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
         if (errno == ENOENT) continue;
-        return {std::move(entries), Failure::System(errno, std::string(name))};
+        listed.failure = Failure::System(errno, std::string(entry_name));
+        return listed;
       }
       kind = KindOfMode(st.st_mode);
     }
-    entries.push_back({std::string(name), kind});
+    listed.entries.push_back({std::string(entry_name), kind});
   }
 }
 

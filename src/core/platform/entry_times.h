@@ -19,11 +19,20 @@ struct ListedEntry {
   EntryKind kind = EntryKind::kOther;  // a link counts as a link
 };
 
-// The entries in the folder open at `fd`, without "." and "..", each with its kind as the listing
-// gives it (an entry of a file system that gives none is looked at itself; one that is gone by then
-// is left out); the descriptor stays open. Returns the entries, or those read so far and the
-// failure of the open, read or look that failed.
-std::pair<std::vector<ListedEntry>, Status> ListedEntries(int fd);
+// A folder opened and listed: each entry with its kind as the listing gives it (an entry of a
+// file system that gives none is looked at itself; one gone by then is left out), without "."
+// and "..".
+struct ListedFolder {
+  OpenFolder folder;  // the folder, open while this lives (fd() -1 when it could not be opened)
+  std::vector<ListedEntry> entries;
+  // Why it could not be opened, or why its listing stopped (entries then holds what was read).
+  Status failure;
+};
+
+// Opens the folder `name` of the folder open at `parent_fd` (AT_FDCWD: `name` is a path) and
+// lists it. With Links::kNoFollow a link at `name` itself is not followed: the open fails (ELOOP,
+// or ENOTDIR, as the kernel has it); with kFollow it is.
+ListedFolder ListFolder(int parent_fd, const std::string& name, Links links);
 
 // When an entry came to be what it is, beside its kind, length and modification time.
 struct EntryTimes {

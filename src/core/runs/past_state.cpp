@@ -32,10 +32,10 @@ struct Tree {
   bool before = false;            // the run folder last started before the moment
 };
 
-// A folder of a tree open at one level of the walk.
+// A folder of a tree open at one level of the walk, and what it holds.
 struct OpenLevel {
   size_t tree;
-  UniqueFd fd;
+  ListedFolder listed;
 };
 
 // An entry met at one level, in one tree.
@@ -75,7 +75,7 @@ class StateWalk {
       if (!look) {
         Note(t.base + below, look.failure());
       } else if (*look && (*look)->kind == EntryKind::kFolder) {
-        OpenSub(place->fd, place->name, tree, t.base + below, folders);
+        Open(place->fd, place->name, Links::kNoFollow, tree, t.base + below, folders);
       } else if (*look) {
         met.push_back({"", tree, (*look)->kind, place->name, place->fd});
       }
@@ -96,37 +96,37 @@ class StateWalk {
   // Opens the tree's own folder, when the place is the whole tree.
   void OpenBase(size_t tree, std::vector<OpenLevel>& folders) {
     const Tree& t = trees_[tree];
-    Os& os = CurrentOs();
+    // The target folder is the user's path, which may be a link.
     if (t.stamp.empty()) {
-      // The target folder is the user's path, which may be a link.
-      const int fd = os.OpenAt(AT_FDCWD, t.base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
-      if (fd < 0) {
-        NoteUnless(t.base, Failure::System(errno));
+      Open(AT_FDCWD, t.base, Links::kFollow, tree, t.base, folders);
+      return;
+    }
+    if (versions_.get() < 0) {
+      versions_ = UniqueFd(CurrentOs().OpenAt(AT_FDCWD, state_.places.versions.c_str(),
+                                              O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
+      if (versions_.get() < 0) {
+        Note(state_.places.versions, Failure::System(errno));
         return;
       }
-      folders.push_back({tree, UniqueFd(fd)});
-      return;
     }
-    const UniqueFd versions(
-        os.OpenAt(AT_FDCWD, state_.places.versions.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
-    if (versions.get() < 0) {
-      Note(state_.places.versions, Failure::System(errno));
-      return;
-    }
-    OpenSub(versions.get(), t.stamp, tree, t.base, folders);
+    Open(versions_.get(), t.stamp, Links::kNoFollow, tree, t.base, folders);
   }
 
-  // Opens the folder `name` (as stored) of `parent_fd` without following a link.
-  void OpenSub(int parent_fd, const std::string& name, size_t tree, const std::string& path,
-               std::vector<OpenLevel>& folders) {
-    const int fd = CurrentOs().OpenAt(parent_fd, name.c_str(), kFolderFlags, 0);
-    if (fd >= 0) {
-      folders.push_back({tree, UniqueFd(fd)});
-    } else if (errno == ELOOP) {
-      Note(path, Failure::Own(Failure::Kind::kLinkOnTheWay));
-    } else {
-      NoteUnless(path, Failure::System(errno));
+  // Opens and lists the folder `name` (as stored) of `parent_fd`, whose path is `path`, a link
+  // at `name` followed only with kFollow; a link met instead is noted as on the way.
+  void Open(int parent_fd, const std::string& name, Links links, size_t tree,
+            const std::string& path, std::vector<OpenLevel>& folders) {
+    ListedFolder listed = ListFolder(parent_fd, name, links);
+    if (listed.folder.fd() < 0) {
+      if (IsSystemError(listed.failure, ELOOP)) {
+        Note(path, Failure::Own(Failure::Kind::kLinkOnTheWay));
+      } else {
+        NoteUnless(path, *listed.failure);
+      }
+      return;
     }
+    if (listed.failure) Note(path, *listed.failure);
+    folders.push_back({tree, std::move(listed)});
   }
 
   // The entries of the folders at `path` (below the place) of each tree: what each name's copies
@@ -134,7 +134,7 @@ class StateWalk {
   void Level(const std::string& path, std::vector<OpenLevel>& folders) {
     if (folders.empty()) return;
     std::vector<Met> met;
-    for (const OpenLevel& folder : folders) Read(path, folder, met);
+    for (OpenLevel& folder : folders) Take(folder, met);
     std::ranges::sort(met, [](const Met& a, const Met& b) {
       return a.name != b.name ? a.name < b.name : a.tree < b.tree;
     });
@@ -154,10 +154,9 @@ class StateWalk {
       for (; end < met.size() && met[end].name == met[first].name; ++end) {
         if (met[end].kind != EntryKind::kFolder) continue;
         const OpenLevel* parent = FolderOf(folders, met[end].tree);
-        OpenSub(
-            parent->fd.get(), met[end].stored, met[end].tree,
-            trees_[met[end].tree].base + state_.places.below_target + path + "/" + met[end].name,
-            subs);
+        Open(parent->listed.folder.fd(), met[end].stored, Links::kNoFollow, met[end].tree,
+             trees_[met[end].tree].base + state_.places.below_target + path + "/" + met[end].name,
+             subs);
       }
       Level(path + "/" + met[first].name, subs);
       first = end;
@@ -171,20 +170,20 @@ class StateWalk {
     return nullptr;
   }
 
-  // Appends the entries of `folder` that stand for source files, links and folders to `met`.
-  void Read(const std::string& path, const OpenLevel& folder, std::vector<Met>& met) {
-    const Tree& t = trees_[folder.tree];
-    auto [entries, failure] = ListedEntries(folder.fd.get());
-    if (failure) Note(t.base + state_.places.below_target + path, *failure);
-    for (ListedEntry& entry : entries) {
+  // Moves the entries of `folder` that stand for source files, links and folders to `met`.
+  void Take(OpenLevel& folder, std::vector<Met>& met) {
+    const NameRules& rules = *trees_[folder.tree].rules;
+    const int fd = folder.listed.folder.fd();
+    for (ListedEntry& entry : folder.listed.entries) {
       if (entry.kind == EntryKind::kOther || IsCopyTempName(entry.name)) continue;
-      if (!t.rules->RefusesSome()) {
-        met.push_back({entry.name, folder.tree, entry.kind, entry.name, folder.fd.get()});
-      } else if (IsStoredName(entry.name, *t.rules)) {
-        met.push_back({SourceName(entry.name, *t.rules), folder.tree, entry.kind, entry.name,
-                       folder.fd.get()});
+      if (!rules.RefusesSome()) {
+        std::string name = entry.name;
+        met.push_back({std::move(name), folder.tree, entry.kind, std::move(entry.name), fd});
+      } else if (IsStoredName(entry.name, rules)) {
+        met.push_back({SourceName(entry.name, rules), folder.tree, entry.kind, entry.name, fd});
       }
     }
+    folder.listed.entries.clear();
   }
 
   // The state of the path `path` (below the place) from `copies`, its copies in the trees' order:
@@ -234,6 +233,7 @@ class StateWalk {
 
   PastState& state_;
   std::vector<Tree> trees_;
+  UniqueFd versions_;  // the versions folder, once a run folder is opened as a whole
 };
 
 // The path `path` without a trailing "/" (but "/" itself).
