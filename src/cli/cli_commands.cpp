@@ -267,7 +267,8 @@ ConfirmRestore PrintRestorePlan(Session& session, const std::string& root) {
 
 int Restore(const CliOptions& options, CommandSummary& summary) {
   Session session(options, CreationFor(options), OutputFor(options), summary);
-  const RestoreChoice choice{options.mode.value_or(kOnlyMissing), options.to.value_or("/")};
+  const RestoreChoice choice{options.mode.value_or(kOnlyMissing), options.to.value_or("/"),
+                             options.as_of};
   const ConfirmRestore confirm = options.dry_run ? PrintRestorePlan(session, choice.root) : nullptr;
   return session.Run([&] {
     return RestoreCommand(
@@ -282,7 +283,7 @@ int RestoreFolder(const CliOptions& options, CommandSummary& summary) {
                                                    AbsoluteFolder(options.arguments.front()),
                                                    session.engine().IgnorePrefix, DirectoryExists);
   const SelectiveRestoreChoice choice{options.mode.value_or(kOnlyMissing), folder,
-                                      options.to.value_or("/")};
+                                      options.to.value_or("/"), options.as_of};
   const ConfirmRestore confirm = options.dry_run ? PrintRestorePlan(session, choice.root) : nullptr;
   return session.Run([&] {
     return SelectiveRestoreCommand(

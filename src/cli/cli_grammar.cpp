@@ -6,6 +6,7 @@
 #include "cli/cli_help.h"
 #include "cli/cli_help_formatter.h"
 #include "cli/nearest_word.h"
+#include "core/base/date_time.h"
 #include "core/config/user_paths.h"
 
 namespace korvisto::cli {
@@ -22,6 +23,17 @@ CLI::Validator WholeNumber(int32_t min, int32_t max, const std::string& what) {
           return {};
         }
         return "needs " + what + ", not '" + text + "'";
+      },
+      "");
+}
+
+// A moment as ParseMoment reads it.
+CLI::Validator Moment() {
+  return CLI::Validator(
+      [](const std::string& text) -> std::string {
+        return ParseMoment(text)
+                   ? ""
+                   : "needs a moment, YYYY-MM-DD HH:MM[:SS] or YYYY-MM-DD, not '" + text + "'";
       },
       "");
 }
@@ -259,9 +271,20 @@ void Grammar::SetCommand() {
          help::kDays);
 }
 
+// --as-of MOMENT of `command`, with its help.
+CLI::Option* Grammar::AsOf(CLI::App* command, const char* description) {
+  return command
+      ->add_option_function<std::string>(
+          "--as-of", [this](const std::string& text) { o_.as_of = ParseMoment(text); }, description)
+      ->type_name("MOMENT")
+      ->check(Moment())
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+}
+
 void Grammar::VersionCommands() {
   CLI::App* versions = Command("versions", help::kVersions, help::kRunGroup);
-  Offer(Argument(versions, "PATH", help::kVersionsPath).required(false), kFile);
+  CLI::Option* path = Offer(Argument(versions, "PATH", help::kVersionsPath).required(false), kFile);
+  AsOf(versions, help::kAsOfVersions)->needs(path);
   CLI::Option* json = Flag(versions, "--json", o_.json, help::kJsonVersions);
   Flag(versions, "--null", o_.null, help::kNullVersions)->excludes(json);
   ChangesNothing(versions);
@@ -359,6 +382,7 @@ void Grammar::Restoring(CLI::App* command) {
                ModeHelp().c_str()),
         ModeWords());
   Offer(Text(command, "--to", "ROOT", o_.to, help::kTo), kFolder);
+  AsOf(command, help::kAsOf);
   CLI::Option* dry_run = Flag(command, "-n,--dry-run", o_.dry_run, help::kRestoreDryRun);
   Hash(command);
   Common(command, Kind::kRun, dry_run, help::kNullRestore);

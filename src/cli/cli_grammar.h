@@ -61,6 +61,7 @@ class Grammar {
                       std::optional<int32_t>& value, CLI::Validator check, const char* description);
   CLI::Option* Switch(CLI::App* command, const char* name, std::function<void()> set,
                       const char* description);
+  CLI::Option* AsOf(CLI::App* command, const char* description);
   void SetUpCommands();
   void SetCommand();
   void VersionCommands();

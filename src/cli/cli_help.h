@@ -105,7 +105,8 @@ inline constexpr const char* kDays =
 
 inline constexpr const char* kVersions =
     "list the run folders of the versions folder with their files and bytes, or with PATH "
-    "the kept versions of one source file: run stamp, time and size";
+    "the kept versions of one source file: run stamp, time and size; with --as-of the files "
+    "of PATH as they stood at a moment";
 inline constexpr const char* kVersionsPath =
     "a source file; a relative one is taken from the working folder";
 inline constexpr const char* kRestoreVersion =
@@ -114,6 +115,11 @@ inline constexpr const char* kRestoreVersion =
 inline constexpr const char* kRestoreVersionPath =
     "the source file; a relative one is taken from the working folder";
 inline constexpr const char* kAt = "the run stamp, YYYY-MM-DD_HHMMSS, as versions PATH lists it";
+inline constexpr const char* kAsOfVersions =
+    "list the state of PATH at MOMENT instead, one line per file that stood there then: its "
+    "time, size and the run folder that keeps it now (\"backup\" for the backup's copy); MOMENT "
+    "in local time, YYYY-MM-DD HH:MM[:SS] or YYYY-MM-DD (its first moment), within the days "
+    "that versions keep";
 inline constexpr const char* kRestoreVersionDryRun =
     "print VERSION → PLACE (new) or (replace) and change nothing";
 
@@ -213,6 +219,10 @@ inline constexpr const char* kModes[] = {
 };
 inline constexpr const char* kTo =
     "root folder under which the source paths are re-created (default /, where they were)";
+inline constexpr const char* kAsOf =
+    "restore the state of the backup at MOMENT (local time, YYYY-MM-DD HH:MM[:SS] or "
+    "YYYY-MM-DD, its first moment) from the backup's copies and the versions kept since; "
+    "files made after MOMENT are left alone; a moment before the oldest run folder is refused";
 inline constexpr const char* kCleanDryRun =
     "print each backup file that the clean would delete, and delete nothing";
 inline constexpr const char* kRoot =

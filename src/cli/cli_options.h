@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/base/date_time.h"
 #include "core/platform/process_priority.h"
 
 namespace korvisto::cli {
@@ -51,6 +52,7 @@ struct CliOptions {
   std::optional<std::string> mask;      // add --mask MASKS
   std::optional<int32_t> days;          // set versions --days N
   std::optional<std::string> at;        // restore-version --at STAMP
+  std::optional<TDateTime> as_of;       // --as-of MOMENT, in local time (ParseMoment)
   bool exclude = false;                 // add --exclude
   bool dry_run = false;                 // -n, --dry-run
   bool if_due = false;                  // --if-due

@@ -11,10 +11,12 @@
 #include "core/base/path_map.h"
 #include "core/base/path_utils.h"
 #include "core/base/text_encoding.h"
+#include "core/platform/clock.h"
 #include "core/platform/file_system.h"
 #include "core/platform/user_folders.h"
 #include "core/platform/version_folder.h"
 #include "core/runs/engine.h"
+#include "core/runs/past_state.h"
 #include "core/runs/version_restore.h"
 #include "core/runs/versions.h"
 
@@ -95,6 +97,64 @@ void ListVersionsOf(const CliOptions& options, const Context& context, const std
   json.Add("path", file).Add("kept", kept_versions);
 }
 
+// What a JSON answer says of the file `file` of `state`.
+JsonObject PastFileJson(const PastState& state, const PastFile& file) {
+  return JsonObject()
+      .Add("path", state.Source(file))
+      .Add("content", state.Content(file))
+      .Add("stamp", file.stamp)
+      .Add("kind", file.kind == EntryKind::kLink ? "link" : "file")
+      .Add("modified", IsoTime(TimespecToDateTime(file.modified)))
+      .Add("backed_up", IsoTime(file.backed_up))
+      .Add("bytes", file.size);
+}
+
+// One line for each file of the state of `path` at options.as_of (StateAt), or with --null the
+// path of its content as it lies on disk; with --json the state of the answer. The places that
+// could not be read are said on standard error. Returns 0, or 1 when a place could not be read.
+// Throws CannotRun when no state can be told (StateRefusalText).
+int ListStateOf(const CliOptions& options, const Context& context, const std::string& versions,
+                const std::string& path, JsonObject& json) {
+  const PastState state = StateAt(PlacesOf(context, versions, path), *options.as_of);
+  if (state.outcome != StateOutcome::kTold) throw CannotRun(StateRefusalText(state));
+  const bool lines = !options.json && !options.null;
+  if (lines) PrintLine("State of " + EscapeName(path) + " at " + MomentText(state.moment) + ":");
+  std::vector<JsonObject> files;
+  for (const PastFile& file : state.files) {
+    if (options.json) {
+      files.push_back(PastFileJson(state, file));
+      continue;
+    }
+    const std::string line =
+        "  " + ShownDateTime(TimespecToDateTime(file.modified), context.locale) + "  " +
+        std::to_string(file.size) + " bytes  " + (file.stamp.empty() ? "backup" : file.stamp) +
+        "  " + EscapeName(state.Source(file)) + (file.kind == EntryKind::kLink ? " (link)" : "");
+    PrintEntry(ListingEntry(state.StoredContent(file), line, options.null));
+  }
+  if (state.files.empty() && lines) PrintLine("  nothing stood there then");
+  for (const UnreadPlace& place : state.unread) {
+    std::fputs(
+        ("Cannot read folder: " + EscapeName(place.path) + ": " + ReasonText(place.reason) + "\n")
+            .c_str(),
+        stderr);
+  }
+  if (options.json) {
+    std::vector<JsonObject> later, unread;
+    for (const PastFile& file : state.later) later.push_back(PastFileJson(state, file));
+    for (const UnreadPlace& place : state.unread) {
+      unread.push_back(
+          JsonObject().Add("path", place.path).Add("reason", ReasonText(place.reason)));
+    }
+    json.Add("path", path)
+        .Add("as_of", IsoTime(state.moment))
+        .Add("oldest", IsoTime(state.oldest))
+        .Add("files", files)
+        .Add("later", later)
+        .Add("unread", unread);
+  }
+  return state.unread.empty() ? kExitOk : kExitErrors;
+}
+
 }  // namespace
 
 int ListVersions(const CliOptions& options, CommandSummary& summary) {
@@ -110,6 +170,8 @@ int ListVersions(const CliOptions& options, CommandSummary& summary) {
                 std::to_string(context.settings.Versionstage) + " days");
     }
     ListRuns(options, versions, runs, json);
+  } else if (options.as_of) {
+    return ListStateOf(options, context, versions, AbsoluteFolder(options.arguments.front()), json);
   } else {
     ListVersionsOf(options, context, versions, AbsoluteFolder(options.arguments.front()), json);
   }

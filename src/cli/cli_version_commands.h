@@ -13,7 +13,13 @@ namespace korvisto::cli {
 // locale's format, or a line saying there is none; with a source folder, one such line per kept
 // file below it, followed by "  FILE". With --null, the path of each run folder, or of each kept
 // version, and a NUL byte instead; with --json, the same put into `summary`'s details
-// (korvisto-cli(1), JSON ANSWERS). Returns 0. Throws CannotRun when versions are off, and what
+// (korvisto-cli(1), JSON ANSWERS). With PATH and --as-of, the state of PATH at that moment
+// (StateAt): "State of PATH at MOMENT:", then one line per file that stood there then, "  TIME
+// B bytes  STAMP  FILE" (STAMP "backup" for the mirror's copy, " (link)" after a link), or a
+// line saying there was none; with --null the path of each file's content as it lies on disk
+// and a NUL byte; with --json the state (files, later, unread) in `summary`'s details. Returns
+// 0, or 1 when a folder of that state could not be read (said on standard error). Throws
+// CannotRun when versions are off or no state can be told (StateRefusalText), and what
 // LoadContext throws.
 int ListVersions(const CliOptions& options, CommandSummary& summary);
 

@@ -135,6 +135,43 @@ TEST(DateTimeTest, DateToIsoText) {
   EXPECT_EQ(DateToIsoText(EncodeDateTime({1900, 1, 1})), "1900-01-01");
 }
 
+// A moment as typed: a day with a time to the minute or second, or a day alone; MomentText reads
+// back as it was.
+TEST(DateTimeTest, ParseMomentAndMomentText) {
+  const struct {
+    const char* text;
+    std::optional<DateTimeParts> expected;
+  } kCases[] = {
+      {"2026-12-20 18:00", DateTimeParts{2026, 12, 20, 18, 0, 0}},
+      {"2026-12-20 18:00:59", DateTimeParts{2026, 12, 20, 18, 0, 59}},
+      {" 2026-12-20T07:05:09 ", DateTimeParts{2026, 12, 20, 7, 5, 9}},
+      {"2026-12-20", DateTimeParts{2026, 12, 20}},
+      {"2024-02-29 23:59:59", DateTimeParts{2024, 2, 29, 23, 59, 59}},
+      {"", std::nullopt},
+      {"2026-12-20 24:00", std::nullopt},
+      {"2026-12-20 18:60", std::nullopt},
+      {"2026-12-20 18:00:60", std::nullopt},
+      {"2026-02-30 10:00", std::nullopt},
+      {"2026-12-20 8:00", std::nullopt},
+      {"2026-12-20 18", std::nullopt},
+      {"2026-12-20 18:00:", std::nullopt},
+      {"2026-12-20 18-00", std::nullopt},
+      {"2026-12-20_180000", std::nullopt},
+      {"2026-1-20 18:00", std::nullopt},
+      {"20.12.2026 18:00", std::nullopt},
+      {"yesterday", std::nullopt},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.text);
+    const std::optional<TDateTime> moment = ParseMoment(c.text);
+    ASSERT_EQ(moment.has_value(), c.expected.has_value());
+    if (!moment) continue;
+    EXPECT_EQ(*moment, EncodeDateTime(*c.expected));
+    EXPECT_EQ(ParseMoment(MomentText(*moment)), moment);
+  }
+  EXPECT_EQ(MomentText(EncodeDateTime({2026, 12, 20, 7, 5, 9, 999})), "2026-12-20 07:05:09");
+}
+
 TEST(DateTimeTest, ParseDate) {
   const struct {
     const char* text;

@@ -195,5 +195,23 @@ TEST(StoredNamesTest, PathsBelowTheBaseAreStoredNameByName) {
   EXPECT_EQ(&ext4.StoredPath(refused, scratch), &refused);
 }
 
+// A backup and a versions folder on file systems of their own: each path is stored as the folder
+// it lies below stores names, a path below neither as it is.
+TEST(StoredNamesTest, TreesStoreEachPathByTheFolderItLiesBelow) {
+  StoredTrees trees(StoredTree("/mnt/disk/backup/", NameRules{}));
+  trees.Add(StoredTree());  // none: not added
+  trees.Add(StoredTree("/mnt/stick/versions/", Ntfs()));
+  ASSERT_EQ(trees.trees().size(), 2u);
+  std::string scratch;
+  EXPECT_EQ(trees.StoredPath("/mnt/stick/versions/2026-12-20_180000/Who?", scratch),
+            "/mnt/stick/versions/2026-12-20_180000/Who？");
+  const std::string in_backup = "/mnt/disk/backup/Who?";
+  EXPECT_EQ(&trees.StoredPath(in_backup, scratch), &in_backup);
+  const std::string elsewhere = "/home/anna/Who?";
+  EXPECT_EQ(&trees.StoredPath(elsewhere, scratch), &elsewhere);
+  EXPECT_EQ(trees.Of(elsewhere), nullptr);
+  EXPECT_EQ(trees.Of("/mnt/stick/versions/x"), &trees.trees()[1]);
+}
+
 }  // namespace
 }  // namespace korvisto

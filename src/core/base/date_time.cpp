@@ -245,4 +245,37 @@ std::optional<TDateTime> ParseDate(std::string_view text, const Locale& locale) 
   return ParseDateAs(text, locale.short_date_format);
 }
 
+std::optional<TDateTime> ParseMoment(std::string_view text) {
+  const size_t first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return std::nullopt;
+  text = text.substr(first, text.find_last_not_of(" \t") + 1 - first);
+  const std::optional<TDateTime> day = ParseDateAs(text.substr(0, 10), "%Y-%m-%d");
+  if (!day || text.size() < 10 || (text.size() > 10 && text[10] != ' ' && text[10] != 'T')) {
+    return std::nullopt;
+  }
+  if (text.size() == 10) return day;
+  // Two digits each, as "HH:MM" or "HH:MM:SS".
+  const std::string_view time = text.substr(11);
+  if (time.size() != 5 && time.size() != 8) return std::nullopt;
+  int fields[3] = {0, 0, 0};
+  for (size_t field = 0; field * 3 < time.size(); ++field) {
+    const size_t at = field * 3;
+    if ((at > 0 && time[at - 1] != ':') || time[at] < '0' || time[at] > '9' || time[at + 1] < '0' ||
+        time[at + 1] > '9') {
+      return std::nullopt;
+    }
+    fields[field] = (time[at] - '0') * 10 + (time[at + 1] - '0');
+  }
+  if (fields[0] > 23 || fields[1] > 59 || fields[2] > 59) return std::nullopt;
+  DateTimeParts parts = DecodeDateTime(*day);
+  parts.hour = fields[0];
+  parts.minute = fields[1];
+  parts.second = fields[2];
+  return EncodeDateTime(parts);
+}
+
+std::string MomentText(TDateTime value) {
+  return FormatDateTime("%Y-%m-%d %H:%M:%S", value, Locale{});
+}
+
 }  // namespace korvisto

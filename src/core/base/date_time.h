@@ -36,4 +36,12 @@ std::string DateToIsoText(TDateTime value);
 // Surrounding blanks are ignored; anything else, or an impossible date, gives nullopt.
 std::optional<TDateTime> ParseDate(std::string_view text, const Locale& locale);
 
+// A moment as a user types it, in local time: "YYYY-MM-DD HH:MM", "YYYY-MM-DD HH:MM:SS" (a "T"
+// may stand for the blank) or "YYYY-MM-DD", which is the day's first moment. Surrounding blanks
+// are ignored; anything else, or an impossible date or time, gives nullopt.
+std::optional<TDateTime> ParseMoment(std::string_view text);
+
+// `value` as ParseMoment reads it back: "YYYY-MM-DD HH:MM:SS", the milliseconds cut off.
+std::string MomentText(TDateTime value);
+
 }  // namespace korvisto

@@ -229,4 +229,16 @@ const std::string& StoredTree::StoredPath(const std::string& path, std::string& 
   return scratch;
 }
 
+const StoredTree* StoredTrees::Of(std::string_view path) const {
+  for (const StoredTree& tree : trees_) {
+    if (path.starts_with(tree.base())) return &tree;
+  }
+  return nullptr;
+}
+
+const std::string& StoredTrees::StoredPath(const std::string& path, std::string& scratch) const {
+  const StoredTree* tree = Of(path);
+  return tree == nullptr ? path : tree->StoredPath(path, scratch);
+}
+
 }  // namespace korvisto

@@ -33,6 +33,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/base/name_rules.h"
 
@@ -77,6 +78,30 @@ class StoredTree {
   std::string base_;
   NameRules rules_;
   bool maps_ = false;
+};
+
+// The folders below which a run reads files of the backup, each with how it stores names: the
+// backup's folder, and for a restore of a past state (past_state.h) the versions folder too, which
+// lies on a file system of its own. No path lies below two of them.
+class StoredTrees {
+ public:
+  StoredTrees() = default;                                // none
+  StoredTrees(StoredTree tree) { Add(std::move(tree)); }  // NOLINT: one folder converts
+  // Adds `tree`; a tree without a base is none and is not added.
+  void Add(StoredTree tree) {
+    if (!tree.base().empty()) trees_.push_back(std::move(tree));
+  }
+
+  const std::vector<StoredTree>& trees() const { return trees_; }
+
+  // The tree below whose base `path` lies; nullptr for none.
+  const StoredTree* Of(std::string_view path) const;
+
+  // StoredTree::StoredPath of `path` by the tree that it lies below; `path` itself below none.
+  const std::string& StoredPath(const std::string& path, std::string& scratch) const;
+
+ private:
+  std::vector<StoredTree> trees_;
 };
 
 }  // namespace korvisto

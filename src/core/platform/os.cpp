@@ -82,6 +82,10 @@ int PosixOs::FstatAt(int dir_fd, const char* path, struct stat* st, int flags) {
   return fstatat(dir_fd, path, st, flags);
 }
 
+int PosixOs::Statx(int dir_fd, const char* path, int flags, unsigned mask, struct statx* st) {
+  return statx(dir_fd, path, flags, mask, st);
+}
+
 int PosixOs::Fchmod(int fd, mode_t mode) { return fchmod(fd, mode); }
 
 int PosixOs::FchmodAt(int dir_fd, const char* path, mode_t mode, int flags) {
@@ -189,6 +193,10 @@ char* OsWrapper::Realpath(const char* path, char* resolved) {
 
 int OsWrapper::FstatAt(int dir_fd, const char* path, struct stat* st, int flags) {
   return target_.FstatAt(dir_fd, path, st, flags);
+}
+
+int OsWrapper::Statx(int dir_fd, const char* path, int flags, unsigned mask, struct statx* st) {
+  return target_.Statx(dir_fd, path, flags, mask, st);
 }
 
 int OsWrapper::Fchmod(int fd, mode_t mode) { return target_.Fchmod(fd, mode); }

@@ -61,6 +61,8 @@ class Os {
 
   // Attributes.
   virtual int FstatAt(int dir_fd, const char* path, struct stat* st, int flags) = 0;
+  // statx(2): also the times that stat(2) does not give, such as a file's birth.
+  virtual int Statx(int dir_fd, const char* path, int flags, unsigned mask, struct statx* st) = 0;
   virtual int Fchmod(int fd, mode_t mode) = 0;
   virtual int FchmodAt(int dir_fd, const char* path, mode_t mode, int flags) = 0;
   virtual int FchownAt(int dir_fd, const char* path, uid_t owner, gid_t group, int flags) = 0;
@@ -110,6 +112,7 @@ class PosixOs : public Os {
   int SymlinkAt(const char* text, int dir_fd, const char* path) override;
   char* Realpath(const char* path, char* resolved) override;
   int FstatAt(int dir_fd, const char* path, struct stat* st, int flags) override;
+  int Statx(int dir_fd, const char* path, int flags, unsigned mask, struct statx* st) override;
   int Fchmod(int fd, mode_t mode) override;
   int FchmodAt(int dir_fd, const char* path, mode_t mode, int flags) override;
   int FchownAt(int dir_fd, const char* path, uid_t owner, gid_t group, int flags) override;
@@ -154,6 +157,7 @@ class OsWrapper : public Os {
   int SymlinkAt(const char* text, int dir_fd, const char* path) override;
   char* Realpath(const char* path, char* resolved) override;
   int FstatAt(int dir_fd, const char* path, struct stat* st, int flags) override;
+  int Statx(int dir_fd, const char* path, int flags, unsigned mask, struct statx* st) override;
   int Fchmod(int fd, mode_t mode) override;
   int FchmodAt(int dir_fd, const char* path, mode_t mode, int flags) override;
   int FchownAt(int dir_fd, const char* path, uid_t owner, gid_t group, int flags) override;

@@ -56,6 +56,9 @@ class TargetFolder {
   TargetFolder(const TargetFolder&) = delete;
   TargetFolder& operator=(const TargetFolder&) = delete;
 
+  // The base, without a trailing "/" (but "/" itself).
+  const std::string& base() const { return base_; }
+
   // An entry's place: its folder and its name there.
   struct Place {
     int fd = -1;       // the folder, held by this object until its next call

@@ -145,18 +145,36 @@ TargetTraits KnownTraits(const std::string& config_file_name, const std::string&
   return {};
 }
 
+// A restore of a past state holds the versions folder too, so that no backup into another target
+// that shares it prunes the run folders that it reads from.
+template <typename Choice>
+RunFolders FoldersOf(const Choice& choice) {
+  return choice.as_of ? RunFolders::kTargetAndVersions : RunFolders::kTarget;
+}
+
 CommandOutcome Outcome(const Engine& engine) {
   return engine.AbortRun ? CommandOutcome::kAborted : CommandOutcome::kCompleted;
 }
 
+// The scan of a restore of the state at `moment` of `source` ("" for the whole backup) onto
+// `root` (CollectPastStateFiles). Returns false, said with host.ShowError, when there is none.
+bool ScanPastState(Engine& engine, const JobList& jobs, const std::string& source, TDateTime moment,
+                   const std::string& root) {
+  const std::string refusal =
+      CollectPastStateFiles(engine, jobs.Zielverzeichnis, source, moment, root);
+  if (!refusal.empty()) engine.host().ShowError(refusal + " Nothing was restored.");
+  return refusal.empty();
+}
+
 // The steps that Restore and Selective restore share after their dialog, below the root folder
-// `root`.
+// `root`, holding `folders`. A `scan` that returns false refused (and said why): the command
+// ends with kRefused.
 template <typename Scan>
 CommandOutcome Restore(Engine& engine, const JobList& jobs, int32_t mode, const std::string& root,
-                       const Scan& scan, const ConfirmRestore& confirm) {
+                       RunFolders folders, const Scan& scan, const ConfirmRestore& confirm) {
   Host& host = engine.host();
   RunLock lock;
-  if (const auto problem = TakeRunLock(engine, jobs.Zielverzeichnis, RunFolders::kTarget, lock)) {
+  if (const auto problem = TakeRunLock(engine, jobs.Zielverzeichnis, folders, lock)) {
     return *problem;
   }
   ProbeBackupFolder(engine, jobs.Zielverzeichnis, RunKind::kRestore);
@@ -164,7 +182,7 @@ CommandOutcome Restore(Engine& engine, const JobList& jobs, int32_t mode, const 
   BusyScope busy(host);
   host.SetCaption({.kind = Caption::Kind::kSearching, .run = RunKind::kRestore});
   engine.ResetFileList();
-  scan();
+  if (!scan()) return CommandOutcome::kRefused;
   if (engine.AbortRun) return StoppedInScan(engine, RunKind::kRestore);
   // What is shown is decided once: the run carries it out as shown.
   std::optional<RestorePlan> plan;
@@ -358,8 +376,12 @@ CommandOutcome RestoreCommand(Engine& engine, const JobList& jobs,
   if (!choice || !RestoreRootAccepted(engine, choice->root)) return CommandOutcome::kRefused;
   const std::string root = Trim(choice->root);
   return Restore(
-      engine, jobs, choice->mode, root,
-      [&] { CollectRestoreFiles(engine, jobs.Zielverzeichnis, root, CopyLeftovers::kPassOver); },
+      engine, jobs, choice->mode, root, FoldersOf(*choice),
+      [&] {
+        if (choice->as_of) return ScanPastState(engine, jobs, "", *choice->as_of, root);
+        CollectRestoreFiles(engine, jobs.Zielverzeichnis, root, CopyLeftovers::kPassOver);
+        return true;
+      },
       confirm);
 }
 
@@ -379,8 +401,14 @@ CommandOutcome SelectiveRestoreCommand(
   }
   const std::string root = Trim(choice->root);
   return Restore(
-      engine, jobs, choice->mode, root,
-      [&] { CollectFolderRestoreFiles(engine, jobs.Zielverzeichnis, choice->folder, root); },
+      engine, jobs, choice->mode, root, FoldersOf(*choice),
+      [&] {
+        if (choice->as_of) {
+          return ScanPastState(engine, jobs, Trim(choice->folder), *choice->as_of, root);
+        }
+        CollectFolderRestoreFiles(engine, jobs.Zielverzeichnis, choice->folder, root);
+        return true;
+      },
       confirm);
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/base/date_time.h"
 #include "core/config/job_list.h"
 #include "core/platform/folder_lock.h"
 #include "core/platform/lock_holder.h"
@@ -45,8 +46,10 @@ std::string NotWritableText(const std::string& folder, HeldFolder which, const s
 // write over each other's work, two targets that share a versions folder would write the same
 // run folder of versions.
 enum class RunFolders {
-  kTarget,             // compare and restore: the target folder
-  kTargetAndVersions,  // backup, clean and a version's restore: also the versions folder, when set
+  kTarget,  // compare and restore: the target folder
+  // backup, clean, a version's restore and a restore of a past state: also the versions folder,
+  // when set
+  kTargetAndVersions,
 };
 
 // The locks a command holds until its end, one per folder of its RunFolders.
@@ -114,6 +117,8 @@ ScanOutcome ScanAndBackUp(Engine& engine, JobList& jobs, const std::string& conf
 struct RestoreChoice {
   int32_t mode = 0;  // RestoreMode
   std::string root;  // root folder the source paths are re-created under ("/": where they were)
+  // The moment whose state is restored (past_state.h); none for the backup as it is now.
+  std::optional<TDateTime> as_of = std::nullopt;
 };
 
 // One file that a restore is about to write: its catalogue index and what happens to it.
@@ -138,12 +143,22 @@ CommandOutcome RestoreCommand(Engine& engine, const JobList& jobs,
 
 struct SelectiveRestoreChoice {
   int32_t mode = 0;        // RestoreMode
-  std::string folder;      // the source folder to restore
+  std::string folder;      // the source folder to restore (with as_of, a source file too)
   std::string root = "/";  // root folder it is re-created under ("/": where it was)
+  // The moment whose state is restored (past_state.h); none for the backup as it is now.
+  std::optional<TDateTime> as_of = std::nullopt;
 };
 
 // Selective restore: as Restore, with CollectFolderRestoreFiles of the chosen folder; a blank
 // folder is refused (host.ShowError, kRefused).
+//
+// With as_of, Restore and Selective restore put back the state of the whole backup, or of the
+// chosen source file or folder, at that moment instead: they hold the versions folder too, and
+// scan with CollectPastStateFiles. Versions that are off, a source for which no place in the
+// backup stands (VersionPlacesOf) and a state that cannot be told (a versions folder without run
+// folders, a moment before its oldest one: StateRefusalText) are refused before anything is
+// written (host.ShowError, kRefused). Files that did not exist at the moment are left alone where
+// they are now, as a restore deletes nothing.
 CommandOutcome SelectiveRestoreCommand(
     Engine& engine, const JobList& jobs,
     const std::function<std::optional<SelectiveRestoreChoice>()>& choose,

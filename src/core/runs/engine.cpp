@@ -47,6 +47,7 @@ void Engine::ResetFileList() {
   walked_folder_.reset();
   places_.clear();
   place_texts_.Clear();
+  VersionNames = {};
   HashCheck = settings_.Hash;
 }
 
@@ -91,12 +92,12 @@ void Engine::AppendFile(const std::string& path, const SearchRec& rec, const Fol
 Result<bool> Engine::SameContent(const Dateirec& entry) const {
   if (!in_run_) {
     std::string source_scratch, copy_scratch;
-    return korvisto::SameContent(BackupNames.StoredPath(entry.FileName, source_scratch),
-                                 BackupNames.StoredPath(entry.Destname, copy_scratch));
+    return korvisto::SameContent(StoredPath(entry.FileName, source_scratch),
+                                 StoredPath(entry.Destname, copy_scratch));
   }
   if (!prefetch_) {
     prefetch_ = std::make_unique<ContentPrefetch>(FileList, FileCount, FileIndex,
-                                                  ContentLookahead{}, BackupNames, CopyThreads);
+                                                  ContentLookahead{}, BackupTrees(), CopyThreads);
   }
   return prefetch_->SameContent(FileIndex, entry);
 }

@@ -67,6 +67,22 @@ class Engine {
   // catalogue and the log hold names files by their source names, and each is stored below this
   // folder as BackupNames.StoredPath says. Maps nothing until a command probed the backup.
   StoredTree BackupNames;
+  // The versions folder (ending in "/") with how its file system stores names, where the
+  // catalogue of a restore of a past state (past_state.h) reads kept versions; none (an empty
+  // base) otherwise: ResetFileList clears it.
+  StoredTree VersionNames;
+  // The folders below which the catalogue's backup files lie, with how each stores names:
+  // BackupNames, and VersionNames where it is set.
+  StoredTrees BackupTrees() const {
+    StoredTrees trees(BackupNames);
+    trees.Add(VersionNames);
+    return trees;
+  }
+  // BackupTrees().StoredPath(path, scratch), without making the trees.
+  const std::string& StoredPath(const std::string& path, std::string& scratch) const {
+    const bool version = !VersionNames.base().empty() && path.starts_with(VersionNames.base());
+    return (version ? VersionNames : BackupNames).StoredPath(path, scratch);
+  }
   // How many threads make a run's copies beside it (RunTarget::StartCopy, copy_pool.h); below 2,
   // the run's own thread makes them. The content check digests ahead on as many (SameContent).
   // Set by the commands (ChooseCopyThreads; a compare as its backup would).
@@ -82,8 +98,8 @@ class Engine {
   const Settings& settings() const { return settings_; }
   const Locale& locale() const { return locale_; }
 
-  // Empties the catalogue, clears the three counters and the tally, and takes HashCheck from the
-  // settings.
+  // Empties the catalogue, clears the three counters, the tally and VersionNames, and takes
+  // HashCheck from the settings.
   void ResetFileList();
 
   // The folder walk of the engine's scans: ScanTree (dir_scan.h) of `folder` for files matching

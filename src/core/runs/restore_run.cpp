@@ -1,5 +1,6 @@
 #include "core/runs/restore_run.h"
 
+#include <cerrno>
 #include <functional>
 
 #include "core/platform/file_primitives.h"
@@ -16,15 +17,15 @@ RestoreDecision IfOlder(const Engine& engine, const Dateirec& entry) {
   std::string scratch;
   const std::optional<FileStat> place = StatEntry(entry.Destname, Links::kFollow);
   const std::optional<FileStat> backup =
-      StatEntry(engine.BackupNames.StoredPath(entry.FileName, scratch), Links::kNoFollow);
+      StatEntry(engine.StoredPath(entry.FileName, scratch), Links::kNoFollow);
   if (place && backup && !Earlier(place->mtime, backup->mtime)) return {};
   return {RestoreAction::kReplace, true};
 }
 
 Result<RestoreDecision> IfChanged(const Engine& engine, const Dateirec& entry) {
   std::string scratch;
-  const bool equal = GetFileLength(entry.Destname) ==
-                     GetFileLength(engine.BackupNames.StoredPath(entry.FileName, scratch));
+  const bool equal =
+      GetFileLength(entry.Destname) == GetFileLength(engine.StoredPath(entry.FileName, scratch));
   if (!engine.HashCheck) return RestoreDecision{RestoreAction::kNone, equal};
   const Result<bool> same = engine.SameContent(entry);
   if (!same) return same.failure();
@@ -32,13 +33,16 @@ Result<RestoreDecision> IfChanged(const Engine& engine, const Dateirec& entry) {
   return RestoreDecision{RestoreAction::kReplace, true};
 }
 
-// The folder below which the backup files of the catalogue are read: where the backup's names
+// The folders below which the backup files of the catalogue are read: where the backup's names
 // are stored as they are, SourceBase (for a restore of one folder, that folder's copy, which the
-// scan opened link by link); else the backup's folder, whose levels all hold stored names.
-StoredTree BackupSources(const Engine& engine) {
+// scan opened link by link); else the backup's folder, whose levels all hold stored names; and
+// the versions folder where the catalogue reads kept versions (Engine::VersionNames).
+StoredTrees BackupSources(const Engine& engine) {
   const bool below_backup =
       engine.BackupNames.MapsNames() && engine.SourceBase.starts_with(engine.BackupNames.base());
-  return below_backup ? engine.BackupNames : StoredTree(engine.SourceBase, {});
+  StoredTrees sources(below_backup ? engine.BackupNames : StoredTree(engine.SourceBase, {}));
+  sources.Add(engine.VersionNames);
+  return sources;
 }
 
 // DecideRestore of a link entry: the place holds nothing (kNew), the backup's link (kNone), or
@@ -48,8 +52,10 @@ Result<RestoreDecision> DecideLinkRestore(const Engine& engine, const Dateirec& 
                                           int32_t mode) {
   const std::optional<FileStat> place = StatEntry(entry.Destname, Links::kNoFollow);
   if (!place) return RestoreDecision{RestoreAction::kNew, true};
-  const StoredTree sources = BackupSources(engine);
-  TargetFolder backup(sources.base(), LinksBelowBase::kRefuse, sources.rules());
+  const StoredTrees sources = BackupSources(engine);
+  const StoredTree* tree = sources.Of(entry.FileName);
+  if (tree == nullptr) return Failure::System(EINVAL);
+  TargetFolder backup(tree->base(), LinksBelowBase::kRefuse, tree->rules());
   const Result<TargetFolder::Place> folder =
       backup.OpenFolderOf(entry.FileName, MissingFolders::kLeave);
   if (!folder) return folder.failure();

@@ -1,10 +1,17 @@
 #include "core/runs/restore_scan.h"
 
+#include <algorithm>
+#include <optional>
+#include <string_view>
+
 #include "core/base/path_map.h"
 #include "core/base/path_utils.h"
+#include "core/config/version_keeping.h"
 #include "core/platform/file_copy.h"
 #include "core/platform/file_system.h"
 #include "core/platform/target_folder.h"
+#include "core/platform/user_folders.h"
+#include "core/runs/past_state.h"
 
 namespace korvisto {
 namespace {
@@ -81,6 +88,63 @@ void CollectFolderRestoreFiles(Engine& engine, const std::string& backup, const 
                     [&engine](const std::string& path, const SearchRec& rec) {
                       return AddFolderRestoreEntry(engine, path, rec);
                     });
+}
+
+std::string CollectPastStateFiles(Engine& engine, const std::string& target,
+                                  const std::string& source, TDateTime moment,
+                                  const std::string& root) {
+  const std::string versions = VersionsFolderPath(engine.settings().Versionen, HomeFolder());
+  if (versions.empty()) return "Versions are off, so no earlier state can be told.";
+  const bool whole = source.empty();
+  const std::optional<VersionPlaces> places =
+      whole ? std::optional(VersionPlaces{versions, target, "", ""})
+            : VersionPlacesOf(versions, target, engine.IgnorePrefix, source);
+  if (!places) return "No place in the backup stands for " + source + ".";
+  engine.Report({.kind = RunEventKind::kRestoreSearch,
+                 .path = whole ? target : source,
+                 .text = MomentText(moment)});
+  const PastState state = StateAt(*places, moment);
+  for (const UnreadPlace& place : state.unread) {
+    engine.Report(
+        {.kind = RunEventKind::kFolderUnreadable, .path = place.path, .reason = place.reason});
+  }
+  if (state.outcome != StateOutcome::kTold) return StateRefusalText(state);
+  engine.SourceBase = state.mirror_names.base();
+  engine.TargetBase = IncludeTrailingPathDelimiter(whole ? root : BelowRoot(root, source));
+  engine.VersionNames = state.version_names;
+  // The files of one folder that lie in one tree share a folder pair.
+  std::string read_folder, mirror_folder;
+  std::optional<Catalogue::FolderIndex> pair;
+  for (const PastFile& file : state.files) {
+    const std::string content = state.Content(file);
+    const std::string mirror = state.Mirror(file);
+    if (whole && std::ranges::any_of(engine.ExcludedFolders, [&](const std::string& excluded) {
+          return StartsWith(mirror, excluded);
+        })) {
+      continue;
+    }
+    // Content, mirror and source end in the same name.
+    const size_t name_at = content.rfind('/') + 1;
+    const std::string_view name = std::string_view(content).substr(name_at);
+    const std::string_view folder = std::string_view(content).substr(0, name_at);
+    const std::string_view of_mirror =
+        std::string_view(mirror).substr(0, mirror.size() - name.size());
+    if (!pair || folder != read_folder || of_mirror != mirror_folder) {
+      read_folder = folder;
+      mirror_folder = of_mirror;
+      std::string place;
+      if (whole) {
+        place = MapToRestorePath(engine.SourceBase, engine.TargetBase, engine.IgnorePrefix,
+                                 mirror_folder, DirectoryExists);
+      } else {
+        place = BelowRoot(root, state.Source(file));
+        place.resize(place.size() - name.size());
+      }
+      pair = engine.FileList.AddFolder(read_folder, place);
+    }
+    engine.AppendEntry(*pair, name, file.modified, file.size, file.kind);
+  }
+  return "";
 }
 
 }  // namespace korvisto

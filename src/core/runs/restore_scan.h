@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "core/base/date_time.h"
 #include "core/runs/engine.h"
 #include "core/scan/dir_scan.h"
 
@@ -40,5 +41,22 @@ void CollectRestoreFiles(Engine& engine, const std::string& backup, const std::s
 // TargetBase; nothing is excluded, and copy leftovers are passed over.
 void CollectFolderRestoreFiles(Engine& engine, const std::string& backup, const std::string& folder,
                                const std::string& root);
+
+// The scan of a restore of the state at `moment` (past_state.h) of the source file or folder
+// `source`, or of the whole backup for "", from the target folder `target` and the settings'
+// versions folder onto the root folder `root`: logs the search line (the source, or the target
+// folder, with the moment), then catalogues each file of StateAt that stood at the moment,
+// FileName where its content lies now (PastState::Content; a link as a link) and Destname its
+// place. For the whole backup that is the mirror's path mapped as CollectRestoreFiles maps it,
+// files below ExcludedFolders left out; for a source file or folder, the source re-created below
+// `root` (BelowRoot). Sets SourceBase (the target folder), TargetBase (the root, or the source
+// below it) and VersionNames (the versions folder with how it stores names), so that the run reads
+// from the mirror and the run folders alike, each below its own folder without following links.
+// Each place that StateAt could not read is reported (kFolderUnreadable). Returns why nothing was
+// catalogued: versions are off, no place in the backup stands for `source` (VersionPlacesOf), or
+// StateRefusalText; "" when the state was catalogued.
+std::string CollectPastStateFiles(Engine& engine, const std::string& target,
+                                  const std::string& source, TDateTime moment,
+                                  const std::string& root);
 
 }  // namespace korvisto

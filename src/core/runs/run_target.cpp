@@ -10,7 +10,7 @@
 namespace korvisto {
 
 RunTarget::RunTarget(Engine& engine, RunKind run, std::string base,
-                     std::optional<VersionKeeping> versions, const StoredTree& sources)
+                     std::optional<VersionKeeping> versions, const StoredTrees& sources)
     : engine_(engine),
       run_(run),
       base_(std::move(base)),
@@ -25,8 +25,9 @@ RunTarget::RunTarget(Engine& engine, RunKind run, std::string base,
     refuses_symlinks_ = !traits.symlinks;
     refuses_hard_links_ = !traits.hard_links;
   }
-  if (!sources.base().empty()) {
-    sources_.emplace(sources.base(), LinksBelowBase::kRefuse, sources.rules());
+  for (const StoredTree& tree : sources.trees()) {
+    sources_.push_back(
+        std::make_unique<TargetFolder>(tree.base(), LinksBelowBase::kRefuse, tree.rules()));
   }
   if (!keeping_) return;
   // A run that starts within the second of an earlier one takes the next free second's folder:
@@ -139,9 +140,27 @@ void RunTarget::CountTargetFailure(const Status& failure) {
   }
 }
 
+TargetFolder* RunTarget::SourceFolderOf(const std::string& path) {
+  // One folder takes every source; below it, OpenFile tells a path that does not lie there.
+  if (sources_.size() == 1) return sources_.front().get();
+  for (const std::unique_ptr<TargetFolder>& folder : sources_) {
+    const std::string& base = folder->base();
+    if (path.starts_with(base) && (base == "/" || path.compare(base.size(), 1, "/") == 0)) {
+      return folder.get();
+    }
+  }
+  return nullptr;
+}
+
+Result<UniqueFd> RunTarget::OpenBackupFile(const std::string& path) {
+  TargetFolder* folder = SourceFolderOf(path);
+  if (folder == nullptr) return Failure::System(EINVAL);
+  return folder->OpenFile(path);
+}
+
 Result<UniqueFd> RunTarget::OpenSource(const Dateirec& entry,
                                        const std::optional<FileStat>& scanned) {
-  if (sources_) return sources_->OpenFile(entry.FileName);
+  if (!sources_.empty()) return OpenBackupFile(entry.FileName);
   return OpenSourceFile(entry.FileName, scanned ? Links::kFollow : Links::kNoFollow);
 }
 
@@ -176,10 +195,10 @@ void RunTarget::StartCopy(const Dateirec& entry, ExistingTarget existing, RunEve
   // The backup's own files are opened here, through the folders below the backup; live sources
   // by their paths on the pool.
   auto source = std::make_shared<Result<UniqueFd>>(Failure::System(EBADF));
-  if (sources_) *source = sources_->OpenFile(entry.FileName);
+  if (!sources_.empty()) *source = OpenBackupFile(entry.FileName);
   auto job = std::make_shared<CopyJob>();
   job->work = [this, order, source, folder_fd, name = folder->name](CloneRefusals& refusals) {
-    if (!sources_) {
+    if (sources_.empty()) {
       *source =
           OpenSourceFile(order->entry.FileName, order->scanned ? Links::kFollow : Links::kNoFollow);
     }

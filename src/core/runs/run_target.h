@@ -30,15 +30,16 @@ class RunTarget {
   // `run`. With `versions`, every file below the base that Copy replaces or Delete deletes is kept
   // first in the run's folder of the versions folder (versions.h): the folder named after the run's
   // start, or after the first second after it whose folder does not exist yet; without, nothing of
-  // that is done. `sources`: the folder below which the run's sources lie when they are files of
-  // the backup (a restore's backup folder, the versions folder of a version put back), with how
-  // names are stored there: each is opened below it at its stored name without following any
-  // link there (TargetFolder::OpenFile), as a user may own folders of the backup. None (an empty
-  // base) for a backup's sources, the live files (Copy says how they are opened). Below the base,
+  // that is done. `sources`: the folders below which the run's sources lie when they are files of
+  // the backup (a restore's backup folder, and for a past state the versions folder; the versions
+  // folder of a version put back), with how names are stored there: each is opened below the one
+  // it lies below, at its stored name, without following any link there (TargetFolder::OpenFile),
+  // as a user may own folders of the backup; a source below none of them fails with EINVAL. None
+  // for a backup's sources, the live files (Copy says how they are opened). Below the base,
   // names are stored as the backup's NameRules say (Engine::BackupNames), but below a restore's
   // root, the live system, where they are the sources' own.
   RunTarget(Engine& engine, RunKind run, std::string base,
-            std::optional<VersionKeeping> versions = std::nullopt, const StoredTree& sources = {});
+            std::optional<VersionKeeping> versions = std::nullopt, const StoredTrees& sources = {});
 
   // The entry at `path` itself (a link is not followed), looked at in its folder below the base;
   // nullopt when nothing is there or its folder cannot be opened.
@@ -238,7 +239,13 @@ class RunTarget {
   RunKind run_;
   std::string base_;
   TargetFolder folders_;
-  std::optional<TargetFolder> sources_;  // with sources below a folder of the backup
+  // The folder of the backup below which the source `path` lies (sources_); nullptr for none.
+  TargetFolder* SourceFolderOf(const std::string& path);
+  // Opens the source `path` below its folder of the backup (TargetFolder::OpenFile).
+  Result<UniqueFd> OpenBackupFile(const std::string& path);
+
+  // With sources below folders of the backup, one for each.
+  std::vector<std::unique_ptr<TargetFolder>> sources_;
   std::optional<TimeGranularity> granularity_;
   RefusedAttributes noted_;  // what the log has been told of
   std::optional<VersionKeeping> keeping_;

@@ -17,9 +17,11 @@ bool IsError(const Status& status, bool (*refused)(int)) {
 }  // namespace
 
 Result<LinkFound> RunTarget::ReadSourceLink(const Dateirec& entry) {
-  if (!sources_) return ReadLinkAt(AT_FDCWD, entry.FileName);
+  if (sources_.empty()) return ReadLinkAt(AT_FDCWD, entry.FileName);
+  TargetFolder* const backup = SourceFolderOf(entry.FileName);
+  if (backup == nullptr) return Failure::System(EINVAL);
   const Result<TargetFolder::Place> folder =
-      sources_->OpenFolderOf(entry.FileName, MissingFolders::kLeave);
+      backup->OpenFolderOf(entry.FileName, MissingFolders::kLeave);
   if (!folder) return folder.failure();
   return ReadLinkAt(folder->fd, folder->name);
 }

@@ -19,7 +19,7 @@ bool SameEntry(const FileStat& a, const FileStat& b) {
 }  // namespace
 
 ContentPrefetch::ContentPrefetch(const Catalogue& list, int32_t count, int32_t first,
-                                 ContentLookahead lookahead, StoredTree backup, int threads)
+                                 ContentLookahead lookahead, StoredTrees backup, int threads)
     : list_(list),
       count_(count),
       lookahead_(lookahead),

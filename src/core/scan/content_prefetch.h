@@ -39,9 +39,9 @@ class ContentPrefetch {
   // (Destname; ContentCheckEntry) and, when it is above 4 bytes, digests the source (FileName), and
   // with copies digested ahead the copy after it, keeping the digests or the failures for the
   // check. An entry that needs no digest after all costs its files' reading ahead and nothing else.
-  // Files below backup.base() are read at their stored paths (StoredTree::StoredPath).
+  // Files below a folder of `backup` are read at their stored paths (StoredTrees::StoredPath).
   ContentPrefetch(const Catalogue& list, int32_t count, int32_t first,
-                  ContentLookahead lookahead = {}, StoredTree backup = {}, int threads = 1);
+                  ContentLookahead lookahead = {}, StoredTrees backup = {}, int threads = 1);
 
   // Stops the helpers (a digest under way is given up before its next block) and waits for
   // them. Digests and failures not taken are dropped. No file is read on their behalf afterwards.
@@ -102,7 +102,7 @@ class ContentPrefetch {
   const Catalogue& list_;
   const int32_t count_;
   const ContentLookahead lookahead_;
-  const StoredTree backup_;
+  const StoredTrees backup_;
   const bool copies_ahead_;
 
   std::mutex mutex_;

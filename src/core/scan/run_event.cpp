@@ -92,7 +92,9 @@ std::string FormatLogLine(const RunEvent& raw, TDateTime now, const Locale& loca
       return Stamped(now, locale,
                      "Search files with Mask: " + event.text + " to Backup in " + event.path);
     case RunEventKind::kRestoreSearch:
-      return Stamped(now, locale, "Search Files for Restore in " + event.path);
+      return Stamped(now, locale,
+                     "Search Files for Restore in " + event.path +
+                         (event.text.empty() ? "" : " as it was at " + event.text));
     case RunEventKind::kFilesFound:
       return std::to_string(event.count) + " files found.";
     case RunEventKind::kFolderRefused:

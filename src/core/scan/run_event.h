@@ -16,7 +16,8 @@ enum class RunKind { kBackup, kRestore, kCompare, kClean };
 
 enum class RunEventKind {
   kBackupSearch,      // a backup scan of one job row begins: path = folder, text = masks
-  kRestoreSearch,     // a scan of the backup begins: path = the folder scanned
+  kRestoreSearch,     // a scan of the backup begins: path = the folder scanned, text = the
+                      // moment of the past state it restores (MomentText), "" for now
   kFilesFound,        // a mask was scanned: count = the catalogue's running count
   kTargetTraits,      // a command probed the backup's file system: path = the target folder,
                       // text = what it cannot hold (DescribeLimits), "" for nothing
@@ -70,7 +71,7 @@ struct RunEvent {
   RunKind run = RunKind::kBackup;
   std::string path{};   // the file read: a source, or a backup file in restore and clean
   std::string other{};  // the file written or compared against; "" where there is none
-  std::string text{};   // the masks of a backup search
+  std::string text{};   // the masks of a backup search, the moment of a restore's search
   int64_t size = 0;     // length of path (bytes copied for kCopied and kReplaced)
   int64_t other_size = 0;
   TDateTime time = 0;  // last-write time of path
