@@ -113,8 +113,8 @@ void AddEntry(int folder_fd, const dirent& entry,
   if (CurrentOs().FstatAt(folder_fd, entry.d_name, &st, itself ? AT_SYMLINK_NOFOLLOW : 0) != 0) {
     // A dangling link, or an entry removed since readdir, is nothing to back up; an entry that
     // is there but cannot be looked at is a file or folder that the walk would lose unsaid.
-    if (entry.d_type != DT_LNK && errno != ENOENT && errno != ELOOP && contents.entry_error == 0) {
-      contents.entry_error = errno;
+    if (entry.d_type != DT_LNK && errno != ENOENT && errno != ELOOP && !contents.entry_failure) {
+      contents.entry_failure = Failure::System(errno);
     }
     return;
   }
@@ -186,19 +186,19 @@ FolderContents ReadFolder(int parent_fd, const std::string& folder,
   const int fd =
       os.OpenAt(parent_fd, folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | nofollow, 0);
   if (fd < 0) {
-    contents.error = errno;
+    contents.failure = Failure::System(errno);
     return contents;
   }
   DIR* const dir = os.FdOpenDir(fd);
   if (dir == nullptr) {
-    contents.error = errno;
+    contents.failure = Failure::System(errno);
     os.Close(fd);
     return contents;
   }
   OpenFolder open(dir);
   struct stat st;
   if (os.FstatAt(fd, "", &st, AT_EMPTY_PATH) != 0) {
-    contents.error = errno;
+    contents.failure = Failure::System(errno);
     return contents;
   }
   contents.device = st.st_dev;
@@ -207,8 +207,8 @@ FolderContents ReadFolder(int parent_fd, const std::string& folder,
     errno = 0;
     const dirent* entry = os.ReadDir(dir);
     if (entry == nullptr) {
-      contents.error = errno;
-      if (contents.error == 0) contents.folder = std::move(open);
+      contents.failure = StatusFromErrno(errno == 0);
+      if (!contents.failure) contents.folder = std::move(open);
       return contents;
     }
     const std::string_view name = entry->d_name;

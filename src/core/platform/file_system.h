@@ -76,10 +76,11 @@ struct FolderContents {
     ino_t inode = 0;
     bool link = false;  // with Links::kFollow: reached through a symbolic link
   };
-  int error = 0;  // 0, or the error number with which the folder could not be opened or read
-  // 0, or the error number with which the first entry that is no link could not be looked at
-  // (EACCES in a folder that can be listed but not searched); such entries are left out.
-  int entry_error = 0;
+  // Why the folder could not be opened or read to its end; nullopt when it was.
+  Status failure;
+  // Why the first entry that is no link could not be looked at (EACCES in a folder that can be
+  // listed but not searched); such entries are left out. nullopt when every entry could be.
+  Status entry_failure;
   dev_t device = 0;  // of the folder itself
   ino_t inode = 0;
   std::vector<File> files;      // regular files whose name `wanted` accepts
@@ -109,7 +110,7 @@ using KeepLink = std::function<bool(std::string_view name, const std::string& te
 // With kNoFollow, links are listed in `links` only, and `folder` itself is not opened through a
 // link when `parent_fd` is a folder (ELOOP or ENOTDIR). Entries that are neither regular files nor
 // folders (devices, pipes, sockets) are passed over. A folder that cannot be opened or read gives
-// `error`, with what was read until then. An entry that is no link costs no more looks with
+// `failure`, with what was read until then. An entry that is no link costs no more looks with
 // `keep_link` than without.
 FolderContents ReadFolder(int parent_fd, const std::string& folder,
                           const std::function<bool(std::string_view)>& wanted, Links links,

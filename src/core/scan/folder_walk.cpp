@@ -174,13 +174,13 @@ bool FolderWalk::Enter(WalkStep& step, int parent_fd, const std::string& name, s
   FolderContents contents = ReadFolder(
       parent_fd, name, [this](std::string_view file) { return MatchesMask(file, mask_); },
       rules_.links, keep_link);
-  if (contents.error == ENOENT) {
+  if (IsSystemError(contents.failure, ENOENT)) {
     // Below the start, a folder removed since its parent was listed: nothing to walk.
     if (!listed) Report(step, RunEventKind::kFolderNotFound, path);
     return false;
   }
-  if (contents.error != 0) {
-    Report(step, RunEventKind::kFolderUnreadable, path, Failure::System(contents.error));
+  if (contents.failure) {
+    Report(step, RunEventKind::kFolderUnreadable, path, contents.failure);
     return false;
   }
   const FolderId id{contents.device, contents.inode};
@@ -193,8 +193,8 @@ bool FolderWalk::Enter(WalkStep& step, int parent_fd, const std::string& name, s
     }
     if (!listed && !FirstVisit(step, id, path)) return false;
   }
-  if (contents.entry_error != 0) {
-    Report(step, RunEventKind::kFolderUnreadable, path, Failure::System(contents.entry_error));
+  if (contents.entry_failure) {
+    Report(step, RunEventKind::kFolderUnreadable, path, contents.entry_failure);
   }
   for (std::string& link : contents.untrusted_links) {
     if (!ToSourceName(step, path, link)) continue;
