@@ -274,16 +274,18 @@ Status FolderOpenFailure(const std::string& path) {
   return {};
 }
 
-FileProbe ProbeFile(const std::string& path) {
+Result<FileState> ProbeFile(const std::string& path) {
   struct stat st;
-  if (StatPath(path, st, 0) == 0) {
-    return {S_ISREG(st.st_mode) ? FileState::kFile : FileState::kNoFile};
-  }
-  if (errno == ENOENT || errno == ENOTDIR) return {FileState::kNoFile};
-  return {FileState::kUnknown, errno};
+  if (StatPath(path, st, 0) == 0)
+    return S_ISREG(st.st_mode) ? FileState::kFile : FileState::kNoFile;
+  if (errno == ENOENT || errno == ENOTDIR) return FileState::kNoFile;
+  return Failure::System(errno);
 }
 
-bool FileExists(const std::string& path) { return ProbeFile(path).state == FileState::kFile; }
+bool FileExists(const std::string& path) {
+  const Result<FileState> probe = ProbeFile(path);
+  return probe && *probe == FileState::kFile;
+}
 
 bool DirectoryExists(const std::string& path) {
   const auto st = StatFollowing(path);

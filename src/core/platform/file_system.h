@@ -155,22 +155,19 @@ std::optional<std::string> RealPath(const std::string& path);
 
 // What a look at `path` (links followed) tells about a regular file there.
 enum class FileState {
-  kFile,     // a regular file
-  kNoFile,   // no entry (also a dangling link or a missing folder on the way), or one of
-             // another kind
-  kUnknown,  // the system could not tell: an I/O error, a folder on the way not searchable, ...
+  kFile,    // a regular file
+  kNoFile,  // no entry (also a dangling link or a missing folder on the way), or one of
+            // another kind
 };
-struct FileProbe {
-  FileState state = FileState::kNoFile;
-  int error = 0;  // with kUnknown: the system's error number
-};
-FileProbe ProbeFile(const std::string& path);
+// Fails where the system cannot tell: an I/O error, a folder on the way not searchable, ...
+Result<FileState> ProbeFile(const std::string& path);
 
 // Why the folder `path` (links followed) cannot be opened for listing: nullopt when it can, else
 // ENOENT (it is not there), ENOTDIR (it is no folder), EACCES, EIO, ...
 Status FolderOpenFailure(const std::string& path);
 
-// Whether `path` is a regular file / a folder, links followed.
+// Whether `path` is a regular file / a folder, links followed; false also where that cannot be
+// told (ProbeFile tells).
 bool FileExists(const std::string& path);
 bool DirectoryExists(const std::string& path);
 
