@@ -44,7 +44,8 @@ void AppendEntry(Engine& engine, const TestEntry& entry) {
   const size_t kept = name.empty() || !dest_name.ends_with(name) ? 0 : name.size();
   const Catalogue::FolderIndex folder = engine.FileList.AddFolder(
       file_name.substr(0, file_name.size() - kept), dest_name.substr(0, dest_name.size() - kept));
-  engine.AppendEntry(folder, name.substr(name.size() - kept), entry.time, entry.Filelen);
+  engine.AppendEntry(folder, name.substr(name.size() - kept), entry.time, entry.Filelen,
+                     entry.kind);
 }
 
 void EngineFixture::AddJobRow(const std::string& folder, const std::string& masks,
