@@ -162,6 +162,9 @@ TEST_F(RestoreRunTest, WhatCannotBeLookedAtIsAnErrorOfThatFile) {
       {"the place's folder, only missing", "root/work", kOnlyMissing, false},
       {"the place's folder, a link", "root/work", kOnlyMissing, true},
       {"the backup's folder, missing and older", "backup/work", kMissingAndOlder, false},
+      {"the backup's folder, missing and changed", "backup/work", kMissingAndChanged, false},
+      {"the backup's folder, missing, older or changed", "backup/work", kMissingOlderChanged,
+       false},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);

@@ -12,9 +12,10 @@
 
 namespace korvisto {
 
-int64_t GetFileLength(const std::string& path) {
-  const auto stat = StatEntry(path, Links::kNoFollow);
-  return stat ? stat->size : 0;
+Result<int64_t> GetFileLength(const std::string& path) {
+  const Result<std::optional<FileStat>> stat = StatEntryTelling(path, Links::kNoFollow);
+  if (!stat) return stat.failure();
+  return *stat ? (*stat)->size : int64_t{0};
 }
 
 TDateTime GetFileDate(const std::string& path) {

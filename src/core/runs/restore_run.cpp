@@ -25,8 +25,12 @@ Result<RestoreDecision> IfOlder(const Engine& engine, const Dateirec& entry) {
 
 Result<RestoreDecision> IfChanged(const Engine& engine, const Dateirec& entry) {
   std::string scratch;
-  const bool equal = GetFileLength(entry.Destname) ==
-                     GetFileLength(engine.BackupNames.StoredPath(entry.FileName, scratch));
+  const Result<int64_t> place = GetFileLength(entry.Destname);
+  if (!place) return place.failure();
+  const Result<int64_t> backup =
+      GetFileLength(engine.BackupNames.StoredPath(entry.FileName, scratch));
+  if (!backup) return backup.failure();
+  const bool equal = *place == *backup;
   if (!engine.HashCheck) return RestoreDecision{RestoreAction::kNone, equal};
   const Result<bool> same = engine.SameContent(entry);
   if (!same) return same.failure();
