@@ -11,6 +11,7 @@
 #include "core/base/path_map.h"
 #include "core/base/path_utils.h"
 #include "core/base/text_encoding.h"
+#include "core/platform/clock.h"
 #include "core/platform/file_system.h"
 #include "core/platform/user_folders.h"
 #include "core/platform/version_folder.h"
@@ -95,6 +96,15 @@ void ListVersionsOf(const CliOptions& options, const Context& context, const std
   json.Add("path", file).Add("kept", kept_versions);
 }
 
+// Writes the log line `line` of `event` where `output` shows it, if it shows it at all.
+void ShowLine(const CliOptions& options, Output output, Reader reader, const RunEvent& event,
+              const std::string& line) {
+  if (!ShowsLine(output, options.verbosity, reader, event.kind)) return;
+  FILE* const stream = LineStream(output, options.json, event.kind);
+  const std::string text = Marked(stream, SeverityOf(event.kind), line + "\n");
+  std::fwrite(text.data(), 1, text.size(), stream);
+}
+
 }  // namespace
 
 int ListVersions(const CliOptions& options, CommandSummary& summary) {
@@ -140,19 +150,27 @@ int RestoreVersion(const CliOptions& options) {
   }
   const std::string place = BelowRoot(root, file);
   if (options.dry_run) {
-    const bool replace = StatEntry(place, Links::kNoFollow).has_value();
+    const Result<std::optional<FileStat>> there = StatEntryTelling(place, Links::kNoFollow);
+    if (!there) {
+      // As the run reports it.
+      const RunEvent error{.kind = RunEventKind::kError,
+                           .run = RunKind::kRestore,
+                           .path = version.path,
+                           .other = place,
+                           .reason = there.failure()};
+      ShowLine(options, Output::kPreview, ReaderOfOutput(), error,
+               FormatLogLine(error, Now(), context.locale));
+      return kExitErrors;
+    }
     PrintLine(EscapeName(version.path) + " → " + EscapeName(place) +
-              (replace ? " (replace)" : " (new)"));
+              (*there ? " (replace)" : " (new)"));
     return kExitOk;
   }
   CliHost host(DriveAnswer::kYes, StatusDisplay::kNone);
   Engine engine(host, context.settings, context.locale);
   engine.AddListener(
       [&options, reader = ReaderOfOutput()](const RunEvent& event, const std::string& line) {
-        if (!ShowsLine(Output::kRun, options.verbosity, reader, event.kind)) return;
-        FILE* const stream = LineStream(Output::kRun, options.json, event.kind);
-        const std::string text = Marked(stream, SeverityOf(event.kind), line + "\n");
-        std::fwrite(text.data(), 1, text.size(), stream);
+        ShowLine(options, Output::kRun, reader, event, line);
       });
   switch (RestoreKeptVersion(engine, context.jobs.Zielverzeichnis, version, root, place)) {
     case VersionRestoreOutcome::kBusy:

@@ -229,9 +229,14 @@ VersionRestoreOutcome RestoreKeptVersion(Engine& engine, const std::string& targ
     return VersionRestoreOutcome::kFailed;
   }
   RunTarget restore(engine, RunKind::kRestore, root, std::nullopt, VersionsFolderOf(engine));
-  const bool replace = restore.Look(place).has_value();
-  const bool copied = restore.Copy({version.path, place, 0, version.size}, ExistingTarget::kReplace,
-                                   replace ? RunEventKind::kReplaced : RunEventKind::kCopied);
+  const Dateirec entry{version.path, place, 0, version.size};
+  const Result<std::optional<FileStat>> there = restore.LookTelling(place);
+  if (!there) {
+    engine.ReportEntryFailure(RunKind::kRestore, entry, there.failure());
+    return VersionRestoreOutcome::kFailed;
+  }
+  const bool copied = restore.Copy(entry, ExistingTarget::kReplace,
+                                   *there ? RunEventKind::kReplaced : RunEventKind::kCopied);
   const bool on_disk = restore.Conclude();
   return copied && on_disk ? VersionRestoreOutcome::kRestored : VersionRestoreOutcome::kFailed;
 }
