@@ -110,16 +110,20 @@ void ShowLine(const CliOptions& options, Output output, Reader reader, const Run
 int ListVersions(const CliOptions& options, CommandSummary& summary) {
   const Context context = LoadContext(options, FolderCreation::kLeaveMissing);
   const std::string versions = VersionsFolder(context);
-  const std::vector<RunFolder> runs = ListRunFolders(versions);
   JsonObject& json = summary.details;
   json.Add("versions",
            JsonObject().Add("folder", versions).Add("days", context.settings.Versionstage));
   if (options.arguments.empty()) {
+    const Result<std::vector<RunFolder>> runs = ListRunFolders(versions);
+    if (!runs) {
+      throw CannotRun("the versions folder " + versions +
+                      " cannot be read: " + ReasonText(runs.failure()));
+    }
     if (!options.json && !options.null) {
       PrintLine("Versions folder: " + EscapeName(versions) + ", kept " +
                 std::to_string(context.settings.Versionstage) + " days");
     }
-    ListRuns(options, versions, runs, json);
+    ListRuns(options, versions, *runs, json);
   } else {
     ListVersionsOf(options, context, versions, AbsoluteFolder(options.arguments.front()), json);
   }

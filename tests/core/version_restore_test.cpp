@@ -49,7 +49,7 @@ class VersionRestoreTest : public testing::EngineFixture {
   }
   std::vector<std::string> Runs() const {
     std::vector<std::string> names;
-    for (const RunFolder& run : ListRunFolders(versions())) names.push_back(run.name);
+    for (const RunFolder& run : ListRunFolders(versions()).value()) names.push_back(run.name);
     return names;
   }
   // Writes `content` into src(name) with the time `time`, and backs the tree up.

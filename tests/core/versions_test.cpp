@@ -109,7 +109,7 @@ class VersionsTest : public testing::EngineFixture {
   // The run folders in versions(), oldest first.
   std::vector<std::string> Runs() const {
     std::vector<std::string> names;
-    for (const RunFolder& run : ListRunFolders(versions())) names.push_back(run.name);
+    for (const RunFolder& run : ListRunFolders(versions()).value()) names.push_back(run.name);
     return names;
   }
 
@@ -231,6 +231,28 @@ TEST_F(VersionsTest, PruningDeletesOnlyRunFoldersOlderThanTheLimit) {
   const std::vector<std::string> log = LogWithoutTimeStamps();
   EXPECT_EQ(std::ranges::count(log, "TS: Old versions deleted: " + versions() + "/" + old_run), 1);
   EXPECT_EQ(engine_.Tally.errors, 0);
+}
+
+// A versions folder that cannot be listed is not taken for one without old runs: the backup's end
+// says why nothing was pruned, and the run did not all go well.
+TEST_F(VersionsTest, PruningThatCannotListTheVersionsFolderSaysSo) {
+  settings_.Versionstage = 30;
+  const std::string old_run = RunStamp(Now() - 40);
+  WriteFile(versions() + "/" + old_run + "/home/anna/a.txt", "old version");
+  WriteFile(src("a.txt"), "a");
+  ScanSources();
+  {
+    FaultOs os;
+    os.FailNth(OsCall::kListFolder, 1, EIO, versions());
+    ScopedOs installed(os);
+    EXPECT_FALSE(RunBackup(engine_, 0));
+    EXPECT_EQ(os.Injected(OsCall::kListFolder), 1);
+  }
+  EXPECT_EQ(ReadFile(versions() + "/" + old_run + "/home/anna/a.txt"), "old version");
+  const std::vector<std::string> log = LogWithoutTimeStamps();
+  EXPECT_EQ(std::ranges::count(log, "Error at: " + versions() + " (" + std::strerror(EIO) + ")"), 1)
+      << ::testing::PrintToString(log);
+  EXPECT_EQ(engine_.Tally.errors, 1);
 }
 
 // Days set to less than one (by the window's dialog, say) still keep the versions of the run

@@ -169,7 +169,9 @@ std::vector<KeptVersion> ListKeptVersions(const VersionPlaces& places) {
   std::vector<KeptVersion> versions;
   const StoredPlaces stored = StoredPlacesOf(places);
   TargetFolder folders(places.versions, LinksBelowBase::kRefuse, stored.versions.rules());
-  for (const RunFolder& run : ListRunFolders(places.versions)) {
+  const Result<std::vector<RunFolder>> runs = ListRunFolders(places.versions);
+  if (!runs) return versions;
+  for (const RunFolder& run : *runs) {
     const std::string place =
         IncludeTrailingPathDelimiter(places.versions) + run.name + places.below_target;
     const std::optional<FileStat> kept = folders.Look(place);
