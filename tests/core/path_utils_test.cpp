@@ -44,6 +44,23 @@ TEST(PathUtils, ExtractFilePath) {
   }
 }
 
+TEST(PathUtils, InsideFolderComparesNameByName) {
+  const struct {
+    const char* path;
+    const char* folder;
+    bool inside;
+  } kCases[] = {
+      {"/a/b", "/a", true}, {"/a/b", "/a/", true}, {"/a", "/a", true},    {"/a/", "/a", true},
+      {"/a", "/a/", true},  {"/ab", "/a", false},  {"/a", "/a/b", false}, {"/a", "/", true},
+      {"/", "/", true},     {"/a", "", false},     {"", "/", false},      {"a/b", "a", true},
+      {"a/b", "/a", false}, {"/a/b", "a", false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::string(c.path) + " in " + c.folder);
+    EXPECT_EQ(InsideFolder(c.path, c.folder), c.inside);
+  }
+}
+
 TEST(PathUtils, SplitAtSemicolonsKeepsEmptyParts) {
   using Parts = std::vector<std::string>;
   EXPECT_EQ(SplitAtSemicolons(""), Parts{});

@@ -46,6 +46,11 @@ bool StartsWith(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
 }
 
+bool InsideFolder(std::string_view path, std::string_view folder) {
+  return !path.empty() && !folder.empty() &&
+         StartsWith(IncludeTrailingPathDelimiter(path), IncludeTrailingPathDelimiter(folder));
+}
+
 std::string LexicallyNormal(std::string_view path) {
   std::vector<std::string_view> parts;
   size_t start = 0;

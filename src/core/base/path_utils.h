@@ -40,6 +40,11 @@ std::string Trim(std::string_view text);
 // Whether `text` begins with `prefix`, compared byte for byte (case-sensitive).
 bool StartsWith(std::string_view text, std::string_view prefix);
 
+// Whether the POSIX path `path` is the folder `folder` or lies below it, as written (links are
+// not looked at), a trailing delimiter on either aside: "/a/b" lies inside "/a" and "/a/", not
+// inside "/ab"; every absolute path lies inside "/"; "" lies nowhere, and nothing inside it.
+bool InsideFolder(std::string_view path, std::string_view folder);
+
 // `path` with each run of POSIX delimiters ("//") as one: the path names the same place.
 std::string WithSingleDelimiters(std::string_view path);
 

@@ -13,10 +13,6 @@ namespace {
 // YYYY-MM-DD_HHMMSS
 constexpr size_t kStampLength = 17;
 
-bool Inside(const std::string& path, const std::string& folder) {
-  return StartsWith(IncludeTrailingPathDelimiter(path), IncludeTrailingPathDelimiter(folder));
-}
-
 // `path` with the links of its longest existing part resolved: a versions folder that is not
 // made yet may lie below a link.
 std::string Resolved(const std::string& path) {
@@ -33,9 +29,9 @@ std::string Resolved(const std::string& path) {
   return path;
 }
 
-// Inside as written, or with the links of both resolved.
+// InsideFolder as written, or with the links of both resolved.
 bool InsideResolved(const std::string& path, const std::string& folder) {
-  return Inside(path, folder) || Inside(Resolved(path), Resolved(folder));
+  return InsideFolder(path, folder) || InsideFolder(Resolved(path), Resolved(folder));
 }
 
 // The folder of each job row that is included (`excluded` false) or excluded.

@@ -16,12 +16,6 @@ std::string FolderName(const std::string& path) {
   return path.size() > 1 && path.ends_with('/') ? path.substr(0, path.size() - 1) : path;
 }
 
-// Whether the real path `real` is the real folder `folder` or lies below it.
-bool Inside(const std::string& real, const std::string& folder) {
-  if (folder.empty() || !real.starts_with(folder)) return false;
-  return real.size() == folder.size() || folder == "/" || real[folder.size()] == '/';
-}
-
 }  // namespace
 
 void WalkStep::Clear() {
@@ -102,7 +96,7 @@ std::optional<std::string> FolderWalk::FollowedLink(WalkStep& step, const Folder
   std::string real = RealPath(path).value_or("");
   if (real.empty()) return real;
   for (const Frame& frame : stack_) {
-    if (Inside(real, frame.real)) {
+    if (InsideFolder(real, frame.real)) {
       Report(step, RunEventKind::kLinkToOwnFolder, path, {}, real);
       return std::nullopt;
     }
@@ -141,7 +135,7 @@ bool FolderWalk::KeepsAsLink(const std::string& folder, std::string_view name,
   if (target_ && FolderId{followed->device, followed->inode} == *target_) return false;
   const std::string place =
       FolderName(LexicallyNormal(text.starts_with('/') ? text : folder + text));
-  if (!Inside(place, start_normal_)) return false;
+  if (!InsideFolder(place, start_normal_)) return false;
   if (followed->kind == EntryKind::kFile &&
       !MatchesMask(std::string_view(place).substr(place.rfind('/') + 1), mask_)) {
     return false;
