@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <string>
 
+#include "core/base/path_utils.h"
 #include "core/platform/clock.h"
 #include "core/platform/file_system.h"
 #include "core/platform/os.h"
@@ -26,8 +27,7 @@ TDateTime GetFileDate(const std::string& path) {
 Status ProbeWritable(const std::string& folder) {
   std::string existing = folder;
   while (!existing.empty() && existing != "/" && !StatEntry(existing, Links::kFollow)) {
-    const size_t slash = existing.find_last_of('/');
-    existing = slash == 0 || slash == std::string::npos ? "/" : existing.substr(0, slash);
+    existing = ParentFolder(existing);
   }
   Os& os = CurrentOs();
   const int unnamed = os.OpenAt(AT_FDCWD, existing.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);

@@ -11,6 +11,7 @@
 #include <memory>
 #include <utility>
 
+#include "core/base/path_utils.h"
 #include "core/platform/link_way.h"
 #include "core/platform/long_path.h"
 #include "core/platform/os.h"
@@ -322,9 +323,9 @@ Status MakeFolders(const std::string& path, mode_t mode) {
   Os& os = CurrentOs();
   if (os.MkdirAt(AT_FDCWD, folder.c_str(), mode) == 0) return {};
   int error = errno;
-  const size_t slash = folder.rfind('/');
-  if (error == ENOENT && slash != std::string::npos && slash > 0) {
-    if (Status parent = MakeFolders(folder.substr(0, slash), mode)) return parent;
+  const std::string parent_folder = ParentFolder(folder);
+  if (error == ENOENT && parent_folder != "/") {
+    if (Status parent = MakeFolders(parent_folder, mode)) return parent;
     error = os.MkdirAt(AT_FDCWD, folder.c_str(), mode) == 0 ? 0 : errno;
   }
   if (error == 0 || DirectoryExists(path)) return {};

@@ -202,7 +202,7 @@ FoundVersion FindKeptVersion(const VersionPlaces& places, const std::string& sta
 Result<std::string> ReadOnlyCopy(const KeptVersion& version, const std::string& folder) {
   const std::string into = IncludeTrailingPathDelimiter(folder) + version.stamp;
   if (Status made = MakeFolders(into, 0700)) return Failure::System(made->error, into);
-  const std::string copy = into + "/" + version.source.substr(version.source.rfind('/') + 1);
+  const std::string copy = into + "/" + ExtractFileName(version.source);
   Status done = CopyFile(version.stored, copy, ExistingTarget::kReplace);
   if (!done) done = MakeReadOnly(copy);
   if (done) {

@@ -136,8 +136,7 @@ bool FolderWalk::KeepsAsLink(const std::string& folder, std::string_view name,
   const std::string place =
       FolderName(LexicallyNormal(text.starts_with('/') ? text : folder + text));
   if (!InsideFolder(place, start_normal_)) return false;
-  if (followed->kind == EntryKind::kFile &&
-      !MatchesMask(std::string_view(place).substr(place.rfind('/') + 1), mask_)) {
+  if (followed->kind == EntryKind::kFile && !MatchesMask(ExtractFileName(place), mask_)) {
     return false;
   }
   const std::optional<FileStat> there = StatEntry(place, Links::kFollow);
