@@ -102,6 +102,31 @@ TEST(FileSystemTest, ReadFolderSaysWhyItCannotList) {
   }
 }
 
+// The longest part of a path that exists is taken with its links resolved, the rest as written.
+TEST(FileSystemTest, ResolvedPathResolvesTheLongestExistingPart) {
+  TempDir dir;
+  MakeDirs(dir / "real/sub");
+  Symlink(dir / "real", dir / "link");
+  const std::string real = RealPath(dir / "real").value();
+  const std::string here = RealPath(".").value();
+  const struct {
+    std::string path;
+    std::string resolved;
+  } kCases[] = {
+      {dir / "link", real},
+      {dir / "link/sub", real + "/sub"},
+      {dir / "link/new/deeper", real + "/new/deeper"},
+      {dir / "link/./new/", real + "/new/"},
+      {dir / "link/sub/../new", real + "/new"},
+      {"/", "/"},
+      {"no-such-folder-here/a", here + "/no-such-folder-here/a"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(ResolvedPath(c.path), c.resolved);
+  }
+}
+
 TEST(FileSystemTest, MakeFoldersCreatesAllParents) {
   TempDir dir;
   EXPECT_TRUE(Done(MakeFolders(dir / "a/b/c")));

@@ -265,6 +265,21 @@ std::optional<std::string> RealPath(const std::string& path) {
   return result;
 }
 
+std::string ResolvedPath(const std::string& path) {
+  // From the whole path up, name by name: each part tried is shorter than the one before.
+  std::string existing = path;
+  for (;;) {
+    if (const std::optional<std::string> real = RealPath(existing.empty() ? "." : existing)) {
+      std::string_view rest = std::string_view(path).substr(existing.size());
+      if (rest.empty()) return *real;
+      if (rest.starts_with('/')) rest.remove_prefix(1);
+      return IncludeTrailingPathDelimiter(*real) + std::string(rest);
+    }
+    if (existing.empty() || existing == "/") return path;
+    existing = ExtractFilePath(existing).empty() ? std::string() : ParentFolder(existing);
+  }
+}
+
 Status FolderOpenFailure(const std::string& path) {
   Os& os = CurrentOs();
   const PathAt at(path);

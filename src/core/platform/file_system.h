@@ -153,6 +153,12 @@ Result<std::optional<FileStat>> StatEntryTelling(const std::string& path, Links 
 // exist.
 std::optional<std::string> RealPath(const std::string& path);
 
+// `path` with every link, "." and ".." of its longest existing part resolved (RealPath) and the
+// rest as written: where a file or folder that is not made yet will lie, also below a link. A
+// relative path none of whose names exists lies in the working folder; a path whose every part
+// fails to resolve stays as written.
+std::string ResolvedPath(const std::string& path);
+
 // What a look at `path` (links followed) tells about a regular file there.
 enum class FileState {
   kFile,    // a regular file
