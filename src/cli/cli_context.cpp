@@ -8,6 +8,7 @@
 #include "cli/cli_commands.h"
 #include "cli/cli_journal.h"
 #include "core/base/path_utils.h"
+#include "core/base/text_encoding.h"
 #include "core/config/job_list_file.h"
 #include "core/platform/file_system.h"
 #include "core/platform/locale.h"
@@ -69,6 +70,10 @@ std::string AbsoluteFolder(const std::string& folder) {
 void PrintLine(const std::string& line) {
   std::fwrite(line.data(), 1, line.size(), stdout);
   std::fputc('\n', stdout);
+}
+
+std::string KeptVersionsText(const std::string& folder, int32_t days) {
+  return EscapeName(folder) + ", kept " + std::to_string(days) + " days";
 }
 
 AbortOnSignals::AbortOnSignals(std::atomic<bool>& abort_run) {

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <cstdint>
 #include <string>
 
 #include "cli/cli_options.h"
@@ -55,6 +56,10 @@ std::string AbsoluteFolder(const std::string& folder);
 
 // Writes `line` and a line break to standard output, bytes unchanged.
 void PrintLine(const std::string& line);
+
+// How the commands name the versions folder `folder` that keeps versions for `days` days:
+// "FOLDER, kept DAYS days", names that are no valid UTF-8 escaped (EscapeName).
+std::string KeptVersionsText(const std::string& folder, int32_t days);
 
 // SIGINT and SIGTERM set AbortRun for as long as the guard lives: the run stops after the
 // current file and the program ends in order.

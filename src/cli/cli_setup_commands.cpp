@@ -290,10 +290,9 @@ int Show(const CliOptions& options, CommandSummary& summary) {
             OnOff(s.Closeafterbackup) + ", unattended runs at " + PriorityText(s.Lowpriority) +
             ", copy threads " + ThreadsText(s.Threads));
   const auto date = [&locale](TDateTime value) { return ShownDate(value, locale); };
-  PrintLine("Versions: " +
-            (Trim(s.Versionen).empty()
-                 ? "off; turn them on with 'korvisto-cli set versions DIR'"
-                 : EscapeName(s.Versionen) + ", kept " + std::to_string(s.Versionstage) + " days"));
+  PrintLine("Versions: " + (Trim(s.Versionen).empty()
+                                ? "off; turn them on with 'korvisto-cli set versions DIR'"
+                                : KeptVersionsText(s.Versionen, s.Versionstage)));
   PrintLine("Last backup: " + (last ? date(*last) : "none recorded"));
   PrintLine("Next backup: " + (due ? "due now" : date(*last + s.Tage)));
   return kExitOk;
@@ -345,8 +344,7 @@ std::string WriteSetting(const CliOptions& options, const EditedFile& edited, In
     Settings settings;
     ReadSettings(ini, LocaleFromEnvironment(), settings);
     return folder.empty() ? std::string("Versions: off")
-                          : "Versions: " + EscapeName(folder) + ", kept " +
-                                std::to_string(settings.Versionstage) + " days";
+                          : "Versions: " + KeptVersionsText(folder, settings.Versionstage);
   }
   if (setting == "pause") {
     const std::optional<int32_t> pause_ms = WholeNumber(value);

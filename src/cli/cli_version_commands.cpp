@@ -15,6 +15,7 @@
 #include "core/platform/file_system.h"
 #include "core/platform/user_folders.h"
 #include "core/platform/version_folder.h"
+#include "core/runs/commands.h"
 #include "core/runs/engine.h"
 #include "core/runs/version_restore.h"
 #include "core/runs/versions.h"
@@ -120,8 +121,7 @@ int ListVersions(const CliOptions& options, CommandSummary& summary) {
                       " cannot be read: " + ReasonText(runs.failure()));
     }
     if (!options.json && !options.null) {
-      PrintLine("Versions folder: " + EscapeName(versions) + ", kept " +
-                std::to_string(context.settings.Versionstage) + " days");
+      PrintLine("Versions folder: " + KeptVersionsText(versions, context.settings.Versionstage));
     }
     ListRuns(options, versions, *runs, json);
   } else {
@@ -149,9 +149,8 @@ int RestoreVersion(const CliOptions& options) {
   if (!found.version) throw CannotRun("the run " + stamp + " kept no version of " + file);
   const KeptVersion& version = *found.version;
   const std::string root = Trim(options.to.value_or("/"));
-  if (!StartsWith(root, "/")) {
-    throw CannotRun("The root folder " + root + " is not an absolute path. Nothing was restored.");
-  }
+  if (const std::optional<std::string> problem = RestoreRootProblem(root))
+    throw CannotRun(*problem);
   const std::string place = BelowRoot(root, file);
   if (options.dry_run) {
     const Result<std::optional<FileStat>> there = StatEntryTelling(place, Links::kNoFollow);
