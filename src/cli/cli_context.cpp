@@ -21,15 +21,20 @@ std::string ConfigFile(const CliOptions& options, const UserPaths& paths) {
   return options.config.value_or(paths.ConfigFileName);
 }
 
+void RequireConfigFile(const std::string& file) {
+  const Result<FileState> there = ProbeFile(file);
+  if (there && *there == FileState::kNoFile) {
+    throw CannotRun("cannot find the configuration file " + file +
+                    "; 'korvisto-cli init' writes one");
+  }
+}
+
 Context LoadContext(const CliOptions& options, FolderCreation creation, ContextUse use) {
   Context context;
   context.paths = InitUserPaths(kProgramName, creation);
   context.config_file = ConfigFile(options, context.paths);
   context.locale = LocaleFromEnvironment();
-  if (!FileExists(context.config_file)) {
-    throw CannotRun("cannot find the configuration file " + context.config_file +
-                    "; 'korvisto-cli init' writes one");
-  }
+  RequireConfigFile(context.config_file);
 
   LoadJobList(context.jobs, context.config_file, nullptr);
   ReadStoredSettings(context.paths.ConfigFileName, context.locale, context.settings);

@@ -49,6 +49,11 @@ std::string ConfigFile(const CliOptions& options, const UserPaths& paths);
 Context LoadContext(const CliOptions& options, FolderCreation creation,
                     ContextUse use = ContextUse::kRun);
 
+// Throws CannotRun for a configuration file `file` that is not there: "cannot find the
+// configuration file FILE; 'korvisto-cli init' writes one". One that cannot be looked at is left
+// to the load that follows, which says why.
+void RequireConfigFile(const std::string& file);
+
 // `folder` as an absolute path: a relative one is taken from the working folder; "." and ".."
 // parts and a trailing "/" are dropped. A leading "~/" stays, as job folders may keep it. Throws
 // CannotRun when the working folder cannot be read.

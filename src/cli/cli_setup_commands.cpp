@@ -42,10 +42,7 @@ struct EditedFile {
 EditedFile LoadForEdit(const CliOptions& options) {
   EditedFile edited{ConfigFile(options, InitUserPaths(kProgramName, FolderCreation::kLeaveMissing)),
                     {}};
-  if (!FileExists(edited.file)) {
-    throw CannotRun("cannot find the configuration file " + edited.file +
-                    "; 'korvisto-cli init' writes one");
-  }
+  RequireConfigFile(edited.file);
   LoadJobList(edited.jobs, edited.file, nullptr);
   return edited;
 }
@@ -301,7 +298,7 @@ int Show(const CliOptions& options, CommandSummary& summary) {
 int Check(const CliOptions& options, CommandSummary& summary) {
   const std::string file =
       ConfigFile(options, InitUserPaths(kProgramName, FolderCreation::kLeaveMissing));
-  if (!FileExists(file)) throw CannotRun("cannot find the configuration file " + file);
+  RequireConfigFile(file);
   const std::vector<ConfigFinding> findings =
       CheckConfiguration(IniDocument::Load(file), HomeFolder(), LocaleFromEnvironment());
   std::vector<JsonObject> found;
