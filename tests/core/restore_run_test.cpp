@@ -330,6 +330,22 @@ TEST_F(RestoreRunTest, CreatedFoldersMirrorTheBackupAndLinksBelowTheRootAreRefus
   EXPECT_EQ(engine_.ResultCount, 1);
 }
 
+// A plan lets the window handle input where a run does, after the 100th entry, and a Close there
+// ends it after that entry.
+TEST_F(RestoreRunTest, APlanStopsWhereARunStops) {
+  engine_.ResetFileList();
+  for (int i = 0; i < 150; ++i) {
+    const std::string name = "f" + std::to_string(i);
+    AppendEntry(engine_, {bak(name), dir_ / "root/" + name, {}, 1});
+  }
+  ASSERT_TRUE(PlanRestore(engine_, kOnlyMissing));
+  EXPECT_EQ(host_.messages_processed, 1);
+  host_.on_process_messages = [&] { engine_.AbortRun = true; };
+  EXPECT_FALSE(PlanRestore(engine_, kOnlyMissing));
+  EXPECT_EQ(engine_.FileIndex, 100);
+  EXPECT_EQ(host_.messages_processed, 2);
+}
+
 TEST_F(RestoreRunTest, RunLogsItsEndsAndStopsOnAbort) {
   for (int i = 0; i < 150; ++i) WriteFile(bak("f" + std::to_string(i)), "x");
   auto fill = [&] {
