@@ -149,8 +149,9 @@ int RestoreVersion(const CliOptions& options) {
   if (!found.version) throw CannotRun("the run " + stamp + " kept no version of " + file);
   const KeptVersion& version = *found.version;
   const std::string root = Trim(options.to.value_or("/"));
-  if (const std::optional<std::string> problem = RestoreRootProblem(root))
+  if (const std::optional<std::string> problem = RestoreRootProblem(root)) {
     throw CannotRun(*problem);
+  }
   const std::string place = BelowRoot(root, file);
   if (options.dry_run) {
     const Result<std::optional<FileStat>> there = StatEntryTelling(place, Links::kNoFollow);

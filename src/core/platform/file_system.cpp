@@ -292,8 +292,9 @@ Status FolderOpenFailure(const std::string& path) {
 
 Result<FileState> ProbeFile(const std::string& path) {
   struct stat st;
-  if (StatPath(path, st, 0) == 0)
+  if (StatPath(path, st, 0) == 0) {
     return S_ISREG(st.st_mode) ? FileState::kFile : FileState::kNoFile;
+  }
   if (errno == ENOENT || errno == ENOTDIR) return FileState::kNoFile;
   return Failure::System(errno);
 }
