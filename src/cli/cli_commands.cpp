@@ -240,7 +240,8 @@ int Backup(const CliOptions& options, CommandSummary& summary) {
 
 // The confirmation of a restore's dry run below the root folder `root`: lists each file it would
 // write and declines. A file whose folder the run could not reach (a link of another user on
-// the way, a folder that cannot be searched) is reported as the run would report it instead.
+// the way) is reported as the run would report it instead; one whose place cannot be looked at
+// is no part of the plan (PlanRestore reports it).
 ConfirmRestore PrintRestorePlan(Session& session, const std::string& root) {
   return [&session, root](const std::vector<PlannedRestore>& plan) {
     session.host().FinishStatusLine();

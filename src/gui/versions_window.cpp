@@ -51,8 +51,6 @@ QString MirrorText(MirrorCopy mirror) {
 // A path as the user reads it: names that are no valid UTF-8 escaped.
 QString Shown(const std::string& path) { return FromStd(EscapeName(path)); }
 
-std::string NameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
-
 // When the run of the folder `stamp` started, in the date and time format of `locale` with a
 // four-digit year; a name that is no run's stamp as it stands.
 QString RunTime(const std::string& stamp, const Locale& locale) {
@@ -61,11 +59,6 @@ QString RunTime(const std::string& stamp, const Locale& locale) {
   const Locale shown = WithFourDigitYears(locale);
   return FromStd(
       FormatDateTime(shown.short_date_format + " " + shown.long_time_format, *start, shown));
-}
-
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
 }
 
 QPushButton* AddButton(QDialog& window, QHBoxLayout& row, const char* name, const QString& text,
@@ -216,7 +209,7 @@ void VersionsWindow::List() {
     auto* item = new QTreeWidgetItem(Liste);
     item->setText(kRun, RunTime(version.stamp, engine_.locale()));
     const std::string below = version.source.substr(places->source.size());
-    item->setText(kFile, Shown(below.empty() ? NameOf(version.source) : below.substr(1)));
+    item->setText(kFile, Shown(below.empty() ? ExtractFileName(version.source) : below.substr(1)));
     item->setText(kSize, locale.formattedDataSize(version.size));
     item->setTextAlignment(kSize, Qt::AlignRight | Qt::AlignVCenter);
     item->setText(kModified,
@@ -289,11 +282,11 @@ void VersionsWindow::RestoreToClick() {
   if (version == nullptr) return;
   const KeptVersion chosen = *version;
   const std::optional<QString> folder =
-      prompter_.ChooseFolder(this, FromStd(FolderOf(chosen.source)));
+      prompter_.ChooseFolder(this, FromStd(ParentFolder(chosen.source)));
   if (!folder) return;
   std::string root = ToStd(*folder);
   while (root.size() > 1 && root.ends_with('/')) root.pop_back();
-  const std::string place = (root == "/" ? "" : root) + "/" + NameOf(chosen.source);
+  const std::string place = (root == "/" ? "" : root) + "/" + ExtractFileName(chosen.source);
   if (StatEntry(place, Links::kNoFollow) &&
       !prompter_.AskBeforeRisk(this,
                                tr("%1 exists. Replace it with the version of the run %2?")

@@ -70,7 +70,7 @@ TEST(LongPathTest, AFolderMissingOnTheWayGivesTheKernelsReason) {
   const std::string folder = MakeDeepFolder(dir.path(), PATH_MAX + 300, "x");
   const std::string missing = dir / "gone" + folder.substr(dir.path().size()) + "/f";
   EXPECT_FALSE(StatEntryTelling(missing, Links::kFollow).value());
-  EXPECT_EQ(ProbeFile(missing).state, FileState::kNoFile);
+  EXPECT_EQ(ProbeFile(missing).value(), FileState::kNoFile);
   EXPECT_EQ(ErrorOf(FolderOpenFailure(dir / "gone" + folder.substr(dir.path().size()))), ENOENT);
 
   // A name no path can hold fails as the kernel fails it.

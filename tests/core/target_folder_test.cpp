@@ -64,6 +64,21 @@ TEST(TargetFolderTest, NamesBelowTheBase) {
   }
 }
 
+// A path that names no place below the base is opened nowhere, and the failure says so.
+TEST(TargetFolderTest, APathOutsideTheBaseFailsAsOutside) {
+  TempDir dir;
+  TargetFolder target(dir / "backup", LinksBelowBase::kRefuse);
+  for (const std::string& path : {dir / "other/a.txt", dir / "backup/../a.txt", dir / "backup/"}) {
+    SCOPED_TRACE(path);
+    const Result<TargetFolder::Place> folder = target.OpenFolderOf(path, MissingFolders::kCreate);
+    ASSERT_FALSE(folder);
+    EXPECT_EQ(folder.failure(), Failure::Own(Failure::Kind::kOutsideBase));
+    EXPECT_EQ(ReasonText(folder.failure()), "lies outside the folder that the run works in");
+  }
+  EXPECT_FALSE(fs::exists(dir / "other"));
+  EXPECT_FALSE(fs::exists(dir / "backup"));
+}
+
 TEST(TargetFolderTest, MirrorFoldersMatchFromTheEnd) {
   const struct {
     std::vector<std::string> folders;

@@ -30,6 +30,7 @@ struct TestEntry {
   std::string Destname;
   timespec time{};
   int64_t Filelen = 0;
+  EntryKind kind = EntryKind::kFile;
 };
 
 // Appends `entry` to the engine's catalogue as a scan would: its file name in the folder pair of

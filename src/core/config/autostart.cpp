@@ -66,7 +66,7 @@ std::string WriteShortcut(const std::string& target, ShortcutLocation location,
                           const std::string& subfolder, const std::string& working_folder,
                           const std::string& arguments, const std::string& description,
                           const std::string& icon) {
-  const std::string name = target.substr(target.rfind('/') + 1);
+  const std::string name = ExtractFileName(target);
   std::string folder = LocationFolder(location, subfolder);
   if (name.empty() || folder.empty()) return {};
   folder = IncludeTrailingPathDelimiter(folder);

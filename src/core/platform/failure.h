@@ -22,6 +22,7 @@ struct Failure {
     kChangedWhileScanned,  // a folder is not the one that its parent listed a moment before
     kStoredNameTooLong,    // a name, stored with look-alikes for what the target refuses, is
                            // longer than a file system takes (stored_names.h)
+    kOutsideBase,          // a path names no place below the folder that the step works below
   };
 
   Kind kind = Kind::kSystem;

@@ -8,8 +8,8 @@
 #include <array>
 #include <cerrno>
 #include <cstdint>
-#include <exception>
 #include <memory>
+#include <new>
 #include <random>
 #include <string_view>
 
@@ -404,7 +404,7 @@ Result<RefusedAttributes> CopyOpenFileAt(const UniqueFd& source, int folder_fd,
                                          CloneRefusals* clone_refusals, SourceModes modes) {
   try {
     return CopyOpenOrFail(source, folder_fd, name, existing, scanned, clone_refusals, modes);
-  } catch (const std::exception&) {  // std::bad_alloc for a name or the buffer
+  } catch (const std::bad_alloc&) {  // for a name or the buffer
     return Failure::System(ENOMEM);
   }
 }

@@ -105,7 +105,8 @@ inline constexpr int kSettleMs = 150;
 // is then removed, an old target stays) when the copy cannot be made, with the system's error
 // number, or with kChangedWhileCopied when the second copy too found the facts moved, or its
 // reads ended early, as above: a source that is being written to, a file cut short, or one of a
-// FUSE or network file system that gives less than it tells. Never throws.
+// FUSE or network file system that gives less than it tells; running out of memory fails with
+// ENOMEM. Never throws.
 Result<RefusedAttributes> CopyOpenFileAt(const UniqueFd& source, int folder_fd,
                                          const std::string& name, ExistingTarget existing,
                                          const std::optional<FileStat>& scanned = std::nullopt,

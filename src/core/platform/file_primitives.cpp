@@ -6,15 +6,17 @@
 #include <cerrno>
 #include <string>
 
+#include "core/base/path_utils.h"
 #include "core/platform/clock.h"
 #include "core/platform/file_system.h"
 #include "core/platform/os.h"
 
 namespace korvisto {
 
-int64_t GetFileLength(const std::string& path) {
-  const auto stat = StatEntry(path, Links::kNoFollow);
-  return stat ? stat->size : 0;
+Result<int64_t> GetFileLength(const std::string& path) {
+  const Result<std::optional<FileStat>> stat = StatEntryTelling(path, Links::kNoFollow);
+  if (!stat) return stat.failure();
+  return *stat ? (*stat)->size : int64_t{0};
 }
 
 TDateTime GetFileDate(const std::string& path) {
@@ -25,8 +27,7 @@ TDateTime GetFileDate(const std::string& path) {
 Status ProbeWritable(const std::string& folder) {
   std::string existing = folder;
   while (!existing.empty() && existing != "/" && !StatEntry(existing, Links::kFollow)) {
-    const size_t slash = existing.find_last_of('/');
-    existing = slash == 0 || slash == std::string::npos ? "/" : existing.substr(0, slash);
+    existing = ParentFolder(existing);
   }
   Os& os = CurrentOs();
   const int unnamed = os.OpenAt(AT_FDCWD, existing.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);

@@ -10,7 +10,9 @@
 namespace korvisto {
 
 // The length of the entry at `path` itself (a link is not followed); 0 when there is none.
-int64_t GetFileLength(const std::string& path);
+// Fails where that cannot be told (a folder on the way that may not be searched, an I/O error):
+// a length that cannot be read is no length of 0.
+Result<int64_t> GetFileLength(const std::string& path);
 
 // The last-write time of the entry at `path` itself as a local TDateTime; 0.0 when there is none.
 TDateTime GetFileDate(const std::string& path);

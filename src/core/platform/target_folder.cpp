@@ -197,7 +197,7 @@ Result<TargetFolder::Place> TargetFolder::OpenFolderOf(const std::string& path,
                                                        MissingFolders missing,
                                                        const std::string& mirror) {
   std::optional<std::vector<std::string>> names = NamesBelow(base_, path);
-  if (!names) return Failure::System(EINVAL);
+  if (!names) return Failure::Own(Failure::Kind::kOutsideBase);
   std::string name = std::move(names->back());
   names->pop_back();
   std::string scratch;
@@ -218,7 +218,7 @@ Result<TargetFolder::Place> TargetFolder::OpenFolderOf(const std::string& path,
 Result<int> TargetFolder::OpenFolder(const std::string& path) {
   std::optional<std::vector<std::string>> names = NamesBelow(base_, path);
   if (!names && WithoutTrailingSlashes(path) == base_) names.emplace();
-  if (!names) return Failure::System(EINVAL);
+  if (!names) return Failure::Own(Failure::Kind::kOutsideBase);
   return OpenLevels(*names, MissingFolders::kLeave, {});
 }
 

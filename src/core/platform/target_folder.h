@@ -66,9 +66,10 @@ class TargetFolder {
   };
 
   // Opens the folder of the entry at `path`, which lies below the base (the base followed by
-  // names separated by "/"; empty names are skipped, "." and ".." fail with EINVAL). A link at a
-  // level below the base fails with kLinkOnTheWay; a name whose stored name would be longer than
-  // kNameMax (while it is not itself) with kStoredNameTooLong.
+  // names separated by "/"; empty names are skipped; another path, or one with "." or "..",
+  // fails with kOutsideBase). A link at a level below the base fails with kLinkOnTheWay; a name
+  // whose stored name would be longer than kNameMax (while it is not itself) with
+  // kStoredNameTooLong.
   //
   // With kCreate, missing folders are created owner-only (0700), the base with its missing
   // parents too (links followed above the base), the file system of the folder is noted for

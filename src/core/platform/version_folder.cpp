@@ -6,8 +6,8 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <exception>
 #include <functional>
+#include <new>
 #include <string>
 #include <utility>
 
@@ -166,7 +166,7 @@ Result<KeepOutcome> RunVersions::Keep(int folder_fd, const std::string& name,
     Result<KeepOutcome> result = KeepOrFail(folder_fd, name, names, mirror);
     if (result) kept_.insert(names);
     return result;
-  } catch (const std::exception&) {  // std::bad_alloc for a name
+  } catch (const std::bad_alloc&) {  // for a name
     return Failure::System(ENOMEM);
   }
 }
@@ -234,7 +234,7 @@ Status RunVersions::PutBack(int folder_fd, const std::string& name,
     }
     kept_.erase(names);
     return {};
-  } catch (const std::exception&) {  // std::bad_alloc for a name
+  } catch (const std::bad_alloc&) {  // for a name
     return Failure::System(ENOMEM);
   }
 }

@@ -69,7 +69,8 @@ class RunVersions {
   // is no entry (or the run folder could not be made), EEXIST when the place is taken (by an
   // earlier run of the same second), or with the failure of the rename or the copy that could not
   // be refused (a full or read-only versions folder: ENOSPC, EDQUOT, EROFS; a copy that failed),
-  // which leaves the entry at its place and nothing at the version's. Never throws.
+  // which leaves the entry at its place and nothing at the version's; running out of memory
+  // fails with ENOMEM. Never throws.
   Result<KeepOutcome> Keep(int folder_fd, const std::string& name,
                            const std::vector<std::string>& names, const std::string& mirror);
 

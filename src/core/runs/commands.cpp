@@ -124,13 +124,12 @@ CommandOutcome StoppedInScan(Engine& engine, RunKind run) {
   return CommandOutcome::kAborted;
 }
 
-// A restore's root that is blank or relative would put files where the working folder happens
-// to be; it is refused (host.ShowError). Returns whether the root can be used.
+// A restore's root that RestoreRootProblem refuses is refused with its text (host.ShowError).
+// Returns whether the root can be used.
 bool RestoreRootAccepted(const Engine& engine, const std::string& root) {
-  if (StartsWith(Trim(root), "/")) return true;
-  engine.host().ShowError("The root folder " + root +
-                          " is not an absolute path. Nothing was restored.");
-  return false;
+  const std::optional<std::string> problem = RestoreRootProblem(root);
+  if (problem) engine.host().ShowError(*problem);
+  return !problem;
 }
 
 // What the last backup into `target` learned of it (known_target.h); nothing when it went
@@ -209,6 +208,11 @@ CommandOutcome Restore(Engine& engine, const JobList& jobs, int32_t mode, const 
 }
 
 }  // namespace
+
+std::optional<std::string> RestoreRootProblem(const std::string& root) {
+  if (StartsWith(Trim(root), "/")) return std::nullopt;
+  return "The root folder " + root + " is not an absolute path. Nothing was restored.";
+}
 
 std::string NotWritableText(const std::string& folder, HeldFolder which,
                             const std::string& reason) {

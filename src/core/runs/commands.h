@@ -121,6 +121,11 @@ struct RestoreChoice {
   std::optional<TDateTime> as_of = std::nullopt;
 };
 
+// Why `root` cannot be the root folder of a restore, or nullopt when it can: one that is blank or
+// relative (once trimmed) would put files where the working folder happens to be. "The root
+// folder ROOT is not an absolute path. Nothing was restored."
+std::optional<std::string> RestoreRootProblem(const std::string& root);
+
 // One file that a restore is about to write: its catalogue index and what happens to it.
 struct PlannedRestore {
   int32_t index;

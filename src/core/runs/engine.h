@@ -226,8 +226,8 @@ Caption FinishCaption(const Engine& engine, RunKind run);
 
 // Looks at every entry from 0 to FileCount - 1 with `look` before a run, as RunCatalogue lets
 // the host process messages (after every 100th entry and whenever 100 ms have passed), with no
-// pause and no lines of its own; FileIndex is the entry at hand. Stops after that entry when
-// AbortRun is set meanwhile.
+// pause and no lines of its own; FileIndex is the entry at hand, and one past the last entry
+// looked at in the end. Stops after that entry when AbortRun is set meanwhile.
 // Returns whether it reached the end.
 bool LookAtCatalogue(Engine& engine, const std::function<void(int32_t)>& look);
 

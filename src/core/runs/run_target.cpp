@@ -88,17 +88,17 @@ void RunTarget::NoteRefused(const RefusedAttributes& refused, const std::string&
 }
 
 std::optional<RunTarget::Kept> RunTarget::KeepVersion(const std::string& path) {
-  // Only what is there can be kept; once something is, any failure to keep it stops the step.
-  if (!folders_.Look(path)) return Kept{};
+  // Only what is there can be kept; once something may be, any failure to look at it or keep it
+  // stops the step.
+  const Result<std::optional<FileStat>> there = folders_.LookTelling(path);
+  if (there && !*there) return Kept{};
   const std::optional<std::vector<std::string>> names = NamesBelow(base_, path);
-  const Result<TargetFolder::Place> folder = folders_.OpenFolderOf(path, MissingFolders::kLeave);
   const std::string place = names ? versions_->PlaceOf(*names) : std::string();
-  Result<KeepOutcome> kept = Failure::System(EINVAL);
-  if (names && !folder) {
-    kept = folder.failure();
-  } else if (names) {
-    kept = versions_->Keep(folder->fd, folder->name, *names, path);
-  }
+  // Where the entry's folder opens, `path` has names below the base.
+  const Result<TargetFolder::Place> folder =
+      there ? folders_.OpenFolderOf(path, MissingFolders::kLeave) : there.failure();
+  const Result<KeepOutcome> kept =
+      folder ? versions_->Keep(folder->fd, folder->name, *names, path) : folder.failure();
   if (!kept) {
     CountTargetFailure(kept.status());
     ReportError(path, place, kept.failure());

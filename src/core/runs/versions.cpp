@@ -3,6 +3,7 @@
 #include <fcntl.h>
 
 #include <algorithm>
+#include <cerrno>
 
 #include "core/base/path_utils.h"
 #include "core/platform/file_system.h"
@@ -11,11 +12,13 @@
 
 namespace korvisto {
 
-std::vector<RunFolder> ListRunFolders(const std::string& versions) {
+Result<std::vector<RunFolder>> ListRunFolders(const std::string& versions) {
   const FolderContents contents = ReadFolder(
       AT_FDCWD, IncludeTrailingPathDelimiter(versions), [](std::string_view) { return false; },
       Links::kNoFollow);
   std::vector<RunFolder> runs;
+  if (IsSystemError(contents.failure, ENOENT)) return runs;
+  if (contents.failure) return *contents.failure;
   for (const FolderContents::Folder& folder : contents.folders) {
     if (const std::optional<TDateTime> start = ParseRunStamp(folder.name)) {
       runs.push_back({folder.name, *start});
@@ -38,7 +41,10 @@ bool PruneVersions(Engine& engine, const VersionKeeping& keeping) {
       all = false;
     }
   };
-  for (const RunFolder& run : ListRunFolders(keeping.folder)) {
+  const Result<std::vector<RunFolder>> runs = ListRunFolders(keeping.folder);
+  report(keeping.folder, runs.status());
+  if (!runs) return false;
+  for (const RunFolder& run : *runs) {
     const std::string path = IncludeTrailingPathDelimiter(keeping.folder) + run.name;
     if (run.start >= limit) {
       // Copies that a kill cut off in earlier runs: no version, and nothing will finish them.
