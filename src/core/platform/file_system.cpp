@@ -29,8 +29,8 @@ EntryKind KindOf(mode_t mode) {
 // stat(2) of `path` (PathAt), with errno set on failure.
 int StatPath(const std::string& path, struct stat& st, int flags) {
   const PathAt at(path);
-  if (at.failure()) {
-    errno = at.failure()->error;
+  if (!at.status().ok()) {
+    errno = at.status().failure().error;
     return -1;
   }
   return CurrentOs().FstatAt(at.dir_fd(), at.name(), &st, flags);
@@ -267,11 +267,11 @@ std::optional<std::string> RealPath(const std::string& path) {
 Status FolderOpenFailure(const std::string& path) {
   Os& os = CurrentOs();
   const PathAt at(path);
-  if (at.failure()) return at.failure();
+  if (!at.status().ok()) return at.status();
   const int fd = os.OpenAt(at.dir_fd(), at.name(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
   if (fd < 0) return Failure::System(errno);
   os.Close(fd);
-  return {};
+  return Status::Ok();
 }
 
 FileProbe ProbeFile(const std::string& path) {
@@ -318,14 +318,14 @@ Status MakeFolders(const std::string& path, mode_t mode) {
   std::string folder = path;
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
   Os& os = CurrentOs();
-  if (os.MkdirAt(AT_FDCWD, folder.c_str(), mode) == 0) return {};
+  if (os.MkdirAt(AT_FDCWD, folder.c_str(), mode) == 0) return Status::Ok();
   int error = errno;
   const size_t slash = folder.rfind('/');
   if (error == ENOENT && slash != std::string::npos && slash > 0) {
-    if (Status parent = MakeFolders(folder.substr(0, slash), mode)) return parent;
+    if (Status parent = MakeFolders(folder.substr(0, slash), mode); !parent.ok()) return parent;
     error = os.MkdirAt(AT_FDCWD, folder.c_str(), mode) == 0 ? 0 : errno;
   }
-  if (error == 0 || DirectoryExists(path)) return {};
+  if (error == 0 || DirectoryExists(path)) return Status::Ok();
   return Failure::System(error == EEXIST ? ENOTDIR : error);
 }
 

@@ -165,7 +165,7 @@ struct FileProbe {
 };
 FileProbe ProbeFile(const std::string& path);
 
-// Why the folder `path` (links followed) cannot be opened for listing: nullopt when it can, else
+// Why the folder `path` (links followed) cannot be opened for listing: ok when it can, else
 // ENOENT (it is not there), ENOTDIR (it is no folder), EACCES, EIO, ...
 Status FolderOpenFailure(const std::string& path);
 

@@ -24,18 +24,18 @@ class PathAt {
   explicit PathAt(const std::string& path);
 
   // The folder to resolve name() in: AT_FDCWD, or the opened folder; -1 when it could not be
-  // opened (failure() tells why).
+  // opened (status() tells why).
   int dir_fd() const { return dir_fd_; }
   const char* name() const { return name_; }
   // Why the folder of a long path could not be opened, as the kernel's own look-up would have
-  // failed; nullopt when it was, or when the path is short.
-  const Status& failure() const { return failure_; }
+  // failed; ok when it was, or when the path is short.
+  const Status& status() const { return status_; }
 
  private:
   UniqueFd folder_;
   int dir_fd_;
   const char* name_;
-  Status failure_;
+  Status status_ = Status::Ok();
 };
 
 }  // namespace korvisto
