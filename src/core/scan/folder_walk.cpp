@@ -89,10 +89,12 @@ bool FolderWalk::Next(WalkStep& step) {
   return !step.events.empty();
 }
 
-void FolderWalk::Report(WalkStep& step, RunEventKind kind, const std::string& path, Status reason,
-                        std::string other) {
-  step.events.push_back(
-      {.kind = kind, .path = FolderName(path), .other = std::move(other), .reason = reason});
+void FolderWalk::Report(WalkStep& step, RunEventKind kind, const std::string& path,
+                        std::optional<Failure> reason, std::string other) {
+  step.events.push_back({.kind = kind,
+                         .path = FolderName(path),
+                         .other = std::move(other),
+                         .reason = std::move(reason)});
 }
 
 std::optional<std::string> FolderWalk::FollowedLink(WalkStep& step, const FolderId& id,
@@ -103,7 +105,7 @@ std::optional<std::string> FolderWalk::FollowedLink(WalkStep& step, const Folder
   if (real.empty()) return real;
   for (const Frame& frame : stack_) {
     if (Inside(real, frame.real)) {
-      Report(step, RunEventKind::kLinkToOwnFolder, path, {}, real);
+      Report(step, RunEventKind::kLinkToOwnFolder, path, std::nullopt, real);
       return std::nullopt;
     }
   }
