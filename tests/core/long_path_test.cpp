@@ -75,7 +75,7 @@ TEST(LongPathTest, AFolderMissingOnTheWayGivesTheKernelsReason) {
 
   // A name no path can hold fails as the kernel fails it.
   const PathAt too_long(dir / std::string(PATH_MAX, 'n') + "/f");
-  EXPECT_EQ(ErrorOf(too_long.failure()), ENAMETOOLONG);
+  EXPECT_EQ(ErrorOf(too_long.status()), ENAMETOOLONG);
   EXPECT_EQ(too_long.dir_fd(), -1);
 }
 
@@ -84,7 +84,7 @@ TEST(LongPathTest, ShortPathsStayAsTheyAre) {
   const PathAt at(path);
   EXPECT_EQ(at.dir_fd(), AT_FDCWD);
   EXPECT_EQ(at.name(), path.c_str());
-  EXPECT_TRUE(Done(at.failure()));
+  EXPECT_TRUE(Done(at.status()));
 }
 
 }  // namespace
