@@ -333,8 +333,10 @@ std::string WriteSetting(const CliOptions& options, const EditedFile& edited, In
     // Made now, while the user names it: later runs take a missing versions folder for a disk
     // that is not mounted.
     const std::string versions = VersionsFolderPath(folder, HomeFolder());
-    if (const Status made = versions.empty() ? Status() : MakeFolders(versions, 0700)) {
-      throw CannotRun("the versions folder " + versions + " cannot be made: " + ReasonText(*made));
+    const Status made = versions.empty() ? Status::Ok() : MakeFolders(versions, 0700);
+    if (!made.ok()) {
+      throw CannotRun("the versions folder " + versions +
+                      " cannot be made: " + ReasonText(made.failure()));
     }
     ini.WriteString(stored::kSection, stored::kVersionen, folder);
     if (options.days) ini.WriteInteger(stored::kSection, stored::kVersionstage, *options.days);

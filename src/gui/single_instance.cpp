@@ -61,7 +61,7 @@ SingleInstance::Role SingleInstance::Claim() {
   if (!folder_) return Role::kUnguarded;
   lock_ = std::make_unique<FileLock>(*folder_ + ToStd(name_) + ".lock");
   const Status taken = lock_->TryLock();
-  if (!taken) {
+  if (taken.ok()) {
     Listen();
     return server_ != nullptr ? Role::kFirst : Role::kUnguarded;
   }

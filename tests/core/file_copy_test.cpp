@@ -569,19 +569,22 @@ TEST(FileCopyTest, CopiesAcrossFileSystems) {
   }
 }
 
-// Runs `copy(0)`, `copy(1)`, ... in a child process and kills it with SIGKILL after `delay_ms`.
-void KillCopierAfter(int delay_ms, const std::function<void(int)>& copy) {
+// Runs `copy(0)`, `copy(1)`, ... in a child process and kills it with SIGKILL after `delay_ms`; a
+// copy that fails before the kill ends the child, which fails the check.
+void KillCopierAfter(int delay_ms, const std::function<Status(int)>& copy) {
   SCOPED_TRACE("killed after " + std::to_string(delay_ms) + " ms");
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    for (int i = 0;; ++i) copy(i);
+    for (int i = 0;; ++i) {
+      if (!copy(i).ok()) _exit(1);
+    }
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
   ASSERT_EQ(kill(child, SIGKILL), 0);
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFSIGNALED(status));
+  ASSERT_TRUE(WIFSIGNALED(status)) << "a copy failed before the kill";
 }
 
 // A copier killed at any moment leaves the target with its complete old or complete new
@@ -599,7 +602,8 @@ TEST(FileCopyTest, KilledCopyNeverTearsTarget) {
   for (int round = 0; round < 6; ++round) {
     // Alternate the sources, so that every moment replaces one content with the other.
     ASSERT_NO_FATAL_FAILURE(KillCopierAfter(delay_ms(random), [&](int i) {
-      CopyFile(dir / (i % 2 == 0 ? "second" : "first"), dir / "target", ExistingTarget::kReplace);
+      return CopyFile(dir / (i % 2 == 0 ? "second" : "first"), dir / "target",
+                      ExistingTarget::kReplace);
     }));
     ASSERT_TRUE(HoldsOneOf(dir / "target", first, second)) << "torn target";
     for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
@@ -628,8 +632,9 @@ TEST(FileCopyTest, KilledCopyLeavesNothingWhereFilesCanBeUnnamed) {
   std::uniform_int_distribution<int> delay_ms(1, 40);
   for (int round = 0; round < 4; ++round) {
     ASSERT_NO_FATAL_FAILURE(KillCopierAfter(delay_ms(random), [&](int i) {
-      CopyFile(dir / "source", dir / ("copies/" + std::to_string(round) + "-" + std::to_string(i)),
-               ExistingTarget::kKeep);
+      return CopyFile(dir / "source",
+                      dir / ("copies/" + std::to_string(round) + "-" + std::to_string(i)),
+                      ExistingTarget::kKeep);
     }));
   }
   for (const auto& entry : std::filesystem::directory_iterator(dir / "copies")) {

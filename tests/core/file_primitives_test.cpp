@@ -95,7 +95,7 @@ TEST(FilePrimitivesTest, ProbeWritableAsksTheFileSystem) {
         _exit(255);
       }
       const Status probe = ProbeWritable(c.path);
-      _exit(probe ? probe->error : 0);
+      _exit(probe.ok() ? 0 : probe.failure().error);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
@@ -119,8 +119,8 @@ TEST(FilePrimitivesTest, ProbeWritableRefusesAReadOnlyMountAlsoToRoot) {
   const Status probe = ProbeWritable(ro + "/backup");
   testing::Succeeds("umount " + ro);
   ASSERT_TRUE(read_only) << "the bind mount could not be made read-only";
-  ASSERT_TRUE(probe);
-  EXPECT_EQ(probe->error, EROFS);
+  ASSERT_FALSE(probe.ok());
+  EXPECT_EQ(probe.failure().error, EROFS);
 }
 
 }  // namespace

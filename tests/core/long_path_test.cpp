@@ -76,7 +76,7 @@ TEST(LongPathTest, AFolderMissingOnTheWayGivesTheKernelsReason) {
   // A name no path can hold fails as the kernel fails it.
   const std::string unreachable = dir / std::string(PATH_MAX, 'n') + "/f";
   const PathAt too_long(unreachable);
-  EXPECT_EQ(ErrorOf(too_long.failure()), ENAMETOOLONG);
+  EXPECT_EQ(ErrorOf(too_long.status()), ENAMETOOLONG);
   EXPECT_EQ(too_long.dir_fd(), -1);
 }
 
@@ -85,7 +85,7 @@ TEST(LongPathTest, ShortPathsStayAsTheyAre) {
   const PathAt at(path);
   EXPECT_EQ(at.dir_fd(), AT_FDCWD);
   EXPECT_EQ(at.name(), path.c_str());
-  EXPECT_TRUE(Done(at.failure()));
+  EXPECT_TRUE(Done(at.status()));
 }
 
 }  // namespace

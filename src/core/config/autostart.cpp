@@ -74,18 +74,16 @@ std::string WriteShortcut(const std::string& target, ShortcutLocation location,
     folder += IncludeTrailingPathDelimiter(subfolder);
   } else if (location == ShortcutLocation::kStartMenu || location == ShortcutLocation::kStartup) {
     // Both are made on demand by whoever writes the first entry; a fresh account lacks them.
-    if (MakeFolders(folder)) return {};
+    if (!MakeFolders(folder).ok()) return {};
   }
   if (!DirectoryExists(folder)) return {};
 
   const size_t dot = name.rfind('.');
   const std::string entry =
       folder + name.substr(0, dot == 0 ? std::string::npos : dot) + ".desktop";
-  if (WriteFileAtomically(
-          entry, EntryContent(name, target, working_folder, arguments, description, icon))) {
-    return {};
-  }
-  return entry;
+  const Status written = WriteFileAtomically(
+      entry, EntryContent(name, target, working_folder, arguments, description, icon));
+  return written.ok() ? entry : std::string();
 }
 
 }  // namespace

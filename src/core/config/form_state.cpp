@@ -112,12 +112,12 @@ FormStateRepair RepairFormStateFile(const std::string& file) {
   const IniDocument ini = IniDocument::Load(file);
   const std::string backup = FormStateBackupPath(file);
   if (HasWriteMarker(ini)) {
-    // A backup copy that cannot be made leaves the older one, which still loads.
-    CopyFile(file, backup, ExistingTarget::kReplace);
+    IgnoreFailure(CopyFile(file, backup, ExistingTarget::kReplace),
+                  "a backup copy that cannot be made leaves the older one, which still loads");
     return FormStateRepair::kNone;
   }
   const bool existed = StatEntry(file, Links::kNoFollow).has_value();
-  if (CopyFile(backup, file, ExistingTarget::kReplace)) return FormStateRepair::kNone;
+  if (!CopyFile(backup, file, ExistingTarget::kReplace).ok()) return FormStateRepair::kNone;
   return existed ? FormStateRepair::kDamagedRestored : FormStateRepair::kMissingRestored;
 }
 

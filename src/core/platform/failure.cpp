@@ -6,7 +6,7 @@
 namespace korvisto {
 
 Status StatusFromErrno(bool done, std::string path) {
-  if (done) return std::nullopt;
+  if (done) return Status::Ok();
   return Failure::System(errno, std::move(path));
 }
 

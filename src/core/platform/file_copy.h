@@ -143,8 +143,8 @@ class TempFile {
   TempFile(const TempFile&) = delete;
   TempFile& operator=(const TempFile&) = delete;
 
-  // nullopt when the file was created, else why it was not.
-  const Status& failure() const { return failure_; }
+  // Ok when the file was created, else why it was not.
+  const Status& status() const { return status_; }
   int fd() const { return fd_.get(); }
   // Closes the file (a write error that the file system reports only at the close fails it) and
   // gives it the name `name` in its folder: replacing what is there (kReplace), or failing with
@@ -167,7 +167,7 @@ class TempFile {
   int folder_fd_;
   std::string name_;  // empty while the file is unnamed
   UniqueFd fd_;
-  Status failure_;
+  Status status_ = Status::Ok();
 };
 
 }  // namespace korvisto

@@ -33,7 +33,7 @@ Status ProbeWritable(const std::string& folder) {
   const int unnamed = os.OpenAt(AT_FDCWD, existing.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
   if (unnamed >= 0) {
     os.Close(unnamed);
-    return std::nullopt;
+    return Status::Ok();
   }
   // File systems without unnamed files (FUSE, many network ones) refuse the flag itself.
   if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return Failure::System(errno);
@@ -44,7 +44,7 @@ Status ProbeWritable(const std::string& folder) {
   if (named < 0) return Failure::System(errno);
   os.Close(named);
   os.UnlinkAt(AT_FDCWD, probe.c_str(), 0);
-  return std::nullopt;
+  return Status::Ok();
 }
 
 Status MakeReadOnly(const std::string& path) {

@@ -21,7 +21,7 @@ TDateTime GetFileDate(const std::string& path);
 // made and removed again in the folder, or in the nearest folder above it that exists (unnamed,
 // O_TMPFILE, where the file system can; else under a name of its own). This asks the file system
 // itself, so it holds for root too, for whom a permission check would pass on a read-only mount.
-// Returns why no file can be made there (EACCES, EROFS, ENOTDIR, ...), or nullopt.
+// Returns why no file can be made there (EACCES, EROFS, ENOTDIR, ...), or ok.
 Status ProbeWritable(const std::string& folder);
 
 // Makes the file at `path` (a link is not followed) readable and not writable by anyone (0444),

@@ -30,8 +30,8 @@ EntryKind KindOf(mode_t mode) {
 // stat(2) of `path` (PathAt), with errno set on failure.
 int StatPath(const std::string& path, struct stat& st, int flags) {
   const PathAt at(path);
-  if (at.failure()) {
-    errno = at.failure()->error;
+  if (!at.status().ok()) {
+    errno = at.status().failure().error;
     return -1;
   }
   return CurrentOs().FstatAt(at.dir_fd(), at.name(), &st, flags);
@@ -114,7 +114,8 @@ void AddEntry(int folder_fd, const dirent& entry,
   if (CurrentOs().FstatAt(folder_fd, entry.d_name, &st, itself ? AT_SYMLINK_NOFOLLOW : 0) != 0) {
     // A dangling link, or an entry removed since readdir, is nothing to back up; an entry that
     // is there but cannot be looked at is a file or folder that the walk would lose unsaid.
-    if (entry.d_type != DT_LNK && errno != ENOENT && errno != ELOOP && !contents.entry_failure) {
+    if (entry.d_type != DT_LNK && errno != ENOENT && errno != ELOOP &&
+        contents.entry_failure.ok()) {
       contents.entry_failure = Failure::System(errno);
     }
     return;
@@ -209,7 +210,7 @@ FolderContents ReadFolder(int parent_fd, const std::string& folder,
     const dirent* entry = os.ReadDir(dir);
     if (entry == nullptr) {
       contents.failure = StatusFromErrno(errno == 0);
-      if (!contents.failure) contents.folder = std::move(open);
+      if (contents.failure.ok()) contents.folder = std::move(open);
       return contents;
     }
     const std::string_view name = entry->d_name;
@@ -283,11 +284,11 @@ std::string ResolvedPath(const std::string& path) {
 Status FolderOpenFailure(const std::string& path) {
   Os& os = CurrentOs();
   const PathAt at(path);
-  if (at.failure()) return at.failure();
+  if (!at.status().ok()) return at.status();
   const int fd = os.OpenAt(at.dir_fd(), at.name(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
   if (fd < 0) return Failure::System(errno);
   os.Close(fd);
-  return {};
+  return Status::Ok();
 }
 
 Result<FileState> ProbeFile(const std::string& path) {
@@ -337,14 +338,14 @@ Status MakeFolders(const std::string& path, mode_t mode) {
   std::string folder = path;
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
   Os& os = CurrentOs();
-  if (os.MkdirAt(AT_FDCWD, folder.c_str(), mode) == 0) return {};
+  if (os.MkdirAt(AT_FDCWD, folder.c_str(), mode) == 0) return Status::Ok();
   int error = errno;
   const std::string parent_folder = ParentFolder(folder);
   if (error == ENOENT && parent_folder != "/") {
-    if (Status parent = MakeFolders(parent_folder, mode)) return parent;
+    if (Status parent = MakeFolders(parent_folder, mode); !parent.ok()) return parent;
     error = os.MkdirAt(AT_FDCWD, folder.c_str(), mode) == 0 ? 0 : errno;
   }
-  if (error == 0 || DirectoryExists(path)) return {};
+  if (error == 0 || DirectoryExists(path)) return Status::Ok();
   return Failure::System(error == EEXIST ? ENOTDIR : error);
 }
 

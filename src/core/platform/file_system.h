@@ -76,11 +76,11 @@ struct FolderContents {
     ino_t inode = 0;
     bool link = false;  // with Links::kFollow: reached through a symbolic link
   };
-  // Why the folder could not be opened or read to its end; nullopt when it was.
-  Status failure;
+  // Why the folder could not be opened or read to its end; ok when it was.
+  Status failure = Status::Ok();
   // Why the first entry that is no link could not be looked at (EACCES in a folder that can be
-  // listed but not searched); such entries are left out. nullopt when every entry could be.
-  Status entry_failure;
+  // listed but not searched); such entries are left out. ok when every entry could be.
+  Status entry_failure = Status::Ok();
   dev_t device = 0;  // of the folder itself
   ino_t inode = 0;
   std::vector<File> files;      // regular files whose name `wanted` accepts
@@ -168,7 +168,7 @@ enum class FileState {
 // Fails where the system cannot tell: an I/O error, a folder on the way not searchable, ...
 Result<FileState> ProbeFile(const std::string& path);
 
-// Why the folder `path` (links followed) cannot be opened for listing: nullopt when it can, else
+// Why the folder `path` (links followed) cannot be opened for listing: ok when it can, else
 // ENOENT (it is not there), ENOTDIR (it is no folder), EACCES, EIO, ...
 Status FolderOpenFailure(const std::string& path);
 

@@ -29,20 +29,20 @@ class PathAt {
   PathAt& operator=(const PathAt&) = delete;
 
   // The folder to resolve name() in: AT_FDCWD, or the opened folder; -1 when it could not be
-  // opened (failure() tells why).
+  // opened (status() tells why).
   int dir_fd() const { return dir_fd_; }
   // The end of the path that is left to resolve in dir_fd(): the whole path when it is short.
   const char* name() const { return path_.c_str() + name_start_; }
   // Why the folder of a long path could not be opened, as the kernel's own look-up would have
-  // failed; nullopt when it was, or when the path is short.
-  const Status& failure() const { return failure_; }
+  // failed; ok when it was, or when the path is short.
+  const Status& status() const { return status_; }
 
  private:
   const std::string& path_;
   size_t name_start_ = 0;
   UniqueFd folder_;
   int dir_fd_;
-  Status failure_;
+  Status status_ = Status::Ok();
 };
 
 }  // namespace korvisto

@@ -83,7 +83,7 @@ class RunVersions {
   RefusedAttributes ApplyFolderModes() {
     return folders_ ? folders_->ApplyFolderModes() : RefusedAttributes{};
   }
-  Status SyncWritten() { return folders_ ? folders_->SyncWritten() : std::nullopt; }
+  Status SyncWritten() { return folders_ ? folders_->SyncWritten() : Status::Ok(); }
 
  private:
   Result<KeepOutcome> KeepOrFail(int folder_fd, const std::string& name,
@@ -106,12 +106,12 @@ NameRules FolderNameRules(const std::string& folder);
 // Deletes the folder `name` in `folder` with everything below it, at any depth with a bounded
 // number of descriptors. Nothing is followed: a link inside is deleted as the link it is, and
 // `name` itself must be a folder, not a link to one (ENOTDIR, ELOOP). Returns the first failure
-// (deleting goes on past it), or nullopt.
+// (deleting goes on past it), or ok.
 Status RemoveFolderTree(const std::string& folder, const std::string& name);
 
 // Deletes, at any depth below the folder `path` (links not followed), the regular files whose
 // names are those of temporary copies (IsCopyTempName): what copies cut off by a kill left.
-// Returns the first failure (deleting goes on past it), or nullopt.
+// Returns the first failure (deleting goes on past it), or ok.
 Status RemoveCopyLeftovers(const std::string& path);
 
 // How many regular files the folder `path` holds, at any depth, and their length in bytes,

@@ -26,8 +26,11 @@ namespace {
 
 // Whether the source folder `folder` cannot be trusted to tell which backup files are gone:
 // it cannot be opened (`why` gets the failure) or holds no file at all (`why` stays empty).
-bool Untrusted(Engine& engine, const std::string& folder, Status& why) {
-  if ((why = FolderOpenFailure(folder))) return true;
+bool Untrusted(Engine& engine, const std::string& folder, std::optional<Failure>& why) {
+  if (const Status opened = FolderOpenFailure(folder); !opened.ok()) {
+    why = opened.failure();
+    return true;
+  }
   bool has_file = false;
   ScanTree(folder, "*.*", 0, engine.host(), [&](const std::string&, const SearchRec&) {
     has_file = true;
@@ -46,7 +49,7 @@ void GuardMissingSources(Engine& engine, const JobList& jobs, const std::string&
     const std::optional<std::string> folder = JobFolderPath(jobs.Cell(kFolderColumn, row), home);
     if (!folder) continue;
     const std::string source = BelowRoot(root, *folder);
-    Status why;
+    std::optional<Failure> why;
     if (!Untrusted(engine, source, why)) continue;
     guarded.push_back(MapToBackupPath(IncludeTrailingPathDelimiter(*folder),
                                       IncludeTrailingPathDelimiter(backup), engine.IgnorePrefix));

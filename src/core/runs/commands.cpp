@@ -103,8 +103,8 @@ std::optional<CommandOutcome> UnwritableFolder(const Engine& engine, const std::
   for (const auto& [folder, which] :
        {std::pair{target, HeldFolder::kTarget}, std::pair{versions, HeldFolder::kVersions}}) {
     if (folder.empty()) continue;
-    if (const Status probe = ProbeWritable(folder)) {
-      engine.host().ShowError(NotWritableText(folder, which, ReasonText(*probe)));
+    if (const Status probe = ProbeWritable(folder); !probe.ok()) {
+      engine.host().ShowError(NotWritableText(folder, which, ReasonText(probe.failure())));
       return CommandOutcome::kNotWritable;
     }
   }
@@ -290,9 +290,9 @@ std::optional<CommandOutcome> TakeRunLock(const Engine& engine, const std::strin
     } else if (IsSystemError(taken.status(), EWOULDBLOCK)) {
       engine.host().ShowError(TargetBusyText(folder, FolderLockHolder(folder), which));
       return CommandOutcome::kBusy;
-    } else if (const Status probe = ProbeWritable(folder)) {
+    } else if (const Status probe = ProbeWritable(folder); !probe.ok()) {
       // The folder could not be made for its lock: the run could not have written it either.
-      engine.host().ShowError(NotWritableText(folder, which, ReasonText(*probe)));
+      engine.host().ShowError(NotWritableText(folder, which, ReasonText(probe.failure())));
       return CommandOutcome::kNotWritable;
     } else {
       engine.host().ShowError("The folder " + folder +

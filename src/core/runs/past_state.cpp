@@ -121,11 +121,11 @@ class StateWalk {
       if (IsSystemError(listed.failure, ELOOP)) {
         Note(path, Failure::Own(Failure::Kind::kLinkOnTheWay));
       } else {
-        NoteUnless(path, *listed.failure);
+        NoteUnless(path, listed.failure.failure());
       }
       return;
     }
-    if (listed.failure) Note(path, *listed.failure);
+    if (!listed.failure.ok()) Note(path, listed.failure.failure());
     folders.push_back({tree, std::move(listed)});
   }
 

@@ -77,11 +77,11 @@ void CollectFolderRestoreFiles(Engine& engine, const std::string& backup, const 
   // folder's place are opened first as every folder inside the backup is: a link planted there
   // by the owner of a part of the backup must not lead the restore to what it points to.
   TargetFolder backup_folders(backup, LinksBelowBase::kRefuse, engine.BackupTraits.names);
-  if (const Status failure = backup_folders.OpenFolder(engine.SourceBase).status();
-      failure && failure->kind == Failure::Kind::kLinkOnTheWay) {
+  if (const Result<int> opened = backup_folders.OpenFolder(engine.SourceBase);
+      !opened && opened.failure().kind == Failure::Kind::kLinkOnTheWay) {
     engine.Report({.kind = RunEventKind::kFolderUnreadable,
                    .path = engine.SourceBase.substr(0, engine.SourceBase.size() - 1),
-                   .reason = failure});
+                   .reason = opened.failure()});
     return;
   }
   engine.WalkFolder(engine.SourceBase, "*.*", BackupWalk(engine),

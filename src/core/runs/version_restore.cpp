@@ -201,13 +201,16 @@ FoundVersion FindKeptVersion(const VersionPlaces& places, const std::string& sta
 
 Result<std::string> ReadOnlyCopy(const KeptVersion& version, const std::string& folder) {
   const std::string into = IncludeTrailingPathDelimiter(folder) + version.stamp;
-  if (Status made = MakeFolders(into, 0700)) return Failure::System(made->error, into);
+  if (Status made = MakeFolders(into, 0700); !made.ok()) {
+    return Failure::System(made.failure().error, into);
+  }
   const std::string copy = into + "/" + ExtractFileName(version.source);
   Status done = CopyFile(version.stored, copy, ExistingTarget::kReplace);
-  if (!done) done = MakeReadOnly(copy);
-  if (done) {
-    if (done->path.empty()) done->path = copy;
-    return *done;
+  if (done.ok()) done = MakeReadOnly(copy);
+  if (!done.ok()) {
+    Failure failure = done.failure();
+    if (failure.path.empty()) failure.path = copy;
+    return failure;
   }
   return copy;
 }

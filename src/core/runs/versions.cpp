@@ -18,7 +18,7 @@ Result<std::vector<RunFolder>> ListRunFolders(const std::string& versions) {
       Links::kNoFollow);
   std::vector<RunFolder> runs;
   if (IsSystemError(contents.failure, ENOENT)) return runs;
-  if (contents.failure) return *contents.failure;
+  if (!contents.failure.ok()) return contents.failure.failure();
   for (const FolderContents::Folder& folder : contents.folders) {
     if (const std::optional<TDateTime> start = ParseRunStamp(folder.name)) {
       runs.push_back({folder.name, *start});
@@ -34,10 +34,12 @@ bool PruneVersions(Engine& engine, const VersionKeeping& keeping) {
   const TDateTime limit = keeping.start - std::max(keeping.days, 1);
   const std::string own = RunStamp(keeping.start);
   bool all = true;
-  const auto report = [&](const std::string& path, const Status& failure) {
-    if (failure) {
-      engine.Report(
-          {.kind = RunEventKind::kError, .run = RunKind::kBackup, .path = path, .reason = failure});
+  const auto report = [&](const std::string& path, const Status& removed) {
+    if (!removed.ok()) {
+      engine.Report({.kind = RunEventKind::kError,
+                     .run = RunKind::kBackup,
+                     .path = path,
+                     .reason = removed.failure()});
       all = false;
     }
   };
@@ -51,9 +53,9 @@ bool PruneVersions(Engine& engine, const VersionKeeping& keeping) {
       if (run.name < own) report(path, RemoveCopyLeftovers(path));
       continue;
     }
-    const Status failure = RemoveFolderTree(keeping.folder, run.name);
-    report(path, failure);
-    if (!failure) {
+    const Status removed = RemoveFolderTree(keeping.folder, run.name);
+    report(path, removed);
+    if (removed.ok()) {
       engine.Report({.kind = RunEventKind::kVersionsPruned, .run = RunKind::kBackup, .path = path});
     }
   }

@@ -83,10 +83,12 @@ bool FolderWalk::Next(WalkStep& step) {
   return !step.events.empty();
 }
 
-void FolderWalk::Report(WalkStep& step, RunEventKind kind, const std::string& path, Status reason,
-                        std::string other) {
-  step.events.push_back(
-      {.kind = kind, .path = FolderName(path), .other = std::move(other), .reason = reason});
+void FolderWalk::Report(WalkStep& step, RunEventKind kind, const std::string& path,
+                        std::optional<Failure> reason, std::string other) {
+  step.events.push_back({.kind = kind,
+                         .path = FolderName(path),
+                         .other = std::move(other),
+                         .reason = std::move(reason)});
 }
 
 std::optional<std::string> FolderWalk::FollowedLink(WalkStep& step, const FolderId& id,
@@ -97,7 +99,7 @@ std::optional<std::string> FolderWalk::FollowedLink(WalkStep& step, const Folder
   if (real.empty()) return real;
   for (const Frame& frame : stack_) {
     if (InsideFolder(real, frame.real)) {
-      Report(step, RunEventKind::kLinkToOwnFolder, path, {}, real);
+      Report(step, RunEventKind::kLinkToOwnFolder, path, std::nullopt, real);
       return std::nullopt;
     }
   }
@@ -172,8 +174,8 @@ bool FolderWalk::Enter(WalkStep& step, int parent_fd, const std::string& name, s
     if (!listed) Report(step, RunEventKind::kFolderNotFound, path);
     return false;
   }
-  if (contents.failure) {
-    Report(step, RunEventKind::kFolderUnreadable, path, contents.failure);
+  if (!contents.failure.ok()) {
+    Report(step, RunEventKind::kFolderUnreadable, path, contents.failure.failure());
     return false;
   }
   const FolderId id{contents.device, contents.inode};
@@ -186,8 +188,8 @@ bool FolderWalk::Enter(WalkStep& step, int parent_fd, const std::string& name, s
     }
     if (!listed && !FirstVisit(step, id, path)) return false;
   }
-  if (contents.entry_failure) {
-    Report(step, RunEventKind::kFolderUnreadable, path, contents.entry_failure);
+  if (!contents.entry_failure.ok()) {
+    Report(step, RunEventKind::kFolderUnreadable, path, contents.entry_failure.failure());
   }
   for (std::string& link : contents.untrusted_links) {
     if (!ToSourceName(step, path, link)) continue;
