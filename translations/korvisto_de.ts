@@ -784,7 +784,7 @@ Should the actual Settings saved as Defaults?</source>
 Sollen die aktuellen Einstellungen als Standard gespeichert werden?</translation>
     </message>
     <message>
-        <location filename="../src/gui/main_window_commands.cpp" line="+121"/>
+        <location filename="../src/gui/main_window_commands.cpp" line="+130"/>
         <source>Configurations (*.ini);;All Files (*)</source>
         <translation>Konfigurationen (*.ini);;Alle Dateien (*)</translation>
     </message>
@@ -1107,7 +1107,12 @@ Soll die Änderung in die Tabelle zurückgeschrieben werden?</translation>
         <translation>&amp;Vergleichen</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="+2"/>
+        <source>Ver&amp;ify</source>
+        <translation>&amp;Prüfen</translation>
+    </message>
+    <message>
+        <location line="+4"/>
         <source>Clean/&amp;Sweep</source>
         <translation>&amp;Bereinigen</translation>
     </message>
