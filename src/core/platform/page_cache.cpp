@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <condition_variable>
+#include <ctime>
 #include <mutex>
 #include <set>
 #include <utility>
@@ -63,22 +64,29 @@ Result<bool> AnyPageCached(int fd, off_t size) {
   return false;
 }
 
+// How often pages left in the cache are asked to go, a millisecond apart: a page that the kernel
+// holds a moment (reclaim looking at it, a read of another program under way) goes at the next.
+constexpr int kDropAttempts = 4;
+
 Status Drop(int fd, const struct stat& st) {
   Os& os = CurrentOs();
-  if (const int error = os.Fadvise(fd, 0, 0, POSIX_FADV_DONTNEED)) return Failure::System(error);
-  if (!MayLearnCache(st)) return Status::Ok();
-  Result<bool> cached = AnyPageCached(fd, st.st_size);
-  if (cached && *cached) {
-    // Pages not yet on the drive, which the cache keeps until they are.
-    if (os.Fsync(fd) != 0) return Failure::System(errno);
+  for (int attempt = 0;; ++attempt) {
     if (const int error = os.Fadvise(fd, 0, 0, POSIX_FADV_DONTNEED)) {
       return Failure::System(error);
     }
-    cached = AnyPageCached(fd, st.st_size);
+    if (!MayLearnCache(st)) return Status::Ok();
+    const Result<bool> cached = AnyPageCached(fd, st.st_size);
+    if (!cached) return cached.failure();
+    if (!*cached) return Status::Ok();
+    if (attempt + 1 == kDropAttempts) return Failure::Own(Failure::Kind::kKeptInCache);
+    if (attempt == 0) {
+      // Pages not yet on the drive, which the cache keeps until they are.
+      if (os.Fsync(fd) != 0) return Failure::System(errno);
+    } else {
+      const timespec pause{0, 1'000'000};
+      os.Nanosleep(&pause, nullptr);
+    }
   }
-  if (!cached) return cached.failure();
-  if (*cached) return Failure::Own(Failure::Kind::kKeptInCache);
-  return Status::Ok();
 }
 
 }  // namespace

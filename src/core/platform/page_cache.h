@@ -23,7 +23,8 @@ Status SyncFileSystemOf(const std::string& folder);
 // brought in, so that a check of a large backup does not fill the memory with its copies.
 //
 // The cache lets go only of pages that the drive holds: a file with pages left is written to the
-// drive first (fsync; pages written since its file system was synced) and dropped again. Where
+// drive first (fsync; pages written since its file system was synced) and dropped again, a few
+// times a millisecond apart, for a page that the kernel holds a moment. Where
 // the running user may learn what the cache holds of the file (mincore(2) tells the file's owner
 // and root), it makes sure that nothing is left: pages that stay fail it with kKeptInCache, as
 // another program has them mapped or locked, or the file system keeps its files in memory only

@@ -24,9 +24,12 @@
 
 namespace korvisto {
 
-// How far the helpers of a ContentPrefetch may run ahead of the entry last checked.
+// How far the helpers of a ContentPrefetch may run ahead of the entry last checked. While one
+// helper digests a large file, the others go on with the small files after it: a few entries
+// ahead, they would soon wait for it (1024 against 64 took a verify of 20 000 files, 1 GiB with
+// 14 large ones, from 1.2 to 0.9 s on 15 threads).
 struct ContentLookahead {
-  int32_t entries = 64;        // entries looked at and not yet checked or passed
+  int32_t entries = 1024;      // entries looked at and not yet checked or passed
   int64_t bytes = 64LL << 20;  // lengths of the sources digested and not yet checked
 };
 
