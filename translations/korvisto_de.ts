@@ -355,7 +355,7 @@
         <translation>keine</translation>
     </message>
     <message>
-        <location filename="../src/gui/window_caption.cpp" line="+15"/>
+        <location filename="../src/gui/window_caption.cpp" line="+16"/>
         <source>Search for File to Backup</source>
         <translation>Suche Dateien zum Sichern</translation>
     </message>
@@ -426,8 +426,18 @@
             <numerusform>Bereinigt: %1 von %n Dateien gelöscht</numerusform>
         </translation>
     </message>
+    <message>
+        <location line="+9"/>
+        <source>; %1 copy (%2) read from the drive</source>
+        <translation>; %1 Kopie (%2) vom Laufwerk gelesen</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>; %1 copies (%2) read from the drive</source>
+        <translation>; %1 Kopien (%2) vom Laufwerk gelesen</translation>
+    </message>
     <message numerus="yes">
-        <location line="+13"/>
+        <location line="+11"/>
         <source>%n files found.</source>
         <translation>
             <numerusform>%n Datei gefunden.</numerusform>
@@ -735,7 +745,7 @@ Wenn Sie keine automatische Sicherung wollen, geben Sie 0 als Verzögerung ein.<
 <context>
     <name>korvisto::gui::KorvistoMainForm</name>
     <message>
-        <location filename="../src/gui/main_window.cpp" line="+200"/>
+        <location filename="../src/gui/main_window.cpp" line="+203"/>
         <source>The default configuration cannot be read: %1
 Korvisto starts with an empty job list.</source>
         <translation>Die Standardkonfiguration kann nicht gelesen werden: %1
@@ -1224,7 +1234,7 @@ Soll die Änderung in die Tabelle zurückgeschrieben werden?</translation>
         <translation>Textdateien (*.txt);;Alle Dateien (*)</translation>
     </message>
     <message>
-        <location line="+4"/>
+        <location line="+6"/>
         <source>The messages could not be saved:
 %1</source>
         <translation>Die Meldungen konnten nicht gespeichert werden:
@@ -1443,12 +1453,12 @@ Soll die Änderung in die Tabelle zurückgeschrieben werden?</translation>
 <context>
     <name>korvisto::gui::VersionsWindow</name>
     <message>
-        <location filename="../src/gui/versions_window.cpp" line="+43"/>
+        <location filename="../src/gui/versions_window.cpp" line="+36"/>
         <source>Versions</source>
         <translation>Versionen</translation>
     </message>
     <message>
-        <location line="+17"/>
+        <location line="+25"/>
         <source>&amp;File or folder:</source>
         <translation>&amp;Datei oder Ordner:</translation>
     </message>
@@ -1464,7 +1474,7 @@ Soll die Änderung in die Tabelle zurückgeschrieben werden?</translation>
         <translation>Datei wählen</translation>
     </message>
     <message>
-        <location line="+10"/>
+        <location line="+12"/>
         <source>Kept versions</source>
         <translation>Aufbewahrte Versionen</translation>
     </message>
@@ -1494,7 +1504,7 @@ Soll die Änderung in die Tabelle zurückgeschrieben werden?</translation>
         <translation>Kopie im Spiegel</translation>
     </message>
     <message>
-        <location line="+14"/>
+        <location line="+18"/>
         <source>&amp;Open</source>
         <translation>Ö&amp;ffnen</translation>
     </message>
@@ -1544,7 +1554,7 @@ Soll die Änderung in die Tabelle zurückgeschrieben werden?</translation>
         <translation>Dieses Fenster schließen</translation>
     </message>
     <message>
-        <location line="+19"/>
+        <location line="+18"/>
         <source>Versions of</source>
         <translation>Versionen von</translation>
     </message>

@@ -1,7 +1,9 @@
 #include "gui/window_caption.h"
 
+#include <QLocale>
 #include <QObject>
 
+#include "gui/counted.h"
 #include "gui/run_progress.h"
 #include "gui/text.h"
 
@@ -52,6 +54,14 @@ QString FinishedText(const Caption& caption) {
   return {};
 }
 
+// "; 3 copies (2.0 KiB) read from the drive" after a compare that read the copies from the drive.
+QString DriveText(const RunTally& tally) {
+  if (!tally.from_drive) return {};
+  return Counted(tally.from_drive->copies, QObject::tr("; %1 copy (%2) read from the drive"),
+                 QObject::tr("; %1 copies (%2) read from the drive"))
+      .arg(QLocale().formattedDataSize(tally.from_drive->bytes));
+}
+
 }  // namespace
 
 QString WindowCaption(const Caption& caption) {
@@ -65,7 +75,7 @@ QString WindowCaption(const Caption& caption) {
     case Caption::Kind::kAtFile:
       return AtFileText(caption.run, caption.count, caption.total);
     case Caption::Kind::kFinished:
-      return FinishedText(caption) + ErrorsText(caption.tally);
+      return FinishedText(caption) + ErrorsText(caption.tally) + DriveText(caption.tally);
     case Caption::Kind::kNothingCompared:
       return QObject::tr("Nothing compared: the target folder is missing");
   }

@@ -72,9 +72,12 @@ TEST_F(VerifyCommandTest, VerifyComparesContentsReadFromTheDrive) {
   testing::SetMtime(BackedUp(1), copy.st_mtim.tv_sec, copy.st_mtim.tv_nsec);
 
   QTest::keyClick(Child<QLineEdit>("Filter"), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
-  EXPECT_TRUE(WaitFor([&] { return window_->windowTitle().endsWith("read from the drive"); }))
-      << window_->windowTitle().toStdString();
-  EXPECT_EQ(window_->windowTitle(), "1 Files gave Errors; 2 copies (29 Bytes) read from the drive");
+  // The tooltip holds the whole caption, which the title may cut to the window's width.
+  EXPECT_TRUE(WaitFor([&] { return window_->toolTip().endsWith("read from the drive"); }))
+      << window_->toolTip().toStdString();
+  EXPECT_TRUE(
+      window_->toolTip().endsWith("1 Files gave Errors; 2 copies (29 bytes) read from the drive"))
+      << window_->toolTip().toStdString();
   const std::vector<std::string> lines = window_->engine().RunMessages.Lines().value();
   EXPECT_NE(std::find(lines.begin(), lines.end(),
                       "Different Hash-Code at: " + Source(1) + " und " + BackedUp(1)),
