@@ -69,7 +69,7 @@
         <translation>Bereinigung</translation>
     </message>
     <message>
-        <location line="+15"/>
+        <location line="+25"/>
         <source>%1 file copied</source>
         <translation>%1 Datei kopiert</translation>
     </message>
@@ -79,9 +79,19 @@
         <translation>%1 Dateien kopiert</translation>
     </message>
     <message>
-        <location line="-7"/>
+        <location line="-16"/>
         <source> (%1)</source>
         <translation> (%1)</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>%1 copy (%2) read from the drive</source>
+        <translation>%1 Kopie (%2) vom Laufwerk gelesen</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>%1 copies (%2) read from the drive</source>
+        <translation>%1 Kopien (%2) vom Laufwerk gelesen</translation>
     </message>
     <message>
         <location line="+9"/>
@@ -175,7 +185,7 @@
         <translation>Die letzte Sicherung wurde am %1 erstellt, vor mehr als %2 Tagen.</translation>
     </message>
     <message>
-        <location filename="../src/gui/run_progress.cpp" line="+145"/>
+        <location filename="../src/gui/run_progress.cpp" line="+150"/>
         <source>about %1 h %2 min</source>
         <translation>etwa %1 h %2 min</translation>
     </message>
@@ -355,7 +365,7 @@
         <translation>keine</translation>
     </message>
     <message>
-        <location filename="../src/gui/window_caption.cpp" line="+16"/>
+        <location filename="../src/gui/window_caption.cpp" line="+15"/>
         <source>Search for File to Backup</source>
         <translation>Suche Dateien zum Sichern</translation>
     </message>
@@ -426,18 +436,8 @@
             <numerusform>Bereinigt: %1 von %n Dateien gelöscht</numerusform>
         </translation>
     </message>
-    <message>
-        <location line="+9"/>
-        <source>; %1 copy (%2) read from the drive</source>
-        <translation>; %1 Kopie (%2) vom Laufwerk gelesen</translation>
-    </message>
-    <message>
-        <location line="+1"/>
-        <source>; %1 copies (%2) read from the drive</source>
-        <translation>; %1 Kopien (%2) vom Laufwerk gelesen</translation>
-    </message>
     <message numerus="yes">
-        <location line="+11"/>
+        <location line="+18"/>
         <source>%n files found.</source>
         <translation>
             <numerusform>%n Datei gefunden.</numerusform>

@@ -1,9 +1,8 @@
 #include "gui/window_caption.h"
 
-#include <QLocale>
 #include <QObject>
 
-#include "gui/counted.h"
+#include "gui/run_notifications.h"
 #include "gui/run_progress.h"
 #include "gui/text.h"
 
@@ -54,12 +53,9 @@ QString FinishedText(const Caption& caption) {
   return {};
 }
 
-// "; 3 copies (2.0 KiB) read from the drive" after a compare that read the copies from the drive.
+// "; " and DriveResult after a compare that read the copies from the drive.
 QString DriveText(const RunTally& tally) {
-  if (!tally.from_drive) return {};
-  return Counted(tally.from_drive->copies, QObject::tr("; %1 copy (%2) read from the drive"),
-                 QObject::tr("; %1 copies (%2) read from the drive"))
-      .arg(QLocale().formattedDataSize(tally.from_drive->bytes));
+  return tally.from_drive ? QStringLiteral("; ") + DriveResult(tally) : QString();
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <QAccessible>
 #include <QAction>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -54,7 +55,8 @@ TEST_F(VerifyCommandTest, TheActionMenuOffersVerifyBesideCompareWithAKeyAndAName
 }
 
 // With the content check off in the settings, Verify compares the contents, with the copies
-// read from the drive, and says in the title and the messages how much it read there.
+// read from the drive, and says in the title, the status bar and the messages how much it read
+// there.
 TEST_F(VerifyCommandTest, VerifyComparesContentsReadFromTheDrive) {
   struct statfs fs {};
   ASSERT_EQ(statfs(home_.home().c_str(), &fs), 0);
@@ -78,6 +80,9 @@ TEST_F(VerifyCommandTest, VerifyComparesContentsReadFromTheDrive) {
   EXPECT_TRUE(
       window_->toolTip().endsWith("1 Files gave Errors; 2 copies (29 bytes) read from the drive"))
       << window_->toolTip().toStdString();
+  const QString last = Child<QLabel>("LastResult")->text();
+  EXPECT_TRUE(last.contains(": 1 difference found, 2 copies (29 bytes) read from the drive"))
+      << last.toStdString();
   const std::vector<std::string> lines = window_->engine().RunMessages.Lines().value();
   EXPECT_NE(std::find(lines.begin(), lines.end(),
                       "Different Hash-Code at: " + Source(1) + " und " + BackedUp(1)),
