@@ -101,6 +101,13 @@ class TreeBuilder {
   std::unordered_map<std::string, Folder> folders_;
 };
 
+// Fits the columns beside the names to the rows that show.
+void FitColumns(QTreeWidget& tree) {
+  for (int column = 0; column < kColumns; ++column) {
+    if (column != kName) tree.resizeColumnToContents(column);
+  }
+}
+
 }  // namespace
 
 void SetUpPastStateTree(QTreeWidget& tree) {
@@ -110,6 +117,8 @@ void SetUpPastStateTree(QTreeWidget& tree) {
   tree.setAllColumnsShowFocus(true);
   tree.header()->setSectionResizeMode(kName, QHeaderView::Stretch);
   tree.header()->setStretchLastSection(false);
+  // The rows of a folder opened count once they show.
+  QObject::connect(&tree, &QTreeWidget::itemExpanded, &tree, [&tree] { FitColumns(tree); });
 }
 
 void ShowPastState(QTreeWidget& tree, const PastState& state, const Locale& locale) {
@@ -118,9 +127,7 @@ void ShowPastState(QTreeWidget& tree, const PastState& state, const Locale& loca
   TreeBuilder builder(tree, state, locale);
   for (size_t i = 0; i < state.files.size(); ++i) builder.Add(i);
   builder.Finish();
-  for (int column = 0; column < kColumns; ++column) {
-    if (column != kName) tree.resizeColumnToContents(column);
-  }
+  FitColumns(tree);
 }
 
 const PastFile* PastFileOf(const PastState& state, const QTreeWidgetItem& item) {
