@@ -69,7 +69,7 @@
         <translation>Bereinigung</translation>
     </message>
     <message>
-        <location line="+9"/>
+        <location line="+15"/>
         <source>%1 file copied</source>
         <translation>%1 Datei kopiert</translation>
     </message>
@@ -79,13 +79,12 @@
         <translation>%1 Dateien kopiert</translation>
     </message>
     <message>
-        <location line="+1"/>
-        <location line="+4"/>
+        <location line="-7"/>
         <source> (%1)</source>
         <translation> (%1)</translation>
     </message>
     <message>
-        <location line="-2"/>
+        <location line="+9"/>
         <source>%1 file written back</source>
         <translation>%1 Datei zurückgeschrieben</translation>
     </message>
@@ -95,7 +94,7 @@
         <translation>%1 Dateien zurückgeschrieben</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="+2"/>
         <source>no differences found</source>
         <translation>keine Unterschiede gefunden</translation>
     </message>
@@ -216,7 +215,7 @@
         <translation>noch %1</translation>
     </message>
     <message>
-        <location line="+10"/>
+        <location line="+7"/>
         <source>, %1 error</source>
         <translation>, %1 Fehler</translation>
     </message>
@@ -226,7 +225,7 @@
         <translation>, %1 Fehler</translation>
     </message>
     <message>
-        <location line="+8"/>
+        <location line="+6"/>
         <source>%1 finished %2: %3</source>
         <translation>%1 am %2 beendet: %3</translation>
     </message>
@@ -371,7 +370,7 @@
         <translation>dem Lauf vom %1</translation>
     </message>
     <message>
-        <location line="+49"/>
+        <location line="+56"/>
         <source>Name</source>
         <translation>Name</translation>
     </message>
@@ -391,12 +390,12 @@
         <translation>Inhalt aufbewahrt in</translation>
     </message>
     <message>
-        <location line="+33"/>
+        <location line="+32"/>
         <source>The versions folder %1 holds no run folder yet, so no earlier state can be told (%2).</source>
         <translation>Der Versionsordner %1 enthält noch keinen Ordner eines Laufs, daher lässt sich kein früherer Stand angeben (%2).</translation>
     </message>
     <message>
-        <location line="+4"/>
+        <location line="+6"/>
         <source>The versions folder %1 holds no run folder yet, so no earlier state can be told.</source>
         <translation>Der Versionsordner %1 enthält noch keinen Ordner eines Laufs, daher lässt sich kein früherer Stand angeben.</translation>
     </message>
@@ -436,7 +435,7 @@
         <translation>%1 Dateien, die erst später gesichert wurden, sind nicht aufgeführt.</translation>
     </message>
     <message>
-        <location line="+6"/>
+        <location line="+7"/>
         <source>%1 place could not be read, its files are missing: %2</source>
         <translation>%1 Ort konnte nicht gelesen werden, seine Dateien fehlen: %2</translation>
     </message>
@@ -474,6 +473,119 @@
         <location line="+2"/>
         <source>Nothing was restored.</source>
         <translation>Nichts wurde wiederhergestellt.</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/window_caption.cpp" line="+14"/>
+        <source>Search for File to Backup</source>
+        <translation>Suche Dateien zum Sichern</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Search for Files for Restore</source>
+        <translation>Suche Dateien zum Wiederherstellen</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Search for Files for Compare</source>
+        <translation>Suche Dateien zum Vergleichen</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Search for Files for Clean/Delete</source>
+        <translation>Suche Dateien zum Bereinigen</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>Copy File %1 of %2</source>
+        <translation>Kopiere Datei %1 von %2</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Compare File %1 of %2,</source>
+        <translation>Vergleiche Datei %1 von %2</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Examine file %1 of %2.</source>
+        <translation>Prüfe Datei %1 von %2</translation>
+    </message>
+    <message numerus="yes">
+        <location line="+9"/>
+        <source>Backup finished %n files copied</source>
+        <translation>
+            <numerusform>Gesichert: %n Datei kopiert</numerusform>
+            <numerusform>Gesichert: %n Dateien kopiert</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <location line="+2"/>
+        <source>Restore finished %n Files write back</source>
+        <translation>
+            <numerusform>Wiederhergestellt: %n Datei</numerusform>
+            <numerusform>Wiederhergestellt: %n Dateien</numerusform>
+        </translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Compare finished, no differences found</source>
+        <translation>Verglichen: keine Unterschiede</translation>
+    </message>
+    <message numerus="yes">
+        <location line="+1"/>
+        <source>%n Files gave Errors</source>
+        <translation>
+            <numerusform>Verglichen: %n Datei weicht ab</numerusform>
+            <numerusform>Verglichen: %n Dateien weichen ab</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <location line="+2"/>
+        <source>Cleaning finished %1 of %n files deleted</source>
+        <translation>
+            <numerusform>Bereinigt: %1 von %n Datei gelöscht</numerusform>
+            <numerusform>Bereinigt: %1 von %n Dateien gelöscht</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <location line="+13"/>
+        <source>%n files found.</source>
+        <translation>
+            <numerusform>%n Datei gefunden.</numerusform>
+            <numerusform>%n Dateien gefunden.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <location line="+2"/>
+        <source>%n Files found</source>
+        <translation>
+            <numerusform>%n Datei gefunden</numerusform>
+            <numerusform>%n Dateien gefunden</numerusform>
+        </translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Nothing compared: the target folder is missing</source>
+        <translation>Nichts verglichen: Der Zielordner fehlt</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Backup starts at %1</source>
+        <translation>Sicherung beginnt um %1</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Korvisto closes at %1</source>
+        <translation>Korvisto schließt um %1</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Next Backup at %1</source>
+        <translation>Nächste Sicherung am %1</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Backup started at %1</source>
+        <translation>Sicherung beginnt um %1</translation>
     </message>
 </context>
 <context>
@@ -743,7 +855,7 @@ Wenn Sie keine automatische Sicherung wollen, geben Sie 0 als Verzögerung ein.<
 <context>
     <name>korvisto::gui::KorvistoMainForm</name>
     <message>
-        <location filename="../src/gui/main_window.cpp" line="+205"/>
+        <location filename="../src/gui/main_window.cpp" line="+208"/>
         <source>The default configuration cannot be read: %1
 Korvisto starts with an empty job list.</source>
         <translation>Die Standardkonfiguration kann nicht gelesen werden: %1
@@ -885,7 +997,7 @@ Soll die Änderung in die Tabelle zurückgeschrieben werden?</translation>
         <translation>Befehle ausführen</translation>
     </message>
     <message>
-        <location filename="../src/gui/main_window_status.cpp" line="+67"/>
+        <location filename="../src/gui/main_window_status.cpp" line="+82"/>
         <source>Show Application</source>
         <translation>Fenster anzeigen</translation>
     </message>
@@ -1227,7 +1339,7 @@ Soll die Änderung in die Tabelle zurückgeschrieben werden?</translation>
         <translation>Textdateien (*.txt);;Alle Dateien (*)</translation>
     </message>
     <message>
-        <location line="+4"/>
+        <location line="+6"/>
         <source>The messages could not be saved:
 %1</source>
         <translation>Die Meldungen konnten nicht gespeichert werden:
@@ -1242,7 +1354,7 @@ Soll die Änderung in die Tabelle zurückgeschrieben werden?</translation>
 <context>
     <name>korvisto::gui::MomentChooser</name>
     <message>
-        <location filename="../src/gui/moment_chooser.cpp" line="+41"/>
+        <location filename="../src/gui/moment_chooser.cpp" line="+45"/>
         <source>A&amp;s of:</source>
         <translation>Stand &amp;vom:</translation>
     </message>
@@ -1252,7 +1364,7 @@ Soll die Änderung in die Tabelle zurückgeschrieben werden?</translation>
         <translation>Zeitpunkt, dessen Stand gezeigt wird</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+2"/>
         <source>Show the files as they are now, as they were before a run, or at another moment</source>
         <translation>Die Dateien zeigen, wie sie jetzt sind, wie sie vor einem Lauf waren oder zu einem anderen Zeitpunkt</translation>
     </message>
@@ -1489,12 +1601,12 @@ Soll die Änderung in die Tabelle zurückgeschrieben werden?</translation>
 <context>
     <name>korvisto::gui::VersionsWindow</name>
     <message>
-        <location filename="../src/gui/versions_window.cpp" line="+38"/>
+        <location filename="../src/gui/versions_window.cpp" line="+31"/>
         <source>Versions</source>
         <translation>Versionen</translation>
     </message>
     <message>
-        <location line="+33"/>
+        <location line="+26"/>
         <source>&amp;File or folder:</source>
         <translation>&amp;Datei oder Ordner:</translation>
     </message>
@@ -1510,7 +1622,7 @@ Soll die Änderung in die Tabelle zurückgeschrieben werden?</translation>
         <translation>Datei wählen</translation>
     </message>
     <message>
-        <location line="+13"/>
+        <location line="+19"/>
         <source>Kept versions</source>
         <translation>Aufbewahrte Versionen</translation>
     </message>
@@ -1545,18 +1657,18 @@ Soll die Änderung in die Tabelle zurückgeschrieben werden?</translation>
         <translation>Die Dateien, wie sie damals waren</translation>
     </message>
     <message>
-        <location line="+20"/>
+        <location line="+28"/>
         <source>&amp;Open</source>
         <translation>Ö&amp;ffnen</translation>
     </message>
     <message>
         <location line="+1"/>
-        <location line="+118"/>
+        <location line="+123"/>
         <source>Open a read-only copy of the version</source>
         <translation>Eine schreibgeschützte Kopie der Version öffnen</translation>
     </message>
     <message>
-        <location line="-117"/>
+        <location line="-122"/>
         <source>&amp;Restore</source>
         <translation>&amp;Wiederherstellen</translation>
     </message>
@@ -1572,12 +1684,12 @@ Soll die Änderung in die Tabelle zurückgeschrieben werden?</translation>
     </message>
     <message>
         <location line="+1"/>
-        <location line="+114"/>
+        <location line="+119"/>
         <source>Restore the version into another folder</source>
         <translation>Die Version in einen anderen Ordner wiederherstellen</translation>
     </message>
     <message>
-        <location line="-112"/>
+        <location line="-117"/>
         <source>&amp;Help</source>
         <translation>&amp;Hilfe</translation>
     </message>
@@ -1622,7 +1734,7 @@ Soll die Änderung in die Tabelle zurückgeschrieben werden?</translation>
         <translation>%1 hat keine Entsprechung in der Sicherung.</translation>
     </message>
     <message>
-        <location line="+32"/>
+        <location line="+37"/>
         <source>No version of %1 is kept.</source>
         <translation>Von %1 ist keine Version aufbewahrt.</translation>
     </message>
@@ -1654,7 +1766,7 @@ Soll die Änderung in die Tabelle zurückgeschrieben werden?</translation>
 %2</translation>
     </message>
     <message>
-        <location line="+12"/>
+        <location line="+13"/>
         <source>No program opens %1.</source>
         <translation>Kein Programm öffnet %1.</translation>
     </message>

@@ -113,14 +113,14 @@ class Session {
       try {
         outcome = command();
       } catch (...) {
-        Finish();
+        IgnoreFailure(Finish(), "the exception ends the run; WriteMessages told the failure");
         throw;
       }
     }
     const Status messages = Finish();
     if (outcome == CommandOutcome::kBusy) return kExitBusy;
     if (outcome == CommandOutcome::kRefused ||
-        (messages && messages->kind == Failure::Kind::kLinkOfAnotherUser)) {
+        (!messages.ok() && messages.failure().kind == Failure::Kind::kLinkOfAnotherUser)) {
       return kExitCannotRun;
     }
     if (outcome == CommandOutcome::kTargetMissing) return kExitTargetMissing;
@@ -128,16 +128,16 @@ class Session {
     const RunTally& tally = engine_.Tally;
     const bool failed = tally.errors > 0 || tally.differences > 0 || host_.errors_shown() > 0 ||
                         (outcome == CommandOutcome::kDeclined && output_ == Output::kRun);
-    return failed || messages ? kExitErrors : kExitOk;
+    return failed || !messages.ok() ? kExitErrors : kExitOk;
   }
 
  private:
-  // Why the message file was not written; nullopt when it was (or had nothing to hold, or is not
+  // Why the message file was not written; ok when it was (or had nothing to hold, or is not
   // written).
   Status Finish() {
     host_.FinishStatusLine();
     const Status written =
-        output_ == Output::kPreview ? Status() : WriteMessages(engine_, context_.paths);
+        output_ == Output::kPreview ? Status::Ok() : WriteMessages(engine_, context_.paths);
     std::fflush(stdout);
     return written;
   }
@@ -240,7 +240,8 @@ int Backup(const CliOptions& options, CommandSummary& summary) {
 
 // The confirmation of a restore's dry run below the root folder `root`: lists each file it would
 // write and declines. A file whose folder the run could not reach (a link of another user on
-// the way, a folder that cannot be searched) is reported as the run would report it instead.
+// the way) is reported as the run would report it instead; one whose place cannot be looked at
+// is no part of the plan (PlanRestore reports it).
 ConfirmRestore PrintRestorePlan(Session& session, const std::string& root) {
   return [&session, root](const std::vector<PlannedRestore>& plan) {
     session.host().FinishStatusLine();
@@ -248,13 +249,14 @@ ConfirmRestore PrintRestorePlan(Session& session, const std::string& root) {
     TargetFolder places(Trim(root), LinksBelowBase::kFollowOwned);
     for (const PlannedRestore& file : plan) {
       const Dateirec& entry = engine.FileList[static_cast<size_t>(file.index)];
-      const Status failure = places.OpenFolderOf(entry.Destname, MissingFolders::kLeave).status();
-      if (failure && !IsSystemError(failure, ENOENT)) {
+      const Result<TargetFolder::Place> folder =
+          places.OpenFolderOf(entry.Destname, MissingFolders::kLeave);
+      if (!folder && !IsSystemError(folder.status(), ENOENT)) {
         engine.Report({.kind = RunEventKind::kError,
                        .run = RunKind::kRestore,
                        .path = entry.FileName,
                        .other = entry.Destname,
-                       .reason = failure});
+                       .reason = folder.failure()});
         continue;
       }
       const char* action = file.action == RestoreAction::kNew ? "new" : "replace";

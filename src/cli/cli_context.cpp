@@ -8,9 +8,10 @@
 #include "cli/cli_commands.h"
 #include "cli/cli_journal.h"
 #include "core/base/path_utils.h"
+#include "core/base/text_encoding.h"
 #include "core/config/job_list_file.h"
 #include "core/platform/file_system.h"
-#include "core/platform/locale.h"
+#include "core/platform/system_locale.h"
 #include "core/runs/engine.h"
 #include "core/runs/message_file.h"
 
@@ -20,15 +21,20 @@ std::string ConfigFile(const CliOptions& options, const UserPaths& paths) {
   return options.config.value_or(paths.ConfigFileName);
 }
 
+void RequireConfigFile(const std::string& file) {
+  const Result<FileState> there = ProbeFile(file);
+  if (there && *there == FileState::kNoFile) {
+    throw CannotRun("cannot find the configuration file " + file +
+                    "; 'korvisto-cli init' writes one");
+  }
+}
+
 Context LoadContext(const CliOptions& options, FolderCreation creation, ContextUse use) {
   Context context;
   context.paths = InitUserPaths(kProgramName, creation);
   context.config_file = ConfigFile(options, context.paths);
   context.locale = LocaleFromEnvironment();
-  if (!FileExists(context.config_file)) {
-    throw CannotRun("cannot find the configuration file " + context.config_file +
-                    "; 'korvisto-cli init' writes one");
-  }
+  RequireConfigFile(context.config_file);
 
   LoadJobList(context.jobs, context.config_file, nullptr);
   ReadStoredSettings(context.paths.ConfigFileName, context.locale, context.settings);
@@ -69,6 +75,10 @@ std::string AbsoluteFolder(const std::string& folder) {
 void PrintLine(const std::string& line) {
   std::fwrite(line.data(), 1, line.size(), stdout);
   std::fputc('\n', stdout);
+}
+
+std::string KeptVersionsText(const std::string& folder, int32_t days) {
+  return EscapeName(folder) + ", kept " + std::to_string(days) + " days";
 }
 
 AbortOnSignals::AbortOnSignals(std::atomic<bool>& abort_run) {

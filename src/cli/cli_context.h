@@ -4,10 +4,11 @@
 
 #include <atomic>
 #include <csignal>
+#include <cstdint>
 #include <string>
 
 #include "cli/cli_options.h"
-#include "core/base/locale.h"
+#include "core/base/locale_formats.h"
 #include "core/config/job_list.h"
 #include "core/config/settings.h"
 #include "core/config/user_paths.h"
@@ -48,6 +49,11 @@ std::string ConfigFile(const CliOptions& options, const UserPaths& paths);
 Context LoadContext(const CliOptions& options, FolderCreation creation,
                     ContextUse use = ContextUse::kRun);
 
+// Throws CannotRun for a configuration file `file` that is not there: "cannot find the
+// configuration file FILE; 'korvisto-cli init' writes one". One that cannot be looked at is left
+// to the load that follows, which says why.
+void RequireConfigFile(const std::string& file);
+
 // `folder` as an absolute path: a relative one is taken from the working folder; "." and ".."
 // parts and a trailing "/" are dropped. A leading "~/" stays, as job folders may keep it. Throws
 // CannotRun when the working folder cannot be read.
@@ -55,6 +61,10 @@ std::string AbsoluteFolder(const std::string& folder);
 
 // Writes `line` and a line break to standard output, bytes unchanged.
 void PrintLine(const std::string& line);
+
+// How the commands name the versions folder `folder` that keeps versions for `days` days:
+// "FOLDER, kept DAYS days", names that are no valid UTF-8 escaped (EscapeName).
+std::string KeptVersionsText(const std::string& folder, int32_t days);
 
 // SIGINT and SIGTERM set AbortRun for as long as the guard lives: the run stops after the
 // current file and the program ends in order.

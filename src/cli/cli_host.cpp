@@ -72,7 +72,7 @@ void CliHost::Hear(const RunEvent& event) {
   }
 }
 
-void CliHost::SetCaption(const std::string& text) { status_.Show(text); }
+void CliHost::SetCaption(const Caption& caption) { status_.Show(CaptionText(caption)); }
 
 void CliHost::ProcessMessages() {
   std::fflush(stdout);

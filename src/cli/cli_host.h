@@ -52,7 +52,7 @@ class CliHost : public Host {
     status_.Print(stream, Marked(stream, severity, text));
   }
 
-  void SetCaption(const std::string& text) override;
+  void SetCaption(const Caption& caption) override;
   void ProcessMessages() override;
   bool ConfirmMissingDrive(const std::string& folder) override;
   bool ConfirmNewFolder(const std::string& folder, HeldFolder which) override;

@@ -23,7 +23,7 @@
 #include "core/config/version_keeping.h"
 #include "core/platform/clock.h"
 #include "core/platform/file_system.h"
-#include "core/platform/locale.h"
+#include "core/platform/system_locale.h"
 #include "core/platform/user_folders.h"
 
 namespace korvisto::cli {
@@ -42,10 +42,7 @@ struct EditedFile {
 EditedFile LoadForEdit(const CliOptions& options) {
   EditedFile edited{ConfigFile(options, InitUserPaths(kProgramName, FolderCreation::kLeaveMissing)),
                     {}};
-  if (!FileExists(edited.file)) {
-    throw CannotRun("cannot find the configuration file " + edited.file +
-                    "; 'korvisto-cli init' writes one");
-  }
+  RequireConfigFile(edited.file);
   LoadJobList(edited.jobs, edited.file, nullptr);
   return edited;
 }
@@ -290,10 +287,9 @@ int Show(const CliOptions& options, CommandSummary& summary) {
             OnOff(s.Closeafterbackup) + ", unattended runs at " + PriorityText(s.Lowpriority) +
             ", copy threads " + ThreadsText(s.Threads));
   const auto date = [&locale](TDateTime value) { return ShownDate(value, locale); };
-  PrintLine("Versions: " +
-            (Trim(s.Versionen).empty()
-                 ? "off; turn them on with 'korvisto-cli set versions DIR'"
-                 : EscapeName(s.Versionen) + ", kept " + std::to_string(s.Versionstage) + " days"));
+  PrintLine("Versions: " + (Trim(s.Versionen).empty()
+                                ? "off; turn them on with 'korvisto-cli set versions DIR'"
+                                : KeptVersionsText(s.Versionen, s.Versionstage)));
   PrintLine("Last backup: " + (last ? date(*last) : "none recorded"));
   PrintLine("Next backup: " + (due ? "due now" : date(*last + s.Tage)));
   return kExitOk;
@@ -302,7 +298,7 @@ int Show(const CliOptions& options, CommandSummary& summary) {
 int Check(const CliOptions& options, CommandSummary& summary) {
   const std::string file =
       ConfigFile(options, InitUserPaths(kProgramName, FolderCreation::kLeaveMissing));
-  if (!FileExists(file)) throw CannotRun("cannot find the configuration file " + file);
+  RequireConfigFile(file);
   const std::vector<ConfigFinding> findings =
       CheckConfiguration(IniDocument::Load(file), HomeFolder(), LocaleFromEnvironment());
   std::vector<JsonObject> found;
@@ -337,16 +333,17 @@ std::string WriteSetting(const CliOptions& options, const EditedFile& edited, In
     // Made now, while the user names it: later runs take a missing versions folder for a disk
     // that is not mounted.
     const std::string versions = VersionsFolderPath(folder, HomeFolder());
-    if (const Status made = versions.empty() ? Status() : MakeFolders(versions, 0700)) {
-      throw CannotRun("the versions folder " + versions + " cannot be made: " + ReasonText(*made));
+    const Status made = versions.empty() ? Status::Ok() : MakeFolders(versions, 0700);
+    if (!made.ok()) {
+      throw CannotRun("the versions folder " + versions +
+                      " cannot be made: " + ReasonText(made.failure()));
     }
     ini.WriteString(stored::kSection, stored::kVersionen, folder);
     if (options.days) ini.WriteInteger(stored::kSection, stored::kVersionstage, *options.days);
     Settings settings;
     ReadSettings(ini, LocaleFromEnvironment(), settings);
     return folder.empty() ? std::string("Versions: off")
-                          : "Versions: " + EscapeName(folder) + ", kept " +
-                                std::to_string(settings.Versionstage) + " days";
+                          : "Versions: " + KeptVersionsText(folder, settings.Versionstage);
   }
   if (setting == "pause") {
     const std::optional<int32_t> pause_ms = WholeNumber(value);

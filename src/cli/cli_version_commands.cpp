@@ -15,6 +15,7 @@
 #include "core/platform/file_system.h"
 #include "core/platform/user_folders.h"
 #include "core/platform/version_folder.h"
+#include "core/runs/commands.h"
 #include "core/runs/engine.h"
 #include "core/runs/past_state.h"
 #include "core/runs/version_restore.h"
@@ -155,21 +156,33 @@ int ListStateOf(const CliOptions& options, const Context& context, const std::st
   return state.unread.empty() ? kExitOk : kExitErrors;
 }
 
+// Writes the log line `line` of `event` where `output` shows it, if it shows it at all.
+void ShowLine(const CliOptions& options, Output output, Reader reader, const RunEvent& event,
+              const std::string& line) {
+  if (!ShowsLine(output, options.verbosity, reader, event.kind)) return;
+  FILE* const stream = LineStream(output, options.json, event.kind);
+  const std::string text = Marked(stream, SeverityOf(event.kind), line + "\n");
+  std::fwrite(text.data(), 1, text.size(), stream);
+}
+
 }  // namespace
 
 int ListVersions(const CliOptions& options, CommandSummary& summary) {
   const Context context = LoadContext(options, FolderCreation::kLeaveMissing);
   const std::string versions = VersionsFolder(context);
-  const std::vector<RunFolder> runs = ListRunFolders(versions);
   JsonObject& json = summary.details;
   json.Add("versions",
            JsonObject().Add("folder", versions).Add("days", context.settings.Versionstage));
   if (options.arguments.empty()) {
-    if (!options.json && !options.null) {
-      PrintLine("Versions folder: " + EscapeName(versions) + ", kept " +
-                std::to_string(context.settings.Versionstage) + " days");
+    const Result<std::vector<RunFolder>> runs = ListRunFolders(versions);
+    if (!runs) {
+      throw CannotRun("the versions folder " + versions +
+                      " cannot be read: " + ReasonText(runs.failure()));
     }
-    ListRuns(options, versions, runs, json);
+    if (!options.json && !options.null) {
+      PrintLine("Versions folder: " + KeptVersionsText(versions, context.settings.Versionstage));
+    }
+    ListRuns(options, versions, *runs, json);
   } else if (options.as_of) {
     return ListStateOf(options, context, versions, AbsoluteFolder(options.arguments.front()), json);
   } else {
@@ -197,24 +210,32 @@ int RestoreVersion(const CliOptions& options) {
   if (!found.version) throw CannotRun("the run " + stamp + " kept no version of " + file);
   const KeptVersion& version = *found.version;
   const std::string root = Trim(options.to.value_or("/"));
-  if (!StartsWith(root, "/")) {
-    throw CannotRun("The root folder " + root + " is not an absolute path. Nothing was restored.");
+  if (const std::optional<std::string> problem = RestoreRootProblem(root)) {
+    throw CannotRun(*problem);
   }
   const std::string place = BelowRoot(root, file);
   if (options.dry_run) {
-    const bool replace = StatEntry(place, Links::kNoFollow).has_value();
+    const Result<std::optional<FileStat>> there = StatEntryTelling(place, Links::kNoFollow);
+    if (!there) {
+      // As the run reports it.
+      const RunEvent error{.kind = RunEventKind::kError,
+                           .run = RunKind::kRestore,
+                           .path = version.path,
+                           .other = place,
+                           .reason = there.failure()};
+      ShowLine(options, Output::kPreview, ReaderOfOutput(), error,
+               FormatLogLine(error, Now(), context.locale));
+      return kExitErrors;
+    }
     PrintLine(EscapeName(version.path) + " → " + EscapeName(place) +
-              (replace ? " (replace)" : " (new)"));
+              (*there ? " (replace)" : " (new)"));
     return kExitOk;
   }
   CliHost host(DriveAnswer::kYes, StatusDisplay::kNone);
   Engine engine(host, context.settings, context.locale);
   engine.AddListener(
       [&options, reader = ReaderOfOutput()](const RunEvent& event, const std::string& line) {
-        if (!ShowsLine(Output::kRun, options.verbosity, reader, event.kind)) return;
-        FILE* const stream = LineStream(Output::kRun, options.json, event.kind);
-        const std::string text = Marked(stream, SeverityOf(event.kind), line + "\n");
-        std::fwrite(text.data(), 1, text.size(), stream);
+        ShowLine(options, Output::kRun, reader, event, line);
       });
   switch (RestoreKeptVersion(engine, context.jobs.Zielverzeichnis, version, root, place)) {
     case VersionRestoreOutcome::kBusy:

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/base/path_utils.h"
 #include "core/base/text_encoding.h"
 
 namespace korvisto::cli {
@@ -140,15 +141,13 @@ std::string FitToWidth(std::string_view text, size_t columns) {
 }
 
 std::string FitPath(std::string_view path, size_t columns) {
-  const size_t slash = path.rfind('/');
-  if (CodePoints(path) <= columns || slash == std::string_view::npos) {
-    return FitToWidth(path, columns);
-  }
-  const std::string_view name = path.substr(slash + 1);
+  const std::string folder = ExtractFilePath(path);
+  if (CodePoints(path) <= columns || folder.empty()) return FitToWidth(path, columns);
+  const std::string name = ExtractFileName(path);
   const size_t name_columns = CodePoints(name);
   // The folder part needs room for at least "..." and its last delimiter.
   if (name_columns + 4 > columns) return FitToWidth(name, columns);
-  return FitToWidth(path.substr(0, slash + 1), columns - name_columns) + std::string(name);
+  return FitToWidth(folder, columns - name_columns) + name;
 }
 
 StatusLine::StatusLine(FILE* terminal)

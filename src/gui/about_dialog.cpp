@@ -25,7 +25,7 @@
 #include "core/config/ini_document.h"
 #include "core/platform/file_io.h"
 #include "core/platform/file_primitives.h"
-#include "core/platform/locale.h"
+#include "core/platform/system_locale.h"
 #include "gui/application.h"
 #include "gui/help_contexts.h"
 #include "gui/hint.h"
@@ -317,10 +317,11 @@ void Tinfodialog::DownloadUpdate(double installed, double server) {
       prompter_.SaveFileName(this, QString(), proposed, texts_.filter, QStringLiteral("zip"));
   if (!chosen) return;
   const QString path = WithExtension(*chosen, QStringLiteral(".zip"));
-  if (const Status written =
-          WriteFileAtomically(ToStd(path), std::string_view(archive.constData(), archive.size()))) {
+  const Status written =
+      WriteFileAtomically(ToStd(path), std::string_view(archive.constData(), archive.size()));
+  if (!written.ok()) {
     prompter_.ShowInformation(
-        this, texts_.download_failed + QLatin1Char('\n') + FromStd(FailureText(*written)),
+        this, texts_.download_failed + QLatin1Char('\n') + FromStd(FailureText(written.failure())),
         help::kNone);
     return;
   }

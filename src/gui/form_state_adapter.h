@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "core/base/locale.h"
+#include "core/base/locale_formats.h"
 #include "core/config/form_state.h"
 
 namespace korvisto::gui {

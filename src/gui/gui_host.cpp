@@ -9,10 +9,11 @@
 #include "gui/main_window.h"
 #include "gui/prompter.h"
 #include "gui/text.h"
+#include "gui/window_caption.h"
 
 namespace korvisto::gui {
 
-void GuiHost::SetCaption(const std::string& text) { window_.SetCaption(FromStd(text)); }
+void GuiHost::SetCaption(const Caption& caption) { window_.SetCaption(WindowCaption(caption)); }
 
 void GuiHost::ProcessMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 

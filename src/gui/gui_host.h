@@ -12,7 +12,7 @@ class GuiHost : public Host {
  public:
   explicit GuiHost(KorvistoMainForm& window) : window_(window) {}
 
-  void SetCaption(const std::string& text) override;
+  void SetCaption(const Caption& caption) override;
   void ProcessMessages() override;
   bool ConfirmMissingDrive(const std::string& folder) override;
   // Asks about a new target folder; a new versions folder is made without a question.

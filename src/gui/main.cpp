@@ -4,7 +4,7 @@
 #include <iostream>
 
 #include "core/config/user_paths.h"
-#include "core/platform/locale.h"
+#include "core/platform/system_locale.h"
 #include "gui/application.h"
 #include "gui/command_line.h"
 #include "gui/dbus_notifier.h"

@@ -114,6 +114,9 @@ void KorvistoMainForm::FitInto(const QRect& room) {
     scroll->setObjectName(QStringLiteral("FormScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // The form's fields take the focus, and the area scrolls to each one that gets it: the area
+    // itself would be a stop on the Tab chain without a name.
+    scroll->setFocusPolicy(Qt::NoFocus);
     QWidget* form = takeCentralWidget();
     scroll->setWidget(form);
     form->show();  // taking it out of the window hid it
@@ -335,7 +338,7 @@ bool KorvistoMainForm::eventFilter(QObject* watched, QEvent* event) {
 
 void KorvistoMainForm::RunCommand(RunKind kind, const std::function<CommandOutcome()>& command) {
   if (running_) return;
-  const QString before = windowTitle();
+  const QString before = caption_;
   running_ = true;
   last_command_ = kind;
   failures_->CommandStarted();

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/base/date_time.h"
-#include "core/base/locale.h"
+#include "core/base/locale_formats.h"
 #include "core/config/form_state.h"
 #include "core/config/job_list.h"
 #include "core/config/job_list_editor.h"
@@ -64,11 +64,27 @@ enum class StartView { kNormal, kHidden, kMinimized };
 
 // The caption for the status message `message`: each carriage return, with the blanks around
 // it, becomes a dash between blanks, since a title bar shows no line break.
-QString CaptionText(const QString& message);
+QString CaptionLine(const QString& message);
 
-// The tray's tooltip for the caption `caption`: as it is when it has at most 127 characters,
-// else cut before the last word that does not fit, with "…".
+// `text` as it is when it has at most `longest` characters, else cut before the first word that
+// does not fit, with "…": without a number or a comma, colon or dash that the cut leaves at the
+// end ("found, 1…" becomes "found…"); a first word too long is cut within.
+QString CutBetweenWords(const QString& text, qsizetype longest);
+
+// The tray's tooltip for the caption `caption`: CutBetweenWords at 127 characters.
 QString TrayToolTip(const QString& caption);
+
+// How many characters of a title a window `width` pixels wide shows whole. Window managers cut a
+// longer title where their room ends, in the middle of a word; that room is theirs (the title
+// font, the buttons beside it, a title centred or not) and no font metrics of the program's own
+// tell it. It is reckoned for the common desktops: kTitleFrame pixels for the buttons and the
+// icon, kTitleCharWidth pixels a character, as a bold title font of 10 to 11 points takes on
+// average; kShortestTitle characters at the least. The texts of the title are worded to fit the
+// window's first width (44 characters); a longer one is cut between words.
+inline constexpr int kTitleFrame = 120;
+inline constexpr int kTitleCharWidth = 8;
+inline constexpr int kShortestTitle = 20;
+qsizetype TitleRoom(int width);
 
 // Widths of the grid's first two columns for the room `width`, from the widest text of each
 // column (a, b in pixels): each gets 16 pixels more, shrunk in proportion when both do not fit.
@@ -88,9 +104,12 @@ class KorvistoMainForm : public QMainWindow {
                    SystemTray tray = SystemTray::kDetect);
   ~KorvistoMainForm() override;
 
-  // The status line: caption (CaptionText), hint and tray tooltip. Runs notify the desktop
-  // through their events, not through the status line.
+  // The status line: caption (CaptionLine), hint and tray tooltip. The title bar shows the
+  // caption cut between words to the window's width (TitleRoom); the hint and the tray's tooltip
+  // show it whole. Runs notify the desktop through their events, not through the status line.
   void SetCaption(const QString& Nachricht);
+  // The caption last set, whole.
+  const QString& caption() const { return caption_; }
 
   Engine& engine() { return engine_; }
   JobList& jobs() { return jobs_; }
@@ -158,6 +177,8 @@ class KorvistoMainForm : public QMainWindow {
  protected:
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // Fits the title to the new width.
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   // The central widget, in steps (main_window_widgets.cpp): the target folder's group, the source
@@ -173,6 +194,9 @@ class KorvistoMainForm : public QMainWindow {
   void BuildTray();
   // The toolbar of the run commands with Stop, and the status bar that follows the runs.
   void BuildRunControls();
+  // The run commands' texts beside their icons where the whole toolbar fits the window so, else
+  // under them: no command, Stop above all, hides behind the toolbar's extension button.
+  void FitRunBar();
   QAction* AddAction(QMenu* menu, const QString& name, const QString& text,
                      const QKeySequence& shortcut, void (KorvistoMainForm::*handler)());
   void FormCreate();
@@ -257,6 +281,7 @@ class KorvistoMainForm : public QMainWindow {
   QSystemTrayIcon* tray_ = nullptr;
   QMenu* tray_menu_ = nullptr;
   QToolBar* run_bar_ = nullptr;
+  int run_bar_width_beside_ = 0;
   QAction* stop_ = nullptr;
   RunStatusBar* status_bar_ = nullptr;
   RunFailures* failures_ = nullptr;
@@ -267,6 +292,7 @@ class KorvistoMainForm : public QMainWindow {
   bool close_requested_ = false;
   RunKind last_command_ = RunKind::kBackup;  // the last command that RunCommand ran
   StartView start_view_ = StartView::kNormal;
+  QString caption_ = QStringLiteral("Korvisto");
 };
 
 }  // namespace korvisto::gui

@@ -65,9 +65,19 @@ void KorvistoMainForm::BuildRunControls() {
     widget->setAccessibleDescription(action->toolTip());
   }
   addToolBar(Qt::TopToolBarArea, run_bar_);
+  FitRunBar();
 
   status_bar_ = new RunStatusBar(engine_, locale_, this);
   setStatusBar(status_bar_);
+}
+
+void KorvistoMainForm::FitRunBar() {
+  // Measured while the texts stand beside the icons; kept for the times they stand under them.
+  if (run_bar_->toolButtonStyle() == Qt::ToolButtonTextBesideIcon) {
+    run_bar_width_beside_ = run_bar_->sizeHint().width();
+  }
+  run_bar_->setToolButtonStyle(run_bar_width_beside_ <= width() ? Qt::ToolButtonTextBesideIcon
+                                                                : Qt::ToolButtonTextUnderIcon);
 }
 
 void KorvistoMainForm::StopClick() {

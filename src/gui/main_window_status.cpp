@@ -5,7 +5,9 @@
 #include <QFont>
 #include <QMenu>
 #include <QRegularExpression>
+#include <QResizeEvent>
 #include <QSystemTrayIcon>
+#include <algorithm>
 
 #include "core/config/automatic_mode.h"
 #include "core/platform/clock.h"
@@ -13,22 +15,34 @@
 #include "gui/hint.h"
 #include "gui/main_window.h"
 #include "gui/settings_dialog.h"
-#include "gui/text.h"
+#include "gui/window_caption.h"
 
 namespace korvisto::gui {
 
-QString CaptionText(const QString& message) {
+QString CaptionLine(const QString& message) {
   static const QRegularExpression line_break(QStringLiteral("\\s*\r\\s*"));
   return QString(message).replace(line_break, QStringLiteral(" — "));
 }
 
+QString CutBetweenWords(const QString& text, qsizetype longest) {
+  if (text.size() <= longest) return text;
+  // The words that fit end before a blank within the room that "…" leaves.
+  const qsizetype blank = text.lastIndexOf(QLatin1Char(' '), longest - 1);
+  QString head = (blank > 0 ? text.left(blank) : text.left(longest - 1)).trimmed();
+  // "…, 1…" would tell a count without what it counts; "found,…" ends on a sign that leads on.
+  static const QRegularExpression loose_end(QStringLiteral("(?:[\\s,;:—-]*\\s\\d+)*[\\s,;:—-]*$"));
+  const QString shorter = QString(head).remove(loose_end);
+  if (!shorter.isEmpty()) head = shorter;
+  return head + QChar(0x2026);
+}
+
 QString TrayToolTip(const QString& caption) {
   // What the desktop shows of a longer tooltip is its own affair, and may cut a word.
-  constexpr qsizetype kLongest = 127;
-  if (caption.size() <= kLongest) return caption;
-  const QString head = caption.left(kLongest - 1);
-  const qsizetype blank = head.lastIndexOf(QLatin1Char(' '));
-  return (blank > 0 ? head.left(blank) : head).trimmed() + QChar(0x2026);
+  return CutBetweenWords(caption, 127);
+}
+
+qsizetype TitleRoom(int width) {
+  return std::max((width - kTitleFrame) / kTitleCharWidth, kShortestTitle);
 }
 
 void KorvistoMainForm::StartAutomaticMode() {
@@ -46,10 +60,11 @@ void KorvistoMainForm::StartAutomaticMode() {
       BeendenbutClick();
     }
   });
-  const QString caption = CaptionText(FromStd(plan.caption));
-  setWindowTitle(caption);
+  const QString caption = CaptionLine(PlanCaption(plan));
+  caption_ = caption;
+  setWindowTitle(CutBetweenWords(caption_, TitleRoom(width())));
   if (tray_ != nullptr) {
-    tray_->setToolTip(TrayToolTip(CaptionText(HintBody(FromStd(plan.tooltip)))));
+    tray_->setToolTip(TrayToolTip(CaptionLine(PlanToolTip(plan))));
     start_view_ = StartView::kHidden;
   } else {
     // Without a tray a hidden window could not be brought back: it waits minimized, and the
@@ -106,10 +121,16 @@ void KorvistoMainForm::BuildTray() {
 }
 
 void KorvistoMainForm::SetCaption(const QString& Nachricht) {
-  const QString caption = CaptionText(Nachricht);
-  setWindowTitle(caption);
-  SetHint(*this, QStringLiteral("Korvisto|") + caption);
-  if (tray_ != nullptr) tray_->setToolTip(TrayToolTip(caption));
+  caption_ = CaptionLine(Nachricht);
+  setWindowTitle(CutBetweenWords(caption_, TitleRoom(width())));
+  SetHint(*this, QStringLiteral("Korvisto|") + caption_);
+  if (tray_ != nullptr) tray_->setToolTip(TrayToolTip(caption_));
+}
+
+void KorvistoMainForm::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  setWindowTitle(CutBetweenWords(caption_, TitleRoom(width())));
+  FitRunBar();
 }
 
 void KorvistoMainForm::ShowAtStart() {

@@ -138,9 +138,11 @@ void Meldungsformular::Speichernunter1Click() {
       prompter_.SaveFileName(this, tr("Save Messages"), FromStd(documents_folder_),
                              tr("Text Files (*.txt);;All Files (*)"), QString());
   if (!name) return;
-  if (const Status written = WriteFileAtomically(ToStd(*name), LinesToRtf(ViewLines()))) {
+  const Status written = WriteFileAtomically(ToStd(*name), LinesToRtf(ViewLines()));
+  if (!written.ok()) {
     prompter_.ShowError(
-        this, tr("The messages could not be saved:\n%1").arg(FromStd(FailureText(*written))));
+        this,
+        tr("The messages could not be saved:\n%1").arg(FromStd(FailureText(written.failure()))));
   }
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <unordered_map>
 
+#include "core/base/path_utils.h"
 #include "core/platform/clock.h"
 #include "core/platform/failure.h"
 #include "gui/shown_dates.h"
@@ -22,7 +23,13 @@ enum Column { kName, kSize, kModified, kKeptIn, kColumns };
 constexpr int kPathRole = Qt::UserRole;
 constexpr int kFileRole = Qt::UserRole + 1;
 
-std::string ParentOf(const std::string& path) { return path.substr(0, path.rfind('/')); }
+// The folder below the place that holds `path`: "/sub" for "/sub/a.txt", "" (the place) for
+// "/a.txt".
+std::string ParentOf(const std::string& path) {
+  std::string folder = ExtractFilePath(path);
+  if (!folder.empty()) folder.pop_back();
+  return folder;
+}
 
 void SetSize(QTreeWidgetItem& item, int64_t bytes) {
   item.setText(kSize, QLocale().formattedDataSize(bytes));
@@ -45,7 +52,7 @@ class TreeBuilder {
     QTreeWidgetItem* item = root_;
     if (!file.path.empty()) {
       item = new QTreeWidgetItem(FolderItem(ParentOf(file.path)));
-      const std::string name = file.path.substr(file.path.rfind('/') + 1);
+      const std::string name = ExtractFileName(file.path);
       item->setText(kName, file.kind == EntryKind::kLink
                                ? QObject::tr("%1 (link)").arg(ShownPath(name))
                                : ShownPath(name));
@@ -89,7 +96,7 @@ class TreeBuilder {
   QTreeWidgetItem* FolderItem(const std::string& path) {
     if (const auto found = folders_.find(path); found != folders_.end()) return found->second.item;
     auto* item = new QTreeWidgetItem(FolderItem(ParentOf(path)));
-    item->setText(kName, ShownPath(path.substr(path.rfind('/') + 1)));
+    item->setText(kName, ShownPath(ExtractFileName(path)));
     Mark(*item, path, -1);
     folders_[path] = {item, 0};
     return item;

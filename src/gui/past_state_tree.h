@@ -6,7 +6,7 @@
 #include <QString>
 #include <string>
 
-#include "core/base/locale.h"
+#include "core/base/locale_formats.h"
 #include "core/runs/past_state.h"
 
 class QTreeWidget;

@@ -6,7 +6,7 @@
 #include <QDialog>
 #include <string>
 
-#include "core/base/locale.h"
+#include "core/base/locale_formats.h"
 
 namespace korvisto::gui {
 

@@ -27,15 +27,19 @@ QString RunName(RunKind run) {
 }
 
 QString RunResult(RunKind run, const RunTally& tally) {
-  const QString bytes = QLocale().formattedDataSize(tally.bytes_copied);
+  const bool copies = run == RunKind::kBackup || run == RunKind::kRestore;
+  return copies ? RunCount(run, tally) +
+                      QObject::tr(" (%1)").arg(QLocale().formattedDataSize(tally.bytes_copied))
+                : RunCount(run, tally);
+}
+
+QString RunCount(RunKind run, const RunTally& tally) {
   switch (run) {
     case RunKind::kBackup:
-      return Counted(tally.copied, QObject::tr("%1 file copied"), QObject::tr("%1 files copied")) +
-             QObject::tr(" (%1)").arg(bytes);
+      return Counted(tally.copied, QObject::tr("%1 file copied"), QObject::tr("%1 files copied"));
     case RunKind::kRestore:
       return Counted(tally.copied, QObject::tr("%1 file written back"),
-                     QObject::tr("%1 files written back")) +
-             QObject::tr(" (%1)").arg(bytes);
+                     QObject::tr("%1 files written back"));
     case RunKind::kCompare:
       return tally.differences == 0 ? QObject::tr("no differences found")
                                     : Counted(tally.differences, QObject::tr("%1 difference found"),

@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "core/base/date_time.h"
-#include "core/base/locale.h"
+#include "core/base/locale_formats.h"
 #include "core/runs/engine.h"
 #include "gui/notifier.h"
 
@@ -21,6 +21,9 @@ QString RunName(RunKind run);
 // What a run of kind `run` did, from the tally of its events: "3 files copied (12 bytes)" and
 // the like.
 QString RunResult(RunKind run, const RunTally& tally);
+
+// RunResult without the bytes: "3 files copied".
+QString RunCount(RunKind run, const RunTally& tally);
 
 class RunNotifications {
  public:

@@ -172,16 +172,11 @@ QString PositionText(const RunPosition& position) {
   return parts.join(QStringLiteral(" · "));
 }
 
-namespace {
-
-// ", 2 errors" when steps failed, else "".
 QString ErrorsText(const RunTally& tally) {
   return tally.errors > 0
              ? Counted(tally.errors, QObject::tr(", %1 error"), QObject::tr(", %1 errors"))
              : QString();
 }
-
-}  // namespace
 
 QString OutcomeText(const RunOutcome& outcome, const Locale& locale) {
   const QString when = FromStd(DateTimeToStr(outcome.at, locale));
@@ -193,7 +188,7 @@ QString OutcomeText(const RunOutcome& outcome, const Locale& locale) {
 
 QString StoppedCaption(const RunOutcome& outcome) {
   return QObject::tr("%1 stopped: %2")
-             .arg(RunName(outcome.run), RunResult(outcome.run, outcome.tally)) +
+             .arg(RunName(outcome.run), RunCount(outcome.run, outcome.tally)) +
          ErrorsText(outcome.tally);
 }
 

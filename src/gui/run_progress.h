@@ -12,7 +12,7 @@
 #include <string>
 
 #include "core/base/date_time.h"
-#include "core/base/locale.h"
+#include "core/base/locale_formats.h"
 #include "core/runs/engine.h"
 #include "core/scan/run_event.h"
 
@@ -120,12 +120,15 @@ class RunProgress {
 // out.
 QString PositionText(const RunPosition& position);
 
+// ", 2 errors" when steps of the run that `tally` counted failed, else "".
+QString ErrorsText(const RunTally& tally);
+
 // "Backup finished 15.12.2026 21:03:15: 3 files copied (12 bytes)", with the errors when there
 // were any; the moment as DateTimeToStr gives it in `locale`.
 QString OutcomeText(const RunOutcome& outcome, const Locale& locale);
 
 // The status line after a run that `outcome` tells of was stopped: "Backup stopped: 3 files
-// copied (12 bytes)", with the errors when there were any.
+// copied", with the errors when there were any (", 2 errors"); the status bar tells the bytes.
 QString StoppedCaption(const RunOutcome& outcome);
 
 // "about 1 h 05 min", "about 3 min 05 s", "about 12 s": the time left, rounded to its two

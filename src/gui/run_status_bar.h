@@ -9,7 +9,7 @@
 #include <functional>
 
 #include "core/base/date_time.h"
-#include "core/base/locale.h"
+#include "core/base/locale_formats.h"
 #include "core/runs/engine.h"
 #include "gui/run_progress.h"
 

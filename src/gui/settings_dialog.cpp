@@ -292,9 +292,9 @@ void Einstellungenformular::MakeVersionsFolder() {
       JudgeFolder(folder, LoadDriveFacts(config_file_)) != FolderPresence::kNew) {
     return;
   }
-  if (const Status failed = MakeFolders(folder)) {
+  if (const Status made = MakeFolders(folder); !made.ok()) {
     prompter_.ShowError(this, tr("The versions folder %1 cannot be created: %2")
-                                  .arg(FromStd(folder), FromStd(FailureText(*failed))));
+                                  .arg(FromStd(folder), FromStd(FailureText(made.failure()))));
   }
 }
 

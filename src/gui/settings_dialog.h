@@ -7,7 +7,7 @@
 #include <QDialog>
 #include <string>
 
-#include "core/base/locale.h"
+#include "core/base/locale_formats.h"
 #include "core/config/settings.h"
 
 class QCheckBox;

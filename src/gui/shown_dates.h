@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/base/date_time.h"
-#include "core/base/locale.h"
+#include "core/base/locale_formats.h"
 
 namespace korvisto::gui {
 

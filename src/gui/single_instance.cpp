@@ -41,15 +41,8 @@ std::optional<std::string> InstanceFolder(const std::string& runtime_folder,
 }
 
 QString InstanceName(const std::string& config_file) {
-  std::optional<std::string> real = RealPath(config_file);
-  if (!real) {
-    const std::string folder = ExtractFilePath(config_file);
-    const std::optional<std::string> real_folder = RealPath(folder.empty() ? "." : folder);
-    real = IncludeTrailingPathDelimiter(real_folder.value_or(folder)) +
-           config_file.substr(folder.size());
-  }
-  const QByteArray digest =
-      QCryptographicHash::hash(QByteArray::fromStdString(*real), QCryptographicHash::Sha256);
+  const QByteArray digest = QCryptographicHash::hash(
+      QByteArray::fromStdString(ResolvedPath(config_file)), QCryptographicHash::Sha256);
   return QStringLiteral("korvisto-%1-%2")
       .arg(getuid())
       .arg(QString::fromLatin1(digest.toHex().left(24)));
@@ -68,7 +61,7 @@ SingleInstance::Role SingleInstance::Claim() {
   if (!folder_) return Role::kUnguarded;
   lock_ = std::make_unique<FileLock>(*folder_ + ToStd(name_) + ".lock");
   const Status taken = lock_->TryLock();
-  if (!taken) {
+  if (taken.ok()) {
     Listen();
     return server_ != nullptr ? Role::kFirst : Role::kUnguarded;
   }

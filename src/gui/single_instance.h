@@ -27,7 +27,7 @@ std::optional<std::string> InstanceFolder(const std::string& runtime_folder,
                                           const std::string& config_folder);
 
 // "korvisto-<uid>-<digest>": the user's number and a digest of the real path of `config_file`
-// (of its folder's real path and its name, when the file does not exist yet).
+// (ResolvedPath, where the file does not exist yet).
 QString InstanceName(const std::string& config_file);
 
 class SingleInstance : public QObject {

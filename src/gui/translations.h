@@ -1,7 +1,7 @@
 // The window's language. English is the language of the sources and what every language without
 // a translation sees; the program carries a German translation in its resources (:/i18n).
-// The run log, the message file and the status captions made by the core stay English in every
-// language: people and scripts read them as a record.
+// The run log and the message file stay English in every language: people and scripts read them
+// as a record. The commands' status captions are worded by the window (window_caption.h).
 #pragma once
 
 #include <QLocale>

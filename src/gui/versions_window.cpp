@@ -52,13 +52,6 @@ QString MirrorText(MirrorCopy mirror) {
   return {};
 }
 
-std::string NameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
-
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
-}
-
 void Describe(QPushButton& button, const QString& accessible) {
   button.setAccessibleName(accessible);
   button.setToolTip(accessible);
@@ -102,16 +95,9 @@ VersionsWindow::~VersionsWindow() = default;
 void VersionsWindow::BuildWidgets() {
   auto* layout = new QVBoxLayout(this);
   BuildPathRow(*layout);
-  moment_ = new MomentChooser(this);
-  layout->addWidget(moment_);
-  ConnectSlot(moment_, &MomentChooser::chosen, this, [this] { List(); });
+  BuildMomentRow(*layout);
   BuildViews(*layout);
-
-  status_ = new QLabel(this);
-  status_->setObjectName(QStringLiteral("Status"));
-  status_->setWordWrap(true);
-  status_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  layout->addWidget(status_);
+  BuildStatus(*layout);
   BuildButtons(*layout);
   UpdateButtons();
 }
@@ -134,6 +120,12 @@ void VersionsWindow::BuildPathRow(QVBoxLayout& layout) {
   layout.addLayout(path_row);
   ConnectSlot(Pfad, &QLineEdit::returnPressed, this, [this] { List(); });
   ConnectSlot(browse_, &QToolButton::clicked, this, [this] { Browse(); });
+}
+
+void VersionsWindow::BuildMomentRow(QVBoxLayout& layout) {
+  moment_ = new MomentChooser(this);
+  layout.addWidget(moment_);
+  ConnectSlot(moment_, &MomentChooser::chosen, this, [this] { List(); });
 }
 
 void VersionsWindow::BuildViews(QVBoxLayout& layout) {
@@ -170,6 +162,14 @@ void VersionsWindow::BuildViews(QVBoxLayout& layout) {
   no_state_->setFrameShape(QFrame::StyledPanel);
   views_->addWidget(no_state_);
   layout.addWidget(views_, 1);
+}
+
+void VersionsWindow::BuildStatus(QVBoxLayout& layout) {
+  status_ = new QLabel(this);
+  status_->setObjectName(QStringLiteral("Status"));
+  status_->setWordWrap(true);
+  status_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  layout.addWidget(status_);
 }
 
 void VersionsWindow::BuildButtons(QVBoxLayout& layout) {
@@ -231,9 +231,14 @@ void VersionsWindow::List() {
                                         engine_.IgnorePrefix, source))) {
     status_->setText(tr("No place in the backup stands for %1.").arg(ShownPath(source)));
   }
-  moment_->SetRuns(
-      versions_folder.empty() ? std::vector<RunFolder>() : ListRunFolders(versions_folder),
-      engine_.locale());
+  std::vector<RunFolder> runs;
+  if (!versions_folder.empty()) {
+    // A versions folder that cannot be read offers no run: the state at a moment says why.
+    if (Result<std::vector<RunFolder>> listed = ListRunFolders(versions_folder); listed.ok()) {
+      runs = std::move(*listed);
+    }
+  }
+  moment_->SetRuns(runs, engine_.locale());
   if (const std::optional<TDateTime> moment = moment_->moment()) {
     ListState(places, *moment);
   } else {
@@ -250,7 +255,8 @@ void VersionsWindow::ListVersions(const std::optional<VersionPlaces>& places) {
     auto* item = new QTreeWidgetItem(Liste);
     item->setText(kRun, RunStartText(version.stamp, engine_.locale()));
     const std::string below = version.source.substr(places->source.size());
-    item->setText(kFile, ShownPath(below.empty() ? NameOf(version.source) : below.substr(1)));
+    item->setText(kFile,
+                  ShownPath(below.empty() ? ExtractFileName(version.source) : below.substr(1)));
     item->setText(kSize, locale.formattedDataSize(version.size));
     item->setTextAlignment(kSize, Qt::AlignRight | Qt::AlignVCenter);
     item->setText(kModified,
@@ -347,11 +353,11 @@ void VersionsWindow::RestoreToClick() {
   if (version == nullptr) return;
   const KeptVersion chosen = *version;
   const std::optional<QString> folder =
-      prompter_.ChooseFolder(this, FromStd(FolderOf(chosen.source)));
+      prompter_.ChooseFolder(this, FromStd(ParentFolder(chosen.source)));
   if (!folder) return;
   std::string root = ToStd(*folder);
   while (root.size() > 1 && root.ends_with('/')) root.pop_back();
-  const std::string place = (root == "/" ? "" : root) + "/" + NameOf(chosen.source);
+  const std::string place = (root == "/" ? "" : root) + "/" + ExtractFileName(chosen.source);
   if (StatEntry(place, Links::kNoFollow) &&
       !prompter_.AskBeforeRisk(
           this, tr("%1 exists. Replace it with the version of the run %2?")

@@ -87,10 +87,13 @@ class VersionsWindow : public QDialog {
   void helpRequested(int context);
 
  private:
+  // Builds the window row by row, top to bottom: each step below adds its row to `layout`.
   void BuildWidgets();
-  void BuildPathRow(QVBoxLayout& layout);
-  void BuildViews(QVBoxLayout& layout);
-  void BuildButtons(QVBoxLayout& layout);
+  void BuildPathRow(QVBoxLayout& layout);    // the file or folder whose versions are listed
+  void BuildMomentRow(QVBoxLayout& layout);  // as it is now, or at a past moment
+  void BuildViews(QVBoxLayout& layout);      // the versions, or a past state, or why not
+  void BuildStatus(QVBoxLayout& layout);     // how many, or why there are none
+  void BuildButtons(QVBoxLayout& layout);    // the commands on the chosen version or place
   void Browse();
   // The list of the versions of `places` (none without), as it is now.
   void ListVersions(const std::optional<VersionPlaces>& places);

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include "cli/cli_run.h"
@@ -149,6 +153,29 @@ TEST_F(CliListTest, RefusesWhatCannotRun) {
     EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.out, "");
     EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+  }
+}
+
+// A configuration file that the user may not reach is no missing one: each command that reads or
+// edits it says why it cannot.
+TEST_F(CliListTest, AConfigurationThatCannotBeReachedIsNotMissing) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run as another user";
+  ASSERT_EQ(chmod(dir_.path().c_str(), 0755), 0);
+  const std::string config = dir_ / "private/config.ini";
+  WriteFile(config, Config({{"/src", "*.*", "No"}}, "/backup"));
+  ASSERT_EQ(chmod((dir_ / "private").c_str(), 0700), 0);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"list", "--config", config},
+        std::vector<std::string>{"check", "--config", config},
+        std::vector<std::string>{"target", "/elsewhere", "--config", config}}) {
+    SCOPED_TRACE(args.front());
+    const CliResult result =
+        RunCli(args, {{"HOME", home()}, {"XDG_CONFIG_HOME", std::nullopt}, {"LC_ALL", "C"}},
+               nullptr, "", {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"});
+    if (result.status == 126 || result.status == 127) GTEST_SKIP() << "no setpriv";
+    EXPECT_EQ(result.status, 2) << result.err;
+    EXPECT_EQ(result.err.find("cannot find"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find(std::strerror(EACCES)), std::string::npos) << result.err;
   }
 }
 

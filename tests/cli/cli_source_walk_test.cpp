@@ -1,5 +1,6 @@
 // korvisto-cli over source trees as users keep them: links between their own folders, folders
-// they cannot enter, folders they made read-only, and a stop while the tree is walked.
+// they cannot enter, folders they made read-only, folders of unusual modes, and a stop while the
+// tree is walked.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -37,6 +38,11 @@ class CliSourceWalkTest : public testing::CliTreeTest {
   CliResult RunAsNobody(const std::string& command, const std::vector<std::string>& args) {
     return Run(command, args, nullptr,
                {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"});
+  }
+  static mode_t ModeOf(const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
+    return st.st_mode & 07777;
   }
   bool DateWritten() const {
     const std::string config = app_data() + "korvisto.ini";
@@ -100,11 +106,6 @@ TEST_F(CliSourceWalkTest, ReadOnlyFolderStaysUsableForItsOwner) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to run as another user";
   WriteFile(dir_ / "src/ro/a.txt", "first");
   GiveTreeToNobody();
-  const auto mode_of = [](const std::string& path) {
-    struct stat st {};
-    EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
-    return st.st_mode & 07777;
-  };
   const auto read_only = [&](const std::string& change) {
     ASSERT_EQ(chmod((dir_ / "src/ro").c_str(), 0755), 0);
     if (change == "add") {
@@ -120,7 +121,7 @@ TEST_F(CliSourceWalkTest, ReadOnlyFolderStaysUsableForItsOwner) {
   read_only("");
   CliResult result = RunAsNobody("backup", {});
   EXPECT_EQ(result.status, 0) << result.out << result.err;
-  EXPECT_EQ(mode_of(copy_of("src/ro")), 0555u);
+  EXPECT_EQ(ModeOf(copy_of("src/ro")), 0555u);
   // The folders above the tree are root's, as /home is: their copies stay the user's, and the
   // run has nothing to say about owners.
   EXPECT_EQ(result.out.find("Owners could not be kept"), std::string::npos) << result.out;
@@ -130,13 +131,47 @@ TEST_F(CliSourceWalkTest, ReadOnlyFolderStaysUsableForItsOwner) {
   EXPECT_EQ(result.status, 0) << result.out << result.err;
   EXPECT_EQ(ReadFile(copy_of("src/ro/a.txt")), "second");
   EXPECT_EQ(ReadFile(copy_of("src/ro/b.txt")), "new");
-  EXPECT_EQ(mode_of(copy_of("src/ro")), 0555u);
+  EXPECT_EQ(ModeOf(copy_of("src/ro")), 0555u);
 
   read_only("remove");
   result = RunAsNobody("clean", {});
   EXPECT_EQ(result.status, 0) << result.out << result.err;
   EXPECT_FALSE(fs::exists(copy_of("src/ro/b.txt")));
-  EXPECT_EQ(mode_of(copy_of("src/ro")), 0555u);
+  EXPECT_EQ(ModeOf(copy_of("src/ro")), 0555u);
+}
+
+// A folder that its owner may not enter while others may (root's, 0655) is mirrored so for the
+// ordinary user who runs the backup, whom its copy then shuts out as well: the folders below it
+// take their own modes first, while the run can still reach them.
+TEST_F(CliSourceWalkTest, FoldersBelowOneItsOwnerCannotEnterTakeTheirModesToo) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run as another user";
+  WriteFile(dir_ / "src/shared/deeper/deepest/a.txt", "alpha");
+  GiveTreeToNobody();
+  ASSERT_EQ(chown((dir_ / "src/shared").c_str(), 0, 0), 0);
+  ASSERT_EQ(chmod((dir_ / "src/shared").c_str(), 0655), 0);
+  ASSERT_EQ(chmod((dir_ / "src/shared/deeper").c_str(), 0750), 0);
+  ASSERT_EQ(chmod((dir_ / "src/shared/deeper/deepest").c_str(), 0755), 0);
+
+  const CliResult result = RunAsNobody("backup", {});
+  EXPECT_EQ(result.status, 0) << result.out << result.err;
+  EXPECT_EQ(ReadFile(copy_of("src/shared/deeper/deepest/a.txt")), "alpha");
+  EXPECT_EQ(ModeOf(copy_of("src/shared/deeper/deepest")), 0755u);
+  EXPECT_EQ(ModeOf(copy_of("src/shared/deeper")), 0750u);
+  EXPECT_EQ(ModeOf(copy_of("src/shared")), 0655u);
+}
+
+// A folder's set-user-ID bit means nothing on Linux and is not handed on to its copy; its
+// set-group-ID bit, which gives new files the folder's group, is.
+TEST_F(CliSourceWalkTest, AFoldersSetUserIdBitStaysWithTheSource) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run as another user";
+  WriteFile(dir_ / "src/tools/run.sh", "#!/bin/sh\n");
+  GiveTreeToNobody();
+  ASSERT_EQ(chmod((dir_ / "src/tools").c_str(), 06755), 0);
+
+  const CliResult result = RunAsNobody("backup", {});
+  EXPECT_EQ(result.status, 0) << result.out << result.err;
+  EXPECT_EQ(ReadFile(copy_of("src/tools/run.sh")), "#!/bin/sh\n");
+  EXPECT_EQ(ModeOf(copy_of("src/tools")), 02755u);
 }
 
 // SIGTERM while the scan walks the tree (a pause on entering each folder keeps it there; the

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -26,6 +28,7 @@ using testing::SetMtime;
 using testing::WriteFile;
 
 constexpr std::time_t kOldTime = 1'600'000'000;
+constexpr uid_t kNobody = 65534;
 
 class CliVersionsTest : public testing::CliTreeTest {
  protected:
@@ -344,6 +347,40 @@ TEST_F(CliVersionsTest, RestoreVersionWritesTheKeptFileBackBelowTheRoot) {
     EXPECT_NE(result.err.find(r.err), std::string::npos) << result.err;
     EXPECT_EQ(ReadFile(dir_ / "src/a.txt"), "alpha");
   }
+}
+
+// A place that the user cannot look at is no new file in the preview: restore-version names it as
+// its run does, and exits as the run does.
+TEST_F(CliVersionsTest, RestoreVersionNamesAPlaceThatCannotBeLookedAt) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run as another user";
+  const std::string run = BackupAChange();
+  ASSERT_FALSE(run.empty());
+  const std::string kept = versions() + "/" + run + dir_ / "src/a.txt";
+  const std::string root = dir_ / "restored";
+  const std::string place = root + dir_ / "src/a.txt";
+  testing::MakeDirs(runtime());
+  ASSERT_EQ(chmod(dir_.path().c_str(), 0755), 0);
+  for (const auto& entry : fs::recursive_directory_iterator(dir_.path())) {
+    ASSERT_EQ(lchown(entry.path().c_str(), kNobody, kNobody), 0) << entry.path();
+  }
+  testing::MakeDirs(root);  // root's, and closed to others
+  ASSERT_EQ(chmod(root.c_str(), 0700), 0);
+  for (const bool preview : {true, false}) {
+    SCOPED_TRACE(preview ? "preview" : "run");
+    std::vector<std::string> args = {dir_ / "src/a.txt", "--at", run, "--to", root};
+    if (preview) args.emplace_back("--dry-run");
+    const CliResult result =
+        Run("restore-version", args, nullptr,
+            {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"});
+    if (result.status == 126 || result.status == 127) GTEST_SKIP() << "no setpriv";
+    EXPECT_EQ(result.status, 1) << result.out << result.err;
+    EXPECT_EQ(result.out, "");
+    EXPECT_NE(
+        result.err.find("Error at: " + kept + " → " + place + " (" + std::strerror(EACCES) + ")\n"),
+        std::string::npos)
+        << result.err;
+  }
+  EXPECT_FALSE(fs::exists(place));
 }
 
 // restore-version takes the run lock like every run: while another run works on the target

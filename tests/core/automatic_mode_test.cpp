@@ -52,22 +52,19 @@ TEST(AutomaticMode, PlanWaitsForTheDelayThenBacksUpOrCloses) {
     const Locale& locale;
     Action action;
     int32_t timer_ms;
-    const char* caption;
-    const char* tooltip;
+    const char* start;
+    const char* next_backup;
   } cases[] = {
       {"no delay", 0, At(2026, 12, 7), 7, german, Action::kNone, 0, "", ""},
       {"negative delay", -5, At(2026, 12, 7), 7, german, Action::kNone, 0, "", ""},
-      {"due", 15, At(2026, 12, 7), 7, german, Action::kBackup, 900000, "Backup starts at 10:15:00",
-       "Korvisto|Backup started at 10:15:00"},
-      {"not due", 15, At(2026, 12, 13), 7, german, Action::kClose, 900000,
-       "Korvisto closes at 10:15:00 \rNext Backup at 20.12.2026",
-       "Korvisto|Korvisto closes at 10:15:00 \rNext Backup at 20.12.2026"},
+      {"due", 15, At(2026, 12, 7), 7, german, Action::kBackup, 900000, "10:15:00", ""},
+      {"not due", 15, At(2026, 12, 13), 7, german, Action::kClose, 900000, "10:15:00",
+       "20.12.2026"},
       {"not due, other formats", 150, At(2026, 12, 13), 7, american, Action::kClose, 9000000,
-       "Korvisto closes at 12:30:00 PM \rNext Backup at 12/20/26",
-       "Korvisto|Korvisto closes at 12:30:00 PM \rNext Backup at 12/20/26"},
+       "12:30:00 PM", "12/20/26"},
       // 40000 minutes are 27 days 18:40; the timer stops at 35791 minutes.
       {"delay beyond a 32-bit timer", 40000, At(2026, 12, 7), 7, german, Action::kBackup,
-       2147460000, "Backup starts at 04:40:00", "Korvisto|Backup started at 04:40:00"},
+       2147460000, "04:40:00", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -75,8 +72,8 @@ TEST(AutomaticMode, PlanWaitsForTheDelayThenBacksUpOrCloses) {
         PlanAutomaticMode(kNow, c.last_backup, c.delay, c.interval, c.locale);
     EXPECT_EQ(plan.action, c.action);
     EXPECT_EQ(plan.timer_ms, c.timer_ms);
-    EXPECT_EQ(plan.caption, c.caption);
-    EXPECT_EQ(plan.tooltip, c.tooltip);
+    EXPECT_EQ(plan.start, c.start);
+    EXPECT_EQ(plan.next_backup, c.next_backup);
   }
 }
 

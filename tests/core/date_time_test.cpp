@@ -9,7 +9,7 @@
 #include <tuple>
 
 #include "core/platform/clock.h"
-#include "core/platform/locale.h"
+#include "core/platform/system_locale.h"
 #include "support/temp_dir.h"
 
 namespace korvisto {

@@ -39,7 +39,7 @@ TEST(ListFolder, GivesEachEntryItsKindAndFollowsALinkAtTheFolderOnlyWhenAsked) {
   for (const char* name : {"folder", "to-folder"}) {
     SCOPED_TRACE(name);
     const ListedFolder listed = ListFolder(fd.get(), name, Links::kFollow);
-    EXPECT_FALSE(listed.failure);
+    EXPECT_TRUE(listed.failure.ok());
     EXPECT_GE(listed.folder.fd(), 0);
     std::map<std::string, EntryKind> kinds;
     for (const ListedEntry& entry : listed.entries) kinds[entry.name] = entry.kind;
@@ -54,7 +54,7 @@ TEST(ListFolder, GivesEachEntryItsKindAndFollowsALinkAtTheFolderOnlyWhenAsked) {
   EXPECT_EQ(refused.folder.fd(), -1);
   EXPECT_TRUE(refused.entries.empty());
   EXPECT_TRUE(IsSystemError(ListFolder(fd.get(), "missing", Links::kNoFollow).failure, ENOENT));
-  EXPECT_TRUE(ListFolder(AT_FDCWD, dir / "folder", Links::kNoFollow).failure == std::nullopt);
+  EXPECT_TRUE(ListFolder(AT_FDCWD, dir / "folder", Links::kNoFollow).failure.ok());
 }
 
 // A second name changes a file's status but not its birth: what tells a version kept as a second

@@ -146,7 +146,7 @@ template <typename Write>
 Status Caught(const Write& write) {
   try {
     write();
-    return {};
+    return Status::Ok();
   } catch (const FileError& error) {
     return error.failure();
   }

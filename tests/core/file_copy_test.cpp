@@ -163,6 +163,34 @@ TEST(FileCopyTest, CarriesContentModeAndTimes) {
   umask(umask_before);
 }
 
+// A target that refuses every change of mode (a share that keeps modes of its own): an unnamed
+// copy is made with its source's bits, as far as the umask lets them, and so has them without a
+// change of its own.
+TEST(FileCopyTest, AnUnnamedCopyIsMadeWithItsSourcesBits) {
+  TempDir dir;
+  if (const int probe = open(dir.path().c_str(), O_TMPFILE | O_RDWR, 0600); probe >= 0) {
+    close(probe);
+  } else {
+    GTEST_SKIP() << "no unnamed files on " << dir.path();
+  }
+  const mode_t umask_before = umask(022);
+  for (const mode_t mode : {0644, 0755, 0640, 0444}) {
+    SCOPED_TRACE(mode);
+    const timespec time{1'600'000'000, 0};
+    MakeSource(dir / "source", "content", mode, time, time);
+    std::filesystem::remove(dir / "target");
+    testing::FaultOs os(testing::UnnamedFiles::kMade);
+    os.FailFrom(testing::OsCall::kChmod, 1, EPERM);
+    {
+      const ScopedOs installed(os);
+      ASSERT_TRUE(Done(CopyFile(dir / "source", dir / "target", ExistingTarget::kReplace)));
+    }
+    EXPECT_EQ(Lstat(dir / "target").st_mode & 07777, mode);
+    EXPECT_EQ(os.Calls(testing::OsCall::kChmod), 0);
+  }
+  umask(umask_before);
+}
+
 // A disk image or database file of mostly holes: the copy holds the same bytes and takes no more
 // room than the data, for holes in the middle and at either end.
 TEST(FileCopyTest, SparseFilesStaySparse) {
@@ -541,19 +569,22 @@ TEST(FileCopyTest, CopiesAcrossFileSystems) {
   }
 }
 
-// Runs `copy(0)`, `copy(1)`, ... in a child process and kills it with SIGKILL after `delay_ms`.
-void KillCopierAfter(int delay_ms, const std::function<void(int)>& copy) {
+// Runs `copy(0)`, `copy(1)`, ... in a child process and kills it with SIGKILL after `delay_ms`; a
+// copy that fails before the kill ends the child, which fails the check.
+void KillCopierAfter(int delay_ms, const std::function<Status(int)>& copy) {
   SCOPED_TRACE("killed after " + std::to_string(delay_ms) + " ms");
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    for (int i = 0;; ++i) copy(i);
+    for (int i = 0;; ++i) {
+      if (!copy(i).ok()) _exit(1);
+    }
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
   ASSERT_EQ(kill(child, SIGKILL), 0);
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFSIGNALED(status));
+  ASSERT_TRUE(WIFSIGNALED(status)) << "a copy failed before the kill";
 }
 
 // A copier killed at any moment leaves the target with its complete old or complete new
@@ -571,7 +602,8 @@ TEST(FileCopyTest, KilledCopyNeverTearsTarget) {
   for (int round = 0; round < 6; ++round) {
     // Alternate the sources, so that every moment replaces one content with the other.
     ASSERT_NO_FATAL_FAILURE(KillCopierAfter(delay_ms(random), [&](int i) {
-      CopyFile(dir / (i % 2 == 0 ? "second" : "first"), dir / "target", ExistingTarget::kReplace);
+      return CopyFile(dir / (i % 2 == 0 ? "second" : "first"), dir / "target",
+                      ExistingTarget::kReplace);
     }));
     ASSERT_TRUE(HoldsOneOf(dir / "target", first, second)) << "torn target";
     for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
@@ -600,8 +632,9 @@ TEST(FileCopyTest, KilledCopyLeavesNothingWhereFilesCanBeUnnamed) {
   std::uniform_int_distribution<int> delay_ms(1, 40);
   for (int round = 0; round < 4; ++round) {
     ASSERT_NO_FATAL_FAILURE(KillCopierAfter(delay_ms(random), [&](int i) {
-      CopyFile(dir / "source", dir / ("copies/" + std::to_string(round) + "-" + std::to_string(i)),
-               ExistingTarget::kKeep);
+      return CopyFile(dir / "source",
+                      dir / ("copies/" + std::to_string(round) + "-" + std::to_string(i)),
+                      ExistingTarget::kKeep);
     }));
   }
   for (const auto& entry : std::filesystem::directory_iterator(dir / "copies")) {

@@ -14,6 +14,7 @@
 #include "core/platform/clock.h"
 #include "support/mounted_target.h"
 #include "support/temp_dir.h"
+#include "support/unprivileged.h"
 
 namespace korvisto {
 namespace {
@@ -43,9 +44,25 @@ TEST(FilePrimitivesTest, QueriesDescribeTheEntryItself) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(GetFileLength(dir / c.name), c.length);
+    EXPECT_EQ(GetFileLength(dir / c.name).value(), c.length);
     EXPECT_DOUBLE_EQ(GetFileDate(dir / c.name), c.date);
   }
+}
+
+// A length that cannot be read, as a folder on the way may not be searched, is no length of 0: an
+// ordinary user is told why.
+TEST(FilePrimitivesTest, ALengthThatCannotBeReadFails) {
+  TempDir dir;
+  ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+  WriteFile(dir / "private/file.txt", "12345");
+  ASSERT_EQ(chmod((dir / "private").c_str(), 0700), 0);
+  const std::optional<std::string> error = testing::AsUnprivilegedUser([&] {
+    const Result<int64_t> length = GetFileLength(dir / "private/file.txt");
+    return length ? "length " + std::to_string(*length) : FailureText(length.failure());
+  });
+  if (!error) GTEST_SKIP() << "needs root to become an ordinary user";
+  EXPECT_EQ(*error, std::strerror(EACCES));
+  EXPECT_EQ(GetFileLength(dir / "private/file.txt").value(), 5);
 }
 
 // A folder that exists, or that could be made where it is missing, is writable; a file in the
@@ -78,7 +95,7 @@ TEST(FilePrimitivesTest, ProbeWritableAsksTheFileSystem) {
         _exit(255);
       }
       const Status probe = ProbeWritable(c.path);
-      _exit(probe ? probe->error : 0);
+      _exit(probe.ok() ? 0 : probe.failure().error);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
@@ -102,8 +119,8 @@ TEST(FilePrimitivesTest, ProbeWritableRefusesAReadOnlyMountAlsoToRoot) {
   const Status probe = ProbeWritable(ro + "/backup");
   testing::Succeeds("umount " + ro);
   ASSERT_TRUE(read_only) << "the bind mount could not be made read-only";
-  ASSERT_TRUE(probe);
-  EXPECT_EQ(probe->error, EROFS);
+  ASSERT_FALSE(probe.ok());
+  EXPECT_EQ(probe.failure().error, EROFS);
 }
 
 }  // namespace

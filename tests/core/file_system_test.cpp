@@ -40,7 +40,7 @@ FolderContents ListFolderWithLinks(const TempDir& dir, Links links) {
 TEST(FileSystemTest, ReadFolderReportsKindsThroughLinks) {
   TempDir dir;
   const FolderContents contents = ListFolderWithLinks(dir, Links::kFollow);
-  ASSERT_EQ(contents.error, 0);
+  ASSERT_TRUE(Done(contents.failure));
   EXPECT_EQ(std::pair(contents.device, contents.inode), *FolderIdentity(dir.path()));
   EXPECT_TRUE(contents.links.empty());
 
@@ -65,7 +65,7 @@ TEST(FileSystemTest, ReadFolderReportsKindsThroughLinks) {
 TEST(FileSystemTest, ReadFolderWithoutFollowingListsLinksApart) {
   TempDir dir;
   const FolderContents contents = ListFolderWithLinks(dir, Links::kNoFollow);
-  ASSERT_EQ(contents.error, 0);
+  ASSERT_TRUE(Done(contents.failure));
   ASSERT_EQ(contents.files.size(), 1u);
   EXPECT_EQ(contents.files[0].name, "file.txt");
   EXPECT_EQ(contents.files[0].stat.size, 5);
@@ -96,9 +96,34 @@ TEST(FileSystemTest, ReadFolderSaysWhyItCannotList) {
     SCOPED_TRACE(c.folder.substr(0, 80));
     const FolderContents contents = ReadFolder(
         AT_FDCWD, c.folder, [](std::string_view) { return true; }, Links::kFollow);
-    EXPECT_EQ(contents.error, c.error);
+    EXPECT_EQ(ErrorOf(contents.failure), c.error);
     EXPECT_TRUE(contents.files.empty());
     EXPECT_TRUE(contents.folders.empty());
+  }
+}
+
+// The longest part of a path that exists is taken with its links resolved, the rest as written.
+TEST(FileSystemTest, ResolvedPathResolvesTheLongestExistingPart) {
+  TempDir dir;
+  MakeDirs(dir / "real/sub");
+  Symlink(dir / "real", dir / "link");
+  const std::string real = RealPath(dir / "real").value();
+  const std::string here = RealPath(".").value();
+  const struct {
+    std::string path;
+    std::string resolved;
+  } kCases[] = {
+      {dir / "link", real},
+      {dir / "link/sub", real + "/sub"},
+      {dir / "link/new/deeper", real + "/new/deeper"},
+      {dir / "link/./new/", real + "/new/"},
+      {dir / "link/sub/../new", real + "/new"},
+      {"/", "/"},
+      {"no-such-folder-here/a", here + "/no-such-folder-here/a"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(ResolvedPath(c.path), c.resolved);
   }
 }
 

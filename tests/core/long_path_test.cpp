@@ -70,12 +70,13 @@ TEST(LongPathTest, AFolderMissingOnTheWayGivesTheKernelsReason) {
   const std::string folder = MakeDeepFolder(dir.path(), PATH_MAX + 300, "x");
   const std::string missing = dir / "gone" + folder.substr(dir.path().size()) + "/f";
   EXPECT_FALSE(StatEntryTelling(missing, Links::kFollow).value());
-  EXPECT_EQ(ProbeFile(missing).state, FileState::kNoFile);
+  EXPECT_EQ(ProbeFile(missing).value(), FileState::kNoFile);
   EXPECT_EQ(ErrorOf(FolderOpenFailure(dir / "gone" + folder.substr(dir.path().size()))), ENOENT);
 
   // A name no path can hold fails as the kernel fails it.
-  const PathAt too_long(dir / std::string(PATH_MAX, 'n') + "/f");
-  EXPECT_EQ(ErrorOf(too_long.failure()), ENAMETOOLONG);
+  const std::string unreachable = dir / std::string(PATH_MAX, 'n') + "/f";
+  const PathAt too_long(unreachable);
+  EXPECT_EQ(ErrorOf(too_long.status()), ENAMETOOLONG);
   EXPECT_EQ(too_long.dir_fd(), -1);
 }
 
@@ -84,7 +85,7 @@ TEST(LongPathTest, ShortPathsStayAsTheyAre) {
   const PathAt at(path);
   EXPECT_EQ(at.dir_fd(), AT_FDCWD);
   EXPECT_EQ(at.name(), path.c_str());
-  EXPECT_TRUE(Done(at.failure()));
+  EXPECT_TRUE(Done(at.status()));
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/base/locale.h"
+#include "core/base/locale_formats.h"
 #include "core/config/file_error.h"
 #include "core/config/form_state.h"
 #include "core/config/job_list_file.h"
@@ -79,7 +79,7 @@ const Writer kWriters[] = {
        } catch (const FileError& error) {
          return error.failure();
        }
-       return {};
+       return Status::Ok();
      }},
 };
 
@@ -143,10 +143,10 @@ TEST(OwnFileLinksTest, WritesFollowOnlyLinksOfRootOrTheRunningUser) {
         EXPECT_TRUE(fs::is_symlink(file));
         continue;
       }
-      ASSERT_TRUE(written.has_value());
-      EXPECT_EQ(written->kind, Failure::Kind::kLinkOfAnotherUser);
-      EXPECT_EQ(written->path, file);
-      EXPECT_EQ(written->link, *c.refused == '\0' ? "" : dir / c.refused);
+      ASSERT_FALSE(written.ok());
+      EXPECT_EQ(written.failure().kind, Failure::Kind::kLinkOfAnotherUser);
+      EXPECT_EQ(written.failure().path, file);
+      EXPECT_EQ(written.failure().link, *c.refused == '\0' ? "" : dir / c.refused);
       EXPECT_EQ(ReadFile(dir / "elsewhere/target"), "old");
       EXPECT_EQ(Entries(dir.path()), before);
     }
@@ -171,11 +171,11 @@ TEST(OwnFileLinksTest, CopyAndLockGoIntoAFolderBehindALinkOnlyOfRootOrTheRunning
     if (trusted) {
       EXPECT_TRUE(Done(taken));
     } else {
-      ASSERT_TRUE(taken.has_value());
-      EXPECT_EQ(taken->kind, Failure::Kind::kLinkOfAnotherUser);
-      EXPECT_EQ(taken->link, dir / "conf");
-      EXPECT_EQ(FailureText(*taken), dir / "conf/run.lock: leads through " + dir / "conf" +
-                                         ", a link of another user, not followed");
+      ASSERT_FALSE(taken.ok());
+      EXPECT_EQ(taken.failure().kind, Failure::Kind::kLinkOfAnotherUser);
+      EXPECT_EQ(taken.failure().link, dir / "conf");
+      EXPECT_EQ(FailureText(taken.failure()), dir / "conf/run.lock: leads through " + dir / "conf" +
+                                                  ", a link of another user, not followed");
     }
   }
 }

@@ -57,7 +57,7 @@ class PastStateRestoreTest : public testing::EngineFixture {
     fs::create_symlink("sub/b.txt", src("l"));
     EXPECT_EQ(BackupCommand(engine_, jobs_, config()), CommandOutcome::kCompleted);
     moments_.push_back(NextSecond());
-    EXPECT_EQ(ListRunFolders(dir_ / "versions").size(), 1u);
+    EXPECT_EQ(ListRunFolders(dir_ / "versions").value().size(), 1u);
   }
 
   std::string config() const { return dir_ / "korvisto.ini"; }
@@ -157,7 +157,7 @@ TEST_F(PastStateRestoreTest, APlanShownFirstNamesWhereEachFileIsReadFrom) {
   const std::string root = dir_ / "root";
   EXPECT_EQ(RestoreFolder(src(""), moments_[0], root, kOnlyMissing, confirm),
             CommandOutcome::kDeclined);
-  const std::string run = ListRunFolders(dir_ / "versions").front().name;
+  const std::string run = ListRunFolders(dir_ / "versions").value().front().name;
   const std::string kept = dir_ / "versions/" + run + dir_.path() + "/src/";
   EXPECT_EQ(plan, (std::vector<std::pair<std::string, std::string>>{
                       {kept + "a.txt", root + src("a.txt")},
@@ -168,7 +168,7 @@ TEST_F(PastStateRestoreTest, APlanShownFirstNamesWhereEachFileIsReadFrom) {
 
 // Nothing is written where no state can be told, and the user is told why.
 TEST_F(PastStateRestoreTest, NoStateIsRefusedWithTheReason) {
-  const TDateTime oldest = ListRunFolders(dir_ / "versions").front().start;
+  const TDateTime oldest = ListRunFolders(dir_ / "versions").value().front().start;
   const TDateTime second = 1.0 / 86400;
   const struct {
     const char* what;

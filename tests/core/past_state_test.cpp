@@ -115,7 +115,7 @@ TEST_F(PastStateTest, EachMomentGivesWhatTheRunsBeforeItLeft) {
   Write("a.txt", "a.txt 3, longer still");
   Backup();
   moments.push_back(NextSecond());
-  ASSERT_EQ(ListRunFolders(versions()).size(), 4u);
+  ASSERT_EQ(ListRunFolders(versions()).value().size(), 4u);
 
   struct Case {
     size_t moment;
@@ -176,7 +176,7 @@ TEST_F(PastStateTest, EachMomentGivesWhatTheRunsBeforeItLeft) {
   const PastState at_first = StateAt(Places(), moments[1]);
   std::vector<std::string> stamps;
   for (const PastFile& file : at_first.files) stamps.push_back(file.stamp);
-  const std::vector<RunFolder> runs = ListRunFolders(versions());
+  const std::vector<RunFolder> runs = ListRunFolders(versions()).value();
   EXPECT_EQ(stamps, (std::vector<std::string>{runs[0].name, runs[1].name, runs[2].name, ""}));
   EXPECT_EQ(at_first.Content(at_first.files[3]), copy_of("d.txt"));
 
@@ -184,7 +184,7 @@ TEST_F(PastStateTest, EachMomentGivesWhatTheRunsBeforeItLeft) {
   VersionKeeping keeping{
       .folder = versions(), .days = 1, .start = runs[0].start + 1.0 + 0.5 / 86400};
   ASSERT_TRUE(PruneVersions(engine_, keeping));
-  ASSERT_EQ(ListRunFolders(versions()).size(), 3u);
+  ASSERT_EQ(ListRunFolders(versions()).value().size(), 3u);
   check(cases[1], StateOutcome::kBeforeOldest);
   for (size_t moment = 2; moment < std::size(cases); ++moment)
     check(cases[moment], StateOutcome::kTold);
@@ -220,7 +220,7 @@ TEST_F(PastStateTest, AMomentWithinARunGivesEachFileAsItStoodThen) {
   ASSERT_EQ(std::ranges::count_if(
                 in_mirror, [](const auto& file) { return file.second.ends_with("after the run"); }),
             1);
-  ASSERT_EQ(ListRunFolders(versions()).size(), 1u);
+  ASSERT_EQ(ListRunFolders(versions()).value().size(), 1u);
   const PastState state = StateAt(Places(), moment);
   ASSERT_EQ(state.outcome, StateOutcome::kTold) << StateRefusalText(state);
   EXPECT_EQ(ContentsOf(state, state.files), in_mirror);
@@ -236,7 +236,7 @@ TEST_F(PastStateTest, AFileIsAStateOfItsOwnAndLinksAreNeverFollowed) {
   const TDateTime before = NextSecond();
   Write("sub/a.txt", "second, longer");
   Backup();
-  const std::vector<RunFolder> runs = ListRunFolders(versions());
+  const std::vector<RunFolder> runs = ListRunFolders(versions()).value();
   ASSERT_EQ(runs.size(), 1u);
   // The run folder's level "sub" of another source folder is a link to a folder outside.
   const std::string kept = versions() + "/" + runs[0].name + dir_.path() + "/src";

@@ -44,6 +44,50 @@ TEST(PathUtils, ExtractFilePath) {
   }
 }
 
+TEST(PathUtils, ExtractFileNameAndParentFolder) {
+  const struct {
+    const char* path;
+    PathStyle style;
+    const char* name;
+    const char* parent;  // with PathStyle::kPosix only
+  } kCases[] = {
+      {"/home/anna/a.txt", PathStyle::kPosix, "a.txt", "/home/anna"},
+      {"/home/anna/", PathStyle::kPosix, "", "/home/anna"},
+      {"/a.txt", PathStyle::kPosix, "a.txt", "/"},
+      {"/", PathStyle::kPosix, "", "/"},
+      {"a.txt", PathStyle::kPosix, "a.txt", "/"},
+      {"dir/a:b", PathStyle::kPosix, "a:b", "dir"},
+      {"", PathStyle::kPosix, "", "/"},
+      {"C:\\Work\\a.txt", PathStyle::kWindows, "a.txt", nullptr},
+      {"C:a.txt", PathStyle::kWindows, "a.txt", nullptr},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(ExtractFileName(c.path, c.style), c.name);
+    EXPECT_EQ(ExtractFilePath(c.path, c.style) + ExtractFileName(c.path, c.style), c.path);
+    if (c.parent != nullptr) {
+      EXPECT_EQ(ParentFolder(c.path), c.parent);
+    }
+  }
+}
+
+TEST(PathUtils, InsideFolderComparesNameByName) {
+  const struct {
+    const char* path;
+    const char* folder;
+    bool inside;
+  } kCases[] = {
+      {"/a/b", "/a", true}, {"/a/b", "/a/", true}, {"/a", "/a", true},    {"/a/", "/a", true},
+      {"/a", "/a/", true},  {"/ab", "/a", false},  {"/a", "/a/b", false}, {"/a", "/", true},
+      {"/", "/", true},     {"/a", "", false},     {"", "/", false},      {"a/b", "a", true},
+      {"a/b", "/a", false}, {"/a/b", "a", false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::string(c.path) + " in " + c.folder);
+    EXPECT_EQ(InsideFolder(c.path, c.folder), c.inside);
+  }
+}
+
 TEST(PathUtils, SplitAtSemicolonsKeepsEmptyParts) {
   using Parts = std::vector<std::string>;
   EXPECT_EQ(SplitAtSemicolons(""), Parts{});

@@ -16,6 +16,7 @@
 #include "core/platform/file_primitives.h"
 #include "core/platform/os.h"
 #include "support/engine_fixture.h"
+#include "support/unprivileged.h"
 
 namespace korvisto {
 namespace {
@@ -141,6 +142,54 @@ TEST_F(RestoreRunTest, FailuresAreLoggedAndTheEntryCountsAsActedUpon) {
   EXPECT_EQ(
       engine_.RunMessages.Lines().value().back(),
       "Error at: " + bak("missing.txt") + " → " + place() + " (" + std::strerror(ENOENT) + ")");
+}
+
+// A place, or a backup file, that the user cannot look at (a folder on its way that they may not
+// search) is an error of that file in every mode: in the plan that a preview shows and in the
+// run, never "new" or "replace" for a copy that cannot be made, nor left alone unsaid. Taken as
+// an ordinary user, for whom the folder's mode holds.
+TEST_F(RestoreRunTest, WhatCannotBeLookedAtIsAnErrorOfThatFile) {
+  ASSERT_EQ(chmod(dir_.path().c_str(), 0755), 0);
+  WriteFile(backup_file(), "backup content");
+  std::filesystem::create_symlink("a.txt", bak("work/link"));
+  const std::string link_place = dir_ / "root/work/deep/link";
+  const struct {
+    const char* name;
+    const char* locked;  // the folder below dir_ that the user may not search
+    int32_t mode;
+    bool link;  // the entry is a link of the backup
+  } kCases[] = {
+      {"the place's folder, only missing", "root/work", kOnlyMissing, false},
+      {"the place's folder, a link", "root/work", kOnlyMissing, true},
+      {"the backup's folder, missing and older", "backup/work", kMissingAndOlder, false},
+      {"the backup's folder, missing and changed", "backup/work", kMissingAndChanged, false},
+      {"the backup's folder, missing, older or changed", "backup/work", kMissingOlderChanged,
+       false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Prepare(Place::kOlderOtherLength);
+    const std::string backup = c.link ? bak("work/link") : backup_file();
+    const std::string place = c.link ? link_place : this->place();
+    engine_.ResetFileList();
+    AppendEntry(engine_, {backup, place, {}, 14, c.link ? EntryKind::kLink : EntryKind::kFile});
+    ASSERT_EQ(chmod((dir_ / c.locked).c_str(), 0700), 0);
+    const std::optional<std::string> seen = testing::AsUnprivilegedUser([&] {
+      std::string lines;
+      const int before = engine_.RunMessages.Count();
+      const std::optional<RestorePlan> plan = PlanRestore(engine_, c.mode);
+      lines += plan && plan->front().action == RestoreAction::kNone ? "left alone" : "written";
+      Entry(0, c.mode);
+      for (const std::string& line : LinesAfter(before)) lines += "\n" + line;
+      return lines;
+    });
+    ASSERT_EQ(chmod((dir_ / c.locked).c_str(), 0755), 0);
+    if (!seen) GTEST_SKIP() << "needs root to become an ordinary user";
+    const std::string error =
+        "Error at: " + backup + " → " + place + " (" + std::strerror(EACCES) + ")";
+    EXPECT_EQ(*seen, "left alone\n" + error + "\n" + error);
+    EXPECT_EQ(ReadFile(this->place()), "old");
+  }
 }
 
 // Makes a file at `place` when the copy opens `backup_file`: a file that appears at a place
@@ -279,6 +328,22 @@ TEST_F(RestoreRunTest, CreatedFoldersMirrorTheBackupAndLinksBelowTheRootAreRefus
                              dir_ / "root/other/note" + " (a link stands in place of a folder)"),
       1);
   EXPECT_EQ(engine_.ResultCount, 1);
+}
+
+// A plan lets the window handle input where a run does, after the 100th entry, and a Close there
+// ends it after that entry.
+TEST_F(RestoreRunTest, APlanStopsWhereARunStops) {
+  engine_.ResetFileList();
+  for (int i = 0; i < 150; ++i) {
+    const std::string name = "f" + std::to_string(i);
+    AppendEntry(engine_, {bak(name), dir_ / "root/" + name, {}, 1});
+  }
+  ASSERT_TRUE(PlanRestore(engine_, kOnlyMissing));
+  EXPECT_EQ(host_.messages_processed, 1);
+  host_.on_process_messages = [&] { engine_.AbortRun = true; };
+  EXPECT_FALSE(PlanRestore(engine_, kOnlyMissing));
+  EXPECT_EQ(engine_.FileIndex, 100);
+  EXPECT_EQ(host_.messages_processed, 2);
 }
 
 TEST_F(RestoreRunTest, RunLogsItsEndsAndStopsOnAbort) {

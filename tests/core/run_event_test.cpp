@@ -214,25 +214,6 @@ TEST(RunEventTest, TallyCountsWhatTheRunsDid) {
   EXPECT_EQ(tally.not_stored, 2);
 }
 
-TEST(RunEventTest, ACompareThatFoundNothingSaysSoInItsCaption) {
-  const struct {
-    int32_t count;
-    int32_t errors;
-    const char* caption;
-  } cases[] = {
-      {0, 0, "Compare finished, no differences found"},
-      {0, 1, "Compare finished, no differences found, 1 errors (see the messages)"},
-      {3, 0, "3 Files gave Errors"},
-      {3, 2, "3 Files gave Errors, 2 errors (see the messages)"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.caption);
-    RunTally tally;
-    tally.errors = c.errors;
-    EXPECT_EQ(CompareFinishCaption(c.count, tally), c.caption);
-  }
-}
-
 TEST(RunEventTest, EngineLogsTheLineAndTellsEveryListenerInOrder) {
   testing::RecordingHost host;
   Settings settings;

@@ -8,6 +8,7 @@
 
 #include "core/platform/os.h"
 #include "support/fault_os.h"
+#include "support/status_check.h"
 #include "support/temp_dir.h"
 
 namespace korvisto {
@@ -45,10 +46,10 @@ void ExpectHolds(const RunLog& log, const std::vector<std::string>& lines) {
   EXPECT_EQ(log.Lines().value(), lines);
   std::string text;
   int pieces = 0;
-  EXPECT_FALSE(log.WriteText([&](std::string_view piece) {
+  EXPECT_TRUE(Done(log.WriteText([&](std::string_view piece) {
     text += piece;
     ++pieces;
-  }));
+  })));
   EXPECT_EQ(text, MessageText(lines));
   EXPECT_GT(pieces, 1);  // a large log is handed over in pieces
 }
@@ -116,8 +117,8 @@ TEST_F(RunLogTest, UnreadableScratchFileFailsTheText) {
   for (const std::string& line : SampleLines()) log.Add(line);
   os_.FailNth(OsCall::kRead, 1, EIO, scratch_.path());
   const Status written = log.WriteText([](std::string_view) {});
-  ASSERT_TRUE(written);
-  EXPECT_EQ(written->error, EIO);
+  ASSERT_FALSE(written.ok());
+  EXPECT_EQ(written.failure().error, EIO);
   EXPECT_EQ(os_.Injected(OsCall::kRead), 1);
 }
 

@@ -12,6 +12,7 @@
 
 #include "core/platform/os.h"
 #include "support/fault_os.h"
+#include "support/status_check.h"
 #include "support/temp_dir.h"
 
 namespace korvisto {
@@ -39,7 +40,7 @@ Status Write(TargetFolder& target, const std::string& path, const std::string& m
   const int fd = openat(folder->fd, folder->name.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
   if (fd < 0) return Failure::System(errno);
   close(fd);
-  return std::nullopt;
+  return Status::Ok();
 }
 
 TEST(TargetFolderTest, NamesBelowTheBase) {
@@ -62,6 +63,21 @@ TEST(TargetFolderTest, NamesBelowTheBase) {
     SCOPED_TRACE(std::string(c.base) + " " + c.path);
     EXPECT_EQ(NamesBelow(c.base, c.path), c.names);
   }
+}
+
+// A path that names no place below the base is opened nowhere, and the failure says so.
+TEST(TargetFolderTest, APathOutsideTheBaseFailsAsOutside) {
+  TempDir dir;
+  TargetFolder target(dir / "backup", LinksBelowBase::kRefuse);
+  for (const std::string& path : {dir / "other/a.txt", dir / "backup/../a.txt", dir / "backup/"}) {
+    SCOPED_TRACE(path);
+    const Result<TargetFolder::Place> folder = target.OpenFolderOf(path, MissingFolders::kCreate);
+    ASSERT_FALSE(folder);
+    EXPECT_EQ(folder.failure(), Failure::Own(Failure::Kind::kOutsideBase));
+    EXPECT_EQ(ReasonText(folder.failure()), "lies outside the folder that the run works in");
+  }
+  EXPECT_FALSE(fs::exists(dir / "other"));
+  EXPECT_FALSE(fs::exists(dir / "backup"));
 }
 
 TEST(TargetFolderTest, MirrorFoldersMatchFromTheEnd) {
@@ -102,7 +118,7 @@ TEST(TargetFolderTest, LinkBelowTheBaseIsRefusedAndTheBaseMayBeOne) {
               Failure::Own(Failure::Kind::kLinkOnTheWay));
     EXPECT_FALSE(target.Look(base + "/home/anna/a.txt"));
     EXPECT_EQ(target.Remove(base + "/home/anna/a.txt"), Failure::Own(Failure::Kind::kLinkOnTheWay));
-    EXPECT_EQ(Write(target, base + "/home/ok.txt"), std::nullopt);
+    EXPECT_TRUE(Done(Write(target, base + "/home/ok.txt")));
     fs::remove(dir / "backup/home/ok.txt");
   }
   EXPECT_TRUE(fs::is_empty(dir / "outside"));
@@ -121,7 +137,7 @@ TEST(TargetFolderTest, CreatedFoldersTakeTheModesOfTheirMirrorsAtTheEnd) {
   TargetFolder target(dir / "backup");
   const std::string source = dir / "src/open/private/deep/a.txt";
   const std::string copy = dir / "backup" + source;
-  ASSERT_EQ(Write(target, copy, source), std::nullopt);
+  ASSERT_TRUE(Done(Write(target, copy, source)));
 
   const std::string copies = dir / "backup" + dir / "src";
   for (const char* folder : {"/open", "/open/private", "/open/private/deep"}) {
@@ -141,7 +157,7 @@ TEST(TargetFolderTest, MissingBaseIsCreatedPrivateOnlyForWriting) {
   TargetFolder target(dir / "new/backup");
   EXPECT_FALSE(target.Look(dir / "new/backup/a.txt"));
   EXPECT_FALSE(fs::exists(dir / "new"));
-  ASSERT_EQ(Write(target, dir / "new/backup/a.txt"), std::nullopt);
+  ASSERT_TRUE(Done(Write(target, dir / "new/backup/a.txt")));
   EXPECT_EQ(Mode(dir / "new/backup"), 0700u);
   EXPECT_EQ(target.Look(dir / "new/backup/a.txt")->kind, EntryKind::kFile);
 }
@@ -154,10 +170,10 @@ TEST(TargetFolderTest, DeepTreesAndSiblingsAreReached) {
   for (int level = 0; level < 150; ++level) deep += "/d";
   TargetFolder target(dir / "backup");
   for (const char* name : {"a", "b"}) {
-    ASSERT_EQ(Write(target, deep + "/" + name + "/f"), std::nullopt) << name;
+    ASSERT_TRUE(Done(Write(target, deep + "/" + name + "/f"))) << name;
   }
-  ASSERT_EQ(Write(target, deep + "/g"), std::nullopt);
-  ASSERT_EQ(Write(target, dir / "backup/top"), std::nullopt);
+  ASSERT_TRUE(Done(Write(target, deep + "/g")));
+  ASSERT_TRUE(Done(Write(target, dir / "backup/top")));
   for (const std::string& file : {deep + "/a/f", deep + "/b/f", deep + "/g", dir / "backup/top"}) {
     EXPECT_TRUE(target.Look(file)) << file.substr(file.size() - 10);
   }
@@ -172,12 +188,12 @@ TEST(TargetFolderTest, SyncsEachFileSystemWrittenToOnce) {
   const ScopedOs installed(os);
   TargetFolder target(dir / "backup");
   target.Look(dir / "backup/old.txt");
-  EXPECT_EQ(target.SyncWritten(), std::nullopt);
+  EXPECT_TRUE(Done(target.SyncWritten()));
   EXPECT_EQ(os.Calls(OsCall::kSyncfs), 0);
   for (const char* name : {"/a/1", "/a/2", "/b/3"}) {
-    ASSERT_EQ(Write(target, dir / "backup" + name), std::nullopt);
+    ASSERT_TRUE(Done(Write(target, dir / "backup" + name)));
   }
-  EXPECT_EQ(target.SyncWritten(), std::nullopt);
+  EXPECT_TRUE(Done(target.SyncWritten()));
   EXPECT_EQ(os.Calls(OsCall::kSyncfs), 1);
 
   os.FailNth(OsCall::kSyncfs, 1, EIO);
@@ -190,12 +206,12 @@ TEST(TargetFolderTest, NamesAreStoredAsTheRulesSay) {
   const TempDir dir;
   const NameRules rules{.refused_characters = "?:", .refuses_controls = true};
   TargetFolder target(dir / "backup", LinksBelowBase::kRefuse, rules);
-  ASSERT_EQ(Write(target, dir / "backup/Who?/10:30.txt"), std::nullopt);
+  ASSERT_TRUE(Done(Write(target, dir / "backup/Who?/10:30.txt")));
   EXPECT_TRUE(fs::exists(dir / "backup/Who？/10：30.txt"));
   const std::optional<FileStat> look = target.Look(dir / "backup/Who?/10:30.txt");
   ASSERT_TRUE(look);
   EXPECT_EQ(look->kind, EntryKind::kFile);
-  EXPECT_EQ(target.Remove(dir / "backup/Who?/10:30.txt"), std::nullopt);
+  EXPECT_TRUE(Done(target.Remove(dir / "backup/Who?/10:30.txt")));
   EXPECT_FALSE(fs::exists(dir / "backup/Who？/10：30.txt"));
 
   const std::string long_name(100, '?');  // 300 bytes stored

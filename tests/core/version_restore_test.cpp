@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -16,6 +19,7 @@
 #include "core/runs/commands.h"
 #include "core/runs/versions.h"
 #include "support/engine_fixture.h"
+#include "support/fault_os.h"
 #include "support/lock_holders.h"
 #include "support/status_check.h"
 #include "support/temp_dir.h"
@@ -24,6 +28,8 @@ namespace korvisto {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::FaultOs;
+using testing::OsCall;
 using testing::ReadFile;
 using testing::SetMtime;
 using testing::WriteFile;
@@ -43,7 +49,7 @@ class VersionRestoreTest : public testing::EngineFixture {
   }
   std::vector<std::string> Runs() const {
     std::vector<std::string> names;
-    for (const RunFolder& run : ListRunFolders(versions())) names.push_back(run.name);
+    for (const RunFolder& run : ListRunFolders(versions()).value()) names.push_back(run.name);
     return names;
   }
   // Writes `content` into src(name) with the time `time`, and backs the tree up.
@@ -202,6 +208,29 @@ TEST_F(VersionRestoreTest, ElsewhereOnlyTheGivenFileIsWritten) {
   EXPECT_EQ(ReadFile(src("a.txt")), "three");
   EXPECT_EQ(ReadFile(copy_of("a.txt")), "three");
   EXPECT_EQ(Runs().size(), runs);
+}
+
+// A place that cannot be looked at may well hold a file: the version is not written there, and
+// the failure is an error of that file.
+TEST_F(VersionRestoreTest, APlaceThatCannotBeLookedAtIsAnError) {
+  const KeptVersion second = ThreeStates("a.txt").back();
+  const std::string place = dir_ / "restored/old/a.txt";
+  WriteFile(place, "old content");
+  const int before = engine_.RunMessages.Count();
+  {
+    FaultOs os;
+    os.FailNth(OsCall::kStat, 1, EIO, place);
+    ScopedOs installed(os);
+    EXPECT_EQ(RestoreKeptVersion(engine_, target(), second, dir_ / "restored", place),
+              VersionRestoreOutcome::kFailed);
+    EXPECT_EQ(os.Injected(OsCall::kStat), 1);
+  }
+  EXPECT_EQ(ReadFile(place), "old content");
+  const std::vector<std::string> lines = LinesAfter(before);
+  EXPECT_EQ(std::ranges::count(lines, "Error at: " + second.path + " → " + place + " (" +
+                                          std::strerror(EIO) + ")"),
+            1)
+      << ::testing::PrintToString(lines);
 }
 
 // The copy to look at is read-only for everyone, beside nothing of the backup; taken again it

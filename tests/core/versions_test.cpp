@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -108,7 +109,7 @@ class VersionsTest : public testing::EngineFixture {
   // The run folders in versions(), oldest first.
   std::vector<std::string> Runs() const {
     std::vector<std::string> names;
-    for (const RunFolder& run : ListRunFolders(versions())) names.push_back(run.name);
+    for (const RunFolder& run : ListRunFolders(versions()).value()) names.push_back(run.name);
     return names;
   }
 
@@ -230,6 +231,28 @@ TEST_F(VersionsTest, PruningDeletesOnlyRunFoldersOlderThanTheLimit) {
   const std::vector<std::string> log = LogWithoutTimeStamps();
   EXPECT_EQ(std::ranges::count(log, "TS: Old versions deleted: " + versions() + "/" + old_run), 1);
   EXPECT_EQ(engine_.Tally.errors, 0);
+}
+
+// A versions folder that cannot be listed is not taken for one without old runs: the backup's end
+// says why nothing was pruned, and the run did not all go well.
+TEST_F(VersionsTest, PruningThatCannotListTheVersionsFolderSaysSo) {
+  settings_.Versionstage = 30;
+  const std::string old_run = RunStamp(Now() - 40);
+  WriteFile(versions() + "/" + old_run + "/home/anna/a.txt", "old version");
+  WriteFile(src("a.txt"), "a");
+  ScanSources();
+  {
+    FaultOs os;
+    os.FailNth(OsCall::kListFolder, 1, EIO, versions());
+    ScopedOs installed(os);
+    EXPECT_FALSE(RunBackup(engine_, 0));
+    EXPECT_EQ(os.Injected(OsCall::kListFolder), 1);
+  }
+  EXPECT_EQ(ReadFile(versions() + "/" + old_run + "/home/anna/a.txt"), "old version");
+  const std::vector<std::string> log = LogWithoutTimeStamps();
+  EXPECT_EQ(std::ranges::count(log, "Error at: " + versions() + " (" + std::strerror(EIO) + ")"), 1)
+      << ::testing::PrintToString(log);
+  EXPECT_EQ(engine_.Tally.errors, 1);
 }
 
 // Days set to less than one (by the window's dialog, say) still keep the versions of the run
@@ -584,6 +607,48 @@ TEST_F(VersionsTest, AWayThatTheTargetRefusedIsNotTriedAgainInTheRun) {
     }
     // The next run keeps its versions in a run folder of its own.
     fs::remove_all(versions());
+  }
+}
+
+// An old copy that cannot be looked at may well be there: a backup does not replace it, nor a
+// clean delete it, as no version of it could be kept. The failure is an "Error at:" line that
+// names its place in the run's folder of versions.
+TEST_F(VersionsTest, AnOldCopyThatCannotBeLookedAtIsNeitherReplacedNorDeleted) {
+  for (const bool clean : {false, true}) {
+    SCOPED_TRACE(clean ? "clean" : "backup");
+    const std::string name = clean ? "cleaned/f.txt" : "replaced/f.txt";
+    BackedUp(name, "old " + name, 0604);
+    if (clean) {
+      fs::remove(src(name));
+      ScanForClean();
+    } else {
+      ScanSources();
+    }
+    const int before = static_cast<int>(engine_.RunMessages.Lines().value().size());
+    {
+      FaultOs os;
+      os.FailNth(OsCall::kStat, 1, EIO, copy_of(name));
+      ScopedOs installed(os);
+      if (clean) {
+        RunClean(engine_, 0);
+      } else {
+        RunBackup(engine_, 0);
+      }
+      EXPECT_EQ(os.Injected(OsCall::kStat), 1);
+    }
+    EXPECT_EQ(ReadFile(copy_of(name)), "old " + name);
+    EXPECT_TRUE(Runs().empty());
+    const std::vector<std::string> lines = LinesAfter(before);
+    const std::string error_start = "Error at: " + copy_of(name) + " → " + versions() + "/";
+    const std::string error_end = below_target(name) + " (" + std::strerror(EIO) + ")";
+    EXPECT_EQ(std::ranges::count_if(lines,
+                                    [&](const std::string& line) {
+                                      return line.starts_with(error_start) &&
+                                             line.ends_with(error_end);
+                                    }),
+              1)
+        << ::testing::PrintToString(lines);
+    EXPECT_EQ(engine_.Tally.errors, 1);
   }
 }
 

@@ -65,7 +65,7 @@ TEST_F(DefaultConfigurationTest, SaveDefaultConfigurationSaysThatItSaved) {
   QTest::keyClick(window_.get(), Qt::Key_D, Qt::ControlModifier);
   EXPECT_NE(ReadFile(paths_.ConfigFileName).find("Verzeichnis1=/home/anna/Documents"),
             std::string::npos);
-  EXPECT_EQ(window_->windowTitle().toStdString(),
+  EXPECT_EQ(window_->caption().toStdString(),
             "Default configuration saved: " + paths_.ConfigFileName);
 }
 

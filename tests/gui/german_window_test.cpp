@@ -1,6 +1,6 @@
 // The German window: every text that the window, its menus, dialogs, tooltips, status line and
-// progress panel show is German once the German translation is installed, and its accelerators
-// stay unique; what the core writes (the run log, its status captions) stays English.
+// progress panel show is German once the German translation is installed, the commands' status
+// captions too, and its accelerators stay unique; the run log stays English.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
@@ -26,8 +26,10 @@
 #include <map>
 #include <set>
 
+#include "core/scan/caption.h"
 #include "core/scan/run_event.h"
 #include "gui/translations.h"
+#include "gui/window_caption.h"
 #include "window_fixture.h"
 
 namespace korvisto {
@@ -269,8 +271,8 @@ class GermanWindowTest : public testing::WindowTest {
     std::filesystem::remove_all(Backup());
     testing::MakeDirs(Backup());
     Action("Ausfuehrenbut1")->trigger();
-    // The core's caption of the finished run comes with the window's next tick.
-    WaitFor([this] { return window_->windowTitle().contains("finished"); });
+    // The caption of the finished run comes with the progress timer's last tick.
+    WaitFor([this] { return !window_->commandRunning() && !window_->timer().isActive(); });
     run.finished_caption = window_->windowTitle();
     const Result<std::vector<std::string>> lines = window_->engine().RunMessages.Lines();
     EXPECT_TRUE(lines);
@@ -282,6 +284,22 @@ class GermanWindowTest : public testing::WindowTest {
     return run;
   }
 };
+
+// The longer German words still leave every run command, Stop above all, on the toolbar of the
+// window at its first size, none of them behind the toolbar's extension button.
+TEST_F(GermanWindowTest, EveryRunCommandStandsOnTheToolbar) {
+  const GermanTranslation translation;
+  ASSERT_EQ(translation.language(), "de");
+  Open(TreeConfig());
+  for (const char* name : {"Ausfuehrenbut1", "Restore1", "Compare1", "CleanSweep1", "Stop1"}) {
+    QWidget* button = Child<QWidget>((std::string(name) + "Button").c_str());
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->isVisible()) << name;
+    EXPECT_TRUE(
+        window_->rect().contains(QRect(button->mapTo(window_.get(), QPoint(0, 0)), button->size())))
+        << name;
+  }
+}
 
 TEST_F(GermanWindowTest, TheTranslationIsFoundForAGermanUserAndNotForOthers) {
   EXPECT_EQ(gui::TranslationLanguage(QLocale(QLocale::German, QLocale::Austria)), "de");
@@ -375,13 +393,72 @@ TEST_F(GermanWindowTest, TheProgressPanelAndTheStatusLineAreGermanTheRunLogStays
       << german.stopped_result.toStdString();
   EXPECT_TRUE(german.stopped_result.contains(" gestoppt: 1 Datei kopiert ("))
       << german.stopped_result.toStdString();
-  // The window makes the caption of a stopped run; the core makes that of a finished one.
-  EXPECT_EQ(english.stopped_caption.section(" (", 0, 0), "Backup stopped: 1 file copied");
-  EXPECT_EQ(german.stopped_caption.section(" (", 0, 0), "Sicherung gestoppt: 1 Datei kopiert");
+  EXPECT_EQ(english.stopped_caption, "Backup stopped: 1 file copied");
+  EXPECT_EQ(german.stopped_caption, "Sicherung gestoppt: 1 Datei kopiert");
   EXPECT_EQ(english.finished_caption, "Backup finished 6 files copied");
-  EXPECT_EQ(german.finished_caption, english.finished_caption);
+  EXPECT_EQ(german.finished_caption, "Gesichert: 6 Dateien kopiert");
   ASSERT_FALSE(english.log.empty());
   EXPECT_EQ(german.log, english.log);
+}
+
+TEST_F(GermanWindowTest, TheCommandsCaptionsAreGermanWithTheirFiguresAndFitTheTitle) {
+  using Kind = Caption::Kind;
+  RunTally errors;
+  errors.errors = 3;
+  const Caption captions[] = {
+      {.kind = Kind::kSearching, .run = RunKind::kBackup},
+      {.kind = Kind::kSearching, .run = RunKind::kRestore},
+      {.kind = Kind::kSearching, .run = RunKind::kCompare},
+      {.kind = Kind::kSearching, .run = RunKind::kClean},
+      {.kind = Kind::kMaskScanned, .count = 12},
+      {.kind = Kind::kFilesFound, .count = 12},
+      {.kind = Kind::kAtFile, .run = RunKind::kBackup, .count = 3, .total = 40},
+      {.kind = Kind::kAtFile, .run = RunKind::kCompare, .count = 3, .total = 40},
+      {.kind = Kind::kAtFile, .run = RunKind::kClean, .count = 3, .total = 40},
+      {.kind = Kind::kFinished, .run = RunKind::kBackup, .count = 12, .tally = errors},
+      {.kind = Kind::kFinished, .run = RunKind::kRestore, .count = 12, .tally = errors},
+      {.kind = Kind::kFinished, .run = RunKind::kCompare, .count = 0, .tally = errors},
+      {.kind = Kind::kFinished, .run = RunKind::kCompare, .count = 12, .tally = errors},
+      {.kind = Kind::kFinished, .run = RunKind::kClean, .count = 12, .total = 40},
+      {.kind = Kind::kNothingCompared, .run = RunKind::kCompare},
+  };
+  Open();
+  const qsizetype room = gui::TitleRoom(window_->width());
+  const GermanTranslation translation;
+  ASSERT_EQ(translation.language(), "de");
+  QSet<QString> seen;
+  for (const Caption& caption : captions) {
+    const QString english = QString::fromStdString(CaptionText(caption));
+    const QString german = gui::WindowCaption(caption);
+    SCOPED_TRACE(english.toStdString() + " -> " + german.toStdString());
+    EXPECT_NE(german.section(QLatin1Char(','), 0, 0), english.section(QLatin1Char(','), 0, 0));
+    for (const int32_t figure : {caption.count, caption.total, caption.tally.errors}) {
+      EXPECT_TRUE(figure == 0 || german.contains(QString::number(figure))) << figure;
+    }
+    EXPECT_TRUE(caption.tally.errors == 0 || german.endsWith(", 3 Fehler"));
+    // The German words of the title fit the window as it first opens.
+    EXPECT_LE(german.size(), room);
+    seen << german;
+  }
+  EXPECT_EQ(seen.size(), std::size(captions)) << "two captions read alike";
+  const AutomaticPlan close{.action = AutomaticPlan::Action::kClose,
+                            .timer_ms = 900000,
+                            .start = "10:15:00",
+                            .next_backup = "20.12.2026"};
+  EXPECT_EQ(gui::PlanCaption(close),
+            "Korvisto schließt um 10:15:00\rNächste Sicherung am 20.12.2026");
+  const AutomaticPlan backup{
+      .action = AutomaticPlan::Action::kBackup, .timer_ms = 900000, .start = "10:15:00"};
+  EXPECT_EQ(gui::PlanCaption(backup), "Sicherung beginnt um 10:15:00");
+  EXPECT_EQ(gui::PlanToolTip(backup), "Sicherung beginnt um 10:15:00");
+  window_->SetCaption(gui::WindowCaption(captions[9]));
+  EXPECT_EQ(window_->windowTitle(), "Gesichert: 12 Dateien kopiert, 3 Fehler");
+  // German counts one file as one.
+  EXPECT_EQ(gui::WindowCaption({.kind = Kind::kFinished, .run = RunKind::kBackup, .count = 1}),
+            "Gesichert: 1 Datei kopiert");
+  EXPECT_EQ(
+      gui::WindowCaption({.kind = Kind::kFinished, .run = RunKind::kClean, .count = 1, .total = 1}),
+      "Bereinigt: 1 von 1 Datei gelöscht");
 }
 
 }  // namespace

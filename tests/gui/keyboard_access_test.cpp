@@ -41,16 +41,25 @@ class KeyboardAccessTest : public testing::WindowTest {
   QLineEdit* SourceEdit() { return Child<gui::PathEdit>("Verzeichnis")->lineEdit(); }
 };
 
+// Also where the form scrolls, on a small screen: the scrolled area is no stop of its own.
 TEST_F(KeyboardAccessTest, EveryControlOnTheTabChainHasANameAndAPlainDescription) {
   Open(TreeConfig());
-  const std::vector<QWidget*> chain = TabChain(TargetEdit());
-  EXPECT_GT(chain.size(), 5u);
-  for (QWidget* widget : chain) {
-    SCOPED_TRACE(widget->metaObject()->className() + std::string(" ") +
-                 widget->objectName().toStdString());
-    EXPECT_FALSE(AccessibleText(widget, QAccessible::Name).isEmpty());
-    const QString description = AccessibleText(widget, QAccessible::Description);
-    EXPECT_FALSE(description.contains(QLatin1Char('<'))) << description.toStdString();
+  std::vector<QWidget*> chain;
+  for (const bool small_screen : {false, true}) {
+    SCOPED_TRACE(small_screen ? "on a small screen" : "as opened");
+    if (small_screen) {
+      window_->FitInto(QRect(0, 0, 640, 370));
+      QCoreApplication::processEvents();
+    }
+    chain = TabChain(TargetEdit());
+    EXPECT_GT(chain.size(), 5u);
+    for (QWidget* widget : chain) {
+      SCOPED_TRACE(widget->metaObject()->className() + std::string(" ") +
+                   widget->objectName().toStdString());
+      EXPECT_FALSE(AccessibleText(widget, QAccessible::Name).isEmpty());
+      const QString description = AccessibleText(widget, QAccessible::Description);
+      EXPECT_FALSE(description.contains(QLatin1Char('<'))) << description.toStdString();
+    }
   }
   const struct {
     QWidget* widget;

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTextEdit>
 #include <QTimer>
@@ -84,6 +85,19 @@ bool Named(QWidget& window, QWidget* edit) {
   return false;
 }
 
+// The centre of `dialog` placed over `centre` as far as its screen lets it: moved as little as
+// keeps its frame on the screen's free room, which a large font or a small screen may not leave.
+QPoint CentreOverOnScreen(const QWidget& dialog, QPoint centre) {
+  const QRect room = dialog.screen()->availableGeometry();
+  QRect frame(QPoint(), dialog.frameGeometry().size());
+  frame.moveCenter(centre);
+  if (frame.right() > room.right()) frame.moveRight(room.right());
+  if (frame.left() < room.left()) frame.moveLeft(room.left());
+  if (frame.bottom() > room.bottom()) frame.moveBottom(room.bottom());
+  if (frame.top() < room.top()) frame.moveTop(room.top());
+  return frame.center();
+}
+
 class LayoutTest : public testing::WindowTest {
  protected:
   // The program's dialogs, by object name, and the main window.
@@ -136,20 +150,23 @@ TEST_F(LayoutTest, DialogsOpenCentredOverTheMainWindow) {
        {"Einstellungenbut1", "Restore1", "Restoreselected1", "CleanSweep1", "SearchReplace1"}) {
     SCOPED_TRACE(action);
     QPoint shown_at;
+    QPoint expected;
     prompter_.dialog_scripts.push_back([&](QDialog& dialog) {
       QTimer::singleShot(0, &dialog, [&] {
         shown_at = dialog.frameGeometry().center();
+        expected = CentreOverOnScreen(dialog, centre);
         dialog.reject();
       });
       return dialog.exec();
     });
     Action(action)->trigger();
-    EXPECT_LE((shown_at - centre).manhattanLength(), 2)
-        << shown_at.x() << "," << shown_at.y() << " for " << centre.x() << "," << centre.y();
+    EXPECT_LE((shown_at - expected).manhattanLength(), 2)
+        << shown_at.x() << "," << shown_at.y() << " for " << expected.x() << "," << expected.y();
   }
   Action("Info1")->trigger();
-  const QPoint info = Child<QWidget>("InfoDialog")->frameGeometry().center();
-  EXPECT_LE((info - centre).manhattanLength(), 2);
+  const QWidget* info = Child<QWidget>("InfoDialog");
+  EXPECT_LE((info->frameGeometry().center() - CentreOverOnScreen(*info, centre)).manhattanLength(),
+            2);
 }
 
 TEST_F(LayoutTest, ErrorBoxesStandOverTheMainWindowWhenNoWindowIsActive) {

@@ -137,10 +137,13 @@ TEST_F(MainWindowTest, AnEmptyJobListSaysWhatToDo) {
 // A screen of 1280 x 800 at a scale factor of 2 has 640 x 400 logical pixels, less a title bar.
 TEST_F(MainWindowTest, TheWindowFitsASmallScreenAtScaleFactorTwo) {
   Open(TreeConfig());
+  // The test's own screen may be small already (a high font DPI leaves it few logical pixels),
+  // and then the form scrolls from the start: a screen larger than the window adds nothing.
+  const QScrollArea* scrolled_from_start = window_->findChild<QScrollArea*>("FormScroll");
   const QSize normal = window_->size();
-  window_->FitInto(QRect(0, 0, 1280, 1024));
+  window_->FitInto(QRect(QPoint(0, 0), normal * 2));
   EXPECT_EQ(window_->size(), normal) << "a large screen changes nothing";
-  EXPECT_EQ(window_->findChild<QScrollArea*>("FormScroll"), nullptr);
+  EXPECT_EQ(window_->findChild<QScrollArea*>("FormScroll"), scrolled_from_start);
 
   const QRect room(0, 0, 640, 370);
   window_->FitInto(room);
@@ -319,7 +322,7 @@ TEST_F(MainWindowTest, CaptionShowsLineBreaksAsADash) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
     window_->SetCaption(c.message);
-    EXPECT_EQ(window_->windowTitle(), c.caption);
+    EXPECT_EQ(window_->caption(), c.caption);
     EXPECT_EQ(window_->toolTip(), QString("<b>Korvisto</b><br>") + c.caption);
     // The tray names the program itself.
     EXPECT_EQ(tray->toolTip(), c.caption);

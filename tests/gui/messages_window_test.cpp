@@ -113,11 +113,16 @@ TEST_F(MessagesWindowTest, OpensAtTheNewestLineAndNamesTheLastCommand) {
     View()->verticalScrollBar()->setValue(0);
     window_.ShowMessages(Log(lines), c.command);
     EXPECT_EQ(window_.windowTitle(), c.caption);
-    const QScrollBar* bar = View()->verticalScrollBar();
-    EXPECT_GT(bar->maximum(), 0);
-    EXPECT_EQ(bar->value(), bar->maximum());
-    EXPECT_EQ(View()->cursorForPosition(QPoint(2, View()->viewport()->height() - 4)).block().text(),
-              "line 499");
+    // What the user sees, whatever the font: the newest line whole in the view from its start,
+    // the first one scrolled away above it.
+    const QTextBlock newest = View()->document()->lastBlock();
+    ASSERT_EQ(newest.text(), "line 499");
+    EXPECT_EQ(View()->textCursor().position(), newest.position());
+    const QRect view = View()->viewport()->rect();
+    const QRect newest_line = View()->cursorRect(QTextCursor(newest));
+    EXPECT_TRUE(view.contains(newest_line))
+        << newest_line.top() << ".." << newest_line.bottom() << " in 0.." << view.bottom();
+    EXPECT_LT(View()->cursorRect(QTextCursor(View()->document()->firstBlock())).bottom(), 0);
   }
 }
 

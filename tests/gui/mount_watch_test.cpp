@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/scan/run_event.h"
 #include "support/temp_dir.h"
 #include "window_fixture.h"
 
@@ -132,6 +133,43 @@ TEST_F(TargetArrivalWindowTest, TheBackupStartsWhenTheMissingTargetComesAndOneIs
       EXPECT_TRUE(summaries.empty()) << summaries.front();
     }
   }
+}
+
+// The drive that comes while a command runs starts nothing and announces nothing: that command
+// may well be the backup onto it.
+TEST_F(TargetArrivalWindowTest, TheDriveComingDuringARunStartsNoSecondOne) {
+  std::string config = TreeConfig(2);
+  config.replace(config.find("Sekunden=0\n"), 0, "tage=7\n");
+  config +=
+      "[Backup]\nDatum=" + QDate::currentDate().addDays(-10).toString(Qt::ISODate).toStdString() +
+      "\n";
+  std::filesystem::remove_all(Backup());
+  testing::WriteFile(Table(), "22 1 8:1 / / rw - ext4 /dev/sda1 rw\n");
+  Build(config);
+  window_->WatchMounts(QString::fromStdString(Table()));
+  ASSERT_TRUE(window_->mountWatch().watching());
+  // The folder is there before the table says so, and the user backs up onto it at once.
+  MakeDirs(Backup());
+  bool looked = false;
+  window_->engine().AddListener([&](const RunEvent& event, const std::string&) {
+    if (event.kind != RunEventKind::kRunStarted) return;
+    testing::WriteFile(Table(),
+                       "22 1 8:1 / / rw - ext4 /dev/sda1 rw\n"
+                       "90 22 8:17 / " +
+                           Backup() + " rw - vfat /dev/sdb1 rw\n");
+    window_->mountWatch().TableChanged();
+    looked = true;
+  });
+  notifier_.shown.clear();
+  Action("Ausfuehrenbut1")->trigger();
+
+  ASSERT_TRUE(looked);
+  EXPECT_TRUE(std::filesystem::exists(BackedUp(1)));
+  std::vector<std::string> summaries;
+  for (const auto& shown : notifier_.shown) {
+    summaries.push_back(shown.notification.summary.toStdString());
+  }
+  EXPECT_EQ(summaries, (std::vector<std::string>{"Backup started", "Backup finished"}));
 }
 
 }  // namespace

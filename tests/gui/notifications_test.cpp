@@ -150,7 +150,7 @@ TEST_F(NotificationsTest, WithoutATrayTheAutomaticModeWaitsMinimizedAndSaysSoOnc
     tray_ = c.tray;
     Build(config);
     EXPECT_EQ(window_->startView(), c.view);
-    const QString caption = window_->windowTitle();
+    const QString caption = window_->caption();
     EXPECT_TRUE(caption.startsWith("Korvisto closes at ")) << caption.toStdString();
     ASSERT_EQ(notifier_.shown.size(), c.plan_notified ? 1u : 0u);
     if (c.plan_notified) {

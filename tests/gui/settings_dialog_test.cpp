@@ -309,7 +309,7 @@ TEST_F(SettingsDialogAutomaticModeTest, TheStartDelayAndTheLastBackupDecideAtSta
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.start_delay << " minutes, " << c.days_ago << " days");
     gui::KorvistoMainForm& window = Build(Config(c.start_delay, c.days_ago));
-    const QString title = window.windowTitle();
+    const QString title = window.caption();
     EXPECT_TRUE(title.startsWith(c.title)) << title.toStdString();
     EXPECT_EQ(window.startView(),
               c.interval_ms != 0 ? gui::StartView::kHidden : gui::StartView::kNormal);

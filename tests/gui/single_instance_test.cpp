@@ -1,8 +1,10 @@
 // One window per configuration file: a second start hands over to the first and ends.
 #include "gui/single_instance.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QElapsedTimer>
@@ -91,6 +93,43 @@ TEST_F(SingleInstanceProgramTest, TheNameFollowsTheRealPathOfTheConfiguration) {
   // A file not made yet: by its folder's real path.
   EXPECT_EQ(gui::InstanceName(dir_ / "link/other.ini"),
             gui::InstanceName(dir_ / "config/other.ini"));
+}
+
+// Another user's program on the same file has a lock and a socket of its own, neither taken by
+// this one nor answering it: the name holds the number of the user who runs. Asked in a child that
+// becomes uid 65534, with that number written out rather than asked of the system.
+TEST_F(SingleInstanceProgramTest, TheNameHoldsTheNumberOfTheUserWhoRuns) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run as another user";
+  ASSERT_EQ(chmod(dir_.path().c_str(), 0755), 0);
+  const std::string config = dir_ / "config/korvisto.ini";
+  WriteFile(config, "");
+  const QString as_root = gui::InstanceName(config);
+  ASSERT_TRUE(as_root.startsWith(QStringLiteral("korvisto-0-"))) << as_root.toStdString();
+
+  int out[2];
+  ASSERT_EQ(pipe(out), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(out[0]);
+    if (setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0 ||
+        setresuid(65534, 65534, 65534) != 0) {
+      _exit(2);
+    }
+    const QByteArray name = gui::InstanceName(config).toLatin1();
+    _exit(write(out[1], name.data(), name.size()) == name.size() ? 0 : 1);
+  }
+  close(out[1]);
+  std::string as_nobody;
+  char buffer[256];
+  for (ssize_t got; (got = read(out[0], buffer, sizeof buffer)) > 0;) as_nobody.append(buffer, got);
+  close(out[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 0) << "2: could not become uid 65534";
+  // The same file: the same digest after the user's number.
+  EXPECT_EQ(as_nobody, "korvisto-65534-" + as_root.mid(11).toStdString());
 }
 
 TEST_F(SingleInstanceProgramTest, ASecondStartOnTheSameFileHandsOver) {

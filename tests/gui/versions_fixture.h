@@ -60,7 +60,7 @@ class VersionsWindowTest : public WindowTest {
   // The run folders of the versions folder, oldest first.
   std::vector<std::string> Runs() const {
     std::vector<std::string> names;
-    for (const RunFolder& run : ListRunFolders(Versions())) names.push_back(run.name);
+    for (const RunFolder& run : ListRunFolders(Versions()).value()) names.push_back(run.name);
     return names;
   }
 

@@ -2,6 +2,7 @@
 
 #include <regex>
 
+#include "core/base/path_utils.h"
 #include "core/runs/job_scan.h"
 #include "core/runs/restore_scan.h"
 
@@ -39,12 +40,13 @@ std::string EngineFixture::copy_of(std::string_view name) const { return target(
 
 void AppendEntry(Engine& engine, const TestEntry& entry) {
   const std::string_view file_name = entry.FileName;
-  const std::string_view name = file_name.substr(file_name.rfind('/') + 1);
+  const std::string name = ExtractFileName(file_name);
   const std::string_view dest_name = entry.Destname;
   const size_t kept = name.empty() || !dest_name.ends_with(name) ? 0 : name.size();
   const Catalogue::FolderIndex folder = engine.FileList.AddFolder(
       file_name.substr(0, file_name.size() - kept), dest_name.substr(0, dest_name.size() - kept));
-  engine.AppendEntry(folder, name.substr(name.size() - kept), entry.time, entry.Filelen);
+  engine.AppendEntry(folder, name.substr(name.size() - kept), entry.time, entry.Filelen,
+                     entry.kind);
 }
 
 void EngineFixture::AddJobRow(const std::string& folder, const std::string& masks,

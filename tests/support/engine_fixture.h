@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/base/locale.h"
+#include "core/base/locale_formats.h"
 #include "core/config/job_list.h"
 #include "core/config/settings.h"
 #include "core/runs/engine.h"
@@ -30,6 +30,7 @@ struct TestEntry {
   std::string Destname;
   timespec time{};
   int64_t Filelen = 0;
+  EntryKind kind = EntryKind::kFile;
 };
 
 // Appends `entry` to the engine's catalogue as a scan would: its file name in the folder pair of

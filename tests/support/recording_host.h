@@ -14,7 +14,8 @@ namespace korvisto::testing {
 
 class RecordingHost : public Host {
  public:
-  void SetCaption(const std::string& text) override { captions.push_back(text); }
+  // Each caption as the command line shows it (CaptionText).
+  void SetCaption(const Caption& caption) override { captions.push_back(CaptionText(caption)); }
   void ProcessMessages() override {
     ++messages_processed;
     if (on_process_messages) on_process_messages();

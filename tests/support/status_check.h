@@ -11,8 +11,8 @@ namespace korvisto {
 
 // Success when the step was done; else the failure's text.
 inline ::testing::AssertionResult Done(const Status& status) {
-  if (!status) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "failed: " << FailureText(*status);
+  if (status.ok()) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "failed: " << FailureText(status.failure());
 }
 
 template <typename T>
@@ -23,8 +23,8 @@ template <typename T>
 // The system error number of a failed step; 0 when it was done, -1 for a failure of the
 // program's own.
 inline int ErrorOf(const Status& status) {
-  if (!status) return 0;
-  return status->kind == Failure::Kind::kSystem ? status->error : -1;
+  if (status.ok()) return 0;
+  return status.failure().kind == Failure::Kind::kSystem ? status.failure().error : -1;
 }
 
 template <typename T>
@@ -34,5 +34,8 @@ int ErrorOf(const Result<T>& result) {
 
 // So that a failed comparison shows the failure, not its bytes.
 inline void PrintTo(const Failure& failure, std::ostream* out) { *out << FailureText(failure); }
+inline void PrintTo(const Status& status, std::ostream* out) {
+  *out << (status.ok() ? "ok" : FailureText(status.failure()));
+}
 
 }  // namespace korvisto

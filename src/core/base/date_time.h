@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/base/locale.h"
+#include "core/base/locale_formats.h"
 
 namespace korvisto {
 

@@ -20,6 +20,16 @@ std::string ExtractFilePath(std::string_view path, PathStyle style) {
   return std::string(path.substr(0, last + 1));
 }
 
+std::string ExtractFileName(std::string_view path, PathStyle style) {
+  return std::string(path.substr(ExtractFilePath(path, style).size()));
+}
+
+std::string ParentFolder(std::string_view path) {
+  const size_t last = path.rfind('/');
+  if (last == 0 || last == std::string_view::npos) return "/";
+  return std::string(path.substr(0, last));
+}
+
 std::vector<std::string> SplitAtSemicolons(std::string_view text) {
   std::vector<std::string> parts;
   if (text.empty()) return parts;
@@ -44,6 +54,11 @@ std::string Trim(std::string_view text) {
 
 bool StartsWith(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
+}
+
+bool InsideFolder(std::string_view path, std::string_view folder) {
+  return !path.empty() && !folder.empty() &&
+         StartsWith(IncludeTrailingPathDelimiter(path), IncludeTrailingPathDelimiter(folder));
 }
 
 std::string LexicallyNormal(std::string_view path) {

@@ -27,6 +27,16 @@ std::string IncludeTrailingPathDelimiter(std::string_view path,
 // style also a ":"); "" when there is none.
 std::string ExtractFilePath(std::string_view path, PathStyle style = PathStyle::kPosix);
 
+// The name part of `path`: everything after its last delimiter (in Windows style also a ":"); all
+// of `path` when there is none. ExtractFilePath(path) + ExtractFileName(path) gives `path`.
+std::string ExtractFileName(std::string_view path, PathStyle style = PathStyle::kPosix);
+
+// The folder that holds the entry at the absolute POSIX path `path`: everything before its last
+// delimiter, and "/" for an entry right below the root and for the root itself ("/a/b" gives
+// "/a"; "/a" and "/" give "/"). A trailing delimiter counts as the last: "/a/b/" gives "/a/b". A
+// path without a delimiter gives "/" too, so that a walk up from any path ends.
+std::string ParentFolder(std::string_view path);
+
 // The parts of `text` between ";" separators, empty parts kept ("a;;b" gives three parts, "a;"
 // two); "" gives no parts at all. Parts are not trimmed.
 std::vector<std::string> SplitAtSemicolons(std::string_view text);
@@ -39,6 +49,11 @@ std::string Trim(std::string_view text);
 
 // Whether `text` begins with `prefix`, compared byte for byte (case-sensitive).
 bool StartsWith(std::string_view text, std::string_view prefix);
+
+// Whether the POSIX path `path` is the folder `folder` or lies below it, as written (links are
+// not looked at), a trailing delimiter on either aside: "/a/b" lies inside "/a" and "/a/", not
+// inside "/ab"; every absolute path lies inside "/"; "" lies nowhere, and nothing inside it.
+bool InsideFolder(std::string_view path, std::string_view folder);
 
 // `path` with each run of POSIX delimiters ("//") as one: the path names the same place.
 std::string WithSingleDelimiters(std::string_view path);

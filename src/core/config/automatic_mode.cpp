@@ -19,17 +19,13 @@ AutomaticPlan PlanAutomaticMode(TDateTime now, TDateTime last_backup, int32_t st
   AutomaticPlan plan;
   if (start_delay_minutes <= 0) return plan;
   plan.timer_ms = std::min(start_delay_minutes, kLongestTimerMinutes) * 60000;
-  const std::string start =
-      FormatDateTime(locale.long_time_format, now + start_delay_minutes / 1440.0, locale);
+  plan.start = FormatDateTime(locale.long_time_format, now + start_delay_minutes / 1440.0, locale);
   if (BackupDue(now, last_backup, interval_days)) {
     plan.action = AutomaticPlan::Action::kBackup;
-    plan.caption = "Backup starts at " + start;
-    plan.tooltip = "Korvisto|Backup started at " + start;
   } else {
     plan.action = AutomaticPlan::Action::kClose;
-    plan.caption = "Korvisto closes at " + start + " \rNext Backup at " +
-                   FormatDateTime(locale.short_date_format, last_backup + interval_days, locale);
-    plan.tooltip = "Korvisto|" + plan.caption;
+    plan.next_backup =
+        FormatDateTime(locale.short_date_format, last_backup + interval_days, locale);
   }
   return plan;
 }

@@ -6,28 +6,27 @@
 #include <string>
 
 #include "core/base/date_time.h"
-#include "core/base/locale.h"
+#include "core/base/locale_formats.h"
 
 namespace korvisto {
 
 struct AutomaticPlan {
   enum class Action { kNone, kBackup, kClose };
   Action action = Action::kNone;
-  int32_t timer_ms = 0;  // the timer's interval, capped at the largest a 32-bit timer holds
-  std::string caption;   // the main window's caption, with its carriage return
-  std::string tooltip;   // the tray icon's tooltip
+  int32_t timer_ms = 0;       // the timer's interval, capped at the largest a 32-bit timer holds
+  std::string start{};        // when the timer fires, in the locale's long time format
+  std::string next_backup{};  // kClose: the day the next backup is due, as a short date
 };
 
 // Whether a backup is due: last_backup + interval_days lies strictly before now.
 bool BackupDue(TDateTime now, TDateTime last_backup, int32_t interval_days);
 
 // The decision taken at start. A start delay of 0 or less plans nothing. Otherwise, with
-// start = now + delay / 1440: when a backup is due, Backup after the delay, caption "Backup
-// starts at " + time(start), tooltip "Korvisto|Backup started at " + time(start); when not,
-// Close after the delay, caption "Korvisto closes at " + time(start) + " \rNext Backup at " +
-// date(last_backup + interval), tooltip "Korvisto|" + caption. time() and date() use the
-// locale's long time and short date formats. A delay longer than a 32-bit millisecond timer
-// holds (35791 minutes) is capped at the longest that fits.
+// start = now + delay / 1440: when a backup is due, Backup after the delay; when not, Close
+// after the delay, with next_backup = date(last_backup + interval). start holds time(start);
+// time() and date() use the locale's long time and short date formats. The window words its
+// caption and tooltip from them. A delay longer than a 32-bit millisecond timer holds (35791
+// minutes) is capped at the longest that fits.
 AutomaticPlan PlanAutomaticMode(TDateTime now, TDateTime last_backup, int32_t start_delay_minutes,
                                 int32_t interval_days, const Locale& locale);
 

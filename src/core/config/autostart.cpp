@@ -66,7 +66,7 @@ std::string WriteShortcut(const std::string& target, ShortcutLocation location,
                           const std::string& subfolder, const std::string& working_folder,
                           const std::string& arguments, const std::string& description,
                           const std::string& icon) {
-  const std::string name = target.substr(target.rfind('/') + 1);
+  const std::string name = ExtractFileName(target);
   std::string folder = LocationFolder(location, subfolder);
   if (name.empty() || folder.empty()) return {};
   folder = IncludeTrailingPathDelimiter(folder);
@@ -74,18 +74,16 @@ std::string WriteShortcut(const std::string& target, ShortcutLocation location,
     folder += IncludeTrailingPathDelimiter(subfolder);
   } else if (location == ShortcutLocation::kStartMenu || location == ShortcutLocation::kStartup) {
     // Both are made on demand by whoever writes the first entry; a fresh account lacks them.
-    if (MakeFolders(folder)) return {};
+    if (!MakeFolders(folder).ok()) return {};
   }
   if (!DirectoryExists(folder)) return {};
 
   const size_t dot = name.rfind('.');
   const std::string entry =
       folder + name.substr(0, dot == 0 ? std::string::npos : dot) + ".desktop";
-  if (WriteFileAtomically(
-          entry, EntryContent(name, target, working_folder, arguments, description, icon))) {
-    return {};
-  }
-  return entry;
+  const Status written = WriteFileAtomically(
+      entry, EntryContent(name, target, working_folder, arguments, description, icon));
+  return written.ok() ? entry : std::string();
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "core/base/date_time.h"
-#include "core/base/locale.h"
+#include "core/base/locale_formats.h"
 #include "core/platform/mount_points.h"
 
 namespace korvisto {

@@ -75,10 +75,6 @@ bool LooksLikeYes(const std::string& value) {
          (lower == "yes" || lower == "true" || lower == "1" || lower == "on" || lower == "ja");
 }
 
-bool Inside(const std::string& path, const std::string& folder) {
-  return StartsWith(IncludeTrailingPathDelimiter(path), IncludeTrailingPathDelimiter(folder));
-}
-
 class Checker {
  public:
   Checker(const IniDocument& ini, const std::string& home, const Locale& locale)
@@ -248,12 +244,14 @@ class Checker {
       Add(line, "Zielverzeichnis=" + target + " is no absolute folder");
       return;
     }
-    const auto covers = [&](const JobFolder& excluded) { return Inside(target, excluded.path); };
+    const auto covers = [&](const JobFolder& excluded) {
+      return InsideFolder(target, excluded.path);
+    };
     for (const JobFolder& folder : included_) {
-      if (Inside(target, folder.path) && std::ranges::none_of(excluded_, covers)) {
+      if (InsideFolder(target, folder.path) && std::ranges::none_of(excluded_, covers)) {
         Add(line, "the target folder lies inside the folder of row " + std::to_string(folder.row) +
                       ", " + folder.path);
-      } else if (Inside(folder.path, target)) {
+      } else if (InsideFolder(folder.path, target)) {
         Add(line, "the folder of row " + std::to_string(folder.row) + ", " + folder.path +
                       ", lies inside the target folder");
       }

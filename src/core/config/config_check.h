@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/base/locale.h"
+#include "core/base/locale_formats.h"
 #include "core/config/ini_document.h"
 
 namespace korvisto {

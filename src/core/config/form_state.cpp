@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/base/path_utils.h"
 #include "core/config/config_schema.h"
 #include "core/platform/file_copy.h"
 #include "core/platform/file_io.h"
@@ -111,12 +112,12 @@ FormStateRepair RepairFormStateFile(const std::string& file) {
   const IniDocument ini = IniDocument::Load(file);
   const std::string backup = FormStateBackupPath(file);
   if (HasWriteMarker(ini)) {
-    // A backup copy that cannot be made leaves the older one, which still loads.
-    CopyFile(file, backup, ExistingTarget::kReplace);
+    IgnoreFailure(CopyFile(file, backup, ExistingTarget::kReplace),
+                  "a backup copy that cannot be made leaves the older one, which still loads");
     return FormStateRepair::kNone;
   }
   const bool existed = StatEntry(file, Links::kNoFollow).has_value();
-  if (CopyFile(backup, file, ExistingTarget::kReplace)) return FormStateRepair::kNone;
+  if (!CopyFile(backup, file, ExistingTarget::kReplace).ok()) return FormStateRepair::kNone;
   return existed ? FormStateRepair::kDamagedRestored : FormStateRepair::kMissingRestored;
 }
 
@@ -149,7 +150,7 @@ bool HasWriteMarker(const IniDocument& ini) {
 }
 
 std::string FormStateBackupPath(const std::string& file) {
-  const size_t name_start = file.rfind('/') + 1;  // npos + 1 is 0
+  const size_t name_start = ExtractFilePath(file).size();
   const size_t dot = file.rfind('.');
   const size_t stem_end = dot != std::string::npos && dot >= name_start ? dot : file.size();
   return file.substr(0, stem_end) + std::string(kBackupExtension);

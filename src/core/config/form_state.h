@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/base/locale.h"
+#include "core/base/locale_formats.h"
 #include "core/config/ini_document.h"
 
 namespace korvisto {

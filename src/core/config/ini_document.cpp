@@ -225,7 +225,9 @@ std::string IniDocument::Serialize() const {
 }
 
 void IniDocument::UpdateFile() const {
-  if (Status written = WriteFileAtomically(path_, Serialize())) throw FileError(*written);
+  if (Status written = WriteFileAtomically(path_, Serialize()); !written.ok()) {
+    throw FileError(written.failure());
+  }
 }
 
 int IniDocument::LineNumber(std::string_view section, std::string_view key) const {

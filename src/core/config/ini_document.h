@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "core/base/date_time.h"
-#include "core/base/locale.h"
+#include "core/base/locale_formats.h"
 #include "core/base/text_encoding.h"
 
 namespace korvisto {

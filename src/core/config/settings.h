@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/base/locale.h"
+#include "core/base/locale_formats.h"
 #include "core/config/config_schema.h"
 #include "core/config/ini_document.h"
 

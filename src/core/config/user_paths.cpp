@@ -12,8 +12,8 @@ UserPaths InitUserPaths(std::string_view program_name, FolderCreation creation) 
   paths.AppDataFolder = IncludeTrailingPathDelimiter(SpecialFolderPath(SpecialFolder::kAppData)) +
                         "Tandrel/" + name + "/";
   if (creation == FolderCreation::kCreateMissing && !DirectoryExists(paths.AppDataFolder)) {
-    // A folder that cannot be made shows when the first file is written there.
-    MakeFolders(paths.AppDataFolder);
+    IgnoreFailure(MakeFolders(paths.AppDataFolder),
+                  "a folder that cannot be made shows when the first file is written there");
   }
   paths.DocumentsFolder = SpecialFolderPath(SpecialFolder::kDocuments);
   paths.ConfigFileName = paths.AppDataFolder + name + ".ini";

@@ -13,29 +13,10 @@ namespace {
 // YYYY-MM-DD_HHMMSS
 constexpr size_t kStampLength = 17;
 
-bool Inside(const std::string& path, const std::string& folder) {
-  return StartsWith(IncludeTrailingPathDelimiter(path), IncludeTrailingPathDelimiter(folder));
-}
-
-// `path` with the links of its longest existing part resolved: a versions folder that is not
+// InsideFolder as written, or with the links of both resolved: a versions folder that is not
 // made yet may lie below a link.
-std::string Resolved(const std::string& path) {
-  std::string existing = path;
-  while (existing.size() > 1) {
-    if (const std::optional<std::string> real = RealPath(existing)) {
-      return *real + path.substr(existing.size());
-    }
-    const size_t slash = existing.rfind('/');
-    // A relative path whose first name does not exist either is taken as written.
-    if (slash == std::string::npos) break;
-    existing.resize(std::max<size_t>(slash, 1));
-  }
-  return path;
-}
-
-// Inside as written, or with the links of both resolved.
 bool InsideResolved(const std::string& path, const std::string& folder) {
-  return Inside(path, folder) || Inside(Resolved(path), Resolved(folder));
+  return InsideFolder(path, folder) || InsideFolder(ResolvedPath(path), ResolvedPath(folder));
 }
 
 // The folder of each job row that is included (`excluded` false) or excluded.

@@ -38,7 +38,7 @@ Status WriteAll(int fd, std::string_view data) {
     if (written == 0) return Failure::System(EIO);
     data.remove_prefix(static_cast<size_t>(written));
   }
-  return {};
+  return Status::Ok();
 }
 
 Status ReadAllAt(int fd, uint64_t offset, char* buffer, size_t size) {
@@ -53,7 +53,7 @@ Status ReadAllAt(int fd, uint64_t offset, char* buffer, size_t size) {
     size -= static_cast<size_t>(got);
     offset += static_cast<uint64_t>(got);
   }
-  return {};
+  return Status::Ok();
 }
 
 }  // namespace korvisto

@@ -26,7 +26,7 @@ struct ListedFolder {
   OpenFolder folder;  // the folder, open while this lives (fd() -1 when it could not be opened)
   std::vector<ListedEntry> entries;
   // Why it could not be opened, or why its listing stopped (entries then holds what was read).
-  Status failure;
+  Status failure = Status::Ok();
 };
 
 // Opens the folder `name` of the folder open at `parent_fd` (AT_FDCWD: `name` is a path) and

@@ -6,7 +6,7 @@
 namespace korvisto {
 
 Status StatusFromErrno(bool done, std::string path) {
-  if (done) return std::nullopt;
+  if (done) return Status::Ok();
   return Failure::System(errno, std::move(path));
 }
 
@@ -30,6 +30,8 @@ std::string ReasonText(const Failure& failure) {
     case Failure::Kind::kStoredNameTooLong:
       return "the name, with look-alikes for the characters that the target refuses, is longer "
              "than 255 bytes";
+    case Failure::Kind::kOutsideBase:
+      return "lies outside the folder that the run works in";
   }
   return {};
 }

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 
@@ -22,6 +23,7 @@ struct Failure {
     kChangedWhileScanned,  // a folder is not the one that its parent listed a moment before
     kStoredNameTooLong,    // a name, stored with look-alikes for what the target refuses, is
                            // longer than a file system takes (stored_names.h)
+    kOutsideBase,          // a path names no place below the folder that the step works below
   };
 
   Kind kind = Kind::kSystem;
@@ -44,15 +46,38 @@ struct Failure {
   bool operator==(const Failure&) const = default;
 };
 
-// What a step that yields nothing came to: nullopt when it was done, else why it was not.
-using Status = std::optional<Failure>;
+// What a step that yields nothing came to: ok() when it was done, else failure() tells why, as a
+// Result reads. It has no conversion to bool: every reader asks ok(), so that no test of it can
+// be taken the wrong way round.
+class [[nodiscard]] Status {
+ public:
+  // The Status of a step that was done.
+  static Status Ok() { return Status(); }
+  Status(Failure failure) : failure_(std::move(failure)) {}  // NOLINT: implicit, as Result's
 
-// The Status of a step that set errno: nullopt when `done`, else the system failure errno holds.
+  bool ok() const { return !failure_.has_value(); }
+  // Why the step was not done; only when !ok(): throws std::bad_optional_access when ok().
+  const Failure& failure() const { return failure_.value(); }
+  // Equal when both are ok, or both failed alike; a Failure on either side stands for its Status.
+  bool operator==(const Status&) const = default;
+
+ private:
+  Status() = default;
+
+  std::optional<Failure> failure_;
+};
+
+// The Status of a step that set errno: ok when `done`, else the system failure errno holds.
 Status StatusFromErrno(bool done, std::string path = {});
+
+// Drops the Status of a step whose failure changes nothing for its caller; `why` tells the reader
+// of the call why that is so. Nothing is shown or logged.
+inline void IgnoreFailure(const Status& /*status*/, std::string_view /*why*/) {}
 
 // Whether `status` is the system failure with error number `error`.
 inline bool IsSystemError(const Status& status, int error) {
-  return status && status->kind == Failure::Kind::kSystem && status->error == error;
+  return !status.ok() && status.failure().kind == Failure::Kind::kSystem &&
+         status.failure().error == error;
 }
 
 // The value that a step yields, or why it yields none.
@@ -79,8 +104,8 @@ class [[nodiscard]] Result {
 
   // Why there is no value; only when !ok().
   const Failure& failure() const { return std::get<1>(state_); }
-  // nullopt when ok(), else failure().
-  Status status() const { return ok() ? Status() : Status(failure()); }
+  // Status::Ok() when ok(), else failure().
+  Status status() const { return ok() ? Status::Ok() : Status(failure()); }
 
  private:
   std::variant<T, Failure> state_;

@@ -8,8 +8,8 @@
 #include <array>
 #include <cerrno>
 #include <cstdint>
-#include <exception>
 #include <memory>
+#include <new>
 #include <random>
 #include <string_view>
 
@@ -48,7 +48,7 @@ std::string RandomTempName() {
 // (CopyOnce). Only this failure of the content's copy has the kind kChangedWhileCopied.
 constexpr uint64_t kToEnd = UINT64_MAX;
 Status EndedEarly(uint64_t length) {
-  if (length == kToEnd) return {};
+  if (length == kToEnd) return Status::Ok();
   return Failure::Own(Failure::Kind::kChangedWhileCopied);
 }
 
@@ -65,10 +65,11 @@ Status CopyByReadWrite(int source, int target, uint64_t length) {
       if (errno == EINTR) continue;
       return Failure::System(errno);
     }
-    if (Status written = WriteAll(target, {buffer.get(), static_cast<size_t>(got)})) return written;
+    const Status written = WriteAll(target, {buffer.get(), static_cast<size_t>(got)});
+    if (!written.ok()) return written;
     if (length != kToEnd) length -= static_cast<uint64_t>(got);
   }
-  return {};
+  return Status::Ok();
 }
 
 // Errors with which the kernel or a file system declines in-kernel copying between these two
@@ -100,7 +101,7 @@ Status CopyStream(int source, int target, uint64_t length) {
     if (!started && CopyRangeUnsupported(errno)) return CopyByReadWrite(source, target, length);
     return Failure::System(errno);
   }
-  return {};
+  return Status::Ok();
 }
 
 // Whether the file has holes: fewer blocks than its length needs (st_blocks counts 512 bytes).
@@ -123,7 +124,8 @@ Status CopyDataRanges(int source, int target, off_t length) {
     if (hole < 0 || os.Lseek(source, data, SEEK_SET) < 0 || os.Lseek(target, data, SEEK_SET) < 0) {
       return Failure::System(errno);
     }
-    if (Status copied = CopyStream(source, target, static_cast<uint64_t>(hole - data))) {
+    const Status copied = CopyStream(source, target, static_cast<uint64_t>(hole - data));
+    if (!copied.ok()) {
       return copied;
     }
     offset = hole;
@@ -137,7 +139,7 @@ Status CopyDataRanges(int source, int target, off_t length) {
 Status CopyContent(int source, int target, const struct stat& st, CloneRefusals* clone_refusals) {
   Os& os = CurrentOs();
   if (!clone_refusals || !clone_refusals->Refused(st.st_dev)) {
-    if (os.Ficlone(target, source) == 0) return {};
+    if (os.Ficlone(target, source) == 0) return Status::Ok();
     if (clone_refusals && CloneRefused(errno)) clone_refusals->Note(st.st_dev);
   }
   if (HasHoles(st)) return CopyDataRanges(source, target, st.st_size);
@@ -151,10 +153,10 @@ Status CopyContent(int source, int target, const struct stat& st, CloneRefusals*
 // failure.
 template <typename Call>
 Status Attribute(int& refused_error, const Call& call) {
-  if (call() == 0) return {};
+  if (call() == 0) return Status::Ok();
   if (!IsRefusal(errno)) return Failure::System(errno);
   refused_error = errno;
-  return {};
+  return Status::Ok();
 }
 
 // Gives the temporary copy the source's owner and group, then its mode, then its times; an owner
@@ -169,9 +171,10 @@ Status CarryAttributes(int fd, const struct stat& source, RefusedAttributes& ref
   // The owner first: a change of owner clears set-ID bits, and a set-ID copy must never belong
   // to anyone but the source's owner.
   if (!looked || !owned_by_source()) {
-    if (Status owned = Attribute(refused.owner, [&] {
-          return os.FchownAt(fd, "", source.st_uid, source.st_gid, AT_EMPTY_PATH);
-        })) {
+    const Status owned = Attribute(refused.owner, [&] {
+      return os.FchownAt(fd, "", source.st_uid, source.st_gid, AT_EMPTY_PATH);
+    });
+    if (!owned.ok()) {
       return owned;
     }
     // Some file systems (exFAT) take a change of owner that they cannot store without a word.
@@ -184,7 +187,8 @@ Status CarryAttributes(int fd, const struct stat& source, RefusedAttributes& ref
   // A change of owner leaves the permission bits as they are but for the set-ID bits.
   const mode_t made_mode = made.st_mode & 07777 & ~mode_t{S_ISUID | S_ISGID};
   if (!looked || made_mode != mode) {
-    if (Status moded = Attribute(refused.permissions, [&] { return os.Fchmod(fd, mode); })) {
+    const Status moded = Attribute(refused.permissions, [&] { return os.Fchmod(fd, mode); });
+    if (!moded.ok()) {
       return moded;
     }
   }
@@ -213,8 +217,10 @@ Result<bool> CopyOnce(int in, const TempFile& temp, const struct stat& before,
   // now, beside the copying, so that the syncfs finds little left to wait for.
   const Status copied = CopyContent(in, temp.fd(), before, clone_refusals);
   os.StartWriteBack(temp.fd());
-  if (copied && copied->kind != Failure::Kind::kChangedWhileCopied) return *copied;
-  const bool ended_early = copied.has_value();
+  if (!copied.ok() && copied.failure().kind != Failure::Kind::kChangedWhileCopied) {
+    return copied.failure();
+  }
+  const bool ended_early = !copied.ok();
   struct stat after;
   if (os.FstatAt(in, "", &after, AT_EMPTY_PATH) != 0) return Failure::System(errno);
   if (!ended_early && SameLengthAndTime(before, after)) return true;
@@ -253,7 +259,7 @@ Result<RefusedAttributes> CopyOpenOrFail(const UniqueFd& in, int folder_fd, cons
     {  // the temporary file of a copy that is dropped goes before the wait
       // Made with the source's permission bits, which then often need no change of their own.
       TempFile temp(folder_fd, before.st_mode & 0777);
-      if (temp.failure()) return *temp.failure();
+      if (!temp.status().ok()) return temp.status().failure();
       const Result<bool> settled = CopyOnce(in.get(), temp, before, clone_refusals);
       if (!settled) return settled.failure();
       if (*settled) {
@@ -261,8 +267,10 @@ Result<RefusedAttributes> CopyOpenOrFail(const UniqueFd& in, int folder_fd, cons
           before.st_mode = (before.st_mode & S_IFMT) | GuessedMode(in.get());
         }
         RefusedAttributes refused;
-        if (Status carried = CarryAttributes(temp.fd(), before, refused)) return *carried;
-        if (Status moved = temp.MoveTo(name, existing)) return *moved;
+        if (Status carried = CarryAttributes(temp.fd(), before, refused); !carried.ok()) {
+          return carried.failure();
+        }
+        if (Status moved = temp.MoveTo(name, existing); !moved.ok()) return moved.failure();
         return refused;
       }
     }
@@ -282,7 +290,7 @@ Result<UniqueFd> OpenSourceFile(const std::string& path, Links links) {
   // ignore it.
   constexpr int kFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
   const PathAt at(path);
-  if (at.failure()) return *at.failure();
+  if (!at.status().ok()) return at.status().failure();
   Os& os = CurrentOs();
   UniqueFd in(os.OpenAt(at.dir_fd(), at.name(), kFlags | O_NOFOLLOW, 0));
   if (in.get() < 0 && errno == ELOOP && links == Links::kFollow) {
@@ -307,7 +315,7 @@ TempFile::TempFile(int folder_fd, mode_t unnamed_mode) : folder_fd_(folder_fd) {
     if (fd_.get() >= 0) return;
     if (errno != EEXIST) break;
   }
-  failure_ = Failure::System(errno);
+  status_ = Failure::System(errno);
   name_.clear();
 }
 
@@ -335,7 +343,7 @@ Status TempFile::NameUnnamed() {
   for (int attempt = 0; attempt < kTempAttempts; ++attempt) {
     std::string name = RandomTempName();
     Status linked = LinkUnnamed(name);
-    if (!linked) name_ = std::move(name);
+    if (linked.ok()) name_ = std::move(name);
     if (!IsSystemError(linked, EEXIST)) return linked;
   }
   return Failure::System(EEXIST);
@@ -343,7 +351,7 @@ Status TempFile::NameUnnamed() {
 
 Status TempFile::MoveTo(const std::string& name, ExistingTarget existing) {
   if (name_.empty()) return MoveUnnamedTo(name, existing);
-  if (Status closed = fd_.Close()) return closed;
+  if (Status closed = fd_.Close(); !closed.ok()) return closed;
   return RenameTo(name, existing);
 }
 
@@ -352,16 +360,16 @@ Status TempFile::MoveUnnamedTo(const std::string& name, ExistingTarget existing)
   // common case of a first backup. A write error that only the close reports (no local file
   // system has such) takes the name away again: it was this copy's alone.
   Status linked = LinkUnnamed(name);
-  if (!linked) {
+  if (linked.ok()) {
     Status closed = fd_.Close();
-    if (closed) CurrentOs().UnlinkAt(folder_fd_, name.c_str(), 0);
+    if (!closed.ok()) CurrentOs().UnlinkAt(folder_fd_, name.c_str(), 0);
     return closed;
   }
   if (existing == ExistingTarget::kKeep || !IsSystemError(linked, EEXIST)) return linked;
   // A taken name is replaced by a rename from a name of the reserved shape, which replaces the
   // old file atomically.
-  if (Status named = NameUnnamed()) return named;
-  if (Status closed = fd_.Close()) return closed;
+  if (Status named = NameUnnamed(); !named.ok()) return named;
+  if (Status closed = fd_.Close(); !closed.ok()) return closed;
   return RenameTo(name, existing);
 }
 
@@ -387,7 +395,7 @@ Status TempFile::RenameTo(const std::string& name, ExistingTarget existing) {
     }
   }
   name_.clear();
-  return {};
+  return Status::Ok();
 }
 
 bool CloneRefusals::Refused(dev_t source_device) const {
@@ -404,7 +412,7 @@ Result<RefusedAttributes> CopyOpenFileAt(const UniqueFd& source, int folder_fd,
                                          CloneRefusals* clone_refusals, SourceModes modes) {
   try {
     return CopyOpenOrFail(source, folder_fd, name, existing, scanned, clone_refusals, modes);
-  } catch (const std::exception&) {  // std::bad_alloc for a name or the buffer
+  } catch (const std::bad_alloc&) {  // for a name or the buffer
     return Failure::System(ENOMEM);
   }
 }

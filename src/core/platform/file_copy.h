@@ -105,7 +105,8 @@ inline constexpr int kSettleMs = 150;
 // is then removed, an old target stays) when the copy cannot be made, with the system's error
 // number, or with kChangedWhileCopied when the second copy too found the facts moved, or its
 // reads ended early, as above: a source that is being written to, a file cut short, or one of a
-// FUSE or network file system that gives less than it tells. Never throws.
+// FUSE or network file system that gives less than it tells; running out of memory fails with
+// ENOMEM. Never throws.
 Result<RefusedAttributes> CopyOpenFileAt(const UniqueFd& source, int folder_fd,
                                          const std::string& name, ExistingTarget existing,
                                          const std::optional<FileStat>& scanned = std::nullopt,
@@ -142,8 +143,8 @@ class TempFile {
   TempFile(const TempFile&) = delete;
   TempFile& operator=(const TempFile&) = delete;
 
-  // nullopt when the file was created, else why it was not.
-  const Status& failure() const { return failure_; }
+  // Ok when the file was created, else why it was not.
+  const Status& status() const { return status_; }
   int fd() const { return fd_.get(); }
   // Closes the file (a write error that the file system reports only at the close fails it) and
   // gives it the name `name` in its folder: replacing what is there (kReplace), or failing with
@@ -166,7 +167,7 @@ class TempFile {
   int folder_fd_;
   std::string name_;  // empty while the file is unnamed
   UniqueFd fd_;
-  Status failure_;
+  Status status_ = Status::Ok();
 };
 
 }  // namespace korvisto

@@ -23,11 +23,11 @@ constexpr size_t kWriteBuffer = 64 * 1024;
 Status FillFile(int fd, const ContentProducer& produce) {
   std::string buffer;
   buffer.reserve(kWriteBuffer);
-  Status written;
+  Status written = Status::Ok();
   const auto write = [&](std::string_view data) {
-    if (!written) written = WriteAll(fd, data);
+    if (written.ok()) written = WriteAll(fd, data);
   };
-  Status produced = produce([&](std::string_view piece) {
+  const Status produced = produce([&](std::string_view piece) {
     if (buffer.size() + piece.size() > kWriteBuffer) {
       write(buffer);
       buffer.clear();
@@ -38,9 +38,9 @@ Status FillFile(int fd, const ContentProducer& produce) {
       buffer.append(piece);
     }
   });
-  if (produced) return produced;
+  if (!produced.ok()) return produced;
   write(buffer);
-  if (written) return written;
+  if (!written.ok()) return written;
   return StatusFromErrno(CurrentOs().Fsync(fd) == 0);
 }
 
@@ -66,7 +66,7 @@ Result<std::string> ReadWholeFile(const std::string& path) {
 Status WriteFileAtomically(const std::string& path, std::string_view content) {
   return WriteFileAtomically(path, [content](const ContentSink& write) {
     write(content);
-    return Status();
+    return Status::Ok();
   });
 }
 
@@ -82,15 +82,17 @@ Status WriteFileAtomically(const std::string& path, const ContentProducer& produ
   UniqueFd fd(os.Mkostemps(temp.data(), 0, O_CLOEXEC));
   if (fd.get() < 0) return Failure::System(errno, target);
   Status done = StatusFromErrno(os.Fchmod(fd.get(), mode) == 0, temp);
-  if (!done) done = FillFile(fd.get(), produce);
-  if (!done) done = fd.Close();
-  if (done) {
+  if (done.ok()) done = FillFile(fd.get(), produce);
+  if (done.ok()) done = fd.Close();
+  if (!done.ok()) {
     // The step that failed on the temporary file names it, unless it names a file of its own.
-    if (done->path.empty()) done->path = temp;
+    Failure failure = done.failure();
+    if (failure.path.empty()) failure.path = temp;
+    done = std::move(failure);
   } else if (os.RenameAt2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), 0) != 0) {
     done = Failure::System(errno, target);
   } else {
-    return {};
+    return Status::Ok();
   }
   os.UnlinkAt(AT_FDCWD, temp.c_str(), 0);
   return done;
@@ -100,7 +102,7 @@ Status ReadFileInBlocks(const std::string& path,
                         const std::function<bool(const char*, size_t)>& consume) {
   constexpr size_t kBlockSize = 512 * 1024;
   const PathAt at(path);
-  if (at.failure()) return Failure::System(at.failure()->error, path);
+  if (!at.status().ok()) return Failure::System(at.status().failure().error, path);
   const UniqueFd fd(CurrentOs().OpenAt(at.dir_fd(), at.name(), O_RDONLY | O_CLOEXEC, 0));
   if (fd.get() < 0) return Failure::System(errno, path);
   // Only advice: reading works the same when the kernel ignores it.
@@ -112,7 +114,7 @@ Status ReadFileInBlocks(const std::string& path,
       if (errno == EINTR) continue;
       return Failure::System(errno, path);
     }
-    if (got == 0) return {};
+    if (got == 0) return Status::Ok();
     if (!consume(buffer.get(), static_cast<size_t>(got))) {
       return Failure::Own(Failure::Kind::kStopped);
     }

@@ -37,7 +37,7 @@ Status FileLock::TryLock() {
     if (os.FstatAt(AT_FDCWD, path_.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
         held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
       fd_ = std::move(fd);
-      return {};
+      return Status::Ok();
     }
     // The previous holder removed the file between our open and our lock: ours is an orphan.
   }

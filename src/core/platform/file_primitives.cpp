@@ -6,15 +6,17 @@
 #include <cerrno>
 #include <string>
 
+#include "core/base/path_utils.h"
 #include "core/platform/clock.h"
 #include "core/platform/file_system.h"
 #include "core/platform/os.h"
 
 namespace korvisto {
 
-int64_t GetFileLength(const std::string& path) {
-  const auto stat = StatEntry(path, Links::kNoFollow);
-  return stat ? stat->size : 0;
+Result<int64_t> GetFileLength(const std::string& path) {
+  const Result<std::optional<FileStat>> stat = StatEntryTelling(path, Links::kNoFollow);
+  if (!stat) return stat.failure();
+  return *stat ? (*stat)->size : int64_t{0};
 }
 
 TDateTime GetFileDate(const std::string& path) {
@@ -25,14 +27,13 @@ TDateTime GetFileDate(const std::string& path) {
 Status ProbeWritable(const std::string& folder) {
   std::string existing = folder;
   while (!existing.empty() && existing != "/" && !StatEntry(existing, Links::kFollow)) {
-    const size_t slash = existing.find_last_of('/');
-    existing = slash == 0 || slash == std::string::npos ? "/" : existing.substr(0, slash);
+    existing = ParentFolder(existing);
   }
   Os& os = CurrentOs();
   const int unnamed = os.OpenAt(AT_FDCWD, existing.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
   if (unnamed >= 0) {
     os.Close(unnamed);
-    return std::nullopt;
+    return Status::Ok();
   }
   // File systems without unnamed files (FUSE, many network ones) refuse the flag itself.
   if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return Failure::System(errno);
@@ -43,7 +44,7 @@ Status ProbeWritable(const std::string& folder) {
   if (named < 0) return Failure::System(errno);
   os.Close(named);
   os.UnlinkAt(AT_FDCWD, probe.c_str(), 0);
-  return std::nullopt;
+  return Status::Ok();
 }
 
 Status MakeReadOnly(const std::string& path) {

@@ -10,7 +10,9 @@
 namespace korvisto {
 
 // The length of the entry at `path` itself (a link is not followed); 0 when there is none.
-int64_t GetFileLength(const std::string& path);
+// Fails where that cannot be told (a folder on the way that may not be searched, an I/O error):
+// a length that cannot be read is no length of 0.
+Result<int64_t> GetFileLength(const std::string& path);
 
 // The last-write time of the entry at `path` itself as a local TDateTime; 0.0 when there is none.
 TDateTime GetFileDate(const std::string& path);
@@ -19,7 +21,7 @@ TDateTime GetFileDate(const std::string& path);
 // made and removed again in the folder, or in the nearest folder above it that exists (unnamed,
 // O_TMPFILE, where the file system can; else under a name of its own). This asks the file system
 // itself, so it holds for root too, for whom a permission check would pass on a read-only mount.
-// Returns why no file can be made there (EACCES, EROFS, ENOTDIR, ...), or nullopt.
+// Returns why no file can be made there (EACCES, EROFS, ENOTDIR, ...), or ok.
 Status ProbeWritable(const std::string& folder);
 
 // Makes the file at `path` (a link is not followed) readable and not writable by anyone (0444),

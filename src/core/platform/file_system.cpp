@@ -11,6 +11,7 @@
 #include <memory>
 #include <utility>
 
+#include "core/base/path_utils.h"
 #include "core/platform/link_way.h"
 #include "core/platform/long_path.h"
 #include "core/platform/os.h"
@@ -29,8 +30,8 @@ EntryKind KindOf(mode_t mode) {
 // stat(2) of `path` (PathAt), with errno set on failure.
 int StatPath(const std::string& path, struct stat& st, int flags) {
   const PathAt at(path);
-  if (at.failure()) {
-    errno = at.failure()->error;
+  if (!at.status().ok()) {
+    errno = at.status().failure().error;
     return -1;
   }
   return CurrentOs().FstatAt(at.dir_fd(), at.name(), &st, flags);
@@ -113,8 +114,9 @@ void AddEntry(int folder_fd, const dirent& entry,
   if (CurrentOs().FstatAt(folder_fd, entry.d_name, &st, itself ? AT_SYMLINK_NOFOLLOW : 0) != 0) {
     // A dangling link, or an entry removed since readdir, is nothing to back up; an entry that
     // is there but cannot be looked at is a file or folder that the walk would lose unsaid.
-    if (entry.d_type != DT_LNK && errno != ENOENT && errno != ELOOP && contents.entry_error == 0) {
-      contents.entry_error = errno;
+    if (entry.d_type != DT_LNK && errno != ENOENT && errno != ELOOP &&
+        contents.entry_failure.ok()) {
+      contents.entry_failure = Failure::System(errno);
     }
     return;
   }
@@ -186,19 +188,19 @@ FolderContents ReadFolder(int parent_fd, const std::string& folder,
   const int fd =
       os.OpenAt(parent_fd, folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | nofollow, 0);
   if (fd < 0) {
-    contents.error = errno;
+    contents.failure = Failure::System(errno);
     return contents;
   }
   DIR* const dir = os.FdOpenDir(fd);
   if (dir == nullptr) {
-    contents.error = errno;
+    contents.failure = Failure::System(errno);
     os.Close(fd);
     return contents;
   }
   OpenFolder open(dir);
   struct stat st;
   if (os.FstatAt(fd, "", &st, AT_EMPTY_PATH) != 0) {
-    contents.error = errno;
+    contents.failure = Failure::System(errno);
     return contents;
   }
   contents.device = st.st_dev;
@@ -207,8 +209,8 @@ FolderContents ReadFolder(int parent_fd, const std::string& folder,
     errno = 0;
     const dirent* entry = os.ReadDir(dir);
     if (entry == nullptr) {
-      contents.error = errno;
-      if (contents.error == 0) contents.folder = std::move(open);
+      contents.failure = StatusFromErrno(errno == 0);
+      if (contents.failure.ok()) contents.folder = std::move(open);
       return contents;
     }
     const std::string_view name = entry->d_name;
@@ -264,26 +266,44 @@ std::optional<std::string> RealPath(const std::string& path) {
   return result;
 }
 
+std::string ResolvedPath(const std::string& path) {
+  // From the whole path up, name by name: each part tried is shorter than the one before.
+  std::string existing = path;
+  for (;;) {
+    if (const std::optional<std::string> real = RealPath(existing.empty() ? "." : existing)) {
+      std::string_view rest = std::string_view(path).substr(existing.size());
+      if (rest.empty()) return *real;
+      if (rest.starts_with('/')) rest.remove_prefix(1);
+      return IncludeTrailingPathDelimiter(*real) + std::string(rest);
+    }
+    if (existing.empty() || existing == "/") return path;
+    existing = ExtractFilePath(existing).empty() ? std::string() : ParentFolder(existing);
+  }
+}
+
 Status FolderOpenFailure(const std::string& path) {
   Os& os = CurrentOs();
   const PathAt at(path);
-  if (at.failure()) return at.failure();
+  if (!at.status().ok()) return at.status();
   const int fd = os.OpenAt(at.dir_fd(), at.name(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
   if (fd < 0) return Failure::System(errno);
   os.Close(fd);
-  return {};
+  return Status::Ok();
 }
 
-FileProbe ProbeFile(const std::string& path) {
+Result<FileState> ProbeFile(const std::string& path) {
   struct stat st;
   if (StatPath(path, st, 0) == 0) {
-    return {S_ISREG(st.st_mode) ? FileState::kFile : FileState::kNoFile};
+    return S_ISREG(st.st_mode) ? FileState::kFile : FileState::kNoFile;
   }
-  if (errno == ENOENT || errno == ENOTDIR) return {FileState::kNoFile};
-  return {FileState::kUnknown, errno};
+  if (errno == ENOENT || errno == ENOTDIR) return FileState::kNoFile;
+  return Failure::System(errno);
 }
 
-bool FileExists(const std::string& path) { return ProbeFile(path).state == FileState::kFile; }
+bool FileExists(const std::string& path) {
+  const Result<FileState> probe = ProbeFile(path);
+  return probe && *probe == FileState::kFile;
+}
 
 bool DirectoryExists(const std::string& path) {
   const auto st = StatFollowing(path);
@@ -318,14 +338,14 @@ Status MakeFolders(const std::string& path, mode_t mode) {
   std::string folder = path;
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
   Os& os = CurrentOs();
-  if (os.MkdirAt(AT_FDCWD, folder.c_str(), mode) == 0) return {};
+  if (os.MkdirAt(AT_FDCWD, folder.c_str(), mode) == 0) return Status::Ok();
   int error = errno;
-  const size_t slash = folder.rfind('/');
-  if (error == ENOENT && slash != std::string::npos && slash > 0) {
-    if (Status parent = MakeFolders(folder.substr(0, slash), mode)) return parent;
+  const std::string parent_folder = ParentFolder(folder);
+  if (error == ENOENT && parent_folder != "/") {
+    if (Status parent = MakeFolders(parent_folder, mode); !parent.ok()) return parent;
     error = os.MkdirAt(AT_FDCWD, folder.c_str(), mode) == 0 ? 0 : errno;
   }
-  if (error == 0 || DirectoryExists(path)) return {};
+  if (error == 0 || DirectoryExists(path)) return Status::Ok();
   return Failure::System(error == EEXIST ? ENOTDIR : error);
 }
 

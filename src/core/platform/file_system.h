@@ -76,10 +76,11 @@ struct FolderContents {
     ino_t inode = 0;
     bool link = false;  // with Links::kFollow: reached through a symbolic link
   };
-  int error = 0;  // 0, or the error number with which the folder could not be opened or read
-  // 0, or the error number with which the first entry that is no link could not be looked at
-  // (EACCES in a folder that can be listed but not searched); such entries are left out.
-  int entry_error = 0;
+  // Why the folder could not be opened or read to its end; ok when it was.
+  Status failure = Status::Ok();
+  // Why the first entry that is no link could not be looked at (EACCES in a folder that can be
+  // listed but not searched); such entries are left out. ok when every entry could be.
+  Status entry_failure = Status::Ok();
   dev_t device = 0;  // of the folder itself
   ino_t inode = 0;
   std::vector<File> files;      // regular files whose name `wanted` accepts
@@ -109,7 +110,7 @@ using KeepLink = std::function<bool(std::string_view name, const std::string& te
 // With kNoFollow, links are listed in `links` only, and `folder` itself is not opened through a
 // link when `parent_fd` is a folder (ELOOP or ENOTDIR). Entries that are neither regular files nor
 // folders (devices, pipes, sockets) are passed over. A folder that cannot be opened or read gives
-// `error`, with what was read until then. An entry that is no link costs no more looks with
+// `failure`, with what was read until then. An entry that is no link costs no more looks with
 // `keep_link` than without.
 FolderContents ReadFolder(int parent_fd, const std::string& folder,
                           const std::function<bool(std::string_view)>& wanted, Links links,
@@ -152,24 +153,27 @@ Result<std::optional<FileStat>> StatEntryTelling(const std::string& path, Links 
 // exist.
 std::optional<std::string> RealPath(const std::string& path);
 
+// `path` with every link, "." and ".." of its longest existing part resolved (RealPath) and the
+// rest as written: where a file or folder that is not made yet will lie, also below a link. A
+// relative path none of whose names exists lies in the working folder; a path whose every part
+// fails to resolve stays as written.
+std::string ResolvedPath(const std::string& path);
+
 // What a look at `path` (links followed) tells about a regular file there.
 enum class FileState {
-  kFile,     // a regular file
-  kNoFile,   // no entry (also a dangling link or a missing folder on the way), or one of
-             // another kind
-  kUnknown,  // the system could not tell: an I/O error, a folder on the way not searchable, ...
+  kFile,    // a regular file
+  kNoFile,  // no entry (also a dangling link or a missing folder on the way), or one of
+            // another kind
 };
-struct FileProbe {
-  FileState state = FileState::kNoFile;
-  int error = 0;  // with kUnknown: the system's error number
-};
-FileProbe ProbeFile(const std::string& path);
+// Fails where the system cannot tell: an I/O error, a folder on the way not searchable, ...
+Result<FileState> ProbeFile(const std::string& path);
 
-// Why the folder `path` (links followed) cannot be opened for listing: nullopt when it can, else
+// Why the folder `path` (links followed) cannot be opened for listing: ok when it can, else
 // ENOENT (it is not there), ENOTDIR (it is no folder), EACCES, EIO, ...
 Status FolderOpenFailure(const std::string& path);
 
-// Whether `path` is a regular file / a folder, links followed.
+// Whether `path` is a regular file / a folder, links followed; false also where that cannot be
+// told (ProbeFile tells).
 bool FileExists(const std::string& path);
 bool DirectoryExists(const std::string& path);
 

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <utility>
 
+#include "core/base/path_utils.h"
 #include "core/platform/file_system.h"
 #include "core/platform/os.h"
 
@@ -38,10 +39,9 @@ Result<UniqueFd> FolderLock::Open(const std::string& path) {
   std::vector<std::string> missing;  // deepest first
   std::string level = path;
   while (level.size() > 1 && level.back() == '/') level.pop_back();
-  while (!level.empty() && !StatEntry(level, Links::kFollow)) {
+  while (!level.empty() && level != "/" && !StatEntry(level, Links::kFollow)) {
     missing.push_back(level);
-    const size_t slash = level.rfind('/');
-    level.resize(slash == std::string::npos ? 0 : slash);
+    level = ParentFolder(level);
   }
   for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
     if (os.MkdirAt(AT_FDCWD, it->c_str(), 0700) == 0) {

@@ -42,7 +42,7 @@ Status RenameToPlace(int folder_fd, const std::string& temp, const std::string& 
     }
   }
   const Status renamed = StatusFromErrno(result == 0);
-  if (renamed) os.UnlinkAt(folder_fd, temp.c_str(), 0);
+  if (!renamed.ok()) os.UnlinkAt(folder_fd, temp.c_str(), 0);
   return renamed;
 }
 
@@ -57,7 +57,7 @@ Status SetLinkAttributes(int link_fd, const FileStat& like, RefusedAttributes& r
   // links is told of once, as a refusal.
   const timespec times[2] = {{.tv_sec = 0, .tv_nsec = UTIME_OMIT}, like.mtime};
   if (os.UtimensAt(link_fd, "", times, AT_EMPTY_PATH) != 0) refused.times = errno;
-  return {};
+  return Status::Ok();
 }
 
 }  // namespace
@@ -85,25 +85,24 @@ Result<RefusedAttributes> MakeSymlinkAt(int folder_fd, const std::string& name,
   });
   if (!temp) return temp.failure();
   RefusedAttributes refused;
-  Status failure;
-  {
+  const Status made = [&]() -> Status {
     // The link made is looked at through a descriptor of its own: what stands under the
     // temporary name must be a link of this process, not an entry put there meanwhile.
     const UniqueFd link(os.OpenAt(folder_fd, temp->c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC, 0));
     struct stat st;
     if (link.get() < 0 || os.FstatAt(link.get(), "", &st, AT_EMPTY_PATH) != 0) {
-      failure = Failure::System(errno);
-    } else if (!S_ISLNK(st.st_mode)) {
-      failure = Failure::Own(Failure::Kind::kChangedWhileCopied);
-    } else {
-      failure = SetLinkAttributes(link.get(), like, refused);
+      return Failure::System(errno);
     }
-  }
-  if (failure) {
+    if (!S_ISLNK(st.st_mode)) return Failure::Own(Failure::Kind::kChangedWhileCopied);
+    return SetLinkAttributes(link.get(), like, refused);
+  }();
+  if (!made.ok()) {
     os.UnlinkAt(folder_fd, temp->c_str(), 0);
-    return *failure;
+    return made.failure();
   }
-  if (Status renamed = RenameToPlace(folder_fd, *temp, name, existing)) return *renamed;
+  if (Status renamed = RenameToPlace(folder_fd, *temp, name, existing); !renamed.ok()) {
+    return renamed.failure();
+  }
   return refused;
 }
 
@@ -117,10 +116,12 @@ Status HardLinkAt(int from_fd, const std::string& from_name, int folder_fd, cons
     return os.LinkAt(from_fd, from_name.c_str(), folder_fd, temp_name.c_str(), 0);
   });
   if (!temp) return temp.failure();
-  if (Status renamed = RenameToPlace(folder_fd, *temp, name, existing)) return renamed;
+  if (Status renamed = RenameToPlace(folder_fd, *temp, name, existing); !renamed.ok()) {
+    return renamed;
+  }
   // A rename onto another name of the same file does nothing and leaves the temporary name.
   os.UnlinkAt(folder_fd, temp->c_str(), 0);
-  return {};
+  return Status::Ok();
 }
 
 }  // namespace korvisto

@@ -9,7 +9,7 @@
 
 namespace korvisto {
 
-PathAt::PathAt(const std::string& path) : dir_fd_(AT_FDCWD), name_(path.c_str()) {
+PathAt::PathAt(const std::string& path) : path_(path), dir_fd_(AT_FDCWD) {
   if (path.size() < PATH_MAX) return;
   Os& os = CurrentOs();
   const size_t last = path.find_last_not_of('/');
@@ -24,8 +24,8 @@ PathAt::PathAt(const std::string& path) : dir_fd_(AT_FDCWD), name_(path.c_str())
       end = path.rfind('/', start + PATH_MAX - 2);
       if (end == std::string::npos || end < start) {
         dir_fd_ = -1;
-        failure_ =
-            Failure::System(ENAMETOOLONG);  // a single name longer than any path the kernel takes
+        // a single name longer than any path the kernel takes
+        status_ = Failure::System(ENAMETOOLONG);
         return;
       }
       ++end;
@@ -33,7 +33,7 @@ PathAt::PathAt(const std::string& path) : dir_fd_(AT_FDCWD), name_(path.c_str())
     piece.assign(path, start, end - start);
     UniqueFd next(os.OpenAt(dir_fd_, piece.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC, 0));
     if (next.get() < 0) {
-      failure_ = Failure::System(errno);
+      status_ = Failure::System(errno);
       folder_ = UniqueFd();
       dir_fd_ = -1;
       return;
@@ -42,7 +42,7 @@ PathAt::PathAt(const std::string& path) : dir_fd_(AT_FDCWD), name_(path.c_str())
     dir_fd_ = folder_.get();
     start = end;
   }
-  name_ = path.c_str() + name_start;
+  name_start_ = name_start;
 }
 
 }  // namespace korvisto

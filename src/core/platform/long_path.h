@@ -17,25 +17,32 @@ namespace korvisto {
 // A path as the "at" calls take it: folder descriptor and name. A path shorter than PATH_MAX stays
 // as it is, relative to AT_FDCWD, and costs no call. A longer one becomes its last part relative to
 // the folder that holds it, opened (O_PATH) piece by piece; links on the way are followed as the
-// kernel follows them in one path, so the result names the same entry. `path` must outlive the
-// object: name() points into it.
+// kernel follows them in one path, so the result names the same entry.
+//
+// It refers to the caller's `path` and copies nothing, as it stands before every look-up of a
+// file: the path must outlive it, and a temporary one is refused at compile time.
 class PathAt {
  public:
   explicit PathAt(const std::string& path);
+  explicit PathAt(std::string&&) = delete;
+  PathAt(const PathAt&) = delete;
+  PathAt& operator=(const PathAt&) = delete;
 
   // The folder to resolve name() in: AT_FDCWD, or the opened folder; -1 when it could not be
-  // opened (failure() tells why).
+  // opened (status() tells why).
   int dir_fd() const { return dir_fd_; }
-  const char* name() const { return name_; }
+  // The end of the path that is left to resolve in dir_fd(): the whole path when it is short.
+  const char* name() const { return path_.c_str() + name_start_; }
   // Why the folder of a long path could not be opened, as the kernel's own look-up would have
-  // failed; nullopt when it was, or when the path is short.
-  const Status& failure() const { return failure_; }
+  // failed; ok when it was, or when the path is short.
+  const Status& status() const { return status_; }
 
  private:
+  const std::string& path_;
+  size_t name_start_ = 0;
   UniqueFd folder_;
   int dir_fd_;
-  const char* name_;
-  Status failure_;
+  Status status_ = Status::Ok();
 };
 
 }  // namespace korvisto

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/base/path_utils.h"
+
 namespace korvisto {
 namespace {
 
@@ -26,12 +28,6 @@ std::string DecodeField(const std::string& field) {
     }
   }
   return decoded;
-}
-
-// The folder above `folder` ("/" for a folder right below the root).
-std::string ParentOf(const std::string& folder) {
-  const size_t slash = folder.find_last_of('/');
-  return slash == 0 || slash == std::string::npos ? "/" : folder.substr(0, slash);
 }
 
 std::string WithoutTrailingSlashes(std::string path) {
@@ -91,7 +87,7 @@ bool IsMountRoot(const std::string& folder) {
     return (stx.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
   }
   struct stat own, parent;
-  return stat(path.c_str(), &own) == 0 && stat(ParentOf(path).c_str(), &parent) == 0 &&
+  return stat(path.c_str(), &own) == 0 && stat(ParentFolder(path).c_str(), &parent) == 0 &&
          own.st_dev != parent.st_dev;
 }
 
@@ -99,7 +95,7 @@ std::optional<FileSystemIdentity> FileSystemOf(const std::string& folder) {
   struct stat st;
   if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
   std::string mount_point = WithoutTrailingSlashes(folder);
-  while (!IsMountRoot(mount_point)) mount_point = ParentOf(mount_point);
+  while (!IsMountRoot(mount_point)) mount_point = ParentFolder(mount_point);
   std::string id = UuidOf(st.st_dev);
   if (id.empty()) {
     id = "dev=" + std::to_string(major(st.st_dev)) + ":" + std::to_string(minor(st.st_dev));

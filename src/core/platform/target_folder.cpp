@@ -105,17 +105,17 @@ Result<const std::string*> TargetFolder::Stored(const std::string& name,
 }
 
 Status TargetFolder::OpenBase(MissingFolders missing) {
-  if (base_fd_.get() >= 0) return std::nullopt;
+  if (base_fd_.get() >= 0) return Status::Ok();
   Os& os = CurrentOs();
   base_fd_ = UniqueFd(os.OpenAt(AT_FDCWD, base_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
   if (base_fd_.get() < 0 && errno == ENOENT && missing == MissingFolders::kCreate) {
     // A backup's first run into a folder that the user agreed to create: private until told
     // otherwise. Why it could not be made is the reason the run gives.
-    if (Status made = MakeFolders(base_, 0700)) return made;
+    if (Status made = MakeFolders(base_, 0700); !made.ok()) return made;
     base_fd_ = UniqueFd(os.OpenAt(AT_FDCWD, base_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
   }
   if (base_fd_.get() < 0) return Failure::System(errno);
-  return std::nullopt;
+  return Status::Ok();
 }
 
 Result<int> TargetFolder::TryOpenLevel(int parent, const std::vector<std::string>& names,
@@ -172,7 +172,7 @@ Result<int> TargetFolder::AfterFailedOpen(int parent, const std::string& name, i
 
 Result<int> TargetFolder::OpenLevels(const std::vector<std::string>& names, MissingFolders missing,
                                      const std::string& mirror) {
-  if (Status base = OpenBase(missing)) return *base;
+  if (Status base = OpenBase(missing); !base.ok()) return base.failure();
   size_t common = 0;
   while (common < levels_.size() && common < names.size() &&
          levels_[common].name == names[common]) {
@@ -197,7 +197,7 @@ Result<TargetFolder::Place> TargetFolder::OpenFolderOf(const std::string& path,
                                                        MissingFolders missing,
                                                        const std::string& mirror) {
   std::optional<std::vector<std::string>> names = NamesBelow(base_, path);
-  if (!names) return Failure::System(EINVAL);
+  if (!names) return Failure::Own(Failure::Kind::kOutsideBase);
   std::string name = std::move(names->back());
   names->pop_back();
   std::string scratch;
@@ -218,7 +218,7 @@ Result<TargetFolder::Place> TargetFolder::OpenFolderOf(const std::string& path,
 Result<int> TargetFolder::OpenFolder(const std::string& path) {
   std::optional<std::vector<std::string>> names = NamesBelow(base_, path);
   if (!names && WithoutTrailingSlashes(path) == base_) names.emplace();
-  if (!names) return Failure::System(EINVAL);
+  if (!names) return Failure::Own(Failure::Kind::kOutsideBase);
   return OpenLevels(*names, MissingFolders::kLeave, {});
 }
 
@@ -265,10 +265,10 @@ Status TargetFolder::Remove(const std::string& path) {
   const Result<Place> folder = OpenFolderOf(path, MissingFolders::kLeave);
   if (!folder) return folder.failure();
   Os& os = CurrentOs();
-  if (os.UnlinkAt(folder->fd, folder->name.c_str(), 0) == 0) return std::nullopt;
+  if (os.UnlinkAt(folder->fd, folder->name.c_str(), 0) == 0) return Status::Ok();
   if (errno == EACCES && MakeWritableFolderOf(path) &&
       os.UnlinkAt(folder->fd, folder->name.c_str(), 0) == 0) {
-    return std::nullopt;
+    return Status::Ok();
   }
   return Failure::System(errno);
 }
@@ -295,7 +295,7 @@ Status TargetFolder::SetMode(const std::string& path, mode_t mode, RefusedAttrib
   // Some file systems (exFAT) take a change they cannot store without a word.
   if (os.FstatAt(fd.get(), "", &st, AT_EMPTY_PATH) != 0) return Failure::System(errno);
   if (refused.permissions == 0 && (st.st_mode & 07777) != mode) refused.permissions = EOPNOTSUPP;
-  return std::nullopt;
+  return Status::Ok();
 }
 
 Result<UniqueFd> TargetFolder::OpenFile(const std::string& path) {
@@ -328,7 +328,7 @@ bool TargetFolder::MakeWritable(int fd, const std::vector<std::string>& names) {
 }
 
 TimeGranularity TargetFolder::ProbeGranularity() {
-  if (OpenBase(MissingFolders::kLeave)) return {};
+  if (!OpenBase(MissingFolders::kLeave).ok()) return {};
   return ProbeTimeGranularity(base_fd_.get());
 }
 
@@ -390,9 +390,9 @@ RefusedAttributes TargetFolder::ApplyFolderModes() {
 }
 
 Status TargetFolder::SyncWritten() {
-  Status first;
+  Status first = Status::Ok();
   for (const auto& [device, fd] : written_) {
-    if (CurrentOs().Syncfs(fd.get()) != 0 && !first) first = Failure::System(errno);
+    if (CurrentOs().Syncfs(fd.get()) != 0 && first.ok()) first = Failure::System(errno);
   }
   return first;
 }

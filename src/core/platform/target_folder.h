@@ -66,9 +66,10 @@ class TargetFolder {
   };
 
   // Opens the folder of the entry at `path`, which lies below the base (the base followed by
-  // names separated by "/"; empty names are skipped, "." and ".." fail with EINVAL). A link at a
-  // level below the base fails with kLinkOnTheWay; a name whose stored name would be longer than
-  // kNameMax (while it is not itself) with kStoredNameTooLong.
+  // names separated by "/"; empty names are skipped; another path, or one with "." or "..",
+  // fails with kOutsideBase). A link at a level below the base fails with kLinkOnTheWay; a name
+  // whose stored name would be longer than kNameMax (while it is not itself) with
+  // kStoredNameTooLong.
   //
   // With kCreate, missing folders are created owner-only (0700), the base with its missing
   // parents too (links followed above the base), the file system of the folder is noted for
@@ -94,14 +95,14 @@ class TargetFolder {
   Result<std::optional<FileStat>> LookTelling(const std::string& path);
 
   // Removes the entry at `path` (a link itself, never what it points to) from its folder, opened
-  // as OpenFolderOf with kLeave. Returns the failure, or nullopt when it was removed.
+  // as OpenFolderOf with kLeave. Returns the failure, or ok when it was removed.
   Status Remove(const std::string& path);
 
   // Gives the regular file at `path` (opened as OpenFolderOf with kLeave) the permission bits
   // `mode` through a descriptor of the entry opened without following a link: a link there fails
   // with ELOOP, and no file it leads to is changed. A refusal (EPERM, ENOSYS, EOPNOTSUPP, or a
   // change taken but not stored: EOPNOTSUPP) is noted in `refused`; returns any other failure, or
-  // nullopt.
+  // ok.
   Status SetMode(const std::string& path, mode_t mode, RefusedAttributes& refused);
 
   // Opens the file at `path` for reading (its folder opened as OpenFolderOf with kLeave), without
@@ -143,7 +144,7 @@ class TargetFolder {
   void GuessFolderModes() { guess_modes_ = true; }
 
   // Writes to disk everything in the file systems noted by OpenFolderOf with kCreate: one syncfs
-  // each. Returns the first failure, or nullopt.
+  // each. Returns the first failure, or ok.
   Status SyncWritten();
 
  private:

@@ -68,7 +68,7 @@ TimeGranularity GranularityFromProbe(const timespec& set, const timespec& stored
 TimeGranularity ProbeTimeGranularity(int folder_fd) {
   Os& os = CurrentOs();
   const TempFile probe(folder_fd);
-  if (probe.failure()) return {};
+  if (!probe.status().ok()) return {};
   const timespec times[2] = {kProbeTime, kProbeTime};
   struct stat st;
   if (os.Futimens(probe.fd(), times) != 0 || os.FstatAt(probe.fd(), "", &st, AT_EMPTY_PATH) != 0) {

@@ -29,14 +29,12 @@ std::string Joined(const std::string& folder, const std::string& name) {
 
 // `reached` one folder up. It holds no link, so its parent is the one the system would take.
 void GoUp(std::string& reached) {
-  const size_t slash = reached.rfind('/');
-  const std::string last = reached.substr(slash == std::string::npos ? 0 : slash + 1);
-  if (reached.empty() || last == "..") {
+  if (reached.empty() || ExtractFileName(reached) == "..") {
     reached = Joined(reached, "..");
-  } else if (slash == std::string::npos) {
+  } else if (ExtractFilePath(reached).empty()) {
     reached.clear();
   } else {
-    reached.resize(slash == 0 ? 1 : slash);
+    reached = ParentFolder(reached);
   }
 }
 

@@ -6,8 +6,8 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <exception>
 #include <functional>
+#include <new>
 #include <string>
 #include <utility>
 
@@ -75,7 +75,7 @@ struct TreeFrame {
 void WalkTree(int root, const TreeVisitor& visit, Status& first) {
   Os& os = CurrentOs();
   const auto note = [&first](const Status& failure) {
-    if (!first) first = failure;
+    if (first.ok()) first = failure;
   };
   std::vector<TreeFrame> stack(1);  // stack[0] stands for `root`, which the caller holds
   const auto fd_of = [&](size_t depth) { return depth == 0 ? root : stack[depth].fd.get(); };
@@ -127,7 +127,7 @@ void WalkTree(int root, const TreeVisitor& visit, Status& first) {
 void EmptyFolder(int fd, Status& first) {
   Os& os = CurrentOs();
   const auto unlink = [&](int folder_fd, const std::string& name, int flags) {
-    if (os.UnlinkAt(folder_fd, name.c_str(), flags) != 0 && !first) {
+    if (os.UnlinkAt(folder_fd, name.c_str(), flags) != 0 && first.ok()) {
       first = Failure::System(errno);
     }
   };
@@ -166,7 +166,7 @@ Result<KeepOutcome> RunVersions::Keep(int folder_fd, const std::string& name,
     Result<KeepOutcome> result = KeepOrFail(folder_fd, name, names, mirror);
     if (result) kept_.insert(names);
     return result;
-  } catch (const std::exception&) {  // std::bad_alloc for a name
+  } catch (const std::bad_alloc&) {  // for a name
     return Failure::System(ENOMEM);
   }
 }
@@ -178,7 +178,7 @@ Result<KeepOutcome> RunVersions::KeepOrFail(int folder_fd, const std::string& na
   if (!folders_) {
     // The versions folder may lie on another disk than the backup, which stores names its way.
     const std::string versions = ExtractFilePath(run_folder_);
-    if (Status made = MakeFolders(versions, 0700)) return *made;
+    if (Status made = MakeFolders(versions, 0700); !made.ok()) return made.failure();
     const std::optional<FileStat> own = StatEntry(versions, Links::kFollow);
     const std::optional<FileStat> backup = StatEntry(backup_, Links::kFollow);
     folders_.emplace(
@@ -233,8 +233,8 @@ Status RunVersions::PutBack(int folder_fd, const std::string& name,
       return Failure::System(errno);
     }
     kept_.erase(names);
-    return {};
-  } catch (const std::exception&) {  // std::bad_alloc for a name
+    return Status::Ok();
+  } catch (const std::bad_alloc&) {  // for a name
     return Failure::System(ENOMEM);
   }
 }
@@ -243,13 +243,13 @@ Status RemoveFolderTree(const std::string& folder, const std::string& name) {
   Os& os = CurrentOs();
   const UniqueFd parent(os.OpenAt(AT_FDCWD, folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
   if (parent.get() < 0) return Failure::System(errno);
-  Status first;
+  Status first = Status::Ok();
   {
     const UniqueFd fd(os.OpenAt(parent.get(), name.c_str(), kFolderFlags, 0));
     if (fd.get() < 0) return Failure::System(errno);
     EmptyFolder(fd.get(), first);
   }
-  if (os.UnlinkAt(parent.get(), name.c_str(), AT_REMOVEDIR) != 0 && !first) {
+  if (os.UnlinkAt(parent.get(), name.c_str(), AT_REMOVEDIR) != 0 && first.ok()) {
     first = Failure::System(errno);
   }
   return first;
@@ -259,7 +259,7 @@ TreeTotals CountFolderTree(const std::string& path) {
   TreeTotals totals;
   const UniqueFd fd(CurrentOs().OpenAt(AT_FDCWD, path.c_str(), kFolderFlags, 0));
   if (fd.get() < 0) return totals;
-  Status ignored;
+  Status ignored = Status::Ok();
   WalkTree(fd.get(),
            {.file =
                 [&](int, const std::string& name, const struct stat& st) {
@@ -276,12 +276,12 @@ Status RemoveCopyLeftovers(const std::string& path) {
   Os& os = CurrentOs();
   const UniqueFd fd(os.OpenAt(AT_FDCWD, path.c_str(), kFolderFlags, 0));
   if (fd.get() < 0) return Failure::System(errno);
-  Status first;
+  Status first = Status::Ok();
   WalkTree(fd.get(),
            {.file =
                 [&](int folder_fd, const std::string& name, const struct stat& st) {
                   if (!S_ISREG(st.st_mode) || !IsCopyTempName(name)) return;
-                  if (os.UnlinkAt(folder_fd, name.c_str(), 0) != 0 && !first) {
+                  if (os.UnlinkAt(folder_fd, name.c_str(), 0) != 0 && first.ok()) {
                     first = Failure::System(errno);
                   }
                 },

@@ -69,7 +69,8 @@ class RunVersions {
   // is no entry (or the run folder could not be made), EEXIST when the place is taken (by an
   // earlier run of the same second), or with the failure of the rename or the copy that could not
   // be refused (a full or read-only versions folder: ENOSPC, EDQUOT, EROFS; a copy that failed),
-  // which leaves the entry at its place and nothing at the version's. Never throws.
+  // which leaves the entry at its place and nothing at the version's; running out of memory
+  // fails with ENOMEM. Never throws.
   Result<KeepOutcome> Keep(int folder_fd, const std::string& name,
                            const std::vector<std::string>& names, const std::string& mirror);
 
@@ -82,7 +83,7 @@ class RunVersions {
   RefusedAttributes ApplyFolderModes() {
     return folders_ ? folders_->ApplyFolderModes() : RefusedAttributes{};
   }
-  Status SyncWritten() { return folders_ ? folders_->SyncWritten() : std::nullopt; }
+  Status SyncWritten() { return folders_ ? folders_->SyncWritten() : Status::Ok(); }
 
  private:
   Result<KeepOutcome> KeepOrFail(int folder_fd, const std::string& name,
@@ -105,12 +106,12 @@ NameRules FolderNameRules(const std::string& folder);
 // Deletes the folder `name` in `folder` with everything below it, at any depth with a bounded
 // number of descriptors. Nothing is followed: a link inside is deleted as the link it is, and
 // `name` itself must be a folder, not a link to one (ENOTDIR, ELOOP). Returns the first failure
-// (deleting goes on past it), or nullopt.
+// (deleting goes on past it), or ok.
 Status RemoveFolderTree(const std::string& folder, const std::string& name);
 
 // Deletes, at any depth below the folder `path` (links not followed), the regular files whose
 // names are those of temporary copies (IsCopyTempName): what copies cut off by a kill left.
-// Returns the first failure (deleting goes on past it), or nullopt.
+// Returns the first failure (deleting goes on past it), or ok.
 Status RemoveCopyLeftovers(const std::string& path);
 
 // How many regular files the folder `path` holds, at any depth, and their length in bytes,

@@ -202,11 +202,10 @@ bool RunBackup(Engine& engine, int32_t pause_ms) {
 
 void CopyProgress(Engine& engine, RunKind run) {
   Host& host = engine.host();
-  host.SetCaption("Copy File " + std::to_string(engine.ShownIndex()) + " of " +
-                  std::to_string(engine.FileCount));
+  host.SetCaption(AtFileCaption(engine, run));
   if (engine.ShownIndex() != engine.FileCount) return;
   host.StopTimer();
-  host.SetCaption(CopyFinishCaption(run, engine.ResultCount, engine.Tally));
+  host.SetCaption(FinishCaption(engine, run));
 }
 
 }  // namespace korvisto

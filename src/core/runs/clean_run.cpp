@@ -26,8 +26,11 @@ namespace {
 
 // Whether the source folder `folder` cannot be trusted to tell which backup files are gone:
 // it cannot be opened (`why` gets the failure) or holds no file at all (`why` stays empty).
-bool Untrusted(Engine& engine, const std::string& folder, Status& why) {
-  if ((why = FolderOpenFailure(folder))) return true;
+bool Untrusted(Engine& engine, const std::string& folder, std::optional<Failure>& why) {
+  if (const Status opened = FolderOpenFailure(folder); !opened.ok()) {
+    why = opened.failure();
+    return true;
+  }
   bool has_file = false;
   ScanTree(folder, "*.*", 0, engine.host(), [&](const std::string&, const SearchRec&) {
     has_file = true;
@@ -46,7 +49,7 @@ void GuardMissingSources(Engine& engine, const JobList& jobs, const std::string&
     const std::optional<std::string> folder = JobFolderPath(jobs.Cell(kFolderColumn, row), home);
     if (!folder) continue;
     const std::string source = BelowRoot(root, *folder);
-    Status why;
+    std::optional<Failure> why;
     if (!Untrusted(engine, source, why)) continue;
     guarded.push_back(MapToBackupPath(IncludeTrailingPathDelimiter(*folder),
                                       IncludeTrailingPathDelimiter(backup), engine.IgnorePrefix));
@@ -67,21 +70,28 @@ void GuardMissingSources(Engine& engine, const JobList& jobs, const std::string&
 
 namespace {
 
-void ReportUnchecked(Engine& engine, const Dateirec& entry, int error) {
+void ReportUnchecked(Engine& engine, const Dateirec& entry, const Failure& failure) {
   engine.Report({.kind = RunEventKind::kError,
                  .run = RunKind::kClean,
                  .path = entry.FileName,
-                 .reason = Failure::System(error)});
+                 .reason = failure});
 }
 
 // What stands at the source place of `entry`: for the copy of a link (Dateirec::Link), any entry
 // itself (a link, or what took its place, which the next backup copies); else a regular file,
-// links followed.
-FileProbe ProbeSource(const Dateirec& entry) {
+// links followed. Fails where that cannot be told.
+Result<FileState> ProbeSource(const Dateirec& entry) {
   if (!entry.Link) return ProbeFile(entry.Destname);
   const Result<std::optional<FileStat>> source = StatEntryTelling(entry.Destname, Links::kNoFollow);
-  if (!source) return {FileState::kUnknown, source.failure().error};
-  return {*source ? FileState::kFile : FileState::kNoFile};
+  if (!source) return source.failure();
+  return *source ? FileState::kFile : FileState::kNoFile;
+}
+
+// Whether the source place of `entry` is seen to hold nothing (ProbeSource); not where that
+// cannot be told.
+bool SourceGone(const Dateirec& entry) {
+  const Result<FileState> source = ProbeSource(entry);
+  return source && *source == FileState::kNoFile;
 }
 
 }  // namespace
@@ -93,17 +103,13 @@ bool IsCopyLeftover(const Dateirec& entry) {
 bool CleanEntry(Engine& engine, int32_t index, RunTarget& target) {
   const Dateirec entry = engine.FileList[static_cast<size_t>(index)];
   if (!IsCopyLeftover(entry)) {
-    const FileProbe source = ProbeSource(entry);
-    switch (source.state) {
-      case FileState::kFile:
-        return false;
-      case FileState::kUnknown:
-        // A source that cannot be looked at may well be there: its backup file is kept.
-        ReportUnchecked(engine, entry, source.error);
-        return false;
-      case FileState::kNoFile:
-        break;
+    const Result<FileState> source = ProbeSource(entry);
+    if (!source) {
+      // A source that cannot be looked at may well be there: its backup file is kept.
+      ReportUnchecked(engine, entry, source.failure());
+      return false;
     }
+    if (*source == FileState::kFile) return false;
   }
   target.Delete(entry.FileName);
   return true;
@@ -113,9 +119,7 @@ std::vector<int32_t> FilesToClean(const Engine& engine) {
   std::vector<int32_t> indices;
   for (int32_t i = 0; i < engine.FileCount; ++i) {
     const Dateirec& entry = engine.FileList[static_cast<size_t>(i)];
-    if (IsCopyLeftover(entry) || ProbeSource(entry).state == FileState::kNoFile) {
-      indices.push_back(i);
-    }
+    if (IsCopyLeftover(entry) || SourceGone(entry)) indices.push_back(i);
   }
   return indices;
 }
@@ -124,8 +128,8 @@ void ReportUncheckedSources(Engine& engine) {
   for (int32_t i = 0; i < engine.FileCount; ++i) {
     const Dateirec& entry = engine.FileList[static_cast<size_t>(i)];
     if (IsCopyLeftover(entry)) continue;
-    if (const FileProbe source = ProbeSource(entry); source.state == FileState::kUnknown) {
-      ReportUnchecked(engine, entry, source.error);
+    if (const Result<FileState> source = ProbeSource(entry); !source) {
+      ReportUnchecked(engine, entry, source.failure());
     }
   }
 }
@@ -142,12 +146,10 @@ bool RunClean(Engine& engine, int32_t pause_ms) {
 
 void CleanProgress(Engine& engine) {
   Host& host = engine.host();
-  host.SetCaption("Examine file " + std::to_string(engine.ShownIndex()) + " of " +
-                  std::to_string(engine.FileCount) + ".");
+  host.SetCaption(AtFileCaption(engine, RunKind::kClean));
   if (engine.FileIndex != engine.FileCount) return;
   host.StopTimer();
-  host.SetCaption("Cleaning finished " + std::to_string(engine.ResultCount) + " of " +
-                  std::to_string(engine.FileIndex) + " files deleted" + ErrorsNote(engine.Tally));
+  host.SetCaption(FinishCaption(engine, RunKind::kClean));
 }
 
 }  // namespace korvisto

@@ -103,8 +103,8 @@ std::optional<CommandOutcome> UnwritableFolder(const Engine& engine, const std::
   for (const auto& [folder, which] :
        {std::pair{target, HeldFolder::kTarget}, std::pair{versions, HeldFolder::kVersions}}) {
     if (folder.empty()) continue;
-    if (const Status probe = ProbeWritable(folder)) {
-      engine.host().ShowError(NotWritableText(folder, which, ReasonText(*probe)));
+    if (const Status probe = ProbeWritable(folder); !probe.ok()) {
+      engine.host().ShowError(NotWritableText(folder, which, ReasonText(probe.failure())));
       return CommandOutcome::kNotWritable;
     }
   }
@@ -124,13 +124,12 @@ CommandOutcome StoppedInScan(Engine& engine, RunKind run) {
   return CommandOutcome::kAborted;
 }
 
-// A restore's root that is blank or relative would put files where the working folder happens
-// to be; it is refused (host.ShowError). Returns whether the root can be used.
+// A restore's root that RestoreRootProblem refuses is refused with its text (host.ShowError).
+// Returns whether the root can be used.
 bool RestoreRootAccepted(const Engine& engine, const std::string& root) {
-  if (StartsWith(Trim(root), "/")) return true;
-  engine.host().ShowError("The root folder " + root +
-                          " is not an absolute path. Nothing was restored.");
-  return false;
+  const std::optional<std::string> problem = RestoreRootProblem(root);
+  if (problem) engine.host().ShowError(*problem);
+  return !problem;
 }
 
 // What the last backup into `target` learned of it (known_target.h); nothing when it went
@@ -180,7 +179,7 @@ CommandOutcome Restore(Engine& engine, const JobList& jobs, int32_t mode, const 
   ProbeBackupFolder(engine, jobs.Zielverzeichnis, RunKind::kRestore);
   ChooseCopyThreads(engine, jobs, RunKind::kRestore);
   BusyScope busy(host);
-  host.SetCaption("Search for Files for Restore");
+  host.SetCaption({.kind = Caption::Kind::kSearching, .run = RunKind::kRestore});
   engine.ResetFileList();
   if (!scan()) return CommandOutcome::kRefused;
   if (engine.AbortRun) return StoppedInScan(engine, RunKind::kRestore);
@@ -204,11 +203,16 @@ CommandOutcome Restore(Engine& engine, const JobList& jobs, int32_t mode, const 
     RunRestore(engine, mode, pause, root);
   }
   host.StopTimer();
-  host.SetCaption(CopyFinishCaption(RunKind::kRestore, engine.ResultCount, engine.Tally));
+  host.SetCaption(FinishCaption(engine, RunKind::kRestore));
   return Outcome(engine);
 }
 
 }  // namespace
+
+std::optional<std::string> RestoreRootProblem(const std::string& root) {
+  if (StartsWith(Trim(root), "/")) return std::nullopt;
+  return "The root folder " + root + " is not an absolute path. Nothing was restored.";
+}
 
 std::string NotWritableText(const std::string& folder, HeldFolder which,
                             const std::string& reason) {
@@ -286,9 +290,9 @@ std::optional<CommandOutcome> TakeRunLock(const Engine& engine, const std::strin
     } else if (IsSystemError(taken.status(), EWOULDBLOCK)) {
       engine.host().ShowError(TargetBusyText(folder, FolderLockHolder(folder), which));
       return CommandOutcome::kBusy;
-    } else if (const Status probe = ProbeWritable(folder)) {
+    } else if (const Status probe = ProbeWritable(folder); !probe.ok()) {
       // The folder could not be made for its lock: the run could not have written it either.
-      engine.host().ShowError(NotWritableText(folder, which, ReasonText(*probe)));
+      engine.host().ShowError(NotWritableText(folder, which, ReasonText(probe.failure())));
       return CommandOutcome::kNotWritable;
     } else {
       engine.host().ShowError("The folder " + folder +
@@ -303,7 +307,7 @@ ScanOutcome ScanAndBackUp(Engine& engine, JobList& jobs, const std::string& conf
   Host& host = engine.host();
   engine.AbortRun = false;
   BusyScope busy(host);
-  host.SetCaption("Search for File to Backup");
+  host.SetCaption({.kind = Caption::Kind::kSearching, .run = RunKind::kBackup});
   host.StopTimer();
   const ScanOutcome scan = ScanJobRows(engine, jobs, ExcludedRows::kSkip);
   if (scan == ScanOutcome::kAborted) {
@@ -420,7 +424,7 @@ CommandOutcome CompareCommand(Engine& engine, JobList& jobs) {
     engine.Report({.kind = RunEventKind::kFolderNotFound,
                    .run = RunKind::kCompare,
                    .path = jobs.Zielverzeichnis});
-    host.SetCaption("Nothing compared: the target folder is missing");
+    host.SetCaption({.kind = Caption::Kind::kNothingCompared, .run = RunKind::kCompare});
     return CommandOutcome::kCompleted;
   }
   RunLock lock;
@@ -430,7 +434,7 @@ CommandOutcome CompareCommand(Engine& engine, JobList& jobs) {
   ProbeBackupFolder(engine, jobs.Zielverzeichnis, RunKind::kCompare);
   // The content check reads on as many threads as a backup of the same jobs copies on.
   engine.CopyThreads = ChooseThreads(engine, jobs).threads;
-  host.SetCaption("Search for Files for Compare");
+  host.SetCaption({.kind = Caption::Kind::kSearching, .run = RunKind::kCompare});
   engine.AbortRun = false;
   host.StopTimer();
   BusyScope busy(host);
@@ -439,7 +443,7 @@ CommandOutcome CompareCommand(Engine& engine, JobList& jobs) {
   }
   host.StartTimer(1000, [&engine] { CompareProgress(engine); });
   RunCompare(engine, engine.settings().Sekunden);
-  host.SetCaption(CompareFinishCaption(engine.ResultCount, engine.Tally));
+  host.SetCaption(FinishCaption(engine, RunKind::kCompare));
   return Outcome(engine);
 }
 
@@ -456,13 +460,14 @@ CommandOutcome CleanCommand(Engine& engine, JobList& jobs,
   }
   RunLock lock;
   if (const auto problem = HoldForWriting(engine, jobs, RunKind::kClean, lock)) return *problem;
-  host.SetCaption("Search for Files for Clean/Delete");
+  host.SetCaption({.kind = Caption::Kind::kSearching, .run = RunKind::kClean});
   host.StopTimer();
   TidyJobList(jobs);
   engine.ResetFileList();
   CollectRestoreFiles(engine, jobs.Zielverzeichnis, *root, CopyLeftovers::kInclude);
   GuardMissingSources(engine, jobs, jobs.Zielverzeichnis, *root, HomeFolder());
-  host.SetCaption(std::to_string(engine.FileCount) + " Files found");
+  host.SetCaption(
+      {.kind = Caption::Kind::kFilesFound, .run = RunKind::kClean, .count = engine.FileCount});
   host.ProcessMessages();
   if (confirm && !confirm(FilesToClean(engine))) return CommandOutcome::kDeclined;
   host.StartTimer(1000, [&engine] { CleanProgress(engine); });

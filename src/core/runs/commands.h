@@ -121,6 +121,11 @@ struct RestoreChoice {
   std::optional<TDateTime> as_of = std::nullopt;
 };
 
+// Why `root` cannot be the root folder of a restore, or nullopt when it can: one that is blank or
+// relative (once trimmed) would put files where the working folder happens to be. "The root
+// folder ROOT is not an absolute path. Nothing was restored."
+std::optional<std::string> RestoreRootProblem(const std::string& root);
+
 // One file that a restore is about to write: its catalogue index and what happens to it.
 struct PlannedRestore {
   int32_t index;
@@ -168,7 +173,7 @@ CommandOutcome SelectiveRestoreCommand(
 // (kFolderNotFound) and nothing is compared. Then "Search for Files for Compare", clears
 // AbortRun, stops the timer, scans the rows
 // (ScanJobRows, excluded rows scanned; an abort ends the command) while busy, arms the timer
-// with CompareProgress, runs RunCompare and shows CompareFinishCaption. The scan, as the
+// with CompareProgress, runs RunCompare and shows its FinishCaption. The scan, as the
 // backup's, leaves out the names that the target cannot store (kNameNotStored, an error): of two
 // source names that differ only in case on a target that does not tell them apart, only the one
 // that the backup stores is compared with its copy. It sets engine.CopyThreads as

@@ -122,11 +122,10 @@ bool RunCompare(Engine& engine, int32_t pause_ms) {
 
 void CompareProgress(Engine& engine) {
   Host& host = engine.host();
-  host.SetCaption("Compare File " + std::to_string(engine.ShownIndex()) + " of " +
-                  std::to_string(engine.FileCount) + ",");
+  host.SetCaption(AtFileCaption(engine, RunKind::kCompare));
   if (engine.FileIndex != engine.FileCount) return;
   host.StopTimer();
-  host.SetCaption(CompareFinishCaption(engine.ResultCount, engine.Tally));
+  host.SetCaption(FinishCaption(engine, RunKind::kCompare));
 }
 
 }  // namespace korvisto

@@ -25,7 +25,7 @@ bool CompareEntry(Engine& engine, int32_t index, RunTarget& target);
 bool RunCompare(Engine& engine, int32_t pause_ms);
 
 // Timer1's handler during a compare run: "Compare File N of M," at the entry the log has come
-// to (ShownIndex), CompareFinishCaption once all are gone through.
+// to (ShownIndex), the compare's FinishCaption once all are gone through.
 void CompareProgress(Engine& engine);
 
 }  // namespace korvisto

@@ -189,6 +189,25 @@ class CatalogueLoop {
   std::unique_ptr<ContentPrefetch>& prefetch_;
 };
 
+// Takes the entries from 0 to FileCount - 1 with `step`, FileIndex the entry at hand, and lets
+// the host process messages after every 100th entry and after any other that ends when
+// kMessageIntervalMs have passed since it last did so. Stops after the entry at which AbortRun is
+// set; returns whether it did. FileIndex is then one past the last entry taken.
+bool TakeEntries(Engine& engine, const std::function<void(int32_t)>& step) {
+  MessageClock messages(engine.host());
+  while (engine.FileIndex < engine.FileCount) {
+    step(engine.FileIndex);
+    ++engine.FileIndex;
+    if (engine.FileIndex % 100 == 0) {
+      messages.Process();
+    } else {
+      messages.ProcessWhenDue();
+    }
+    if (engine.AbortRun) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool RunCatalogue(Engine& engine, RunKind run, int32_t pause_ms,
@@ -201,19 +220,10 @@ bool RunCatalogue(Engine& engine, RunKind run, int32_t pause_ms,
   // Listeners that show the run's place find it at its first entry.
   engine.FileIndex = 0;
   engine.Report({.kind = RunEventKind::kRunStarted, .run = run});
-  MessageClock messages(engine.host());
-  bool stopped = false;
-  while (engine.FileIndex < engine.FileCount && !stopped) {
-    if (step(engine.FileIndex)) DelayWithMessages(pause_ms, engine.host());
+  bool stopped = TakeEntries(engine, [&](int32_t index) {
+    if (step(index)) DelayWithMessages(pause_ms, engine.host());
     engine.ReportHeld(false);
-    ++engine.FileIndex;
-    if (engine.FileIndex % 100 == 0) {
-      messages.Process();
-    } else {
-      messages.ProcessWhenDue();
-    }
-    stopped = engine.AbortRun;
-  }
+  });
   // The copies handed on before a stop are made: no more than about a second's work is held.
   engine.ReportHeld(true);
   engine.held_pool_ = nullptr;
@@ -230,18 +240,23 @@ bool RunCatalogue(Engine& engine, RunKind run, int32_t pause_ms,
 }
 
 bool LookAtCatalogue(Engine& engine, const std::function<void(int32_t)>& look) {
-  MessageClock messages(engine.host());
-  for (int32_t index = 0; index < engine.FileCount; ++index) {
-    engine.FileIndex = index;
-    look(index);
-    if ((index + 1) % 100 == 0) {
-      messages.Process();
-    } else {
-      messages.ProcessWhenDue();
-    }
-    if (engine.AbortRun) return false;
-  }
-  return true;
+  engine.FileIndex = 0;
+  return !TakeEntries(engine, look);
+}
+
+Caption AtFileCaption(const Engine& engine, RunKind run) {
+  return {.kind = Caption::Kind::kAtFile,
+          .run = run,
+          .count = engine.ShownIndex(),
+          .total = engine.FileCount};
+}
+
+Caption FinishCaption(const Engine& engine, RunKind run) {
+  return {.kind = Caption::Kind::kFinished,
+          .run = run,
+          .count = engine.ResultCount,
+          .total = engine.FileIndex,
+          .tally = engine.Tally};
 }
 
 }  // namespace korvisto

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "core/base/date_time.h"
-#include "core/base/locale.h"
+#include "core/base/locale_formats.h"
 #include "core/base/stored_names.h"
 #include "core/base/text_arena.h"
 #include "core/config/settings.h"
@@ -216,10 +216,18 @@ bool RunCatalogue(Engine& engine, RunKind run, int32_t pause_ms,
                   const std::function<bool(int32_t)>& step,
                   const std::function<bool()>& conclude = {});
 
+// The caption of the run of kind `run` at the entry that the log has come to: kAtFile,
+// ShownIndex of FileCount.
+Caption AtFileCaption(const Engine& engine, RunKind run);
+
+// The caption of the run of kind `run` once it went through its entries: kFinished, ResultCount
+// of FileIndex, with the Tally.
+Caption FinishCaption(const Engine& engine, RunKind run);
+
 // Looks at every entry from 0 to FileCount - 1 with `look` before a run, as RunCatalogue lets
 // the host process messages (after every 100th entry and whenever 100 ms have passed), with no
-// pause and no lines of its own; FileIndex is the entry at hand. Stops after that entry when
-// AbortRun is set meanwhile.
+// pause and no lines of its own; FileIndex is the entry at hand, and one past the last entry
+// looked at in the end. Stops after that entry when AbortRun is set meanwhile.
 // Returns whether it reached the end.
 bool LookAtCatalogue(Engine& engine, const std::function<void(int32_t)>& look);
 

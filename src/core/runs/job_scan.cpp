@@ -59,7 +59,7 @@ void CollectBackupFiles(Engine& engine, const std::string& folder, const std::st
     engine.WalkFolder(start, mask, rules, [&engine](const std::string& path, const SearchRec& rec) {
       return AddBackupEntry(engine, path, rec);
     });
-    engine.host().SetCaption(std::to_string(engine.FileCount) + " files found.");
+    engine.host().SetCaption({.kind = Caption::Kind::kMaskScanned, .count = engine.FileCount});
     engine.Report({.kind = RunEventKind::kFilesFound, .count = engine.FileCount});
     engine.host().ProcessMessages();
   }
@@ -83,7 +83,7 @@ ScanOutcome ScanJobRows(Engine& engine, JobList& jobs, ExcludedRows excluded_row
     } else {
       engine.Report({.kind = RunEventKind::kFolderRefused, .path = cell});
     }
-    engine.host().SetCaption(std::to_string(engine.FileCount) + " Files found");
+    engine.host().SetCaption({.kind = Caption::Kind::kFilesFound, .count = engine.FileCount});
     engine.host().ProcessMessages();
     if (engine.AbortRun) return ScanOutcome::kAborted;
   }

@@ -121,11 +121,11 @@ class StateWalk {
       if (IsSystemError(listed.failure, ELOOP)) {
         Note(path, Failure::Own(Failure::Kind::kLinkOnTheWay));
       } else {
-        NoteUnless(path, *listed.failure);
+        NoteUnless(path, listed.failure.failure());
       }
       return;
     }
-    if (listed.failure) Note(path, *listed.failure);
+    if (!listed.failure.ok()) Note(path, listed.failure.failure());
     folders.push_back({tree, std::move(listed)});
   }
 
@@ -264,14 +264,13 @@ PastState StateAt(const VersionPlaces& places, TDateTime moment) {
   PastState state;
   state.places = places;
   state.moment = moment;
-  const std::vector<RunFolder> runs = ListRunFolders(places.versions);
-  if (runs.empty()) {
-    if (const Status failure = FolderOpenFailure(places.versions);
-        failure && !IsSystemError(failure, ENOENT)) {
-      state.unread.push_back({places.versions, *failure});
-    }
+  const Result<std::vector<RunFolder>> listed = ListRunFolders(places.versions);
+  if (!listed) {
+    state.unread.push_back({places.versions, listed.failure()});
     return state;
   }
+  const std::vector<RunFolder>& runs = *listed;
+  if (runs.empty()) return state;
   state.oldest = runs.front().start;
   if (moment < state.oldest) {
     state.outcome = StateOutcome::kBeforeOldest;

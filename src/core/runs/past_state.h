@@ -17,10 +17,10 @@
 //   but may be much earlier: a file put into a source folder with an old time (cp -p, an archive
 //   unpacked) and first backed up after the moment then counts as there at the moment.
 // - Taken out: when the version's status last changed (keeping it as a second name, by a rename
-//   or as a copy changes it, and so does taking its old name from the mirror), where that lies at
-//   or after its run's stamp and before the next run folder's stamp: a run ends before the next
-//   one starts. Otherwise just after its run's stamp, which cannot be too late. The mirror's copy
-//   is not taken out.
+//   or as a copy changes it, and so does taking its name from the mirror), where that lies at or
+//   after its run's stamp and before the next run folder's stamp, as a run ends before the next
+//   one starts. Otherwise just after its run's stamp: it still stood then, and cannot have been
+//   taken out before. The mirror's copy is not taken out.
 //
 // At the moment T the path held the first of its copies that was taken out after T, provided that
 // copy was backed up at or before T; otherwise it held nothing: it was made, or made again after a

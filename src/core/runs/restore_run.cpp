@@ -13,19 +13,24 @@
 namespace korvisto {
 namespace {
 
-RestoreDecision IfOlder(const Engine& engine, const Dateirec& entry) {
+Result<RestoreDecision> IfOlder(const Engine& engine, const Dateirec& entry) {
   std::string scratch;
-  const std::optional<FileStat> place = StatEntry(entry.Destname, Links::kFollow);
-  const std::optional<FileStat> backup =
-      StatEntry(engine.StoredPath(entry.FileName, scratch), Links::kNoFollow);
-  if (place && backup && !Earlier(place->mtime, backup->mtime)) return {};
-  return {RestoreAction::kReplace, true};
+  const Result<std::optional<FileStat>> place = StatEntryTelling(entry.Destname, Links::kFollow);
+  if (!place) return place.failure();
+  const Result<std::optional<FileStat>> backup =
+      StatEntryTelling(engine.StoredPath(entry.FileName, scratch), Links::kNoFollow);
+  if (!backup) return backup.failure();
+  if (*place && *backup && !Earlier((*place)->mtime, (*backup)->mtime)) return RestoreDecision{};
+  return RestoreDecision{RestoreAction::kReplace, true};
 }
 
 Result<RestoreDecision> IfChanged(const Engine& engine, const Dateirec& entry) {
   std::string scratch;
-  const bool equal =
-      GetFileLength(entry.Destname) == GetFileLength(engine.StoredPath(entry.FileName, scratch));
+  const Result<int64_t> place = GetFileLength(entry.Destname);
+  if (!place) return place.failure();
+  const Result<int64_t> backup = GetFileLength(engine.StoredPath(entry.FileName, scratch));
+  if (!backup) return backup.failure();
+  const bool equal = *place == *backup;
   if (!engine.HashCheck) return RestoreDecision{RestoreAction::kNone, equal};
   const Result<bool> same = engine.SameContent(entry);
   if (!same) return same.failure();
@@ -50,7 +55,9 @@ StoredTrees BackupSources(const Engine& engine) {
 // is older than the backup's link.
 Result<RestoreDecision> DecideLinkRestore(const Engine& engine, const Dateirec& entry,
                                           int32_t mode) {
-  const std::optional<FileStat> place = StatEntry(entry.Destname, Links::kNoFollow);
+  const Result<std::optional<FileStat>> looked = StatEntryTelling(entry.Destname, Links::kNoFollow);
+  if (!looked) return looked.failure();
+  const std::optional<FileStat>& place = *looked;
   if (!place) return RestoreDecision{RestoreAction::kNew, true};
   const StoredTrees sources = BackupSources(engine);
   const StoredTree* tree = sources.Of(entry.FileName);
@@ -61,9 +68,10 @@ Result<RestoreDecision> DecideLinkRestore(const Engine& engine, const Dateirec& 
   if (!folder) return folder.failure();
   const Result<LinkFound> link = ReadLinkAt(folder->fd, folder->name);
   if (!link) return link.failure();
-  if (const Result<std::string> text = LinkText(AT_FDCWD, entry.Destname);
-      place->kind == EntryKind::kLink && text && *text == link->text) {
-    return RestoreDecision{};
+  if (place->kind == EntryKind::kLink) {
+    const Result<std::string> text = LinkText(AT_FDCWD, entry.Destname);
+    if (!text) return text.failure();
+    if (*text == link->text) return RestoreDecision{};
   }
   const bool replaced = mode == kOverwriteAll || mode == kMissingAndChanged ||
                         mode == kMissingOlderChanged ||
@@ -108,7 +116,9 @@ bool Act(Engine& engine, int32_t index, RestoreDecision decision, RunTarget& tar
 
 Result<RestoreDecision> DecideRestore(const Engine& engine, const Dateirec& entry, int32_t mode) {
   if (entry.Link) return DecideLinkRestore(engine, entry, mode);
-  if (!FileExists(entry.Destname)) return RestoreDecision{RestoreAction::kNew, true};
+  const Result<FileState> place = ProbeFile(entry.Destname);
+  if (!place) return place.failure();
+  if (*place == FileState::kNoFile) return RestoreDecision{RestoreAction::kNew, true};
   switch (mode) {
     case kMissingAndOlder:
       return IfOlder(engine, entry);

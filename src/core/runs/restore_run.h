@@ -34,9 +34,10 @@ struct RestoreDecision {
 // What RestoreEntry does with `entry` in `mode`, without writing anything: kNew for a missing
 // place (no file there, links followed) in every mode; for an existing file, as `mode` combines
 // them, the test whether it is older (its modification time earlier than the backup file's,
-// compared as moments; equal times do not copy; a backup file that cannot be looked at is tried)
-// and the test whether it changed (with HashCheck on, contents that differ; otherwise nothing is
-// copied and the entry counts as acted upon when the two lengths are equal). Fails as
+// compared as moments; equal times do not copy; a missing backup file is tried) and the test
+// whether it changed (with HashCheck on, contents that differ; otherwise nothing is copied and
+// the entry counts as acted upon when the two lengths are equal). Fails where the place or the
+// backup file cannot be looked at (a folder on the way that may not be searched), and as
 // SameContent fails.
 Result<RestoreDecision> DecideRestore(const Engine& engine, const Dateirec& entry, int32_t mode);
 
@@ -54,7 +55,8 @@ bool RunRestore(Engine& engine, int32_t mode, int32_t pause_ms, const std::strin
 
 // DecideRestore of every entry, in catalogue order, for a restore that is shown before it runs
 // (LookAtCatalogue: messages processed, AbortRun stops it). An entry that cannot be decided (a
-// file the content check cannot read) is reported as RestoreEntry reports it and left alone.
+// place that cannot be looked at, a file the content check cannot read) is reported as
+// RestoreEntry reports it and left alone.
 // nullopt when AbortRun stopped it.
 using RestorePlan = std::vector<RestoreDecision>;
 std::optional<RestorePlan> PlanRestore(Engine& engine, int32_t mode);

@@ -26,8 +26,7 @@ WalkRules BackupWalk(Engine& engine) {
           .stored = &engine.BackupNames};
 }
 
-}  // namespace
-
+// The entry callback of the whole-backup scan (CollectRestoreFiles). Returns !AbortRun.
 bool AddRestoreEntry(Engine& engine, const std::string& path, const SearchRec& rec,
                      CopyLeftovers leftovers) {
   const bool go_on = !engine.AbortRun;
@@ -43,6 +42,18 @@ bool AddRestoreEntry(Engine& engine, const std::string& path, const SearchRec& r
   return go_on;
 }
 
+// The entry callback of the selective scan (CollectFolderRestoreFiles). Returns !AbortRun.
+bool AddFolderRestoreEntry(Engine& engine, const std::string& path, const SearchRec& rec) {
+  if (!IsCopyTempName(rec.Name)) {
+    engine.AppendFile(path, rec, [&engine](const std::string& folder) {
+      return engine.TargetBase + folder.substr(engine.SourceBase.size());
+    });
+  }
+  return !engine.AbortRun;
+}
+
+}  // namespace
+
 void CollectRestoreFiles(Engine& engine, const std::string& backup, const std::string& root,
                          CopyLeftovers leftovers) {
   if (backup.empty()) return;
@@ -53,15 +64,6 @@ void CollectRestoreFiles(Engine& engine, const std::string& backup, const std::s
                     [&engine, leftovers](const std::string& path, const SearchRec& rec) {
                       return AddRestoreEntry(engine, path, rec, leftovers);
                     });
-}
-
-bool AddFolderRestoreEntry(Engine& engine, const std::string& path, const SearchRec& rec) {
-  if (!IsCopyTempName(rec.Name)) {
-    engine.AppendFile(path, rec, [&engine](const std::string& folder) {
-      return engine.TargetBase + folder.substr(engine.SourceBase.size());
-    });
-  }
-  return !engine.AbortRun;
 }
 
 void CollectFolderRestoreFiles(Engine& engine, const std::string& backup, const std::string& folder,
@@ -75,11 +77,11 @@ void CollectFolderRestoreFiles(Engine& engine, const std::string& backup, const 
   // folder's place are opened first as every folder inside the backup is: a link planted there
   // by the owner of a part of the backup must not lead the restore to what it points to.
   TargetFolder backup_folders(backup, LinksBelowBase::kRefuse, engine.BackupTraits.names);
-  if (const Status failure = backup_folders.OpenFolder(engine.SourceBase).status();
-      failure && failure->kind == Failure::Kind::kLinkOnTheWay) {
+  if (const Result<int> opened = backup_folders.OpenFolder(engine.SourceBase);
+      !opened && opened.failure().kind == Failure::Kind::kLinkOnTheWay) {
     engine.Report({.kind = RunEventKind::kFolderUnreadable,
                    .path = engine.SourceBase.substr(0, engine.SourceBase.size() - 1),
-                   .reason = failure});
+                   .reason = opened.failure()});
     return;
   }
   engine.WalkFolder(engine.SourceBase, "*.*", BackupWalk(engine),

@@ -18,23 +18,17 @@ enum class CopyLeftovers {
   kInclude,   // clean: it is catalogued, to be deleted
 };
 
-// The entry callback of the whole-backup scan: leaves out files whose folder begins with one of
-// ExcludedFolders (as the last Backup or Compare left them), and copy leftovers as `leftovers`
-// says; else appends the file with MapToRestorePath(SourceBase, TargetBase, IgnorePrefix).
-// Returns !AbortRun.
-bool AddRestoreEntry(Engine& engine, const std::string& path, const SearchRec& rec,
-                     CopyLeftovers leftovers);
-
 // Scans the whole backup folder `backup` for a restore onto the root folder `root` (or a clean
 // that looks for the sources below it): logs the search line, sets TargetBase (root) and
 // SourceBase (backup), each with a trailing delimiter. A `backup` that does not exist is
 // reported (kFolderNotFound). An empty `backup` scans and logs nothing.
+//
+// Each file found (AddRestoreEntry) is left out when its folder begins with one of
+// ExcludedFolders (as the last Backup or Compare left them), or when it is a copy leftover and
+// `leftovers` says so; else it is appended with MapToRestorePath(SourceBase, TargetBase,
+// IgnorePrefix).
 void CollectRestoreFiles(Engine& engine, const std::string& backup, const std::string& root,
                          CopyLeftovers leftovers);
-
-// The entry callback of the selective scan: no exclusions, copy leftovers passed over; the file
-// keeps its path below SourceBase, now below TargetBase. Returns !AbortRun.
-bool AddFolderRestoreEntry(Engine& engine, const std::string& path, const SearchRec& rec);
 
 // Scans the place in the backup `backup` that holds the source folder `folder`: logs the
 // search line (also for an empty `folder`, which then scans nothing), sets SourceBase to the
@@ -42,6 +36,9 @@ bool AddFolderRestoreEntry(Engine& engine, const std::string& path, const Search
 // the root folder `root` ("/": the folder itself), each with a trailing delimiter. A place that
 // the backup does not hold is reported (kFolderNotFound); one reached through a link inside the
 // backup is reported (kFolderUnreadable with kLinkOnTheWay) and nothing is scanned.
+//
+// Each file found (AddFolderRestoreEntry) keeps its path below SourceBase, now below
+// TargetBase; nothing is excluded, and copy leftovers are passed over.
 void CollectFolderRestoreFiles(Engine& engine, const std::string& backup, const std::string& folder,
                                const std::string& root);
 

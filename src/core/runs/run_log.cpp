@@ -24,7 +24,7 @@ void RunLog::Add(std::string_view line) {
 }
 
 void RunLog::Spill() {
-  if (WriteAll(scratch_.get(), pending_)) {
+  if (!WriteAll(scratch_.get(), pending_).ok()) {
     // What the file holds beyond spilled_ is never read: the text goes on in memory.
     spilling_ = false;
     return;
@@ -37,9 +37,10 @@ Result<std::string> RunLog::Text(uint64_t begin, uint64_t end) const {
   std::string text(end - begin, '\0');
   const uint64_t from_file = std::min(end, spilled_) - std::min(begin, spilled_);
   if (from_file > 0) {
-    if (Status read = ReadAllAt(scratch_.get(), begin, text.data(), from_file)) {
-      read->path = "the run log's scratch file";
-      return *read;
+    if (const Status read = ReadAllAt(scratch_.get(), begin, text.data(), from_file); !read.ok()) {
+      Failure failure = read.failure();
+      failure.path = "the run log's scratch file";
+      return failure;
     }
   }
   const uint64_t in_memory = std::max(begin, spilled_) - spilled_;
@@ -81,7 +82,7 @@ Status RunLog::WriteText(const ContentSink& write) const {
     if (!piece) return piece.status();
     write(*piece);
   }
-  return {};
+  return Status::Ok();
 }
 
 }  // namespace korvisto

@@ -53,7 +53,7 @@ TimeGranularity RunTarget::Granularity() {
 }
 
 void RunTarget::ReportError(const std::string& path, const std::string& other,
-                            const Status& reason) {
+                            const Failure& reason) {
   engine_.Report(
       {.kind = RunEventKind::kError, .run = run_, .path = path, .other = other, .reason = reason});
 }
@@ -88,17 +88,17 @@ void RunTarget::NoteRefused(const RefusedAttributes& refused, const std::string&
 }
 
 std::optional<RunTarget::Kept> RunTarget::KeepVersion(const std::string& path) {
-  // Only what is there can be kept; once something is, any failure to keep it stops the step.
-  if (!folders_.Look(path)) return Kept{};
+  // Only what is there can be kept; once something may be, any failure to look at it or keep it
+  // stops the step.
+  const Result<std::optional<FileStat>> there = folders_.LookTelling(path);
+  if (there && !*there) return Kept{};
   const std::optional<std::vector<std::string>> names = NamesBelow(base_, path);
-  const Result<TargetFolder::Place> folder = folders_.OpenFolderOf(path, MissingFolders::kLeave);
   const std::string place = names ? versions_->PlaceOf(*names) : std::string();
-  Result<KeepOutcome> kept = Failure::System(EINVAL);
-  if (names && !folder) {
-    kept = folder.failure();
-  } else if (names) {
-    kept = versions_->Keep(folder->fd, folder->name, *names, path);
-  }
+  // Where the entry's folder opens, `path` has names below the base.
+  const Result<TargetFolder::Place> folder =
+      there ? folders_.OpenFolderOf(path, MissingFolders::kLeave) : there.failure();
+  const Result<KeepOutcome> kept =
+      folder ? versions_->Keep(folder->fd, folder->name, *names, path) : folder.failure();
   if (!kept) {
     CountTargetFailure(kept.status());
     ReportError(path, place, kept.failure());
@@ -119,23 +119,24 @@ void RunTarget::PutBack(const std::string& path, const Kept& kept) {
   const Result<TargetFolder::Place> folder = folders_.OpenFolderOf(path, MissingFolders::kLeave);
   const Status back =
       folder ? versions_->PutBack(folder->fd, folder->name, kept.names) : folder.status();
-  if (back) ReportKept(path, kept);
+  if (!back.ok()) ReportKept(path, kept);
 }
 
-void RunTarget::CountTargetFailure(const Status& failure) {
-  const bool target_refuses =
-      failure && failure->kind == Failure::Kind::kSystem &&
-      (failure->error == EROFS || failure->error == ENOSPC || failure->error == EDQUOT);
+void RunTarget::CountTargetFailure(const Status& outcome) {
+  const bool target_refuses = IsSystemError(outcome, EROFS) || IsSystemError(outcome, ENOSPC) ||
+                              IsSystemError(outcome, EDQUOT);
   if (!target_refuses) {
     // Only a copy made shows that the target takes files again (a version kept by a link, or a
     // mode set, does on a full disk too); a source that failed on its own tells nothing of the
     // target.
-    if (!failure) target_failures_ = 0;
+    if (outcome.ok()) target_failures_ = 0;
     return;
   }
   if (++target_failures_ == kTargetFailuresInARow) {
-    engine_.Report(
-        {.kind = RunEventKind::kTargetGivenUp, .run = run_, .path = base_, .reason = failure});
+    engine_.Report({.kind = RunEventKind::kTargetGivenUp,
+                    .run = run_,
+                    .path = base_,
+                    .reason = outcome.failure()});
     if (run_ == RunKind::kBackup && !engine_.AbortRun) stopped_run_ = engine_.AbortRun = true;
   }
 }
@@ -256,13 +257,12 @@ bool RunTarget::FinishCopy(const CopyOrder& order, Result<RefusedAttributes> cop
 bool RunTarget::Finish(const CopyOrder& order, const Result<RefusedAttributes>& copied) {
   const Dateirec& entry = order.entry;
   if (copied) NoteRefused(*copied, base_);
-  const Status failure = copied.status();
   const bool moved = order.kept && order.kept->moved;
-  if (failure && moved) PutBack(entry.Destname, *order.kept);
-  if (failure && GivenUp()) return false;
-  CountTargetFailure(failure);
-  if (failure) {
-    ReportError(entry.FileName, entry.Destname, failure);
+  if (!copied && moved) PutBack(entry.Destname, *order.kept);
+  if (!copied && GivenUp()) return false;
+  CountTargetFailure(copied.status());
+  if (!copied) {
+    ReportError(entry.FileName, entry.Destname, copied.failure());
     return false;
   }
   if (moved) ReportKept(entry.Destname, *order.kept);
@@ -280,11 +280,11 @@ bool RunTarget::SetMode(const Dateirec& entry, mode_t mode) {
   // nothing.
   if (noted_.permissions != 0) return true;
   RefusedAttributes refused;
-  const Status failure = folders_.SetMode(entry.Destname, mode, refused);
+  const Status set = folders_.SetMode(entry.Destname, mode, refused);
   NoteRefused(refused, base_);
-  if (failure) {
-    CountTargetFailure(failure);
-    ReportError(entry.FileName, entry.Destname, failure);
+  if (!set.ok()) {
+    CountTargetFailure(set);
+    ReportError(entry.FileName, entry.Destname, set.failure());
     return false;
   }
   if (refused.any()) return true;
@@ -303,8 +303,8 @@ bool RunTarget::Delete(const std::string& path) {
   }
   if (kept && kept->moved) {
     ReportKept(path, *kept);  // the move into the versions folder took it away
-  } else if (const Status failure = folders_.Remove(path)) {
-    ReportError(path, {}, failure);
+  } else if (const Status removed = folders_.Remove(path); !removed.ok()) {
+    ReportError(path, {}, removed.failure());
     return false;
   }
   ++engine_.ResultCount;
@@ -336,18 +336,14 @@ void RunTarget::NoteWalkedFolders() {
 bool RunTarget::Conclude() {
   NoteWalkedFolders();
   NoteRefused(folders_.ApplyFolderModes(), base_);
-  Status failure = folders_.SyncWritten();
-  if (failure) {
-    ReportError(base_, {}, failure);
-  }
-  if (!versions_) return !failure;
+  const Status synced = folders_.SyncWritten();
+  if (!synced.ok()) ReportError(base_, {}, synced.failure());
+  if (!versions_) return synced.ok();
   NoteRefused(versions_->ApplyFolderModes(), versions_->run_folder());
-  if (const Status kept = versions_->SyncWritten()) {
-    ReportError(versions_->run_folder(), {}, kept);
-    failure = kept;
-  }
+  const Status kept = versions_->SyncWritten();
+  if (!kept.ok()) ReportError(versions_->run_folder(), {}, kept.failure());
   const bool pruned = run_ != RunKind::kBackup || PruneVersions(engine_, *keeping_);
-  return !failure && pruned;
+  return synced.ok() && kept.ok() && pruned;
 }
 
 }  // namespace korvisto

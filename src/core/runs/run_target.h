@@ -175,7 +175,7 @@ class RunTarget {
   static constexpr int kKeptNone = -1;
 
   // Reports the run's kError for `path` (and `other`, "" for none) with `reason`.
-  void ReportError(const std::string& path, const std::string& other, const Status& reason);
+  void ReportError(const std::string& path, const std::string& other, const Failure& reason);
   // Reports each attribute of `refused` that the run has not reported yet, naming `where`.
   void NoteRefused(const RefusedAttributes& refused, const std::string& where);
   // What KeepVersion did with the entry at a path below the base.
@@ -202,7 +202,7 @@ class RunTarget {
   // run that did not reach its end.
   void NoteWalkedFolders();
   // Counts a step's outcome towards GivenUp.
-  void CountTargetFailure(const Status& failure);
+  void CountTargetFailure(const Status& outcome);
   // Opens the source of `entry` as Copy says.
   Result<UniqueFd> OpenSource(const Dateirec& entry, const std::optional<FileStat>& scanned);
   // Copies `source` (opened as OpenSource does) to `name` in the folder open at `folder_fd`.

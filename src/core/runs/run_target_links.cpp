@@ -11,7 +11,8 @@ namespace korvisto {
 namespace {
 
 bool IsError(const Status& status, bool (*refused)(int)) {
-  return status && status->kind == Failure::Kind::kSystem && refused(status->error);
+  return !status.ok() && status.failure().kind == Failure::Kind::kSystem &&
+         refused(status.failure().error);
 }
 
 }  // namespace
@@ -95,8 +96,8 @@ bool RunTarget::LinkToCopy(const Dateirec& entry, const std::string& first, Exis
   const Status linked =
       folder ? HardLinkAt(from_fd.get(), from_name, folder->fd, folder->name, existing)
              : folder.status();
-  if (linked) {
-    if (IsError(linked, LinkRefused)) NoteRefused({.hard_links = linked->error}, base_);
+  if (!linked.ok()) {
+    if (IsError(linked, LinkRefused)) NoteRefused({.hard_links = linked.failure().error}, base_);
     if (order.kept && order.kept->moved) PutBack(entry.Destname, *order.kept);
     return false;
   }

@@ -169,7 +169,9 @@ std::vector<KeptVersion> ListKeptVersions(const VersionPlaces& places) {
   std::vector<KeptVersion> versions;
   const StoredPlaces stored = StoredPlacesOf(places);
   TargetFolder folders(places.versions, LinksBelowBase::kRefuse, stored.versions.rules());
-  for (const RunFolder& run : ListRunFolders(places.versions)) {
+  const Result<std::vector<RunFolder>> runs = ListRunFolders(places.versions);
+  if (!runs) return versions;
+  for (const RunFolder& run : *runs) {
     const std::string place =
         IncludeTrailingPathDelimiter(places.versions) + run.name + places.below_target;
     const std::optional<FileStat> kept = folders.Look(place);
@@ -199,13 +201,16 @@ FoundVersion FindKeptVersion(const VersionPlaces& places, const std::string& sta
 
 Result<std::string> ReadOnlyCopy(const KeptVersion& version, const std::string& folder) {
   const std::string into = IncludeTrailingPathDelimiter(folder) + version.stamp;
-  if (Status made = MakeFolders(into, 0700)) return Failure::System(made->error, into);
-  const std::string copy = into + "/" + version.source.substr(version.source.rfind('/') + 1);
+  if (Status made = MakeFolders(into, 0700); !made.ok()) {
+    return Failure::System(made.failure().error, into);
+  }
+  const std::string copy = into + "/" + ExtractFileName(version.source);
   Status done = CopyFile(version.stored, copy, ExistingTarget::kReplace);
-  if (!done) done = MakeReadOnly(copy);
-  if (done) {
-    if (done->path.empty()) done->path = copy;
-    return *done;
+  if (done.ok()) done = MakeReadOnly(copy);
+  if (!done.ok()) {
+    Failure failure = done.failure();
+    if (failure.path.empty()) failure.path = copy;
+    return failure;
   }
   return copy;
 }
@@ -229,9 +234,14 @@ VersionRestoreOutcome RestoreKeptVersion(Engine& engine, const std::string& targ
     return VersionRestoreOutcome::kFailed;
   }
   RunTarget restore(engine, RunKind::kRestore, root, std::nullopt, VersionsFolderOf(engine));
-  const bool replace = restore.Look(place).has_value();
-  const bool copied = restore.Copy({version.path, place, 0, version.size}, ExistingTarget::kReplace,
-                                   replace ? RunEventKind::kReplaced : RunEventKind::kCopied);
+  const Dateirec entry{version.path, place, 0, version.size};
+  const Result<std::optional<FileStat>> there = restore.LookTelling(place);
+  if (!there) {
+    engine.ReportEntryFailure(RunKind::kRestore, entry, there.failure());
+    return VersionRestoreOutcome::kFailed;
+  }
+  const bool copied = restore.Copy(entry, ExistingTarget::kReplace,
+                                   *there ? RunEventKind::kReplaced : RunEventKind::kCopied);
   const bool on_disk = restore.Conclude();
   return copied && on_disk ? VersionRestoreOutcome::kRestored : VersionRestoreOutcome::kFailed;
 }

@@ -91,8 +91,8 @@ enum class VersionRestoreOutcome {
 // mirror, the copy it replaces kept as a version; then the version replaces the mirror's copy,
 // which is kept as a version of a run of this moment (the current file thus always lies in the
 // versions folder); the end of each prunes the versions folder as a backup's end does. A failure in
-// these steps writes nothing to `place`. Events go to `engine` as the runs' events; the versions
-// kept follow the engine's settings.
+// these steps, or a place that cannot be looked at (kError), writes nothing to `place`. Events go
+// to `engine` as the runs' events; the versions kept follow the engine's settings.
 VersionRestoreOutcome RestoreKeptVersion(Engine& engine, const std::string& target,
                                          const KeptVersion& version, const std::string& root,
                                          const std::string& place);

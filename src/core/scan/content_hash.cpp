@@ -26,13 +26,13 @@ Result<std::string> HashFile(const std::string& path, const std::atomic<bool>* s
   if (!context) return Failure::System(ENOMEM, path);
   if (EVP_DigestInit_ex(context.get(), EVP_sha1(), nullptr) != 1) return digest_failed;
   bool digested = true;
-  Status read = ReadFileInBlocks(path, [&](const char* data, size_t size) {
+  const Status read = ReadFileInBlocks(path, [&](const char* data, size_t size) {
     if (stop != nullptr && stop->load(std::memory_order_relaxed)) return false;
     digested = EVP_DigestUpdate(context.get(), data, size) == 1;
     return digested;
   });
   if (!digested) return digest_failed;
-  if (read) return *read;
+  if (!read.ok()) return read.failure();
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
   if (EVP_DigestFinal_ex(context.get(), digest, &length) != 1) return digest_failed;

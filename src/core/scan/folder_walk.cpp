@@ -16,12 +16,6 @@ std::string FolderName(const std::string& path) {
   return path.size() > 1 && path.ends_with('/') ? path.substr(0, path.size() - 1) : path;
 }
 
-// Whether the real path `real` is the real folder `folder` or lies below it.
-bool Inside(const std::string& real, const std::string& folder) {
-  if (folder.empty() || !real.starts_with(folder)) return false;
-  return real.size() == folder.size() || folder == "/" || real[folder.size()] == '/';
-}
-
 }  // namespace
 
 void WalkStep::Clear() {
@@ -89,10 +83,12 @@ bool FolderWalk::Next(WalkStep& step) {
   return !step.events.empty();
 }
 
-void FolderWalk::Report(WalkStep& step, RunEventKind kind, const std::string& path, Status reason,
-                        std::string other) {
-  step.events.push_back(
-      {.kind = kind, .path = FolderName(path), .other = std::move(other), .reason = reason});
+void FolderWalk::Report(WalkStep& step, RunEventKind kind, const std::string& path,
+                        std::optional<Failure> reason, std::string other) {
+  step.events.push_back({.kind = kind,
+                         .path = FolderName(path),
+                         .other = std::move(other),
+                         .reason = std::move(reason)});
 }
 
 std::optional<std::string> FolderWalk::FollowedLink(WalkStep& step, const FolderId& id,
@@ -102,8 +98,8 @@ std::optional<std::string> FolderWalk::FollowedLink(WalkStep& step, const Folder
   std::string real = RealPath(path).value_or("");
   if (real.empty()) return real;
   for (const Frame& frame : stack_) {
-    if (Inside(real, frame.real)) {
-      Report(step, RunEventKind::kLinkToOwnFolder, path, {}, real);
+    if (InsideFolder(real, frame.real)) {
+      Report(step, RunEventKind::kLinkToOwnFolder, path, std::nullopt, real);
       return std::nullopt;
     }
   }
@@ -141,9 +137,8 @@ bool FolderWalk::KeepsAsLink(const std::string& folder, std::string_view name,
   if (target_ && FolderId{followed->device, followed->inode} == *target_) return false;
   const std::string place =
       FolderName(LexicallyNormal(text.starts_with('/') ? text : folder + text));
-  if (!Inside(place, start_normal_)) return false;
-  if (followed->kind == EntryKind::kFile &&
-      !MatchesMask(std::string_view(place).substr(place.rfind('/') + 1), mask_)) {
+  if (!InsideFolder(place, start_normal_)) return false;
+  if (followed->kind == EntryKind::kFile && !MatchesMask(ExtractFileName(place), mask_)) {
     return false;
   }
   const std::optional<FileStat> there = StatEntry(place, Links::kFollow);
@@ -174,13 +169,13 @@ bool FolderWalk::Enter(WalkStep& step, int parent_fd, const std::string& name, s
   FolderContents contents = ReadFolder(
       parent_fd, name, [this](std::string_view file) { return MatchesMask(file, mask_); },
       rules_.links, keep_link);
-  if (contents.error == ENOENT) {
+  if (IsSystemError(contents.failure, ENOENT)) {
     // Below the start, a folder removed since its parent was listed: nothing to walk.
     if (!listed) Report(step, RunEventKind::kFolderNotFound, path);
     return false;
   }
-  if (contents.error != 0) {
-    Report(step, RunEventKind::kFolderUnreadable, path, Failure::System(contents.error));
+  if (!contents.failure.ok()) {
+    Report(step, RunEventKind::kFolderUnreadable, path, contents.failure.failure());
     return false;
   }
   const FolderId id{contents.device, contents.inode};
@@ -193,8 +188,8 @@ bool FolderWalk::Enter(WalkStep& step, int parent_fd, const std::string& name, s
     }
     if (!listed && !FirstVisit(step, id, path)) return false;
   }
-  if (contents.entry_error != 0) {
-    Report(step, RunEventKind::kFolderUnreadable, path, Failure::System(contents.entry_error));
+  if (!contents.entry_failure.ok()) {
+    Report(step, RunEventKind::kFolderUnreadable, path, contents.entry_failure.failure());
   }
   for (std::string& link : contents.untrusted_links) {
     if (!ToSourceName(step, path, link)) continue;

@@ -74,8 +74,8 @@ class FolderWalk {
     size_t next = 0;
   };
 
-  void Report(WalkStep& step, RunEventKind kind, const std::string& path, Status reason = {},
-              std::string other = {});
+  void Report(WalkStep& step, RunEventKind kind, const std::string& path,
+              std::optional<Failure> reason = std::nullopt, std::string other = {});
   bool FirstVisit(WalkStep& step, const FolderId& id, const std::string& path);
   // For the link `path` to the folder `id`: nullopt when it is passed over, as its real folder
   // is walked at its own path (reported), else the real path of that folder ("" when unknown).

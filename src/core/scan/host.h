@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 
+#include "core/scan/caption.h"
+
 namespace korvisto {
 
 // Which of a run's folders a question or a refusal is about.
@@ -42,8 +44,8 @@ class Host {
  public:
   virtual ~Host() = default;
 
-  // Shows a status text (the main window's status line).
-  virtual void SetCaption(const std::string& text) = 0;
+  // Shows what the command does (the main window's status line), worded as the host words it.
+  virtual void SetCaption(const Caption& caption) = 0;
 
   // Handles pending user input and due timer ticks, and returns when none is left.
   virtual void ProcessMessages() = 0;

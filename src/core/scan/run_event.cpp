@@ -187,32 +187,12 @@ std::string FormatLogLine(const RunEvent& raw, TDateTime now, const Locale& loca
   return {};
 }
 
-std::string ErrorsNote(const RunTally& tally) {
-  if (tally.errors == 0) return {};
-  const std::string note = ", " + std::to_string(tally.errors) + " errors (see the messages)";
-  return tally.not_stored == 0 ? note : note + ", " + NotStoredText(tally.not_stored);
-}
-
 std::string NotStoredText(int32_t count) {
   return std::to_string(count) + " names cannot be stored on this target";
 }
 
-std::string CopyFinishCaption(RunKind run, int32_t count, const RunTally& tally) {
-  const std::string number = std::to_string(count);
-  return (run == RunKind::kBackup ? "Backup finished " + number + " files copied"
-                                  : "Restore finished " + number + " Files write back") +
-         ErrorsNote(tally);
-}
-
 std::string CompareSummaryText(int32_t count) {
   return std::to_string(count) + " Files gave Errors";
-}
-
-std::string CompareFinishCaption(int32_t count, const RunTally& tally) {
-  // "0 Files gave Errors" reads as a report of errors where the backup was found sound.
-  return (count == 0 ? std::string("Compare finished, no differences found")
-                     : CompareSummaryText(count)) +
-         ErrorsNote(tally);
 }
 
 bool IsFailure(RunEventKind kind) {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/base/date_time.h"
-#include "core/base/locale.h"
+#include "core/base/locale_formats.h"
 #include "core/platform/failure.h"
 
 namespace korvisto {
@@ -109,25 +109,11 @@ struct RunTally {
 // time stamp: "Backup stopped, 3 Files copied".
 std::string StopText(RunKind run, int32_t count);
 
-// What a finish caption adds when steps failed: "" without errors, else ", " + the count +
-// " errors (see the messages)", then, when some of them are names not stored, ", " +
-// NotStoredText(tally.not_stored).
-std::string ErrorsNote(const RunTally& tally);
-
-// The caption that a copy run of kind `run` (kBackup or kRestore) ends with, shown by the run's
-// timer and by the restore command alike: "Backup finished 3 files copied" or "Restore finished
-// 3 Files write back", then ErrorsNote(tally).
-std::string CopyFinishCaption(RunKind run, int32_t count, const RunTally& tally);
-
 // The line after a run's finish when names were not stored: "2 names cannot be stored on this
 // target".
 std::string NotStoredText(int32_t count);
 
 // What a compare found, in its summary line: "3 Files gave Errors".
 std::string CompareSummaryText(int32_t count);
-
-// The caption that a compare ends with: CompareSummaryText(count), or "Compare finished, no
-// differences found" when it found none, then ErrorsNote(tally).
-std::string CompareFinishCaption(int32_t count, const RunTally& tally);
 
 }  // namespace korvisto

@@ -1,8 +1,8 @@
 // The user's date, time and number formats.
 //
 // A Locale is a plain value: the program reads it once from the environment
-// (LocaleFromEnvironment, platform/locale.h), tests build one explicitly, so nothing depends on
-// the locale of the process that runs them.
+// (LocaleFromEnvironment, platform/system_locale.h), tests build one explicitly, so nothing depends
+// on the locale of the process that runs them.
 #pragma once
 
 #include <string>

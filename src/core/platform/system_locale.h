@@ -1,7 +1,8 @@
-// The user's formats, read from the C library locale.
+// The system's locale: the user's formats (Locale, base/locale_formats.h) as the C library reads
+// them from the environment.
 #pragma once
 
-#include "core/base/locale.h"
+#include "core/base/locale_formats.h"
 
 namespace korvisto {
 

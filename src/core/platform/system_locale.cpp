@@ -1,4 +1,4 @@
-#include "core/platform/locale.h"
+#include "core/platform/system_locale.h"
 
 #include <langinfo.h>
 #include <locale.h>
