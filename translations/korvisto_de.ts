@@ -165,7 +165,7 @@
     </message>
     <message>
         <location line="+15"/>
-        <location filename="../src/gui/shown_dates.cpp" line="+51"/>
+        <location filename="../src/gui/shown_dates.cpp" line="+64"/>
         <source>No backup yet</source>
         <translation>Noch keine Sicherung</translation>
     </message>
@@ -300,7 +300,7 @@
         <translation>Wiederherstellen?</translation>
     </message>
     <message>
-        <location filename="../src/gui/shown_dates.cpp" line="-21"/>
+        <location filename="../src/gui/shown_dates.cpp" line="-32"/>
         <source>(just now)</source>
         <translation>(gerade eben)</translation>
     </message>
@@ -335,7 +335,7 @@
         <translation>(vor %1 Tagen)</translation>
     </message>
     <message>
-        <location line="+16"/>
+        <location line="+27"/>
         <source>today</source>
         <translation>heute</translation>
     </message>
@@ -350,7 +350,7 @@
         <translation>Letzte Sicherung: %1</translation>
     </message>
     <message>
-        <location filename="../src/gui/versions_window.cpp" line="+42"/>
+        <location filename="../src/gui/versions_window.cpp" line="+46"/>
         <source>same</source>
         <translation>gleich</translation>
     </message>
@@ -363,6 +363,126 @@
         <location line="+2"/>
         <source>none</source>
         <translation>keine</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/past_state_tree.cpp" line="+57"/>
+        <source>%1 (link)</source>
+        <translation>%1 (symbolische Verknüpfung)</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>the backup</source>
+        <translation>der Sicherung</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>the run of %1</source>
+        <translation>dem Lauf vom %1</translation>
+    </message>
+    <message>
+        <location line="+56"/>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Size</source>
+        <translation>Größe</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Modified</source>
+        <translation>Geändert</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Content kept in</source>
+        <translation>Inhalt aufbewahrt in</translation>
+    </message>
+    <message>
+        <location line="+32"/>
+        <source>The versions folder %1 holds no run folder yet, so no earlier state can be told (%2).</source>
+        <translation>Der Versionsordner %1 enthält noch keinen Ordner eines Laufs, daher lässt sich kein früherer Stand angeben (%2).</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>The versions folder %1 holds no run folder yet, so no earlier state can be told.</source>
+        <translation>Der Versionsordner %1 enthält noch keinen Ordner eines Laufs, daher lässt sich kein früherer Stand angeben.</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>%1 lies before the oldest moment that the versions folder %2 can tell, %3.</source>
+        <translation>%1 liegt vor dem ältesten Zeitpunkt, den der Versionsordner %2 angeben kann: %3.</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/versions_window_past.cpp" line="+29"/>
+        <source>Nothing stood at %1 at %2.</source>
+        <translation>Am %2 gab es %1 nicht.</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>%1 at %2: %3, %4.</source>
+        <translation>%1 am %2: %3, %4.</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>%1 file</source>
+        <translation>%1 Datei</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>%1 files</source>
+        <translation>%1 Dateien</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>%1 file that was backed up only later is not shown.</source>
+        <translation>%1 Datei, die erst später gesichert wurde, ist nicht aufgeführt.</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>%1 files that were backed up only later are not shown.</source>
+        <translation>%1 Dateien, die erst später gesichert wurden, sind nicht aufgeführt.</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>%1 place could not be read, its files are missing: %2</source>
+        <translation>%1 Ort konnte nicht gelesen werden, seine Dateien fehlen: %2</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>%1 places could not be read, their files are missing; the first: %2</source>
+        <translation>%1 Orte konnten nicht gelesen werden, ihre Dateien fehlen; der erste: %2</translation>
+    </message>
+    <message>
+        <location line="+12"/>
+        <source>Another command is running: restore when it has ended.</source>
+        <translation>Ein anderer Befehl läuft: Stellen Sie wieder her, wenn er beendet ist.</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Restored %1 as it was at %2 below %3.</source>
+        <translation>%1 im Stand vom %2 unter %3 wiederhergestellt.</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>%1 step failed; Show Messages says why.</source>
+        <translation>%1 Schritt ist misslungen; „Meldungen anzeigen“ nennt den Grund.</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>%1 steps failed; Show Messages says why.</source>
+        <translation>%1 Schritte sind misslungen; „Meldungen anzeigen“ nennt die Gründe.</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The restore was stopped; Show Messages lists what it wrote.</source>
+        <translation>Die Wiederherstellung wurde angehalten; „Meldungen anzeigen“ führt auf, was sie geschrieben hat.</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Nothing was restored.</source>
+        <translation>Nichts wurde wiederhergestellt.</translation>
     </message>
     <message>
         <location filename="../src/gui/window_caption.cpp" line="+15"/>
@@ -745,7 +865,7 @@ Wenn Sie keine automatische Sicherung wollen, geben Sie 0 als Verzögerung ein.<
 <context>
     <name>korvisto::gui::KorvistoMainForm</name>
     <message>
-        <location filename="../src/gui/main_window.cpp" line="+203"/>
+        <location filename="../src/gui/main_window.cpp" line="+208"/>
         <source>The default configuration cannot be read: %1
 Korvisto starts with an empty job list.</source>
         <translation>Die Standardkonfiguration kann nicht gelesen werden: %1
@@ -794,7 +914,7 @@ Should the actual Settings saved as Defaults?</source>
 Sollen die aktuellen Einstellungen als Standard gespeichert werden?</translation>
     </message>
     <message>
-        <location filename="../src/gui/main_window_commands.cpp" line="+130"/>
+        <location filename="../src/gui/main_window_commands.cpp" line="+144"/>
         <source>Configurations (*.ini);;All Files (*)</source>
         <translation>Konfigurationen (*.ini);;Alle Dateien (*)</translation>
     </message>
@@ -1247,6 +1367,49 @@ Soll die Änderung in die Tabelle zurückgeschrieben werden?</translation>
     </message>
 </context>
 <context>
+    <name>korvisto::gui::MomentChooser</name>
+    <message>
+        <location filename="../src/gui/moment_chooser.cpp" line="+45"/>
+        <source>A&amp;s of:</source>
+        <translation>Stand &amp;vom:</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Moment whose state is shown</source>
+        <translation>Zeitpunkt, dessen Stand gezeigt wird</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Show the files as they are now, as they were before a run, or at another moment</source>
+        <translation>Die Dateien zeigen, wie sie jetzt sind, wie sie vor einem Lauf waren oder zu einem anderen Zeitpunkt</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Date and time of the state shown</source>
+        <translation>Datum und Uhrzeit des gezeigten Stands</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>The date and time whose state is shown</source>
+        <translation>Datum und Uhrzeit, deren Stand gezeigt wird</translation>
+    </message>
+    <message>
+        <location line="+16"/>
+        <source>As it is now</source>
+        <translation>Wie jetzt</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Before the run of %1</source>
+        <translation>Vor dem Lauf vom %1</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Another moment</source>
+        <translation>Anderer Zeitpunkt</translation>
+    </message>
+</context>
+<context>
     <name>korvisto::gui::PathEdit</name>
     <message>
         <location filename="../src/gui/path_edit.cpp" line="+26"/>
@@ -1453,12 +1616,12 @@ Soll die Änderung in die Tabelle zurückgeschrieben werden?</translation>
 <context>
     <name>korvisto::gui::VersionsWindow</name>
     <message>
-        <location filename="../src/gui/versions_window.cpp" line="+36"/>
+        <location filename="../src/gui/versions_window.cpp" line="+31"/>
         <source>Versions</source>
         <translation>Versionen</translation>
     </message>
     <message>
-        <location line="+25"/>
+        <location line="+26"/>
         <source>&amp;File or folder:</source>
         <translation>&amp;Datei oder Ordner:</translation>
     </message>
@@ -1474,7 +1637,7 @@ Soll die Änderung in die Tabelle zurückgeschrieben werden?</translation>
         <translation>Datei wählen</translation>
     </message>
     <message>
-        <location line="+12"/>
+        <location line="+19"/>
         <source>Kept versions</source>
         <translation>Aufbewahrte Versionen</translation>
     </message>
@@ -1504,17 +1667,23 @@ Soll die Änderung in die Tabelle zurückgeschrieben werden?</translation>
         <translation>Kopie im Spiegel</translation>
     </message>
     <message>
-        <location line="+18"/>
+        <location line="+9"/>
+        <source>Files as they were then</source>
+        <translation>Die Dateien, wie sie damals waren</translation>
+    </message>
+    <message>
+        <location line="+28"/>
         <source>&amp;Open</source>
         <translation>Ö&amp;ffnen</translation>
     </message>
     <message>
         <location line="+1"/>
+        <location line="+124"/>
         <source>Open a read-only copy of the version</source>
         <translation>Eine schreibgeschützte Kopie der Version öffnen</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="-123"/>
         <source>&amp;Restore</source>
         <translation>&amp;Wiederherstellen</translation>
     </message>
@@ -1530,11 +1699,12 @@ Soll die Änderung in die Tabelle zurückgeschrieben werden?</translation>
     </message>
     <message>
         <location line="+1"/>
+        <location line="+120"/>
         <source>Restore the version into another folder</source>
         <translation>Die Version in einen anderen Ordner wiederherstellen</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="-118"/>
         <source>&amp;Help</source>
         <translation>&amp;Hilfe</translation>
     </message>
@@ -1564,7 +1734,7 @@ Soll die Änderung in die Tabelle zurückgeschrieben werden?</translation>
         <translation>Alle Dateien (*)</translation>
     </message>
     <message>
-        <location line="+17"/>
+        <location line="+19"/>
         <source>Versions are off: choose a folder for them in Settings (&quot;Keep replaced and deleted files in&quot;).</source>
         <translation>Versionen sind ausgeschaltet: Wählen Sie dafür in den Einstellungen einen Ordner („Ersetzte und gelöschte Dateien aufbewahren in“).</translation>
     </message>
@@ -1579,7 +1749,7 @@ Soll die Änderung in die Tabelle zurückgeschrieben werden?</translation>
         <translation>%1 hat keine Entsprechung in der Sicherung.</translation>
     </message>
     <message>
-        <location line="+19"/>
+        <location line="+38"/>
         <source>No version of %1 is kept.</source>
         <translation>Von %1 ist keine Version aufbewahrt.</translation>
     </message>
@@ -1594,14 +1764,24 @@ Soll die Änderung in die Tabelle zurückgeschrieben werden?</translation>
         <translation>%1 Versionen von %2 aufbewahrt.</translation>
     </message>
     <message>
-        <location line="+24"/>
+        <location line="+21"/>
+        <source>Open a read-only copy of the file as it was then</source>
+        <translation>Eine schreibgeschützte Kopie der Datei öffnen, wie sie damals war</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Restore the file or folder as it was then below a root folder</source>
+        <translation>Die Datei oder den Ordner, wie sie damals waren, unter einem Stammordner wiederherstellen</translation>
+    </message>
+    <message>
+        <location line="+21"/>
         <source>The version %1 could not be copied to be opened:
 %2</source>
         <translation>Die Version %1 konnte zum Öffnen nicht kopiert werden:
 %2</translation>
     </message>
     <message>
-        <location line="+12"/>
+        <location line="+13"/>
         <source>No program opens %1.</source>
         <translation>Kein Programm öffnet %1.</translation>
     </message>
@@ -1613,7 +1793,7 @@ The file there now is kept as a version first.</source>
 Die Datei, die jetzt dort liegt, wird zuvor als Version aufbewahrt.</translation>
     </message>
     <message>
-        <location line="+20"/>
+        <location line="+24"/>
         <source>%1 exists. Replace it with the version of the run %2?</source>
         <translation>%1 gibt es schon. Durch die Version aus dem Lauf %2 ersetzen?</translation>
     </message>
@@ -1626,6 +1806,16 @@ Die Datei, die jetzt dort liegt, wird zuvor als Version aufbewahrt.</translation
         <location line="+5"/>
         <source>The version was not fully restored to %1; Show Messages says why.</source>
         <translation>Die Version wurde nicht vollständig nach %1 wiederhergestellt; „Meldungen anzeigen“ nennt den Grund.</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/versions_window_past.cpp" line="+13"/>
+        <source>Choose a moment from %1 on, or As it is now.</source>
+        <translation>Wählen Sie einen Zeitpunkt ab %1 oder „Wie jetzt“.</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Only the files as they are now can be shown.</source>
+        <translation>Nur die Dateien, wie sie jetzt sind, lassen sich zeigen.</translation>
     </message>
 </context>
 </TS>

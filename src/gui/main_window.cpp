@@ -139,7 +139,12 @@ void KorvistoMainForm::CreateDialogs() {
   selective_form_ = new SelectiveRestoreForm(
       prompter_, [this] { return jobs_.Zielverzeichnis; }, [this] { return engine_.IgnorePrefix; },
       paths_.ConfigFileName, locale_, this);
-  versions_ = new VersionsWindow(prompter_, engine_, jobs_, this);
+  versions_ = new VersionsWindow(
+      prompter_, engine_, jobs_,
+      [this](QWidget* asker, const SelectiveRestoreChoice& choice) {
+        return RestoreFromVersionsWindow(asker, choice);
+      },
+      this);
   help_ = std::make_unique<HelpWindow>();
   connect(restore_form_, &RestoreForm::helpRequested, this, &KorvistoMainForm::ShowHelp);
   connect(clean_form_, &BereinigenForm::helpRequested, this, &KorvistoMainForm::ShowHelp);

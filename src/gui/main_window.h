@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "core/base/date_time.h"
@@ -232,10 +233,14 @@ class KorvistoMainForm : public QMainWindow {
   void RunCommand(RunKind kind, const std::function<CommandOutcome()>& command);
   // The status line once `command` has returned `outcome`, with `before` the caption it had.
   void CaptionOutcome(CommandOutcome outcome, const QString& before);
-  // Asks before a restore in `mode` below `root` writes the files of `plan` (RestoreQuestion);
-  // true, without asking, when there is nothing to write.
-  bool ConfirmRestore(int32_t mode, const std::string& root,
+  // Asks over `asker` before a restore in `mode` below `root` writes the files of `plan`
+  // (RestoreQuestion); true, without asking, when there is nothing to write.
+  bool ConfirmRestore(QWidget* asker, int32_t mode, const std::string& root,
                       const std::vector<PlannedRestore>& plan);
+  // The Selective restore of `choice` for the versions window, as RestoreSelectedClick runs it
+  // after its dialog, its question asked over `asker`; nullopt when another command runs.
+  std::optional<CommandOutcome> RestoreFromVersionsWindow(QWidget* asker,
+                                                          const SelectiveRestoreChoice& choice);
   void SetCommandsEnabled(bool enabled);
   void ShowJobList();
   // Marks the rows whose folder the last command did not find.

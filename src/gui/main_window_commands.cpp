@@ -44,13 +44,13 @@ void KorvistoMainForm::AusfuehrenbutClick() {
   });
 }
 
-bool KorvistoMainForm::ConfirmRestore(int32_t mode, const std::string& root,
+bool KorvistoMainForm::ConfirmRestore(QWidget* asker, int32_t mode, const std::string& root,
                                       const std::vector<PlannedRestore>& plan) {
   status_bar_->Asking();
   if (plan.empty()) return true;
   const QStringList modes = RestoreModeItems();
   const QString mode_name = mode >= 0 && mode < modes.size() ? modes[mode] : modes[0];
-  return prompter_.AskBeforeRisk(this, RestoreQuestion(engine_, mode_name, Trim(root), plan));
+  return prompter_.AskBeforeRisk(asker, RestoreQuestion(engine_, mode_name, Trim(root), plan));
 }
 
 void KorvistoMainForm::RestorebutClick() {
@@ -64,7 +64,7 @@ void KorvistoMainForm::RestorebutClick() {
           return choice;
         },
         [this, &choice](const std::vector<PlannedRestore>& plan) {
-          return ConfirmRestore(choice.mode, choice.root, plan);
+          return ConfirmRestore(this, choice.mode, choice.root, plan);
         });
   });
 }
@@ -81,9 +81,23 @@ void KorvistoMainForm::RestoreSelectedClick() {
           return choice;
         },
         [this, &choice](const std::vector<PlannedRestore>& plan) {
-          return ConfirmRestore(choice.mode, choice.root, plan);
+          return ConfirmRestore(this, choice.mode, choice.root, plan);
         });
   });
+}
+
+std::optional<CommandOutcome> KorvistoMainForm::RestoreFromVersionsWindow(
+    QWidget* asker, const SelectiveRestoreChoice& choice) {
+  std::optional<CommandOutcome> outcome;
+  RunCommand(RunKind::kRestore, [&] {
+    outcome = SelectiveRestoreCommand(
+        engine_, jobs_, [&] { return std::optional(choice); },
+        [&](const std::vector<PlannedRestore>& plan) {
+          return ConfirmRestore(asker, choice.mode, choice.root, plan);
+        });
+    return *outcome;
+  });
+  return outcome;
 }
 
 void KorvistoMainForm::DeleteCleanClick() {

@@ -2,9 +2,11 @@
 
 #include <QObject>
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "core/config/backup_date.h"
+#include "core/config/version_keeping.h"
 #include "gui/counted.h"
 #include "gui/text.h"
 
@@ -45,6 +47,17 @@ Locale WithFourDigitYears(Locale locale) {
   ReplaceAll(locale.short_date_format, "%D", "%m/%d/%y");
   ReplaceAll(locale.short_date_format, "%y", "%Y");
   return locale;
+}
+
+QString ShownMoment(TDateTime moment, const Locale& locale) {
+  const Locale shown = WithFourDigitYears(locale);
+  return FromStd(
+      FormatDateTime(shown.short_date_format + " " + shown.long_time_format, moment, shown));
+}
+
+QString RunStartText(const std::string& stamp, const Locale& locale) {
+  const std::optional<TDateTime> start = ParseRunStamp(stamp);
+  return start ? ShownMoment(*start, locale) : FromStd(stamp);
 }
 
 QString LastBackupText(TDateTime backup, TDateTime now, const Locale& locale) {

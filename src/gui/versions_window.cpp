@@ -3,6 +3,7 @@
 #include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -10,6 +11,7 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QShortcut>
+#include <QStackedWidget>
 #include <QStyle>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -19,14 +21,16 @@
 
 #include "core/base/date_time.h"
 #include "core/base/path_utils.h"
-#include "core/base/text_encoding.h"
 #include "core/config/job_list.h"
 #include "core/config/version_keeping.h"
 #include "core/platform/file_system.h"
 #include "core/platform/user_folders.h"
 #include "core/runs/commands.h"
+#include "core/runs/versions.h"
 #include "gui/application.h"
 #include "gui/help_contexts.h"
+#include "gui/moment_chooser.h"
+#include "gui/past_state_tree.h"
 #include "gui/prompter.h"
 #include "gui/shown_dates.h"
 #include "gui/text.h"
@@ -48,25 +52,16 @@ QString MirrorText(MirrorCopy mirror) {
   return {};
 }
 
-// A path as the user reads it: names that are no valid UTF-8 escaped.
-QString Shown(const std::string& path) { return FromStd(EscapeName(path)); }
-
-// When the run of the folder `stamp` started, in the date and time format of `locale` with a
-// four-digit year; a name that is no run's stamp as it stands.
-QString RunTime(const std::string& stamp, const Locale& locale) {
-  const std::optional<TDateTime> start = ParseRunStamp(stamp);
-  if (!start) return FromStd(stamp);
-  const Locale shown = WithFourDigitYears(locale);
-  return FromStd(
-      FormatDateTime(shown.short_date_format + " " + shown.long_time_format, *start, shown));
+void Describe(QPushButton& button, const QString& accessible) {
+  button.setAccessibleName(accessible);
+  button.setToolTip(accessible);
 }
 
 QPushButton* AddButton(QDialog& window, QHBoxLayout& row, const char* name, const QString& text,
                        const QString& accessible, const std::function<void()>& handler) {
   auto* button = new QPushButton(text, &window);
   button->setObjectName(QString::fromLatin1(name));
-  button->setAccessibleName(accessible);
-  button->setToolTip(accessible);
+  Describe(*button, accessible);
   button->setAutoDefault(false);
   ConnectSlot(button, &QPushButton::clicked, &window, handler);
   row.addWidget(button);
@@ -76,12 +71,16 @@ QPushButton* AddButton(QDialog& window, QHBoxLayout& row, const char* name, cons
 }  // namespace
 
 VersionsWindow::VersionsWindow(Prompter& prompter, Engine& engine, const JobList& jobs,
-                               QWidget* parent)
-    : QDialog(parent), prompter_(prompter), engine_(engine), jobs_(jobs) {
+                               StateRestorer restore_state, QWidget* parent)
+    : QDialog(parent),
+      prompter_(prompter),
+      engine_(engine),
+      jobs_(jobs),
+      restore_state_(std::move(restore_state)) {
   setObjectName(QStringLiteral("VersionsWindow"));
   setWindowTitle(tr("Versions"));
   setModal(false);
-  resize(760, 380);
+  resize(760, 420);
   open_file = [](const std::string& path) {
     return QDesktopServices::openUrl(
         QUrl::fromLocalFile(QFile::decodeName(QByteArray::fromStdString(path))));
@@ -96,7 +95,8 @@ VersionsWindow::~VersionsWindow() = default;
 void VersionsWindow::BuildWidgets() {
   auto* layout = new QVBoxLayout(this);
   BuildPathRow(*layout);
-  BuildList(*layout);
+  BuildMomentRow(*layout);
+  BuildViews(*layout);
   BuildStatus(*layout);
   BuildButtons(*layout);
   UpdateButtons();
@@ -122,7 +122,14 @@ void VersionsWindow::BuildPathRow(QVBoxLayout& layout) {
   ConnectSlot(browse_, &QToolButton::clicked, this, [this] { Browse(); });
 }
 
-void VersionsWindow::BuildList(QVBoxLayout& layout) {
+void VersionsWindow::BuildMomentRow(QVBoxLayout& layout) {
+  moment_ = new MomentChooser(this);
+  layout.addWidget(moment_);
+  ConnectSlot(moment_, &MomentChooser::chosen, this, [this] { List(); });
+}
+
+void VersionsWindow::BuildViews(QVBoxLayout& layout) {
+  views_ = new QStackedWidget(this);
   Liste = new QTreeWidget(this);
   Liste->setObjectName(QStringLiteral("Liste"));
   Liste->setAccessibleName(tr("Kept versions"));
@@ -133,9 +140,28 @@ void VersionsWindow::BuildList(QVBoxLayout& layout) {
       {tr("Kept by run"), tr("File"), tr("Size"), tr("Modified"), tr("Mirror's copy")});
   Liste->header()->setSectionResizeMode(kFile, QHeaderView::Stretch);
   Liste->header()->setStretchLastSection(false);
-  layout.addWidget(Liste, 1);
+  views_->addWidget(Liste);
   connect(Liste, &QTreeWidget::currentItemChanged, this, [this] { UpdateButtons(); });
   ConnectSlot(Liste, &QTreeWidget::itemActivated, this, [this] { OpenClick(); });
+
+  state_tree_ = new QTreeWidget(this);
+  state_tree_->setObjectName(QStringLiteral("State"));
+  state_tree_->setAccessibleName(tr("Files as they were then"));
+  SetUpPastStateTree(*state_tree_);
+  views_->addWidget(state_tree_);
+  connect(state_tree_, &QTreeWidget::currentItemChanged, this, [this] { UpdateButtons(); });
+  // A folder's double click opens or closes it, as in every tree; a file's, or Enter, opens it.
+  ConnectSlot(state_tree_, &QTreeWidget::itemActivated, this, [this] { OpenClick(); });
+
+  no_state_ = new QLabel(this);
+  no_state_->setObjectName(QStringLiteral("NoState"));
+  no_state_->setAlignment(Qt::AlignCenter);
+  no_state_->setWordWrap(true);
+  no_state_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  no_state_->setFocusPolicy(Qt::StrongFocus);
+  no_state_->setFrameShape(QFrame::StyledPanel);
+  views_->addWidget(no_state_);
+  layout.addWidget(views_, 1);
 }
 
 void VersionsWindow::BuildStatus(QVBoxLayout& layout) {
@@ -169,7 +195,7 @@ void VersionsWindow::ShowFor(const QString& path) {
   raise();
   activateWindow();
   List();
-  Liste->setFocus();
+  views_->currentWidget()->setFocus();
 }
 
 void VersionsWindow::Browse() {
@@ -184,7 +210,9 @@ void VersionsWindow::Browse() {
 
 void VersionsWindow::List() {
   versions_.clear();
+  state_.reset();
   Liste->clear();
+  state_tree_->clear();
   const std::string versions_folder =
       VersionsFolderPath(engine_.settings().Versionen, HomeFolder());
   // "~/" stands for the home folder, as in job rows.
@@ -201,15 +229,34 @@ void VersionsWindow::List() {
     status_->setText(tr("Give the full path of a file or folder that is backed up."));
   } else if (!(places = VersionPlacesOf(versions_folder, jobs_.Zielverzeichnis,
                                         engine_.IgnorePrefix, source))) {
-    status_->setText(tr("No place in the backup stands for %1.").arg(Shown(source)));
+    status_->setText(tr("No place in the backup stands for %1.").arg(ShownPath(source)));
   }
+  std::vector<RunFolder> runs;
+  if (!versions_folder.empty()) {
+    // A versions folder that cannot be read offers no run: the state at a moment says why.
+    if (Result<std::vector<RunFolder>> listed = ListRunFolders(versions_folder); listed.ok()) {
+      runs = std::move(*listed);
+    }
+  }
+  moment_->SetRuns(runs, engine_.locale());
+  if (const std::optional<TDateTime> moment = moment_->moment()) {
+    ListState(places, *moment);
+  } else {
+    ListVersions(places);
+  }
+  UpdateButtons();
+}
+
+void VersionsWindow::ListVersions(const std::optional<VersionPlaces>& places) {
+  views_->setCurrentWidget(Liste);
   if (places) versions_ = ListKeptVersions(*places);
   const QLocale locale;
   for (const KeptVersion& version : versions_) {
     auto* item = new QTreeWidgetItem(Liste);
-    item->setText(kRun, RunTime(version.stamp, engine_.locale()));
+    item->setText(kRun, RunStartText(version.stamp, engine_.locale()));
     const std::string below = version.source.substr(places->source.size());
-    item->setText(kFile, Shown(below.empty() ? ExtractFileName(version.source) : below.substr(1)));
+    item->setText(kFile,
+                  ShownPath(below.empty() ? ExtractFileName(version.source) : below.substr(1)));
     item->setText(kSize, locale.formattedDataSize(version.size));
     item->setTextAlignment(kSize, Qt::AlignRight | Qt::AlignVCenter);
     item->setText(kModified,
@@ -224,11 +271,10 @@ void VersionsWindow::List() {
                           : versions_.size() == 1
                               ? tr("1 version kept of %1.")
                               : tr("%1 versions kept of %2.").arg(versions_.size());
-    status_->setText(count.arg(Shown(places->source)));
+    status_->setText(count.arg(ShownPath(places->source)));
   }
   if (!versions_.empty())
     Liste->setCurrentItem(Liste->topLevelItem(Liste->topLevelItemCount() - 1));
-  UpdateButtons();
 }
 
 const KeptVersion* VersionsWindow::Chosen() const {
@@ -237,29 +283,50 @@ const KeptVersion* VersionsWindow::Chosen() const {
 }
 
 void VersionsWindow::UpdateButtons() {
+  const bool past = moment_->moment().has_value();
+  restore_->setVisible(!past);
+  if (past) {
+    const QTreeWidgetItem* place = ChosenPlace();
+    const PastFile* file = place == nullptr ? nullptr : PastFileOf(*state_, *place);
+    open_->setEnabled(file != nullptr && file->kind == EntryKind::kFile);
+    restore_->setEnabled(false);
+    restore_to_->setEnabled(place != nullptr);
+    Describe(*open_, tr("Open a read-only copy of the file as it was then"));
+    Describe(*restore_to_, tr("Restore the file or folder as it was then below a root folder"));
+    return;
+  }
   const bool chosen = Chosen() != nullptr;
   open_->setEnabled(chosen);
   restore_->setEnabled(chosen);
   restore_to_->setEnabled(chosen);
+  Describe(*open_, tr("Open a read-only copy of the version"));
+  Describe(*restore_to_, tr("Restore the version into another folder"));
 }
 
 void VersionsWindow::OpenClick() {
-  const KeptVersion* version = Chosen();
-  if (version == nullptr) return;
+  if (moment_->moment()) {
+    OpenStateFile();
+  } else if (const KeptVersion* version = Chosen()) {
+    OpenCopy(*version);
+  }
+}
+
+void VersionsWindow::OpenCopy(const KeptVersion& content) {
   if (!view_folder_) view_folder_ = std::make_unique<QTemporaryDir>();
   const QString cannot_copy = tr("The version %1 could not be copied to be opened:\n%2");
   if (!view_folder_->isValid()) {
-    prompter_.ShowError(this, cannot_copy.arg(Shown(version->path), view_folder_->errorString()));
+    prompter_.ShowError(this,
+                        cannot_copy.arg(ShownPath(content.path), view_folder_->errorString()));
     return;
   }
-  const Result<std::string> copy = ReadOnlyCopy(*version, ToStd(view_folder_->path()));
+  const Result<std::string> copy = ReadOnlyCopy(content, ToStd(view_folder_->path()));
   if (!copy) {
-    prompter_.ShowError(this,
-                        cannot_copy.arg(Shown(version->path), Shown(FailureText(copy.failure()))));
+    prompter_.ShowError(
+        this, cannot_copy.arg(ShownPath(content.path), ShownPath(FailureText(copy.failure()))));
     return;
   }
   if (!open_file(*copy)) {
-    prompter_.ShowError(this, tr("No program opens %1.").arg(Shown(*copy)));
+    prompter_.ShowError(this, tr("No program opens %1.").arg(ShownPath(*copy)));
   }
 }
 
@@ -271,13 +338,17 @@ void VersionsWindow::RestoreClick() {
       !prompter_.AskBeforeRisk(
           this, tr("Replace %1 with its version of the run %2?\nThe file "
                    "there now is kept as a version first.")
-                    .arg(Shown(chosen.source), RunTime(chosen.stamp, engine_.locale())))) {
+                    .arg(ShownPath(chosen.source), RunStartText(chosen.stamp, engine_.locale())))) {
     return;
   }
   Restore(chosen, "/", chosen.source);
 }
 
 void VersionsWindow::RestoreToClick() {
+  if (moment_->moment()) {
+    RestoreStateTo();
+    return;
+  }
   const KeptVersion* version = Chosen();
   if (version == nullptr) return;
   const KeptVersion chosen = *version;
@@ -288,9 +359,9 @@ void VersionsWindow::RestoreToClick() {
   while (root.size() > 1 && root.ends_with('/')) root.pop_back();
   const std::string place = (root == "/" ? "" : root) + "/" + ExtractFileName(chosen.source);
   if (StatEntry(place, Links::kNoFollow) &&
-      !prompter_.AskBeforeRisk(this,
-                               tr("%1 exists. Replace it with the version of the run %2?")
-                                   .arg(Shown(place), RunTime(chosen.stamp, engine_.locale())))) {
+      !prompter_.AskBeforeRisk(
+          this, tr("%1 exists. Replace it with the version of the run %2?")
+                    .arg(ShownPath(place), RunStartText(chosen.stamp, engine_.locale())))) {
     return;
   }
   Restore(chosen, root, place);
@@ -302,13 +373,13 @@ void VersionsWindow::Restore(const KeptVersion& version, const std::string& root
     case VersionRestoreOutcome::kRestored:
       List();
       status_->setText(tr("Restored %1 from the run %2.")
-                           .arg(Shown(place), RunTime(version.stamp, engine_.locale())));
+                           .arg(ShownPath(place), RunStartText(version.stamp, engine_.locale())));
       return;
     case VersionRestoreOutcome::kFailed:
       List();
       prompter_.ShowError(this, tr("The version was not fully restored to %1; Show Messages "
                                    "says why.")
-                                    .arg(Shown(place)));
+                                    .arg(ShownPath(place)));
       return;
     case VersionRestoreOutcome::kBusy:
     case VersionRestoreOutcome::kNotRun:

@@ -3,6 +3,7 @@
 // captions too, and its accelerators stay unique; the run log stays English.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QGroupBox>
@@ -39,6 +40,7 @@ const QSet<QString> kSameInBoth = {
     QStringLiteral("Korvisto"), QStringLiteral("OK"),     QStringLiteral("&Info"),
     QStringLiteral("Info"),     QStringLiteral("Filter"), QStringLiteral("Navigation"),
     QStringLiteral("ms"),       QStringLiteral("%1/s"),   QStringLiteral(" (%1)"),
+    QStringLiteral("Name"),
 };
 
 // Installs the German translation, as InstallTranslations does for a German user, for the
@@ -96,6 +98,12 @@ void AddWidgetTexts(const QWidget& widget, const QString& where, Texts& texts) {
   }
   if (const auto* edit = qobject_cast<const QLineEdit*>(&widget)) {
     Add(texts, where, "placeholderText", edit->placeholderText());
+  }
+  if (const auto* choices = qobject_cast<const QComboBox*>(&widget)) {
+    for (int item = 0; item < choices->count(); ++item) {
+      Add(texts, where + QStringLiteral(".item") + QString::number(item), "text",
+          choices->itemText(item));
+    }
   }
   if (const auto* table = qobject_cast<const QTableWidget*>(&widget)) {
     for (int column = 0; column < table->columnCount(); ++column) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QDialog>
 #include <QFont>
@@ -70,9 +71,13 @@ bool ReadingOrder(QWidget& window, QWidget* from, QWidget* to) {
 }
 
 // Whether a screen reader can name `edit`: by its accessible name, or by a label whose buddy
-// it is (or whose buddy passes the focus to it).
+// it is (or whose buddy passes the focus to it). The line edit inside a spin box or date-time
+// field is read as that field, and named with it.
 bool Named(QWidget& window, QWidget* edit) {
   if (!edit->accessibleName().isEmpty()) return true;
+  if (auto* field = qobject_cast<QAbstractSpinBox*>(edit->parentWidget())) {
+    return Named(window, field);
+  }
   for (QLabel* label : window.findChildren<QLabel*>()) {
     QWidget* buddy = label->buddy();
     if (buddy != nullptr && (buddy == edit || buddy->focusProxy() == edit)) return true;
