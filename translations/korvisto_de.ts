@@ -69,7 +69,7 @@
         <translation>Bereinigung</translation>
     </message>
     <message>
-        <location line="+15"/>
+        <location line="+25"/>
         <source>%1 file copied</source>
         <translation>%1 Datei kopiert</translation>
     </message>
@@ -79,9 +79,19 @@
         <translation>%1 Dateien kopiert</translation>
     </message>
     <message>
-        <location line="-7"/>
+        <location line="-16"/>
         <source> (%1)</source>
         <translation> (%1)</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>%1 copy (%2) read from the drive</source>
+        <translation>%1 Kopie (%2) vom Laufwerk gelesen</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>%1 copies (%2) read from the drive</source>
+        <translation>%1 Kopien (%2) vom Laufwerk gelesen</translation>
     </message>
     <message>
         <location line="+9"/>
@@ -175,7 +185,7 @@
         <translation>Die letzte Sicherung wurde am %1 erstellt, vor mehr als %2 Tagen.</translation>
     </message>
     <message>
-        <location filename="../src/gui/run_progress.cpp" line="+145"/>
+        <location filename="../src/gui/run_progress.cpp" line="+150"/>
         <source>about %1 h %2 min</source>
         <translation>etwa %1 h %2 min</translation>
     </message>
@@ -355,7 +365,7 @@
         <translation>keine</translation>
     </message>
     <message>
-        <location filename="../src/gui/past_state_tree.cpp" line="+50"/>
+        <location filename="../src/gui/past_state_tree.cpp" line="+57"/>
         <source>%1 (link)</source>
         <translation>%1 (symbolische Verknüpfung)</translation>
     </message>
@@ -475,7 +485,7 @@
         <translation>Nichts wurde wiederhergestellt.</translation>
     </message>
     <message>
-        <location filename="../src/gui/window_caption.cpp" line="+14"/>
+        <location filename="../src/gui/window_caption.cpp" line="+15"/>
         <source>Search for File to Backup</source>
         <translation>Suche Dateien zum Sichern</translation>
     </message>
@@ -547,7 +557,7 @@
         </translation>
     </message>
     <message numerus="yes">
-        <location line="+13"/>
+        <location line="+18"/>
         <source>%n files found.</source>
         <translation>
             <numerusform>%n Datei gefunden.</numerusform>
@@ -904,7 +914,7 @@ Should the actual Settings saved as Defaults?</source>
 Sollen die aktuellen Einstellungen als Standard gespeichert werden?</translation>
     </message>
     <message>
-        <location filename="../src/gui/main_window_commands.cpp" line="+135"/>
+        <location filename="../src/gui/main_window_commands.cpp" line="+144"/>
         <source>Configurations (*.ini);;All Files (*)</source>
         <translation>Konfigurationen (*.ini);;Alle Dateien (*)</translation>
     </message>
@@ -1227,7 +1237,12 @@ Soll die Änderung in die Tabelle zurückgeschrieben werden?</translation>
         <translation>&amp;Vergleichen</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="+2"/>
+        <source>Ver&amp;ify</source>
+        <translation>&amp;Prüfen</translation>
+    </message>
+    <message>
+        <location line="+4"/>
         <source>Clean/&amp;Sweep</source>
         <translation>&amp;Bereinigen</translation>
     </message>
@@ -1663,12 +1678,12 @@ Soll die Änderung in die Tabelle zurückgeschrieben werden?</translation>
     </message>
     <message>
         <location line="+1"/>
-        <location line="+123"/>
+        <location line="+124"/>
         <source>Open a read-only copy of the version</source>
         <translation>Eine schreibgeschützte Kopie der Version öffnen</translation>
     </message>
     <message>
-        <location line="-122"/>
+        <location line="-123"/>
         <source>&amp;Restore</source>
         <translation>&amp;Wiederherstellen</translation>
     </message>
@@ -1684,12 +1699,12 @@ Soll die Änderung in die Tabelle zurückgeschrieben werden?</translation>
     </message>
     <message>
         <location line="+1"/>
-        <location line="+119"/>
+        <location line="+120"/>
         <source>Restore the version into another folder</source>
         <translation>Die Version in einen anderen Ordner wiederherstellen</translation>
     </message>
     <message>
-        <location line="-117"/>
+        <location line="-118"/>
         <source>&amp;Help</source>
         <translation>&amp;Hilfe</translation>
     </message>
@@ -1734,7 +1749,7 @@ Soll die Änderung in die Tabelle zurückgeschrieben werden?</translation>
         <translation>%1 hat keine Entsprechung in der Sicherung.</translation>
     </message>
     <message>
-        <location line="+37"/>
+        <location line="+38"/>
         <source>No version of %1 is kept.</source>
         <translation>Von %1 ist keine Version aufbewahrt.</translation>
     </message>

@@ -18,6 +18,7 @@
 #include "core/config/backup_date.h"
 #include "core/platform/clock.h"
 #include "core/platform/failure.h"
+#include "core/platform/file_io.h"
 #include "core/platform/file_system.h"
 #include "core/platform/process_priority.h"
 #include "core/platform/target_folder.h"
@@ -64,6 +65,10 @@ class Session {
       // A stop is said in the summary too, wherever the command was when it came.
       if (event.kind == RunEventKind::kRunStopped)
         summary_.message = StopText(event.run, event.count);
+      if (event.kind == RunEventKind::kDriveSummary) {
+        summary_.details.Add("read_from_drive",
+                             JsonObject().Add("copies", event.count).Add("bytes", event.size));
+      }
       if (ShowsLine(output_, options_.verbosity, reader_, event.kind)) {
         host_.Print(LineStream(output_, options_.json, event.kind), SeverityOf(event.kind),
                     line + "\n");
@@ -295,7 +300,9 @@ int RestoreFolder(const CliOptions& options, CommandSummary& summary) {
 
 int Compare(const CliOptions& options, CommandSummary& summary) {
   Session session(options, FolderCreation::kCreateMissing, Output::kRun, summary);
-  return session.Run([&] { return CompareCommand(session.engine(), session.context().jobs); });
+  const ReadFrom copies = options.verify ? ReadFrom::kDrive : ReadFrom::kCache;
+  return session.Run(
+      [&] { return CompareCommand(session.engine(), session.context().jobs, copies); });
 }
 
 // Whether --max-delete allows deleting `count` files; if not, says so as an error, which the

@@ -407,6 +407,7 @@ void Grammar::RunCommands() {
   CLI::App* compare = Command("compare", help::kCompare, help::kRunGroup);
   ChangesNothing(compare);
   Hash(compare);
+  Flag(compare, "--verify", o_.verify, help::kVerify)->excludes("--no-hash");
   Common(compare, Kind::kRun, nullptr, nullptr);
 
   CLI::App* clean = Command("clean", help::kClean, help::kRunGroup);

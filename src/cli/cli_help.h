@@ -198,6 +198,9 @@ inline constexpr const char* kChangesNothing =
     "taken for a dry run alike: this command never changes anything";
 inline constexpr const char* kHash = "also compare contents by SHA-1 digest";
 inline constexpr const char* kNoHash = "compare by length and time only";
+inline constexpr const char* kVerify =
+    "compare contents (turns on --hash) with each copy read from the drive, not from the page "
+    "cache; ends with the copies and bytes read there";
 inline constexpr const char* kBackupDryRun =
     "print each file that the backup would copy, SOURCE → COPY, and change nothing";
 inline constexpr const char* kIfDue =

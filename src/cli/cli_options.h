@@ -56,6 +56,7 @@ struct CliOptions {
   bool exclude = false;                 // add --exclude
   bool dry_run = false;                 // -n, --dry-run
   bool if_due = false;                  // --if-due
+  bool verify = false;                  // compare --verify
   bool yes = false;                     // --yes
   bool json = false;                    // --json
   bool null = false;                    // --null

@@ -30,7 +30,7 @@ std::string JsonString(const std::string& text) {
 bool IsSummaryLine(RunEventKind kind) {
   return kind == RunEventKind::kRunStarted || kind == RunEventKind::kRunFinished ||
          kind == RunEventKind::kRunStopped || kind == RunEventKind::kCompareSummary ||
-         kind == RunEventKind::kNotStoredSummary;
+         kind == RunEventKind::kDriveSummary || kind == RunEventKind::kNotStoredSummary;
 }
 
 // The formats of the dates shown to a person: the locale's own where someone chose them, else

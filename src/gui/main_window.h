@@ -143,6 +143,8 @@ class KorvistoMainForm : public QMainWindow {
   void RestorebutClick();
   void RestoreSelectedClick();
   void CompareClick();
+  // Compare with the content check, each copy read from the drive (CompareCommand, kDrive).
+  void VerifyClick();
   void DeleteCleanClick();
   void EinstellungenbutClick();
   void MeldungenbutClick();

@@ -11,6 +11,7 @@
 #include "core/base/path_utils.h"
 #include "core/config/backup_date.h"
 #include "core/config/job_list_file.h"
+#include "core/platform/file_io.h"
 #include "core/platform/user_folders.h"
 #include "core/runs/commands.h"
 #include "gui/controls.h"
@@ -126,6 +127,14 @@ void KorvistoMainForm::MeldungenbutClick() {
 void KorvistoMainForm::CompareClick() {
   RunCommand(RunKind::kCompare, [this] {
     const CommandOutcome outcome = CompareCommand(engine_, jobs_);
+    ShowJobList();
+    return outcome;
+  });
+}
+
+void KorvistoMainForm::VerifyClick() {
+  RunCommand(RunKind::kCompare, [this] {
+    const CommandOutcome outcome = CompareCommand(engine_, jobs_, ReadFrom::kDrive);
     ShowJobList();
     return outcome;
   });

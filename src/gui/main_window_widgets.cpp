@@ -196,6 +196,9 @@ void KorvistoMainForm::BuildMenus() {
                                    tr("Restore selected"), {}, &W::RestoreSelectedClick));
   run_actions_.push_back(AddAction(action, QStringLiteral("Compare1"), tr("&Compare"),
                                    QKeySequence(Qt::CTRL | Qt::Key_C), &W::CompareClick));
+  run_actions_.push_back(AddAction(action, QStringLiteral("Verify1"), tr("Ver&ify"),
+                                   QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C),
+                                   &W::VerifyClick));
   // Ctrl+L: the toolbar's Clean needs a key as the other run commands have.
   run_actions_.push_back(AddAction(action, QStringLiteral("CleanSweep1"), tr("Clean/&Sweep"),
                                    QKeySequence(Qt::CTRL | Qt::Key_L), &W::DeleteCleanClick));

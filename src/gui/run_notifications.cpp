@@ -28,9 +28,19 @@ QString RunName(RunKind run) {
 
 QString RunResult(RunKind run, const RunTally& tally) {
   const bool copies = run == RunKind::kBackup || run == RunKind::kRestore;
-  return copies ? RunCount(run, tally) +
-                      QObject::tr(" (%1)").arg(QLocale().formattedDataSize(tally.bytes_copied))
-                : RunCount(run, tally);
+  if (copies) {
+    return RunCount(run, tally) +
+           QObject::tr(" (%1)").arg(QLocale().formattedDataSize(tally.bytes_copied));
+  }
+  return tally.from_drive ? RunCount(run, tally) + QStringLiteral(", ") + DriveResult(tally)
+                          : RunCount(run, tally);
+}
+
+QString DriveResult(const RunTally& tally) {
+  if (!tally.from_drive) return {};
+  return Counted(tally.from_drive->copies, QObject::tr("%1 copy (%2) read from the drive"),
+                 QObject::tr("%1 copies (%2) read from the drive"))
+      .arg(QLocale().formattedDataSize(tally.from_drive->bytes));
 }
 
 QString RunCount(RunKind run, const RunTally& tally) {

@@ -19,11 +19,15 @@ namespace korvisto::gui {
 QString RunName(RunKind run);
 
 // What a run of kind `run` did, from the tally of its events: "3 files copied (12 bytes)" and
-// the like.
+// the like; a compare that read the copies from the drive adds ", " and DriveResult.
 QString RunResult(RunKind run, const RunTally& tally);
 
 // RunResult without the bytes: "3 files copied".
 QString RunCount(RunKind run, const RunTally& tally);
+
+// What a compare read from the drive (RunTally::from_drive): "3 copies (2.0 KiB) read from the
+// drive"; "" for a run that read as any file.
+QString DriveResult(const RunTally& tally);
 
 class RunNotifications {
  public:

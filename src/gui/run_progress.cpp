@@ -63,6 +63,11 @@ void RunProgress::Heard(const RunEvent& event) {
           .at = clocks_.now()};
       SetStage(Stage::kIdle);
       return;
+    case RunEventKind::kDriveSummary:
+      // It follows the run's end: the outcome shows it too.
+      if (last_) last_->tally.from_drive = engine_.Tally.from_drive;
+      if (changed_) changed_();
+      return;
     default:
       return;
   }

@@ -65,7 +65,8 @@ class RunProgress {
   enum class Stage { kIdle, kScanning, kRunning };
 
   // Listens to `engine` from now on; `engine` must outlive the listening. `changed` is called
-  // when the stage changes, a scan counts more files, or a run ends.
+  // when the stage changes, a scan counts more files, a run ends, or a compare that ended says
+  // what it read from the drive (kDriveSummary, which last() then holds too).
   RunProgress(Engine& engine, std::function<void()> changed,
               ProgressClocks clocks = SystemClocks());
   RunProgress(const RunProgress&) = delete;

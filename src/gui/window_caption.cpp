@@ -2,6 +2,7 @@
 
 #include <QObject>
 
+#include "gui/run_notifications.h"
 #include "gui/run_progress.h"
 #include "gui/text.h"
 
@@ -52,6 +53,11 @@ QString FinishedText(const Caption& caption) {
   return {};
 }
 
+// "; " and DriveResult after a compare that read the copies from the drive.
+QString DriveText(const RunTally& tally) {
+  return tally.from_drive ? QStringLiteral("; ") + DriveResult(tally) : QString();
+}
+
 }  // namespace
 
 QString WindowCaption(const Caption& caption) {
@@ -65,7 +71,7 @@ QString WindowCaption(const Caption& caption) {
     case Caption::Kind::kAtFile:
       return AtFileText(caption.run, caption.count, caption.total);
     case Caption::Kind::kFinished:
-      return FinishedText(caption) + ErrorsText(caption.tally);
+      return FinishedText(caption) + ErrorsText(caption.tally) + DriveText(caption.tally);
     case Caption::Kind::kNothingCompared:
       return QObject::tr("Nothing compared: the target folder is missing");
   }

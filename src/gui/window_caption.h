@@ -11,7 +11,9 @@
 
 namespace korvisto::gui {
 
-// "Copy File 3 of 40", "Backup finished 3 files copied, 2 errors" and the like.
+// "Copy File 3 of 40", "Backup finished 3 files copied, 2 errors" and the like; a compare that
+// read the copies from the drive adds what it read there: "; 3 copies (2.0 KiB) read from the
+// drive".
 QString WindowCaption(const Caption& caption);
 
 // The status line that the automatic mode's `plan` (kBackup or kClose) shows at start: "Backup

@@ -51,6 +51,7 @@ std::string Understood(const std::vector<std::string>& words) {
   flag("exclude", options.exclude);
   flag("dry-run", options.dry_run);
   flag("if-due", options.if_due);
+  flag("verify", options.verify);
   flag("yes", options.yes);
   flag("json", options.json);
   flag("null", options.null);
@@ -215,6 +216,10 @@ TEST(ParseCommandLine, Table) {
       {{"clean", "-v", "-q"}, "clean quiet"},
       {{"clean", "-qv"}, "clean verbose"},
       {{"backup", "--if-due", "--dry-run"}, "error: --dry-run excludes --if-due"},
+      {{"compare", "--hash", "--verify"}, "compare hash verify"},
+      {{"compare", "--verify"}, "compare verify"},
+      {{"compare", "--verify", "--no-hash"}, "error: --no-hash excludes --verify"},
+      {{"backup", "--verify"}, "error: backup does not take --verify"},
       {{"backup", "-n", "--json"}, "backup dry-run json"},
       {{"clean", "-n", "--json", "--null"}, "error: --json excludes --null"},
       {{"clean", "-q", "-v"}, "clean verbose"},

@@ -42,6 +42,7 @@ TEST(ShowsLine, QuietNormalAndVerbose) {
       {RunEventKind::kRunFinished, ".nv .nv ..v", "out 6"},
       {RunEventKind::kRunStopped, ".nv .nv ..v", "out 6"},
       {RunEventKind::kCompareSummary, ".nv .nv ..v", "out 6"},
+      {RunEventKind::kDriveSummary, ".nv .nv ..v", "out 6"},
       {RunEventKind::kError, "qnv qnv qnv", "err 3"},
       {RunEventKind::kFolderNotFound, "qnv qnv qnv", "err 3"},
       {RunEventKind::kFolderRefused, "qnv qnv qnv", "err 3"},

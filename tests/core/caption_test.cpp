@@ -49,6 +49,12 @@ TEST(CaptionTest, EachCaptionInTheProgramsOwnWords) {
       {{.kind = Kind::kFinished, .run = RunKind::kCompare, .count = 3}, "3 Files gave Errors"},
       {{.kind = Kind::kFinished, .run = RunKind::kCompare, .count = 3, .tally = Errors(2)},
        "3 Files gave Errors, 2 errors (see the messages)"},
+      {{.kind = Kind::kFinished,
+        .run = RunKind::kCompare,
+        .count = 0,
+        .tally = {.errors = 1, .from_drive = DriveReads{.copies = 3, .bytes = 100005}}},
+       "Compare finished, no differences found, 1 errors (see the messages); 3 copies (100005 "
+       "Bytes) read from the drive"},
       {{.kind = Kind::kFinished, .run = RunKind::kBackup, .count = 0, .tally = Errors(3, 2)},
        "Backup finished 0 files copied, 3 errors (see the messages), 2 names cannot be stored "
        "on this target"},

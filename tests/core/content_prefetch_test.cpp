@@ -275,7 +275,8 @@ TEST_F(PrefetchTest, SourcesAreDigestedInOrderAndAPassedDigestIsGivenUp) {
 using PrefetchRunTest = testing::EngineFixture;
 
 TEST_F(PrefetchRunTest, AbortedRunEndsTheHelperWithinItsLookahead) {
-  constexpr int kFiles = 400;
+  // More files than the lookahead lets a helper take, so that the bound shows.
+  const int kFiles = ContentLookahead().entries + 400;
   for (int i = 0; i < kFiles; ++i) {
     const std::string name = "f" + std::to_string(1000 + i);
     WriteFile(src(name), "content " + name);

@@ -112,6 +112,11 @@ TEST(RunEventTest, EveryKindHasItsLogLine) {
         .other = "/c",
         .reason = Failure::System(EIO)},
        "Could not Create Hash on: /s → /c (Input/output error)"},
+      {{.kind = RunEventKind::kError,
+        .run = RunKind::kCompare,
+        .path = "/backup/",
+        .reason = Failure::System(EIO)},
+       "Error at: /backup/ (Input/output error)"},
       {{.kind = RunEventKind::kFolderNotFound, .path = "/home/anna/gone"},
        "Folder not found: /home/anna/gone"},
       {{.kind = RunEventKind::kFolderUnreadable,
@@ -161,6 +166,10 @@ TEST(RunEventTest, EveryKindHasItsLogLine) {
        "2023-11-14 10.30.00: Finish Compare"},
       {{.kind = RunEventKind::kCompareSummary, .run = RunKind::kCompare, .count = 4},
        "4 Files gave Errors"},
+      {{.kind = RunEventKind::kDriveSummary, .run = RunKind::kCompare, .size = 100005, .count = 3},
+       "3 copies (100005 Bytes) read from the drive"},
+      {{.kind = RunEventKind::kDriveSummary, .run = RunKind::kCompare, .size = 20, .count = 1},
+       "1 copy (20 Bytes) read from the drive"},
       {{.kind = RunEventKind::kRunFinished, .run = RunKind::kClean, .count = 1},
        "2023-11-14 10.30.00: Finish Delete/Clear Run 1 Files were deleted"},
       {{.kind = RunEventKind::kRunStopped, .run = RunKind::kBackup, .count = 1},
@@ -206,6 +215,9 @@ TEST(RunEventTest, TallyCountsWhatTheRunsDid) {
        }) {
     tally.Count(event);
   }
+  EXPECT_EQ(tally.from_drive, std::nullopt) << "no compare read from the drive";
+  tally.Count({.kind = RunEventKind::kDriveSummary, .size = 100005, .count = 3});
+  EXPECT_EQ(tally.from_drive, (DriveReads{.copies = 3, .bytes = 100005}));
   EXPECT_EQ(tally.copied, 2);
   EXPECT_EQ(tally.bytes_copied, 120);
   EXPECT_EQ(tally.deleted, 1);

@@ -79,6 +79,13 @@ TEST_F(RunProgressGuiTest, StagesFollowTheEvents) {
   progress_.CommandEnded();
   EXPECT_EQ(progress_.stage(), Stage::kIdle);
   EXPECT_EQ(progress_.last()->end, RunEnd::kStopped);
+
+  // What a verify read from the drive comes after its end, and the last run shows it too.
+  const int changes = changes_;
+  engine_.Report(
+      {.kind = RunEventKind::kDriveSummary, .run = RunKind::kCompare, .size = 100005, .count = 3});
+  EXPECT_EQ(changes_, changes + 1);
+  EXPECT_EQ(progress_.last()->tally.from_drive, (DriveReads{.copies = 3, .bytes = 100005}));
 }
 
 TEST_F(RunProgressGuiTest, SampleTable) {
@@ -231,6 +238,12 @@ TEST(RunProgressTextGuiTest, Texts) {
        "Clean finished 15.12.2026 21:03:15: 1 file deleted"},
       {{RunKind::kCompare, RunEnd::kFinished, {.differences = 4}, at},
        "Compare finished 15.12.2026 21:03:15: 4 differences found"},
+      {{RunKind::kCompare,
+        RunEnd::kFinished,
+        {.errors = 1, .from_drive = DriveReads{.copies = 3, .bytes = 900}},
+        at},
+       "Compare finished 15.12.2026 21:03:15: no differences found, 3 copies (900 bytes) read from "
+       "the drive, 1 error"},
       {{RunKind::kClean, RunEnd::kFinished, {.deleted = 5}, at},
        "Clean finished 15.12.2026 21:03:15: 5 files deleted"},
   };

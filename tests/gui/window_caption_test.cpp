@@ -70,6 +70,17 @@ TEST(WindowCaptionTest, OneFileKeepsTheWordsAndErrorsAreACount) {
        "Backup finished 0 files copied, 3 errors"},
       {{.kind = Kind::kFinished, .run = RunKind::kCompare, .count = 0, .tally = Errors(1)},
        "Compare finished, no differences found, 1 error"},
+      // What a verify read from the drive, its bytes as the window gives sizes.
+      {{.kind = Kind::kFinished,
+        .run = RunKind::kCompare,
+        .count = 0,
+        .tally = {.from_drive = DriveReads{.copies = 1, .bytes = 20}}},
+       "Compare finished, no differences found; 1 copy (20 bytes) read from the drive"},
+      {{.kind = Kind::kFinished,
+        .run = RunKind::kCompare,
+        .count = 2,
+        .tally = {.from_drive = DriveReads{.copies = 3, .bytes = 900}}},
+       "2 Files gave Errors; 3 copies (900 bytes) read from the drive"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.words);

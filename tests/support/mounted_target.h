@@ -34,6 +34,8 @@ class MountedTarget {
   const std::string& problem() const { return problem_; }
   // The mount point.
   const std::string& path() const { return mount_point_; }
+  // The image file that holds an exFAT, NTFS or ext4 file system; "" for a share.
+  const std::string& image() const { return image_; }
 
   // Unmounts it (the mount point stays, empty, as a drive that was unplugged leaves it) and
   // mounts it again; each returns whether it worked.

@@ -32,6 +32,9 @@ std::string ReasonText(const Failure& failure) {
              "than 255 bytes";
     case Failure::Kind::kOutsideBase:
       return "lies outside the folder that the run works in";
+    case Failure::Kind::kKeptInCache:
+      return "not read from the drive: the page cache keeps part of it, as another program maps "
+             "or locks it or its file system lies in memory";
   }
   return {};
 }

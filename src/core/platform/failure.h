@@ -24,6 +24,8 @@ struct Failure {
     kStoredNameTooLong,    // a name, stored with look-alikes for what the target refuses, is
                            // longer than a file system takes (stored_names.h)
     kOutsideBase,          // a path names no place below the folder that the step works below
+    kKeptInCache,          // a file to be read from the drive keeps pages in the page cache
+                           // (page_cache.h)
   };
 
   Kind kind = Kind::kSystem;

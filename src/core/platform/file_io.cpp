@@ -6,10 +6,12 @@
 #include <cerrno>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 #include "core/platform/descriptor.h"
 #include "core/platform/long_path.h"
 #include "core/platform/os.h"
+#include "core/platform/page_cache.h"
 #include "core/platform/trusted_links.h"
 
 namespace korvisto {
@@ -99,12 +101,21 @@ Status WriteFileAtomically(const std::string& path, const ContentProducer& produ
 }
 
 Status ReadFileInBlocks(const std::string& path,
-                        const std::function<bool(const char*, size_t)>& consume) {
+                        const std::function<bool(const char*, size_t)>& consume, ReadFrom from) {
   constexpr size_t kBlockSize = 512 * 1024;
   const PathAt at(path);
   if (!at.status().ok()) return Failure::System(at.status().failure().error, path);
   const UniqueFd fd(CurrentOs().OpenAt(at.dir_fd(), at.name(), O_RDONLY | O_CLOEXEC, 0));
   if (fd.get() < 0) return Failure::System(errno, path);
+  std::optional<DriveReadClaim> drive;
+  if (from == ReadFrom::kDrive) {
+    drive.emplace(fd.get());
+    if (!drive->dropped().ok()) {
+      Failure failure = drive->dropped().failure();
+      failure.path = path;
+      return failure;
+    }
+  }
   // Only advice: reading works the same when the kernel ignores it.
   CurrentOs().Fadvise(fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
   const auto buffer = std::make_unique_for_overwrite<char[]>(kBlockSize);

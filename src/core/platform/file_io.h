@@ -31,11 +31,19 @@ using ContentSink = std::function<void(std::string_view piece)>;
 using ContentProducer = std::function<Status(const ContentSink& write)>;
 Status WriteFileAtomically(const std::string& path, const ContentProducer& produce);
 
+// Where a read takes the content of a file from.
+enum class ReadFrom {
+  kCache,  // the page cache where it holds the file, else the drive: any read
+  kDrive,  // the drive: the file is dropped from the page cache first (DriveReadClaim)
+};
+
 // Reads the file at `path` (a link is followed) from start to end in large blocks and passes
-// each block to `consume` in order, for as long as it returns true. Fails, naming the file, when
-// it cannot be opened or read, and with kStopped when `consume` returned false.
+// each block to `consume` in order, for as long as it returns true; with ReadFrom::kDrive, from
+// the drive, as a DriveReadClaim reads. Fails, naming the file, when it cannot be opened, dropped
+// from the page cache or read, and with kStopped when `consume` returned false.
 Status ReadFileInBlocks(const std::string& path,
-                        const std::function<bool(const char*, size_t)>& consume);
+                        const std::function<bool(const char*, size_t)>& consume,
+                        ReadFrom from = ReadFrom::kCache);
 
 // A new file without a name, open for reading and writing, in the folder for temporary files
 // ($TMPDIR when set, else /tmp): scratch space that is gone when its descriptor is closed, also

@@ -416,7 +416,7 @@ CommandOutcome SelectiveRestoreCommand(
       confirm);
 }
 
-CommandOutcome CompareCommand(Engine& engine, JobList& jobs) {
+CommandOutcome CompareCommand(Engine& engine, JobList& jobs, ReadFrom copies) {
   Host& host = engine.host();
   if (const auto problem = TargetFolderProblem(engine, jobs)) return *problem;
   // Gone on without it, a compare would find no copy to differ and report a sound backup.
@@ -440,6 +440,11 @@ CommandOutcome CompareCommand(Engine& engine, JobList& jobs) {
   BusyScope busy(host);
   if (ScanJobRows(engine, jobs, ExcludedRows::kScan) == ScanOutcome::kAborted) {
     return StoppedInScan(engine, RunKind::kCompare);
+  }
+  if (copies == ReadFrom::kDrive) {
+    // What the drive holds is known only by content.
+    engine.HashCheck = true;
+    engine.CopiesFrom = ReadFrom::kDrive;
   }
   host.StartTimer(1000, [&engine] { CompareProgress(engine); });
   RunCompare(engine, engine.settings().Sekunden);

@@ -12,6 +12,7 @@
 
 #include "core/base/date_time.h"
 #include "core/config/job_list.h"
+#include "core/platform/file_io.h"
 #include "core/platform/folder_lock.h"
 #include "core/platform/lock_holder.h"
 #include "core/runs/engine.h"
@@ -178,7 +179,9 @@ CommandOutcome SelectiveRestoreCommand(
 // source names that differ only in case on a target that does not tell them apart, only the one
 // that the backup stores is compared with its copy. It sets engine.CopyThreads as
 // ChooseCopyThreads would for a backup, without telling it: the content check reads on as many.
-CommandOutcome CompareCommand(Engine& engine, JobList& jobs);
+// With ReadFrom::kDrive, a verify of what the drive holds: the content check is on whatever the
+// settings say, and the run reads each copy from the drive (CopiesFrom, RunCompare).
+CommandOutcome CompareCommand(Engine& engine, JobList& jobs, ReadFrom copies = ReadFrom::kCache);
 
 // Shown the catalogue indices of the backup files that a clean will delete (in catalogue order)
 // before it deletes anything; false ends the command with kDeclined. An empty function asks

@@ -5,7 +5,9 @@
 #include "core/platform/clock.h"
 #include "core/platform/failure.h"
 #include "core/platform/file_system.h"
+#include "core/platform/page_cache.h"
 #include "core/platform/time_granularity.h"
+#include "core/scan/content_hash.h"
 
 namespace korvisto {
 
@@ -65,6 +67,10 @@ bool CompareFile(Engine& engine, int32_t index, const Dateirec& entry, const Fil
     Report(engine, entry, {.kind = RunEventKind::kError, .reason = same.failure()});
     return false;
   }
+  if (engine.CopiesFrom == ReadFrom::kDrive && ContentCheckReads(copy.size)) {
+    ++engine.DriveCopies;
+    engine.DriveBytes += copy.size;
+  }
   if (*same) return false;
   Report(engine, entry, {.kind = RunEventKind::kDifferentContent});
   return true;
@@ -109,6 +115,17 @@ bool CompareEntry(Engine& engine, int32_t index, RunTarget& target) {
 
 bool RunCompare(Engine& engine, int32_t pause_ms) {
   engine.ResultCount = 0;
+  const bool from_drive = engine.CopiesFrom == ReadFrom::kDrive;
+  if (from_drive) {
+    if (const Status synced = SyncFileSystemOf(engine.TargetBase); !synced.ok()) {
+      Failure reason = synced.failure();
+      reason.path.clear();  // the event names the folder
+      engine.Report({.kind = RunEventKind::kError,
+                     .run = RunKind::kCompare,
+                     .path = engine.TargetBase,
+                     .reason = reason});
+    }
+  }
   RunTarget target(engine, RunKind::kCompare, engine.TargetBase);
   if (!RunCatalogue(engine, RunKind::kCompare, pause_ms,
                     [&](int32_t index) { return CompareEntry(engine, index, target); })) {
@@ -117,6 +134,12 @@ bool RunCompare(Engine& engine, int32_t pause_ms) {
   engine.Report({.kind = RunEventKind::kCompareSummary,
                  .run = RunKind::kCompare,
                  .count = engine.ResultCount});
+  if (from_drive) {
+    engine.Report({.kind = RunEventKind::kDriveSummary,
+                   .run = RunKind::kCompare,
+                   .size = engine.DriveBytes,
+                   .count = engine.DriveCopies});
+  }
   return true;
 }
 

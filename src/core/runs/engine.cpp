@@ -49,6 +49,9 @@ void Engine::ResetFileList() {
   place_texts_.Clear();
   VersionNames = {};
   HashCheck = settings_.Hash;
+  CopiesFrom = ReadFrom::kCache;
+  DriveCopies = 0;
+  DriveBytes = 0;
 }
 
 void Engine::WalkFolder(const std::string& folder, const std::string& mask, const WalkRules& rules,
@@ -93,11 +96,11 @@ Result<bool> Engine::SameContent(const Dateirec& entry) const {
   if (!in_run_) {
     std::string source_scratch, copy_scratch;
     return korvisto::SameContent(StoredPath(entry.FileName, source_scratch),
-                                 StoredPath(entry.Destname, copy_scratch));
+                                 StoredPath(entry.Destname, copy_scratch), CopiesFrom);
   }
   if (!prefetch_) {
-    prefetch_ = std::make_unique<ContentPrefetch>(FileList, FileCount, FileIndex,
-                                                  ContentLookahead{}, BackupTrees(), CopyThreads);
+    prefetch_ = std::make_unique<ContentPrefetch>(
+        FileList, FileCount, FileIndex, ContentLookahead{}, BackupTrees(), CopyThreads, CopiesFrom);
   }
   return prefetch_->SameContent(FileIndex, entry);
 }

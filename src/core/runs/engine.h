@@ -21,6 +21,7 @@
 #include "core/base/stored_names.h"
 #include "core/base/text_arena.h"
 #include "core/config/settings.h"
+#include "core/platform/file_io.h"
 #include "core/platform/target_traits.h"
 #include "core/runs/copy_pool.h"
 #include "core/runs/run_log.h"
@@ -47,8 +48,14 @@ class Engine {
   int32_t ResultCount = 0;             // files copied, deleted, or differences found
   std::atomic<bool> AbortRun = false;  // set to stop the current command (also by a signal)
   bool HashCheck = false;              // content check by digest, taken from the settings
-  int32_t FilePause = 0;               // milliseconds waited on entering each folder of a walk
-  std::string IgnorePrefix;            // "" or a leading folder part ending in "/"
+  // Where the content check reads the copies (Destname) from: ReadFrom::kDrive while a compare
+  // verifies what the drive holds (CompareCommand).
+  ReadFrom CopiesFrom = ReadFrom::kCache;
+  // The copies that the compare run's content checks read from the drive, and their bytes.
+  int32_t DriveCopies = 0;
+  int64_t DriveBytes = 0;
+  int32_t FilePause = 0;     // milliseconds waited on entering each folder of a walk
+  std::string IgnorePrefix;  // "" or a leading folder part ending in "/"
   // The folder a catalogue's entries are copied into, ending in "/": for a backup (and the
   // compare and clean that scan as a backup does) the target folder; for a restore the root
   // folder below which the source paths are re-created (for a restore of one folder, that
@@ -98,8 +105,8 @@ class Engine {
   const Settings& settings() const { return settings_; }
   const Locale& locale() const { return locale_; }
 
-  // Empties the catalogue, clears the three counters, the tally and VersionNames, and takes
-  // HashCheck from the settings.
+  // Empties the catalogue, clears the three counters, the tally, VersionNames and the drive's
+  // counts, takes HashCheck from the settings and reads copies as any file (CopiesFrom kCache).
   void ResetFileList();
 
   // The folder walk of the engine's scans: ScanTree (dir_scan.h) of `folder` for files matching
@@ -156,8 +163,8 @@ class Engine {
   void AppendFile(const std::string& path, const SearchRec& rec, const FolderPlace& place);
 
   // The content check of `entry`, the entry at FileIndex: exactly what
-  // SameContent(entry.FileName, entry.Destname) yields or fails with (content_hash.h), each file
-  // below the backup read at its stored path (BackupNames). Within
+  // SameContent(entry.FileName, entry.Destname, CopiesFrom) yields or fails with (content_hash.h),
+  // each file below the backup read at its stored path (BackupNames). Within
   // RunCatalogue, the first check of a run starts a ContentPrefetch at FileIndex with CopyThreads
   // threads, which then digests the files of the coming entries ahead until the loop ends.
   Result<bool> SameContent(const Dateirec& entry) const;

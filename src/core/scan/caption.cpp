@@ -49,6 +49,12 @@ std::string FinishedText(const Caption& caption) {
   return {};
 }
 
+// "; " + DriveSummaryText of what a compare read from the drive, or "" for any other run.
+std::string DriveNote(const RunTally& tally) {
+  if (!tally.from_drive) return {};
+  return "; " + DriveSummaryText(tally.from_drive->copies, tally.from_drive->bytes);
+}
+
 }  // namespace
 
 std::string CaptionText(const Caption& caption) {
@@ -62,7 +68,7 @@ std::string CaptionText(const Caption& caption) {
     case Caption::Kind::kAtFile:
       return AtFileText(caption.run, caption.count, caption.total);
     case Caption::Kind::kFinished:
-      return FinishedText(caption) + ErrorsNote(caption.tally);
+      return FinishedText(caption) + ErrorsNote(caption.tally) + DriveNote(caption.tally);
     case Caption::Kind::kNothingCompared:
       return "Nothing compared: the target folder is missing";
   }

@@ -34,7 +34,8 @@ struct Caption {
 // - kFinished: "Backup finished %d files copied", "Restore finished %d Files write back",
 //   "Cleaning finished %d of %d files deleted", for a compare CompareSummaryText(count), or
 //   "Compare finished, no differences found" when it found none; each followed by
-//   ErrorsNote(tally);
+//   ErrorsNote(tally), and for a compare that read the copies from the drive by "; " and
+//   DriveSummaryText of what it read there;
 // - kNothingCompared: "Nothing compared: the target folder is missing".
 std::string CaptionText(const Caption& caption);
 

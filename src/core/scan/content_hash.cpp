@@ -19,18 +19,22 @@ using DigestContext = std::unique_ptr<EVP_MD_CTX, DigestContextFree>;
 
 }  // namespace
 
-Result<std::string> HashFile(const std::string& path, const std::atomic<bool>* stop) {
+Result<std::string> HashFile(const std::string& path, const std::atomic<bool>* stop,
+                             ReadFrom from) {
   // A failing digest call is reported like a read error of the file being hashed.
   const Failure digest_failed = Failure::System(EIO, path);
   const DigestContext context(EVP_MD_CTX_new());
   if (!context) return Failure::System(ENOMEM, path);
   if (EVP_DigestInit_ex(context.get(), EVP_sha1(), nullptr) != 1) return digest_failed;
   bool digested = true;
-  const Status read = ReadFileInBlocks(path, [&](const char* data, size_t size) {
-    if (stop != nullptr && stop->load(std::memory_order_relaxed)) return false;
-    digested = EVP_DigestUpdate(context.get(), data, size) == 1;
-    return digested;
-  });
+  const Status read = ReadFileInBlocks(
+      path,
+      [&](const char* data, size_t size) {
+        if (stop != nullptr && stop->load(std::memory_order_relaxed)) return false;
+        digested = EVP_DigestUpdate(context.get(), data, size) == 1;
+        return digested;
+      },
+      from);
   if (!digested) return digest_failed;
   if (!read.ok()) return read.failure();
   unsigned char digest[EVP_MAX_MD_SIZE];
@@ -59,13 +63,14 @@ Result<int64_t> ContentCheckLength(const std::string& second) {
   return *stat ? (*stat)->size : int64_t{0};
 }
 
-Result<bool> SameContent(const std::string& first, const std::string& second) {
+Result<bool> SameContent(const std::string& first, const std::string& second,
+                         ReadFrom second_from) {
   const Result<int64_t> length = ContentCheckLength(second);
   if (!length) return length.failure();
-  if (*length <= 4) return true;
+  if (!ContentCheckReads(*length)) return true;
   const Result<std::string> first_digest = HashFile(first);
   if (!first_digest) return first_digest.failure();
-  const Result<std::string> second_digest = HashFile(second);
+  const Result<std::string> second_digest = HashFile(second, nullptr, second_from);
   if (!second_digest) return second_digest.failure();
   return *first_digest == *second_digest;
 }

@@ -19,12 +19,14 @@ bool SameEntry(const FileStat& a, const FileStat& b) {
 }  // namespace
 
 ContentPrefetch::ContentPrefetch(const Catalogue& list, int32_t count, int32_t first,
-                                 ContentLookahead lookahead, StoredTrees backup, int threads)
+                                 ContentLookahead lookahead, StoredTrees backup, int threads,
+                                 ReadFrom copies)
     : list_(list),
       count_(count),
       lookahead_(lookahead),
       backup_(std::move(backup)),
       copies_ahead_(threads >= 3),
+      copies_(copies),
       next_(first),
       passed_(first) {
   helpers_.resize(static_cast<size_t>(copies_ahead_ ? threads : 1));
@@ -83,7 +85,7 @@ ContentPrefetch::Slot ContentPrefetch::Look(int32_t index, const std::atomic<boo
   std::string scratch;
   const std::string& copy = backup_.StoredPath(entry.Destname, scratch);
   const Result<std::optional<FileStat>> found = ContentCheckEntry(copy);
-  if (!found || !*found || (*found)->size <= 4) return slot;
+  if (!found || !*found || !ContentCheckReads((*found)->size)) return slot;
   std::string source_scratch;
   slot.digest = HashFile(backup_.StoredPath(entry.FileName, source_scratch), &stop);
   // Where the source fails, the check fails with it, whatever the copy holds.
@@ -91,7 +93,7 @@ ContentPrefetch::Slot ContentPrefetch::Look(int32_t index, const std::atomic<boo
     // As looked at before it is read: a copy replaced or rewritten since is one that the check
     // finds changed.
     slot.copy = **found;
-    slot.copy_digest = HashFile(copy, &stop);
+    slot.copy_digest = HashFile(copy, &stop, copies_);
   }
   return slot;
 }
@@ -112,7 +114,7 @@ Result<std::string> ContentPrefetch::CopyDigest(const std::optional<Slot>& slot,
                                                 const std::string& path,
                                                 const FileStat& now) const {
   if (slot && slot->copy_digest && SameEntry(slot->copy, now)) return *slot->copy_digest;
-  return HashFile(path);
+  return HashFile(path, nullptr, copies_);
 }
 
 Result<bool> ContentPrefetch::SameContent(int32_t index, const Dateirec& entry) {
@@ -120,7 +122,7 @@ Result<bool> ContentPrefetch::SameContent(int32_t index, const Dateirec& entry) 
   const std::string& copy = backup_.StoredPath(entry.Destname, scratch);
   const Result<std::optional<FileStat>> found = ContentCheckEntry(copy);
   if (!found) return found.failure();
-  if (!*found || (*found)->size <= 4) return true;
+  if (!*found || !ContentCheckReads((*found)->size)) return true;
   bool expected = false;
   bool passed_some = false;
   {
@@ -133,7 +135,7 @@ Result<bool> ContentPrefetch::SameContent(int32_t index, const Dateirec& entry) 
   if (passed_some) room_.notify_all();
 
   std::optional<Result<std::string>> copy_digest;
-  if (!copies_ahead_) copy_digest = HashFile(copy);
+  if (!copies_ahead_) copy_digest = HashFile(copy, nullptr, copies_);
 
   std::optional<Slot> slot;
   bool room = false;

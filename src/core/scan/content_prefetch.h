@@ -18,14 +18,18 @@
 
 #include "core/base/stored_names.h"
 #include "core/platform/failure.h"
+#include "core/platform/file_io.h"
 #include "core/platform/file_system.h"
 #include "core/scan/catalogue.h"
 
 namespace korvisto {
 
-// How far the helpers of a ContentPrefetch may run ahead of the entry last checked.
+// How far the helpers of a ContentPrefetch may run ahead of the entry last checked. While one
+// helper digests a large file, the others go on with the small files after it: a few entries
+// ahead, they would soon wait for it (1024 against 64 took a verify of 20 000 files, 1 GiB with
+// 14 large ones, from 1.2 to 0.9 s on 15 threads).
 struct ContentLookahead {
-  int32_t entries = 64;        // entries looked at and not yet checked or passed
+  int32_t entries = 1024;      // entries looked at and not yet checked or passed
   int64_t bytes = 64LL << 20;  // lengths of the sources digested and not yet checked
 };
 
@@ -40,8 +44,12 @@ class ContentPrefetch {
   // with copies digested ahead the copy after it, keeping the digests or the failures for the
   // check. An entry that needs no digest after all costs its files' reading ahead and nothing else.
   // Files below a folder of `backup` are read at their stored paths (StoredTrees::StoredPath).
+  // Every read of a copy, the helpers' and the check's alike, takes it from where `copies` says:
+  // with ReadFrom::kDrive, each read drops the copy from the page cache first (HashFile), so that
+  // no read ahead leaves a copy in the cache for the check to find.
   ContentPrefetch(const Catalogue& list, int32_t count, int32_t first,
-                  ContentLookahead lookahead = {}, StoredTrees backup = {}, int threads = 1);
+                  ContentLookahead lookahead = {}, StoredTrees backup = {}, int threads = 1,
+                  ReadFrom copies = ReadFrom::kCache);
 
   // Stops the helpers (a digest under way is given up before its next block) and waits for
   // them. Digests and failures not taken are dropped. No file is read on their behalf afterwards.
@@ -50,7 +58,7 @@ class ContentPrefetch {
   ContentPrefetch(const ContentPrefetch&) = delete;
   ContentPrefetch& operator=(const ContentPrefetch&) = delete;
 
-  // Exactly what SameContent(entry.FileName, entry.Destname) yields or fails with
+  // Exactly what SameContent(entry.FileName, entry.Destname, copies) yields or fails with
   // (content_hash.h), for `entry`, the entry `index` of the list: true at once when the copy is
   // now 4 bytes or shorter; else the source's digest from the helpers (waiting for it) is
   // compared with the copy's, and a failure to read the source comes before one to read the
@@ -104,6 +112,7 @@ class ContentPrefetch {
   const ContentLookahead lookahead_;
   const StoredTrees backup_;
   const bool copies_ahead_;
+  const ReadFrom copies_;
 
   std::mutex mutex_;
   // Each waiter waits on its own: a helper's digest wakes the check, a check's pass wakes

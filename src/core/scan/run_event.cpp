@@ -73,7 +73,8 @@ std::string GuardReason(const RunEvent& event) {
 }
 
 std::string ErrorLine(const RunEvent& event) {
-  if (event.run == RunKind::kCompare) {
+  // A compare's step that concerns no pair of files (its target's sync) fails as the others do.
+  if (event.run == RunKind::kCompare && !event.other.empty()) {
     return "Could not Create Hash on: " + event.path + kArrow + event.other + Because(event);
   }
   if (event.other.empty()) return "Error at: " + event.path + Because(event);
@@ -179,6 +180,8 @@ std::string FormatLogLine(const RunEvent& raw, TDateTime now, const Locale& loca
       return Stamped(now, locale, FinishLine(event));
     case RunEventKind::kCompareSummary:
       return CompareSummaryText(event.count);
+    case RunEventKind::kDriveSummary:
+      return DriveSummaryText(event.count, event.size);
     case RunEventKind::kRunStopped:
       return Stamped(now, locale, StopText(event.run, event.count));
     case RunEventKind::kNotStoredSummary:
@@ -193,6 +196,11 @@ std::string NotStoredText(int32_t count) {
 
 std::string CompareSummaryText(int32_t count) {
   return std::to_string(count) + " Files gave Errors";
+}
+
+std::string DriveSummaryText(int32_t copies, int64_t bytes) {
+  return std::to_string(copies) + (copies == 1 ? " copy (" : " copies (") + std::to_string(bytes) +
+         " Bytes) read from the drive";
 }
 
 bool IsFailure(RunEventKind kind) {
@@ -211,6 +219,9 @@ void RunTally::Count(const RunEvent& event) {
       break;
     case RunEventKind::kDeleted:
       ++deleted;
+      break;
+    case RunEventKind::kDriveSummary:
+      from_drive = DriveReads{.copies = event.count, .bytes = event.size};
       break;
     case RunEventKind::kDifferentLength:
     case RunEventKind::kDifferentDate:

@@ -61,6 +61,8 @@ enum class RunEventKind {
                       // full (reason)
   kRunFinished,       // the run loop reached the end: count = ResultCount
   kCompareSummary,    // after a compare's finish: count = files that gave errors
+  kDriveSummary,      // after that, when the compare read the copies from the drive: count =
+                      // the copies read there, size = their bytes
   kRunStopped,        // the run loop stopped on AbortRun: count = ResultCount
   kNotStoredSummary,  // after a run's finish or stop, when names were not stored: count =
                       // RunTally::not_stored
@@ -91,6 +93,13 @@ std::string FormatLogLine(const RunEvent& event, TDateTime now, const Locale& lo
 bool IsFailure(RunEventKind kind);
 
 // What a command did, counted from its events.
+// What a compare read from the drive: the copies, and their bytes.
+struct DriveReads {
+  int32_t copies = 0;
+  int64_t bytes = 0;
+  bool operator==(const DriveReads&) const = default;
+};
+
 struct RunTally {
   int32_t copied = 0;  // kCopied and kReplaced
   int64_t bytes_copied = 0;
@@ -101,6 +110,8 @@ struct RunTally {
   // (kNameNotStored, and kError for a name too long once stored: kStoredNameTooLong): no later
   // run can store them either.
   int32_t not_stored = 0;
+  // What a compare that verified the drive read there (kDriveSummary); none for any other run.
+  std::optional<DriveReads> from_drive{};
 
   void Count(const RunEvent& event);
 };
@@ -115,5 +126,9 @@ std::string NotStoredText(int32_t count);
 
 // What a compare found, in its summary line: "3 Files gave Errors".
 std::string CompareSummaryText(int32_t count);
+
+// What a compare read from the drive, in its summary line: "3 copies (100005 Bytes) read from
+// the drive".
+std::string DriveSummaryText(int32_t copies, int64_t bytes);
 
 }  // namespace korvisto
