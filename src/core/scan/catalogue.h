@@ -4,9 +4,8 @@
 // folder of the backup (or back from it). So the paths are kept as a table of folder pairs (the
 // folder that a run reads from, the folder it writes to or compares against) and, per entry, the
 // file's name, its folder pair, whether it is a symbolic link, its length and time, and what its
-// scan saw (FactsStore): 40 bytes and
-// the name's bytes per file, where two full paths cost several times that. All texts lie in large
-// blocks (text_arena.h). The runs see each entry as a Dateirec.
+// scan saw (FactsStore): 32 bytes and the name's bytes per file, where two full paths cost several
+// times that. All texts lie in large blocks (text_arena.h). The runs see each entry as a Dateirec.
 #pragma once
 
 #include <cstddef>
@@ -108,7 +107,7 @@ class Catalogue {
     int64_t length = 0;
     int64_t time = 0;  // nanoseconds since 1970
   };
-  static_assert(sizeof(Entry) == 40, "the size given at the top of this file");
+  static_assert(sizeof(Entry) == 32, "the size given at the top of this file");
   struct FolderPair {
     std::string_view read;   // in texts_
     std::string_view write;  // in texts_
