@@ -19,7 +19,17 @@ void Catalogue::clear() {
 Catalogue::FolderIndex Catalogue::AddFolder(std::string_view read_folder,
                                             std::string_view write_folder) {
   if (folders_.size() == kNoFolder) throw std::length_error("too many folders in the catalogue");
-  folders_.push_back({texts_.Store(read_folder), texts_.Store(write_folder)});
+  // The place of a source folder in the backup most often ends in the folder's own path, and a
+  // restore's place in a folder of the backup: such a pair keeps one text.
+  if (write_folder.ends_with(read_folder)) {
+    const std::string_view write = texts_.Store(write_folder);
+    folders_.push_back({write.substr(write.size() - read_folder.size()), write});
+  } else if (read_folder.ends_with(write_folder)) {
+    const std::string_view read = texts_.Store(read_folder);
+    folders_.push_back({read, read.substr(read.size() - write_folder.size())});
+  } else {
+    folders_.push_back({texts_.Store(read_folder), texts_.Store(write_folder)});
+  }
   return static_cast<FolderIndex>(folders_.size() - 1);
 }
 

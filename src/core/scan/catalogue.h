@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -118,8 +119,8 @@ class Catalogue {
 
   std::vector<std::unique_ptr<Entry[]>> blocks_;  // kGrowth entries each
   FactsStore facts_;
-  std::vector<FolderPair> folders_;
-  TextArena texts_;  // the folders
+  std::deque<FolderPair> folders_;  // which grows without moving, and so without a second copy
+  TextArena texts_;                 // the folders
   TextTable names_;
 };
 
