@@ -12,37 +12,22 @@ void FolderPlans::Clear() {
   levels_.clear();
   levels_.emplace_back();
   names_.Clear();
-  slots_.assign(16, kBase);
-}
-
-size_t FolderPlans::Hash(LevelIndex parent, std::string_view name) {
-  return std::hash<std::string_view>()(name) ^ (size_t{parent} * 0x9e3779b97f4a7c15u);
-}
-
-void FolderPlans::Place(LevelIndex level) {
-  const size_t mask = slots_.size() - 1;
-  size_t slot = Hash(levels_[level].parent, names_.Get(levels_[level].name)) & mask;
-  while (slots_[slot] != kBase) slot = (slot + 1) & mask;
-  slots_[slot] = level;
+  children_.Clear();
 }
 
 FolderPlans::LevelIndex FolderPlans::Child(LevelIndex parent, std::string_view name) {
-  const size_t mask = slots_.size() - 1;
-  for (size_t slot = Hash(parent, name) & mask; slots_[slot] != kBase; slot = (slot + 1) & mask) {
-    const Level& level = levels_[slots_[slot]];
-    if (level.parent == parent && names_.Get(level.name) == name) return slots_[slot];
+  const size_t hash = std::hash<std::string_view>()(name) ^ (size_t{parent} * 0x9e3779b97f4a7c15u);
+  if (const std::optional<LevelIndex> found = children_.Find(hash, [&](LevelIndex level) {
+        return levels_[level].parent == parent && names_.Get(levels_[level].name) == name;
+      })) {
+    return *found;
   }
   if (levels_.size() >= std::numeric_limits<LevelIndex>::max() / 2) {
     throw std::length_error("too many folder levels");
   }
   const auto added = static_cast<LevelIndex>(levels_.size());
   levels_.push_back({parent, levels_[parent].depth + 1, names_.Store(name), {}});
-  if (levels_.size() * 2 > slots_.size()) {
-    slots_.assign(slots_.size() * 2, kBase);
-    for (LevelIndex level = 1; level < levels_.size(); ++level) Place(level);
-  } else {
-    Place(added);
-  }
+  children_.Add(added, hash);
   return added;
 }
 

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/base/index_set.h"
 #include "core/base/text_arena.h"
 
 namespace korvisto {
@@ -63,15 +64,10 @@ class FolderPlans {
 
   // The level `name` in the level `parent`, made when it is not there.
   LevelIndex Child(LevelIndex parent, std::string_view name);
-  static size_t Hash(LevelIndex parent, std::string_view name);
-  // Puts `level` into slots_, which has a free slot.
-  void Place(LevelIndex level);
 
   std::deque<Level> levels_;  // the base first; no level moves as more come
   TextTable names_;
-  // Open addressing with linear probing, at most half full: each slot holds a level (not the
-  // base), or kBase when it is free.
-  std::vector<LevelIndex> slots_;
+  IndexSet children_;  // every level but the base, by its parent and name
 };
 
 }  // namespace korvisto

@@ -45,8 +45,7 @@ void Engine::ResetFileList() {
   Tally = {};
   FileList.clear();
   walked_folder_.reset();
-  places_.clear();
-  place_texts_.Clear();
+  places_.Clear();
   VersionNames = {};
   HashCheck = settings_.Hash;
   CopiesFrom = ReadFrom::kCache;
@@ -80,11 +79,11 @@ void Engine::AppendFile(const std::string& path, const SearchRec& rec, const Fol
     const std::string folder_place = place(path);
     walked_folder_ = FileList.AddFolder(path, folder_place);
     const std::string single = WithSingleDelimiters(folder_place);
-    const std::string_view stored = FileList.WriteFolder(*walked_folder_);
-    walked_folder_keeps_facts_ = !places_.contains(single);
-    if (walked_folder_keeps_facts_) {
-      places_.insert(stored == single ? stored : place_texts_.Store(single));
-    }
+    const size_t hash = std::hash<std::string_view>()(single);
+    walked_folder_keeps_facts_ = !places_.Find(hash, [&](Catalogue::FolderIndex earlier) {
+      return WithSingleDelimiters(FileList.WriteFolder(earlier)) == single;
+    });
+    if (walked_folder_keeps_facts_) places_.Add(*walked_folder_, hash);
   }
   AppendEntry(*walked_folder_, rec.Name, rec.TimeStamp, rec.Size, rec.Kind);
   if (rec.Facts && walked_folder_keeps_facts_) {

@@ -13,13 +13,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include "core/base/date_time.h"
+#include "core/base/index_set.h"
 #include "core/base/locale_formats.h"
 #include "core/base/stored_names.h"
-#include "core/base/text_arena.h"
 #include "core/config/settings.h"
 #include "core/platform/file_io.h"
 #include "core/platform/target_traits.h"
@@ -181,11 +180,9 @@ class Engine {
   // The folder pair of the walked folder whose files are being appended; none between walks.
   std::optional<Catalogue::FolderIndex> walked_folder_;
   bool walked_folder_keeps_facts_ = false;
-  // The places (delimiters single) of the folders whose files have been appended since
-  // ResetFileList: views of a write folder of FileList where that is the place as it stands,
-  // else of place_texts_, since both are kept until ResetFileList.
-  std::unordered_set<std::string_view> places_;
-  TextArena place_texts_;
+  // The folder pairs of FileList of the first folder of each place whose files have been
+  // appended since ResetFileList, by the hash of their write folder with single delimiters.
+  IndexSet places_;
   // What HoldEvents keeps back, in order: an event, or a copy whose `finish` reports.
   struct Held {
     int32_t index;  // the entry at which it was held
