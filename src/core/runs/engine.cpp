@@ -75,9 +75,10 @@ void Engine::AppendEntry(Catalogue::FolderIndex folder, std::string_view name, c
 }
 
 void Engine::AppendFile(const std::string& path, const SearchRec& rec, const FolderPlace& place) {
-  if (!walked_folder_ || FileList.ReadFolder(*walked_folder_) != path) {
+  if (!walked_folder_ || walked_path_ != path) {
     const std::string folder_place = place(path);
     walked_folder_ = FileList.AddFolder(path, folder_place);
+    walked_path_ = path;
     const std::string single = WithSingleDelimiters(folder_place);
     const size_t hash = std::hash<std::string_view>()(single);
     walked_folder_keeps_facts_ = !places_.Find(hash, [&](Catalogue::FolderIndex earlier) {

@@ -179,6 +179,7 @@ class Engine {
   std::vector<RunEventListener> listeners_;
   // The folder pair of the walked folder whose files are being appended; none between walks.
   std::optional<Catalogue::FolderIndex> walked_folder_;
+  std::string walked_path_;  // its read folder
   bool walked_folder_keeps_facts_ = false;
   // The folder pairs of FileList of the first folder of each place whose files have been
   // appended since ResetFileList, by the hash of their write folder with single delimiters.

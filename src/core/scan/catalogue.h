@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "core/base/date_time.h"
+#include "core/base/index_set.h"
 #include "core/base/text_arena.h"
 #include "core/scan/scan_facts.h"
 
@@ -67,9 +68,9 @@ class Catalogue {
   FolderIndex AddFolder(std::string_view read_folder, std::string_view write_folder);
 
   // The read folder of the pair `folder` (an index that AddFolder returned).
-  std::string_view ReadFolder(FolderIndex folder) const { return folders_[folder].read; }
+  std::string ReadFolder(FolderIndex folder) const;
   // The write folder of the pair `folder`.
-  std::string_view WriteFolder(FolderIndex folder) const { return folders_[folder].write; }
+  std::string WriteFolder(FolderIndex folder) const;
   // How many folder pairs were added since the last clear(): their indices are 0 to this - 1.
   FolderIndex FolderCount() const { return static_cast<FolderIndex>(folders_.size()); }
 
@@ -109,10 +110,17 @@ class Catalogue {
     int64_t time = 0;  // nanoseconds since 1970
   };
   static_assert(sizeof(Entry) == 32, "the size given at the top of this file");
+  // The two folders of a pair differ in their beginnings: the folders of a backup's source and
+  // its place below the target folder, of a restore's backup and the place it restores to. So a
+  // pair keeps the end that both folders share and, for each folder, the beginning before it,
+  // one of the few such beginnings of the catalogue (prefixes_).
   struct FolderPair {
-    std::string_view read;   // in texts_
-    std::string_view write;  // in texts_
+    uint32_t read_prefix = 0;   // in prefixes_
+    uint32_t write_prefix = 0;  // in prefixes_
+    std::string_view shared;    // in texts_
   };
+  // The beginning `text` as an index in prefixes_, added when it is not there.
+  uint32_t Prefix(std::string_view text);
 
   Entry& At(size_t index) { return blocks_[index / kGrowth][index % kGrowth]; }
   const Entry& At(size_t index) const { return blocks_[index / kGrowth][index % kGrowth]; }
@@ -120,7 +128,9 @@ class Catalogue {
   std::vector<std::unique_ptr<Entry[]>> blocks_;  // kGrowth entries each
   FactsStore facts_;
   std::deque<FolderPair> folders_;  // which grows without moving, and so without a second copy
-  TextArena texts_;                 // the folders
+  std::deque<std::string_view> prefixes_;  // in texts_
+  IndexSet prefix_index_;                  // prefixes_ by their text
+  TextArena texts_;                        // the folders
   TextTable names_;
 };
 
