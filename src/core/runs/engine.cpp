@@ -3,6 +3,7 @@
 #include "core/base/path_utils.h"
 #include "core/platform/clock.h"
 #include "core/platform/failure.h"
+#include "core/platform/freed_memory.h"
 #include "core/scan/content_hash.h"
 
 namespace korvisto {
@@ -220,6 +221,14 @@ bool RunCatalogue(Engine& engine, RunKind run, int32_t pause_ms,
   engine.held_.clear();
   engine.held_copies_ = 0;
   engine.held_bytes_ = 0;
+  // The scan's helper threads (the walk ahead and its looks ahead) allocated in arenas of their
+  // own (glibc gives each thread one), and what they freed stays there, out of reach of the run's
+  // thread, whose catalogue and log grow; so do the copying threads' arenas until the end step,
+  // where the run's memory peaks. Measured on 1 000 000 files: 3.5 MB less at the peak of a backup
+  // with nothing changed and 4 MB less at that of a first backup, for about a millisecond. (One
+  // arena for all threads saved as much, but made the copying threads wait on its lock: a first
+  // backup of 100 000 files took 25 % longer.)
+  ReturnFreedMemory();
   // Listeners that show the run's place find it at its first entry.
   engine.FileIndex = 0;
   engine.Report({.kind = RunEventKind::kRunStarted, .run = run});
@@ -231,6 +240,7 @@ bool RunCatalogue(Engine& engine, RunKind run, int32_t pause_ms,
   engine.ReportHeld(true);
   engine.held_pool_ = nullptr;
   stopped = stopped || engine.AbortRun;
+  ReturnFreedMemory();
   const bool concluded = !conclude || conclude();
   engine.Report({.kind = stopped ? RunEventKind::kRunStopped : RunEventKind::kRunFinished,
                  .run = run,

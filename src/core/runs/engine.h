@@ -207,16 +207,18 @@ class Engine {
   mutable std::unique_ptr<ContentPrefetch> prefetch_;
 };
 
-// The loop of every run of kind `run`: sets FileIndex to 0, reports kRunStarted, takes the entries
-// from FileIndex 0 to FileCount - 1 with `step`, waits `pause_ms` after each entry for which `step`
-// returns true (acted upon) with DelayWithMessages (dir_scan.h), so messages are processed while it
-// waits, and lets the host process messages after every 100th entry and after any entry that ends
-// 100 ms or more after the loop started or last did so (also in runs of fewer than 100
-// entries, whose progress timer then ticks). Then, whether it reached the end or stopped on
-// AbortRun (after the current entry), it calls `conclude` (when given), which finishes what the
-// run wrote and returns whether that succeeded. Reports kRunFinished with ResultCount when it
-// reached the end, kRunStopped when it stopped, then kNotStoredSummary when Tally counts names not
-// stored. Returns whether it reached the end and `conclude` succeeded.
+// The loop of every run of kind `run`: hands the memory that the scan freed back to the system
+// (ReturnFreedMemory), sets FileIndex to 0, reports kRunStarted, takes the entries from FileIndex
+// 0 to FileCount - 1 with `step`, waits `pause_ms` after each entry for which `step` returns true
+// (acted upon) with DelayWithMessages (dir_scan.h), so messages are processed while it waits, and
+// lets the host process messages after every 100th entry and after any entry that ends 100 ms or
+// more after the loop started or last did so (also in runs of fewer than 100 entries, whose
+// progress timer then ticks). Then, whether it reached the end or stopped on AbortRun (after the
+// current entry), it hands the memory freed meanwhile back to the system and calls `conclude`
+// (when given), which finishes what the run wrote and returns whether that succeeded. Reports
+// kRunFinished with ResultCount when it reached the end, kRunStopped when it stopped, then
+// kNotStoredSummary when Tally counts names not stored. Returns whether it reached the end and
+// `conclude` succeeded.
 bool RunCatalogue(Engine& engine, RunKind run, int32_t pause_ms,
                   const std::function<bool(int32_t)>& step,
                   const std::function<bool()>& conclude = {});
