@@ -77,6 +77,25 @@ TEST(CatalogueTest, EntriesGiveTheirFolderPairFollowedByTheirName) {
     ASSERT_EQ(list[i].FileName, "/home/anna/docs/" + std::string(200, 'a' + i % 26)) << i;
   }
   EXPECT_EQ(RowOf(list[1500]), Row{});  // never filled
+  // Pairs of which one folder ends in the other, as a backup's and a restore's are, and one of
+  // the same folder twice.
+  const struct {
+    std::string_view read, write;
+  } kPairs[] = {{"/home/anna/", "/backup/home/anna/"},
+                {"/backup/home/bob/", "/home/bob/"},
+                {"/same/", "/same/"},
+                {"", "/backup/"}};
+  for (size_t i = 0; i < std::size(kPairs); ++i) {
+    const Catalogue::FolderIndex pair = list.AddFolder(kPairs[i].read, kPairs[i].write);
+    EXPECT_EQ(list.ReadFolder(pair), kPairs[i].read);
+    EXPECT_EQ(list.WriteFolder(pair), kPairs[i].write);
+    list.Set(1600 + i, pair, "f", noon, 1);
+    EXPECT_EQ(RowOf(list[1600 + i]),
+              (Row{std::string(kPairs[i].read) + "f", std::string(kPairs[i].write) + "f",
+                   TimespecToDateTime(noon), 1}));
+  }
+  EXPECT_EQ(list.ReadFolder(docs), "/home/anna/docs/");
+  EXPECT_EQ(list.WriteFolder(whole), "/dst/b.txt");
   list.clear();
   EXPECT_TRUE(list.empty());
   EXPECT_EQ(list.size(), 0u);

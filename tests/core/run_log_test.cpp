@@ -19,10 +19,18 @@ using testing::OsCall;
 using testing::ScopedEnv;
 using testing::TempDir;
 
-// Lines that try the edges: empty ones, line breaks inside a line, a line longer than a piece of
-// the scratch file, and enough lines for many pieces.
+// Lines that try the edges: empty ones, line breaks inside a line, lines about 64 KiB long with
+// their CR LF (the longest length kept in 16 bits and those beyond), a line longer than a piece
+// of the scratch file, and enough lines for many pieces.
 std::vector<std::string> SampleLines() {
-  std::vector<std::string> lines = {"", "first", "a line\nwith breaks\r\ninside", "",
+  std::vector<std::string> lines = {"",
+                                    "first",
+                                    "a line\nwith breaks\r\ninside",
+                                    "",
+                                    std::string(65'532, 'a'),
+                                    std::string(65'533, 'b'),
+                                    "between",
+                                    std::string(65'534, 'c'),
                                     std::string(300 * 1024, 'L')};
   for (int i = 0; i < 20000; ++i) {
     lines.push_back("2026-12-15 06:51:00: /src/f" + std::to_string(i) + " → /backup/src/f");

@@ -34,15 +34,35 @@ void ExpectSameStat(const std::optional<FileStat>& a, const std::optional<FileSt
   EXPECT_EQ(a->mode, b->mode);
   EXPECT_EQ(a->owner, b->owner);
   EXPECT_EQ(a->group, b->group);
+  EXPECT_EQ(a->device, b->device);
+  EXPECT_EQ(a->inode, b->inode);
+  EXPECT_EQ(a->links, b->links);
 }
 
 TEST(FactsStoreTest, GivesBackWhatWasPacked) {
-  const FileStat file{EntryKind::kFile, 1234567890123, {-5, 999'999'999}, 06755, 65534, 4000};
-  const FileStat link{EntryKind::kLink, 7, {1'700'000'000, 1}, 0777, 0, 0};
-  FileStat newer = file;
+  const FileStat file{
+      EntryKind::kFile, 1234567890123, {-5, 999'999'999}, 06755, 65534, 4000, 2049, 0x1234'5678, 1};
+  const FileStat link{EntryKind::kLink, 7, {1'700'000'000, 1}, 0777, 0, 0, 2049, 12, 1};
+  // A copy's facts hold no identity (ScanFacts::copy).
+  FileStat file_copy = file;
+  file_copy.device = file_copy.inode = 0;
+  FileStat link_copy = link;
+  link_copy.device = link_copy.inode = 0;
+  // Inode numbers beyond 32 bits (as XFS and btrfs give), which share their low half.
+  FileStat high_inode = file;
+  high_inode.inode = 0x5'1234'5678;
+  FileStat highest_inode = file;
+  highest_inode.inode = std::numeric_limits<ino_t>::max();
+  FileStat hard_linked = file;
+  hard_linked.links = 3;
+  FileStat newer = file_copy;
   newer.mtime.tv_nsec -= 1;
   FileStat other_owner = file;
   other_owner.owner = 0;
+  FileStat copy_of_other_owner = file_copy;
+  copy_of_other_owner.owner = 0;
+  FileStat copy_with_identity = file;  // not as a scan gives one, but kept all the same
+  copy_with_identity.inode = 99;
   FileStat ancient = file;  // before 1677: beyond 64 bits of nanoseconds
   ancient.mtime = {-10'000'000'000, 5};
   FileStat far = file;  // after 2262
@@ -55,19 +75,24 @@ TEST(FactsStoreTest, GivesBackWhatWasPacked) {
     int64_t length;  // of the entry, as the scan listed the source
     int64_t time;
   } kCases[] = {
-      {"source and copy alike", {file, file}, file.size, listed},
+      {"source and copy alike", {file, file_copy}, file.size, listed},
       {"no copy", {file, std::nullopt}, file.size, listed},
-      {"a link at the copy's place", {file, link}, file.size, listed},
+      {"a link at the copy's place", {file, link_copy}, file.size, listed},
       {"a copy one nanosecond older", {file, newer}, file.size, listed},
-      {"a copy of another owner", {file, other_owner}, file.size, listed},
-      {"source not looked at", {std::nullopt, link}, 3, listed},
+      {"a copy of another owner", {file, copy_of_other_owner}, file.size, listed},
+      {"a copy with an identity", {file, copy_with_identity}, file.size, listed},
+      {"source not looked at", {std::nullopt, link_copy}, 3, listed},
       {"nothing looked at", {std::nullopt, std::nullopt}, 0, 0},
-      {"source of another length than listed", {file, file}, file.size - 1, listed},
-      {"source of another time than listed", {file, file}, file.size, listed + 1},
-      {"source before 1677", {ancient, file}, file.size, std::numeric_limits<int64_t>::min()},
+      {"source of another length than listed", {file, file_copy}, file.size - 1, listed},
+      {"source of another time than listed", {file, file_copy}, file.size, listed + 1},
+      {"source before 1677", {ancient, file_copy}, file.size, std::numeric_limits<int64_t>::min()},
       {"source after 2262", {far, std::nullopt}, file.size, std::numeric_limits<int64_t>::max()},
-      {"source of other attributes", {other_owner, file}, file.size, listed},
-      {"a link as the source", {link, link}, link.size, EpochNanoseconds(link.mtime).value()},
+      {"source of other attributes", {other_owner, file_copy}, file.size, listed},
+      {"an inode beyond 32 bits", {high_inode, file_copy}, file.size, listed},
+      {"the highest inode", {highest_inode, std::nullopt}, file.size, listed},
+      {"an inode beyond 32 bits, copy older", {high_inode, newer}, file.size, listed},
+      {"a file of several names", {hard_linked, file_copy}, file.size, listed},
+      {"a link as the source", {link, link_copy}, link.size, EpochNanoseconds(link.mtime).value()},
   };
   FactsStore store;
   EXPECT_FALSE(store.Unpack({}, 0, 0));
@@ -139,7 +164,9 @@ TEST_F(ScanFactsTest, DecisionsFromTheScanEqualThoseFromLookingAgain) {
     ASSERT_TRUE(facts);
     RunTarget run_target(engine_, RunKind::kBackup, engine_.TargetBase);
     ExpectSameStat(facts->source, StatEntry(src("f.txt"), Links::kFollow));
-    ExpectSameStat(facts->copy, run_target.Look(copy));
+    std::optional<FileStat> copy_now = run_target.Look(copy);
+    if (copy_now) copy_now->device = copy_now->inode = 0;  // which a copy's facts do not hold
+    ExpectSameStat(facts->copy, copy_now);
     EXPECT_EQ(DecideBackup(facts->source, facts->copy, run_target.Granularity()), c.action);
     const bool needed = c.action != BackupAction::kNone;
     EXPECT_EQ(NeedsBackup(engine_, 0, run_target).value(), needed);

@@ -55,8 +55,8 @@ class WalkAheadTest : public testing::EngineFixture {
 };
 
 // A pause changes nothing of what a scan gives, the copy facts included: links, a loop,
-// exclusions, masks, the prefix, the target inside a job folder, an unreadable folder, and more
-// folders than the walk may run ahead.
+// exclusions, masks, the prefix, the target inside a job folder, an unreadable folder, more
+// folders than the walk may run ahead, and a folder of more files than it may.
 TEST_F(WalkAheadTest, APauseGivesTheSameCatalogueLogFactsAndDecisions) {
   for (const char* name : {"a.txt", "b.doc", "c.log", "sub/d.txt", "sub/deeper/e.txt",
                            "excluded/x.txt", "locked/y.txt", "changed.txt", "gone.txt"}) {
@@ -64,6 +64,9 @@ TEST_F(WalkAheadTest, APauseGivesTheSameCatalogueLogFactsAndDecisions) {
   }
   for (int i = 0; i < static_cast<int>(WalkAhead::kLookahead) + 40; ++i) {
     WriteFile(src("many/" + std::to_string(i) + "/f.txt"), "f");
+  }
+  for (int i = 0; i < static_cast<int>(WalkAhead::kLookaheadFiles) + 10; ++i) {
+    WriteFile(src("many/big/" + std::to_string(i) + ".txt"), "f");
   }
   std::filesystem::create_symlink(src(""), src("sub/loop"));
   std::filesystem::create_symlink(src("sub"), src("linked"));
@@ -86,9 +89,9 @@ TEST_F(WalkAheadTest, APauseGivesTheSameCatalogueLogFactsAndDecisions) {
   EXPECT_EQ(ahead.entries, paused.entries);
   EXPECT_EQ(ahead.log, paused.log);
   EXPECT_EQ(ahead.with_facts, paused.with_facts);
-  EXPECT_GT(paused.with_facts, WalkAhead::kLookahead);
+  EXPECT_GT(paused.with_facts, WalkAhead::kLookahead + WalkAhead::kLookaheadFiles);
   // Both scans saw the tree as it is: not empty, the changes needing a backup and nothing else.
-  EXPECT_GT(ahead.entries.size(), WalkAhead::kLookahead);
+  EXPECT_GT(ahead.entries.size(), WalkAhead::kLookahead + WalkAhead::kLookaheadFiles);
   int needed = 0;
   for (const auto& entry : ahead.entries) needed += std::get<4>(entry) ? 1 : 0;
   EXPECT_EQ(needed, 2);

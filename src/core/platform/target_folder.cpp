@@ -147,7 +147,7 @@ Result<int> TargetFolder::OpenLevel(int parent, const std::vector<std::string>& 
   if (os.MkdirAt(parent, name.c_str(), 0700) == 0) {
     const std::string mirror_folder = MirrorFolders(names, mirror)[index];
     last_created_ = Joined(names, index + 1);
-    FolderPlan& plan = plans_[last_created_];
+    FolderPlan& plan = plans_.At(names, index + 1);
     if (const std::optional<FileStat> stat =
             mirror_folder.empty() ? std::nullopt : StatEntry(mirror_folder, Links::kFollow)) {
       plan.mirror = {stat->mode, stat->owner, stat->group};
@@ -322,7 +322,7 @@ bool TargetFolder::MakeWritable(int fd, const std::vector<std::string>& names) {
   const mode_t mode = st.st_mode & 07777;
   if ((mode & (S_IWUSR | S_IXUSR)) == (S_IWUSR | S_IXUSR)) return false;
   if (os.Fchmod(fd, mode | S_IWUSR | S_IXUSR) != 0) return false;
-  FolderPlan& plan = plans_[Joined(names, names.size())];
+  FolderPlan& plan = plans_.At(names, names.size());
   if (!plan.own_mode) plan.own_mode = mode;
   return true;
 }
@@ -332,10 +332,10 @@ TimeGranularity TargetFolder::ProbeGranularity() {
   return ProbeTimeGranularity(base_fd_.get());
 }
 
-void TargetFolder::Apply(std::string_view names, const FolderPlan& plan,
+void TargetFolder::Apply(const std::vector<std::string>& names, const FolderPlan& plan,
                          RefusedAttributes& refused) {
   Os& os = CurrentOs();
-  const Result<int> opened = OpenLevels(PathNames(names), MissingFolders::kLeave, {});
+  const Result<int> opened = OpenLevels(names, MissingFolders::kLeave, {});
   struct stat st;
   if (!opened || os.FstatAt(*opened, "", &st, AT_EMPTY_PATH) != 0) return;
   const int fd = *opened;
@@ -362,7 +362,7 @@ void TargetFolder::Apply(std::string_view names, const FolderPlan& plan,
 
 bool TargetFolder::NoteWalked(const std::vector<std::string>& names, size_t count,
                               const std::string& mirror) {
-  FolderPlan& plan = plans_[Joined(names, count)];
+  FolderPlan& plan = plans_.At(names, count);
   if (plan.walked) return false;
   plan.walked = true;
   if (plan.mirror || mirror.empty()) return true;
@@ -373,18 +373,12 @@ bool TargetFolder::NoteWalked(const std::vector<std::string>& names, size_t coun
   return true;
 }
 
-bool TargetFolder::DeeperFirst::operator()(const std::string& a, const std::string& b) const {
-  const auto depth_a = std::ranges::count(a, '/');
-  const auto depth_b = std::ranges::count(b, '/');
-  return depth_a != depth_b ? depth_a > depth_b : a < b;
-}
-
 RefusedAttributes TargetFolder::ApplyFolderModes() {
   RefusedAttributes refused;
-  for (const auto& [names, plan] : plans_) {
-    if (plan.mirror || plan.own_mode) Apply(names, plan, refused);
-  }
-  plans_.clear();
+  plans_.ForEachDeepestFirst([&](const std::vector<std::string>& names, const FolderPlan& plan) {
+    Apply(names, plan, refused);
+  });
+  plans_.Clear();
   last_created_.clear();
   return refused;
 }

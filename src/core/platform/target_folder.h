@@ -16,7 +16,6 @@
 
 #include <sys/types.h>
 
-#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -29,6 +28,7 @@
 #include "core/platform/failure.h"
 #include "core/platform/file_copy.h"
 #include "core/platform/file_system.h"
+#include "core/platform/folder_plans.h"
 #include "core/platform/time_granularity.h"
 
 namespace korvisto {
@@ -152,19 +152,6 @@ class TargetFolder {
     std::string name;
     UniqueFd fd;  // -1 for a level deeper than kKeptLevels that is not the last one
   };
-  // What ApplyFolderModes does to one level: bring it in line with the folder it mirrors, or give
-  // it its own mode back.
-  struct FolderPlan {
-    struct Mirror {
-      mode_t mode;
-      uid_t owner;
-      gid_t group;
-    };
-    std::optional<Mirror> mirror;    // the folder it stands for, when there is one
-    std::optional<mode_t> own_mode;  // its permission bits before MakeWritable
-    bool walked = false;             // noted by NoteWalked
-  };
-
   // `name` as it is stored below the base: itself, or its stored name built in `scratch`; fails
   // with kStoredNameTooLong as OpenFolderOf says.
   Result<const std::string*> Stored(const std::string& name, std::string& scratch) const;
@@ -184,8 +171,9 @@ class TargetFolder {
                            MissingFolders missing, const std::string& mirror);
   // Gives the folder `names` open at `fd` u+wx when it lacks them; returns whether it did.
   bool MakeWritable(int fd, const std::vector<std::string>& names);
-  // Brings the level `names` (joined by "/") in line with `plan`.
-  void Apply(std::string_view names, const FolderPlan& plan, RefusedAttributes& refused);
+  // Brings the level `names` in line with `plan`.
+  void Apply(const std::vector<std::string>& names, const FolderPlan& plan,
+             RefusedAttributes& refused);
   void NoteWritten(int fd);
   // Removes, once per folder, the files of the reserved temporary name (IsCopyTempName) that a
   // copy cut off by a kill left in the folder open at `fd`, before the run writes there.
@@ -196,13 +184,8 @@ class TargetFolder {
   NameRules names_;
   UniqueFd base_fd_;
   std::vector<Level> levels_;  // by their source names, as every name kept here
-  // Orders levels, given by their names joined by "/", deepest first.
-  struct DeeperFirst {
-    bool operator()(const std::string& a, const std::string& b) const;
-  };
-  // Each level ApplyFolderModes will treat, in the order it treats them: a folder's levels held
-  // once, as a run of a million files has tens of thousands of folders.
-  std::map<std::string, FolderPlan, DeeperFirst> plans_;
+  // Each level ApplyFolderModes will treat.
+  FolderPlans plans_;
   std::string last_created_;                         // the level created last, joined so
   std::vector<std::pair<dev_t, UniqueFd>> written_;  // one descriptor per file system
   std::set<std::pair<dev_t, ino_t>> cleaned_;        // folders RemoveLeftovers has looked into

@@ -3,6 +3,7 @@
 #include "core/base/path_utils.h"
 #include "core/platform/clock.h"
 #include "core/platform/failure.h"
+#include "core/platform/freed_memory.h"
 #include "core/scan/content_hash.h"
 
 namespace korvisto {
@@ -45,8 +46,7 @@ void Engine::ResetFileList() {
   Tally = {};
   FileList.clear();
   walked_folder_.reset();
-  places_.clear();
-  place_texts_.Clear();
+  places_.Clear();
   VersionNames = {};
   HashCheck = settings_.Hash;
   CopiesFrom = ReadFrom::kCache;
@@ -76,15 +76,16 @@ void Engine::AppendEntry(Catalogue::FolderIndex folder, std::string_view name, c
 }
 
 void Engine::AppendFile(const std::string& path, const SearchRec& rec, const FolderPlace& place) {
-  if (!walked_folder_ || FileList.ReadFolder(*walked_folder_) != path) {
+  if (!walked_folder_ || walked_path_ != path) {
     const std::string folder_place = place(path);
     walked_folder_ = FileList.AddFolder(path, folder_place);
+    walked_path_ = path;
     const std::string single = WithSingleDelimiters(folder_place);
-    const std::string_view stored = FileList.WriteFolder(*walked_folder_);
-    walked_folder_keeps_facts_ = !places_.contains(single);
-    if (walked_folder_keeps_facts_) {
-      places_.insert(stored == single ? stored : place_texts_.Store(single));
-    }
+    const size_t hash = std::hash<std::string_view>()(single);
+    walked_folder_keeps_facts_ = !places_.Find(hash, [&](Catalogue::FolderIndex earlier) {
+      return WithSingleDelimiters(FileList.WriteFolder(earlier)) == single;
+    });
+    if (walked_folder_keeps_facts_) places_.Add(*walked_folder_, hash);
   }
   AppendEntry(*walked_folder_, rec.Name, rec.TimeStamp, rec.Size, rec.Kind);
   if (rec.Facts && walked_folder_keeps_facts_) {
@@ -220,6 +221,14 @@ bool RunCatalogue(Engine& engine, RunKind run, int32_t pause_ms,
   engine.held_.clear();
   engine.held_copies_ = 0;
   engine.held_bytes_ = 0;
+  // The scan's helper threads (the walk ahead and its looks ahead) allocated in arenas of their
+  // own (glibc gives each thread one), and what they freed stays there, out of reach of the run's
+  // thread, whose catalogue and log grow; so do the copying threads' arenas until the end step,
+  // where the run's memory peaks. Measured on 1 000 000 files: 3.5 MB less at the peak of a backup
+  // with nothing changed and 4 MB less at that of a first backup, for about a millisecond. (One
+  // arena for all threads saved as much, but made the copying threads wait on its lock: a first
+  // backup of 100 000 files took 25 % longer.)
+  ReturnFreedMemory();
   // Listeners that show the run's place find it at its first entry.
   engine.FileIndex = 0;
   engine.Report({.kind = RunEventKind::kRunStarted, .run = run});
@@ -231,6 +240,7 @@ bool RunCatalogue(Engine& engine, RunKind run, int32_t pause_ms,
   engine.ReportHeld(true);
   engine.held_pool_ = nullptr;
   stopped = stopped || engine.AbortRun;
+  ReturnFreedMemory();
   const bool concluded = !conclude || conclude();
   engine.Report({.kind = stopped ? RunEventKind::kRunStopped : RunEventKind::kRunFinished,
                  .run = run,

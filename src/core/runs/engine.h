@@ -13,13 +13,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include "core/base/date_time.h"
+#include "core/base/index_set.h"
 #include "core/base/locale_formats.h"
 #include "core/base/stored_names.h"
-#include "core/base/text_arena.h"
 #include "core/config/settings.h"
 #include "core/platform/file_io.h"
 #include "core/platform/target_traits.h"
@@ -180,12 +179,11 @@ class Engine {
   std::vector<RunEventListener> listeners_;
   // The folder pair of the walked folder whose files are being appended; none between walks.
   std::optional<Catalogue::FolderIndex> walked_folder_;
+  std::string walked_path_;  // its read folder
   bool walked_folder_keeps_facts_ = false;
-  // The places (delimiters single) of the folders whose files have been appended since
-  // ResetFileList: views of a write folder of FileList where that is the place as it stands,
-  // else of place_texts_, since both are kept until ResetFileList.
-  std::unordered_set<std::string_view> places_;
-  TextArena place_texts_;
+  // The folder pairs of FileList of the first folder of each place whose files have been
+  // appended since ResetFileList, by the hash of their write folder with single delimiters.
+  IndexSet places_;
   // What HoldEvents keeps back, in order: an event, or a copy whose `finish` reports.
   struct Held {
     int32_t index;  // the entry at which it was held
@@ -209,16 +207,18 @@ class Engine {
   mutable std::unique_ptr<ContentPrefetch> prefetch_;
 };
 
-// The loop of every run of kind `run`: sets FileIndex to 0, reports kRunStarted, takes the entries
-// from FileIndex 0 to FileCount - 1 with `step`, waits `pause_ms` after each entry for which `step`
-// returns true (acted upon) with DelayWithMessages (dir_scan.h), so messages are processed while it
-// waits, and lets the host process messages after every 100th entry and after any entry that ends
-// 100 ms or more after the loop started or last did so (also in runs of fewer than 100
-// entries, whose progress timer then ticks). Then, whether it reached the end or stopped on
-// AbortRun (after the current entry), it calls `conclude` (when given), which finishes what the
-// run wrote and returns whether that succeeded. Reports kRunFinished with ResultCount when it
-// reached the end, kRunStopped when it stopped, then kNotStoredSummary when Tally counts names not
-// stored. Returns whether it reached the end and `conclude` succeeded.
+// The loop of every run of kind `run`: hands the memory that the scan freed back to the system
+// (ReturnFreedMemory), sets FileIndex to 0, reports kRunStarted, takes the entries from FileIndex
+// 0 to FileCount - 1 with `step`, waits `pause_ms` after each entry for which `step` returns true
+// (acted upon) with DelayWithMessages (dir_scan.h), so messages are processed while it waits, and
+// lets the host process messages after every 100th entry and after any entry that ends 100 ms or
+// more after the loop started or last did so (also in runs of fewer than 100 entries, whose
+// progress timer then ticks). Then, whether it reached the end or stopped on AbortRun (after the
+// current entry), it hands the memory freed meanwhile back to the system and calls `conclude`
+// (when given), which finishes what the run wrote and returns whether that succeeded. Reports
+// kRunFinished with ResultCount when it reached the end, kRunStopped when it stopped, then
+// kNotStoredSummary when Tally counts names not stored. Returns whether it reached the end and
+// `conclude` succeeded.
 bool RunCatalogue(Engine& engine, RunKind run, int32_t pause_ms,
                   const std::function<bool(int32_t)>& step,
                   const std::function<bool()>& conclude = {});

@@ -18,8 +18,9 @@ RunLog::RunLog(LogKeeping keeping) {
 void RunLog::Add(std::string_view line) {
   if (lengths_.size() % kLinesPerMark == 0) marks_.push_back(spilled_ + pending_.size());
   pending_.append(line).append(kLineBreak);
-  // A line of 4 GiB would hold a path of that length: none is that long.
-  lengths_.push_back(static_cast<uint32_t>(line.size() + kLineBreak.size()));
+  const size_t length = line.size() + kLineBreak.size();
+  if (length >= kLong) long_lengths_.emplace_back(lengths_.size(), length);
+  lengths_.push_back(static_cast<uint16_t>(std::min<size_t>(length, kLong)));
   if (spilling_ && pending_.size() >= kPieceSize) Spill();
 }
 
@@ -48,8 +49,14 @@ Result<std::string> RunLog::Text(uint64_t begin, uint64_t end) const {
   return text;
 }
 
+uint64_t RunLog::Length(size_t index) const {
+  if (lengths_[index] != kLong) return lengths_[index];
+  return std::ranges::lower_bound(long_lengths_, index, {}, &std::pair<size_t, uint64_t>::first)
+      ->second;
+}
+
 Result<std::string> RunLog::LineAt(size_t index, uint64_t begin) const {
-  Result<std::string> line = Text(begin, begin + lengths_[index]);
+  Result<std::string> line = Text(begin, begin + Length(index));
   if (line) line->resize(line->size() - kLineBreak.size());
   return line;
 }
@@ -58,7 +65,7 @@ Result<std::string> RunLog::Line(int index) const {
   const size_t i = static_cast<size_t>(index);
   uint64_t begin = marks_[i / kLinesPerMark];
   for (size_t before = i / kLinesPerMark * kLinesPerMark; before < i; ++before) {
-    begin += lengths_[before];
+    begin += Length(before);
   }
   return LineAt(i, begin);
 }
@@ -67,7 +74,7 @@ Result<std::vector<std::string>> RunLog::Lines() const {
   std::vector<std::string> all;
   all.reserve(lengths_.size());
   uint64_t begin = 0;
-  for (size_t i = 0; i < lengths_.size(); begin += lengths_[i++]) {
+  for (size_t i = 0; i < lengths_.size(); begin += Length(i++)) {
     Result<std::string> line = LineAt(i, begin);
     if (!line) return line.failure();
     all.push_back(*std::move(line));

@@ -8,6 +8,7 @@
 #include <deque>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/platform/descriptor.h"
@@ -20,7 +21,7 @@ enum class LogKeeping {
   // In memory, as one text: the window program, whose messages window shows the lines.
   kInMemory,
   // In an unnamed scratch file (OpenScratchFile), written in large pieces as the lines come, so
-  // that only about 4 bytes per line and the last piece stay in memory: korvisto-cli, whose runs
+  // that only about 2 bytes per line and the last piece stay in memory: korvisto-cli, whose runs
   // log a line per file copied. Where no scratch file can be made or written, the text stays in
   // memory from there on.
   kScratchFile,
@@ -58,13 +59,19 @@ class RunLog {
   Result<std::string> LineAt(size_t index, uint64_t begin) const;
   // Writes pending_ to the scratch file; after a failure no more is written there.
   void Spill();
+  // The bytes of line `index` (below Count()) with its CR LF.
+  uint64_t Length(size_t index) const;
 
-  UniqueFd scratch_;              // none: the whole text is in memory
-  bool spilling_ = false;         // whether pending_ still goes to scratch_
-  uint64_t spilled_ = 0;          // bytes of the text in scratch_
-  std::string pending_;           // the text from spilled_ on
-  std::deque<uint32_t> lengths_;  // each line's bytes with its CR LF
-  std::vector<uint64_t> marks_;   // where line k * kLinesPerMark begins in the text
+  UniqueFd scratch_;       // none: the whole text is in memory
+  bool spilling_ = false;  // whether pending_ still goes to scratch_
+  uint64_t spilled_ = 0;   // bytes of the text in scratch_
+  std::string pending_;    // the text from spilled_ on
+  // Each line's bytes with its CR LF; kLong for a line of that many or more, whose length is in
+  // long_lengths_ (by its index, in order).
+  static constexpr uint16_t kLong = 0xffff;
+  std::deque<uint16_t> lengths_;
+  std::vector<std::pair<size_t, uint64_t>> long_lengths_;
+  std::vector<uint64_t> marks_;  // where line k * kLinesPerMark begins in the text
 };
 
 }  // namespace korvisto

@@ -4,13 +4,13 @@
 // folder of the backup (or back from it). So the paths are kept as a table of folder pairs (the
 // folder that a run reads from, the folder it writes to or compares against) and, per entry, the
 // file's name, its folder pair, whether it is a symbolic link, its length and time, and what its
-// scan saw (FactsStore): 40 bytes and
-// the name's bytes per file, where two full paths cost several times that. All texts lie in large
-// blocks (text_arena.h). The runs see each entry as a Dateirec.
+// scan saw (FactsStore): 32 bytes and the name's bytes per file, where two full paths cost several
+// times that. All texts lie in large blocks (text_arena.h). The runs see each entry as a Dateirec.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "core/base/date_time.h"
+#include "core/base/index_set.h"
 #include "core/base/text_arena.h"
 #include "core/scan/scan_facts.h"
 
@@ -67,9 +68,9 @@ class Catalogue {
   FolderIndex AddFolder(std::string_view read_folder, std::string_view write_folder);
 
   // The read folder of the pair `folder` (an index that AddFolder returned).
-  std::string_view ReadFolder(FolderIndex folder) const { return folders_[folder].read; }
+  std::string ReadFolder(FolderIndex folder) const;
   // The write folder of the pair `folder`.
-  std::string_view WriteFolder(FolderIndex folder) const { return folders_[folder].write; }
+  std::string WriteFolder(FolderIndex folder) const;
   // How many folder pairs were added since the last clear(): their indices are 0 to this - 1.
   FolderIndex FolderCount() const { return static_cast<FolderIndex>(folders_.size()); }
 
@@ -108,19 +109,28 @@ class Catalogue {
     int64_t length = 0;
     int64_t time = 0;  // nanoseconds since 1970
   };
-  static_assert(sizeof(Entry) == 40, "the size given at the top of this file");
+  static_assert(sizeof(Entry) == 32, "the size given at the top of this file");
+  // The two folders of a pair differ in their beginnings: the folders of a backup's source and
+  // its place below the target folder, of a restore's backup and the place it restores to. So a
+  // pair keeps the end that both folders share and, for each folder, the beginning before it,
+  // one of the few such beginnings of the catalogue (prefixes_).
   struct FolderPair {
-    std::string_view read;   // in texts_
-    std::string_view write;  // in texts_
+    uint32_t read_prefix = 0;   // in prefixes_
+    uint32_t write_prefix = 0;  // in prefixes_
+    std::string_view shared;    // in texts_
   };
+  // The beginning `text` as an index in prefixes_, added when it is not there.
+  uint32_t Prefix(std::string_view text);
 
   Entry& At(size_t index) { return blocks_[index / kGrowth][index % kGrowth]; }
   const Entry& At(size_t index) const { return blocks_[index / kGrowth][index % kGrowth]; }
 
   std::vector<std::unique_ptr<Entry[]>> blocks_;  // kGrowth entries each
   FactsStore facts_;
-  std::vector<FolderPair> folders_;
-  TextArena texts_;  // the folders
+  std::deque<FolderPair> folders_;  // which grows without moving, and so without a second copy
+  std::deque<std::string_view> prefixes_;  // in texts_
+  IndexSet prefix_index_;                  // prefixes_ by their text
+  TextArena texts_;                        // the folders
   TextTable names_;
 };
 

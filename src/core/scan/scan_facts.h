@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -20,18 +21,23 @@ struct ScanFacts {
   std::optional<FileStat> copy;
 };
 
-// Keeps the ScanFacts of many catalogue entries in 16 bytes each (PackedFacts) and tables shared
+// Keeps the ScanFacts of many catalogue entries in 8 bytes each (PackedFacts) and tables shared
 // by all of them, beside the length and time that the entry holds anyway. Most files of a tree
-// share their kind, mode, owner, group, device and count of names (links), their facts were
-// gathered with the length and time the walk listed, and a copy that is up to date looks just like
-// its source: such facts take no room beyond the 16 bytes, which hold the source's inode. The
-// others are kept whole in the tables. Every fact comes back exactly as it was packed.
+// share their kind, mode, owner, group, device, count of names (links) and the high half of their
+// inode number, their facts were gathered with the length and time the walk listed, and their copy
+// is missing or looks just like its source: such facts take no room beyond the 8 bytes, which hold
+// the low half of the source's inode. A copy that differs is kept whole in a table, with the
+// source's inode in the place of its own (which a copy's facts do not hold); other facts are kept
+// whole in a table of their own. Every fact comes back exactly as it was packed.
 class FactsStore {
  public:
   struct PackedFacts {
-    uint32_t source = 0;  // kNoFacts, kNoSource, kKeptWhole or kFirstAttributes + attributes
-    uint32_t copy = 0;    // kNoCopy, kSameAsSource or kFirstCopy + index in copies_; see above
-    uint64_t inode = 0;   // the source's
+    // kNoFacts, kNoSource, kKeptWhole, or kFirstAttributes + the index of the shared attributes
+    // times kCopyKinds + the kind of copy
+    uint32_t state = 0;
+    // The low half of the source's inode; for kKeptWhole the index in whole_, for a copy that
+    // differs from its source the index in copies_
+    uint32_t value = 0;
   };
 
   // The facts of an entry whose source, as the scan listed it, was `length` bytes long and last
@@ -47,12 +53,14 @@ class FactsStore {
 
  private:
   static constexpr uint32_t kNoFacts = 0;
-  static constexpr uint32_t kNoSource = 1;
-  static constexpr uint32_t kKeptWhole = 2;  // copy: index in whole_
+  static constexpr uint32_t kNoSource = 1;  // and no copy
+  static constexpr uint32_t kKeptWhole = 2;
   static constexpr uint32_t kFirstAttributes = 3;
+  // The kinds of copy beside a source that the shared attributes and the inode describe.
   static constexpr uint32_t kNoCopy = 0;
   static constexpr uint32_t kSameAsSource = 1;
-  static constexpr uint32_t kFirstCopy = 2;
+  static constexpr uint32_t kOtherCopy = 2;  // in copies_
+  static constexpr uint32_t kCopyKinds = 3;
 
   struct Attributes {
     EntryKind kind;
@@ -61,6 +69,7 @@ class FactsStore {
     gid_t group;
     dev_t device;
     nlink_t links;
+    uint32_t inode_high;  // the inode number's high 32 bits
     bool operator==(const Attributes&) const = default;
   };
   struct AttributesHash {
@@ -68,13 +77,16 @@ class FactsStore {
   };
 
   uint32_t AttributesOf(const FileStat& stat);
+  // Appends `value` to `table` and returns its index, which is below `limit`.
   template <typename T>
-  static uint32_t Append(std::vector<T>& table, T value);
+  static uint32_t Append(std::vector<T>& table, T value,
+                         uint32_t limit = std::numeric_limits<uint32_t>::max());
 
   std::vector<Attributes> attributes_;
   std::unordered_map<Attributes, uint32_t, AttributesHash> attribute_index_;
-  std::vector<FileStat> copies_;  // copies that differ from their source
-  std::vector<ScanFacts> whole_;  // facts that the 16 bytes cannot hold
+  // Copies that differ from their source, each with its source's inode in its `inode`.
+  std::vector<FileStat> copies_;
+  std::vector<ScanFacts> whole_;  // facts that the 8 bytes and copies_ cannot hold
 };
 
 }  // namespace korvisto

@@ -46,8 +46,12 @@ void WalkAhead::Run() {
         through_ = true;
         break;
       }
-      changed_.wait(lock, [this] { return stop_ || ready_.size() < kLookahead; });
+      changed_.wait(lock, [this] {
+        return stop_ || ready_.empty() ||
+               (ready_.size() < kLookahead && ready_files_ < kLookaheadFiles);
+      });
       if (stop_) return;
+      ready_files_ += step.files.size();
       ready_.push_back(std::move(step));
       lock.unlock();
       changed_.notify_all();
@@ -94,6 +98,7 @@ bool WalkAhead::Next(WalkStep& step, const std::function<void()>& waiting) {
   }
   step = std::move(ready_.front());
   ready_.pop_front();
+  ready_files_ -= step.files.size();
   lock.unlock();
   changed_.notify_all();
   return true;

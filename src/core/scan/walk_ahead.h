@@ -20,7 +20,8 @@
 namespace korvisto {
 
 // Runs a FolderWalk of `folder` on a thread of its own, listing and looking up up to kLookahead
-// folders ahead of the caller, and hands its steps over in the walk's own order: the caller sees
+// folders and kLookaheadFiles files ahead of the caller (but always the next folder, however many
+// files it holds), and hands its steps over in the walk's own order: the caller sees
 // exactly what the walk run on its own thread would give. The callbacks of the rules are not used
 // by it. Without a pause, for kFoldersAhead folders after one whose listing and looks read from
 // the device (a cold cache, which answers each look in turn), it has a StatAhead look at the
@@ -31,6 +32,8 @@ namespace korvisto {
 class WalkAhead {
  public:
   static constexpr size_t kLookahead = 512;
+  // What the steps ahead hold is the walk's memory: some 250 bytes a file, beside the catalogue.
+  static constexpr size_t kLookaheadFiles = 4096;
   // How long Next waits for the walk before it tells its caller that it is waiting.
   static constexpr std::chrono::milliseconds kWaitingInterval{100};
 
@@ -64,7 +67,8 @@ class WalkAhead {
   std::unique_ptr<StatAhead> stat_ahead_;  // from the first folder read from the device on
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::deque<WalkStep> ready_;  // guarded by mutex_, as are the three below
+  std::deque<WalkStep> ready_;  // guarded by mutex_, as are the four below
+  size_t ready_files_ = 0;      // the files of ready_
   bool through_ = false;
   bool stop_ = false;
   std::exception_ptr failure_;
