@@ -172,6 +172,12 @@ class WatchingOs : public OsWrapper {
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [&] { return read_through_.contains(path); });
   }
+  // As WaitUntilReadThrough, for at most `ms` milliseconds; returns whether it was read through.
+  bool ReadThroughWithin(const std::string& path, int ms) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::milliseconds(ms),
+                             [&] { return read_through_.contains(path); });
+  }
   void WaitUntilHolding(int reads) {
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [&] { return holding_ == reads; });
@@ -226,6 +232,25 @@ TEST_F(PrefetchPoolTest, CopyReplacedAfterItsDigestAheadIsDigestedAgain) {
     ASSERT_EQ(rename(replacement.c_str(), (dir_ / "copy/" + name).c_str()), 0);
     EXPECT_EQ(prefetch.SameContent(index, Entry(index)).value(), c.same);
   }
+}
+
+TEST_F(PrefetchPoolTest, ALargeFileIsDigestedWhileTheEntriesBeforeItAreStillUnderWay) {
+  constexpr int kHelpers = 3;
+  for (int i = 0; i < 8; ++i) {
+    const std::string content = "small " + std::to_string(i);
+    Add("s" + std::to_string(i), content, content);
+  }
+  const std::string large = Bytes(ContentPrefetch::kLargeDigest, 'l');
+  Add("large", large, large + "!");
+  // Every small source holds in its first read: only a helper that took the large entry first
+  // gets anywhere.
+  WatchingOs os(dir_ / "copy/large", dir_ / "src/s");
+  const ScopedOs installed(os);
+  ContentPrefetch prefetch(list_, count_, 0, {}, {}, kHelpers);
+  EXPECT_TRUE(os.ReadThroughWithin(dir_ / "copy/large", 20000));
+  os.Release();
+  for (int32_t i = 0; i + 1 < count_; ++i) EXPECT_TRUE(prefetch.SameContent(i, Entry(i)).value());
+  EXPECT_FALSE(prefetch.SameContent(count_ - 1, Entry(count_ - 1)).value());
 }
 
 TEST_F(PrefetchPoolTest, DestructorGivesUpDigestsUnderWayAndTakesNoQueuedEntry) {

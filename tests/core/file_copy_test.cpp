@@ -278,6 +278,27 @@ TEST(FileCopyTest, ReplacesTargetWithoutWritingThrough) {
   }
 }
 
+// A large copy starts its writing back at once; small ones leave it to the run's closing sync,
+// which writes many of them together.
+TEST(FileCopyTest, OnlyALargeCopyStartsItsWritingBackAtOnce) {
+  const struct {
+    off_t length;
+    int write_backs;
+  } kCases[] = {{0, 0}, {4096, 0}, {kWriteBackAheadFrom - 1, 0}, {kWriteBackAheadFrom, 1}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.length);
+    TempDir dir;
+    WriteFile(dir / "source", RandomContent(static_cast<size_t>(c.length), 5));
+    testing::FaultOs os(testing::UnnamedFiles::kMade);
+    {
+      const ScopedOs installed(os);
+      EXPECT_TRUE(Done(CopyFile(dir / "source", dir / "target", ExistingTarget::kReplace)));
+    }
+    EXPECT_EQ(os.Calls(testing::OsCall::kWriteBack), c.write_backs);
+    EXPECT_EQ(ReadFile(dir / "target"), ReadFile(dir / "source"));
+  }
+}
+
 // An unnamed copy takes a free name by one link, without a rename; a taken name is replaced by a
 // rename all the same, and a link that fails for another reason fails the copy. The content is
 // copied by as few calls as its length needs, but for a file that tells no length (as those of

@@ -104,6 +104,11 @@ int FaultOs::Fsync(int fd) {
   return OsWrapper::Fsync(fd);
 }
 
+int FaultOs::StartWriteBack(int fd) {
+  if (Fails(OsCall::kWriteBack, {PathOf(fd)})) return -1;
+  return OsWrapper::StartWriteBack(fd);
+}
+
 int FaultOs::Syncfs(int fd) {
   if (Fails(OsCall::kSyncfs, {PathOf(fd)})) return -1;
   return OsWrapper::Syncfs(fd);

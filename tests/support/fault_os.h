@@ -21,6 +21,7 @@ enum class OsCall {
   kRead,        // Read, Pread
   kWrite,       // Write
   kFsync,       // Fsync
+  kWriteBack,   // StartWriteBack
   kSyncfs,      // Syncfs
   kClose,       // Close
   kClone,       // Ficlone
@@ -77,6 +78,7 @@ class FaultOs : public OsWrapper {
   ssize_t Pread(int fd, void* buffer, size_t size, off_t offset) override;
   ssize_t Write(int fd, const void* data, size_t size) override;
   int Fsync(int fd) override;
+  int StartWriteBack(int fd) override;
   int Syncfs(int fd) override;
   int Close(int fd) override;
   int Ficlone(int dest_fd, int source_fd) override;

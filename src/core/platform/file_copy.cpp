@@ -213,10 +213,12 @@ Result<bool> CopyOnce(int in, const TempFile& temp, const struct stat& before,
                       CloneRefusals* clone_refusals) {
   Os& os = CurrentOs();
   // No fsync: the rename alone keeps a torn file from ever carrying the target's name, and the
-  // run ends with one syncfs of the target instead of one sync per file. Its writing back starts
-  // now, beside the copying, so that the syncfs finds little left to wait for.
+  // run ends with one syncfs of the target instead of one sync per file. A large file's writing
+  // back starts now, beside the copying, so that the syncfs finds little left to wait for; a
+  // small file's waits for the syncfs, which writes many of them in one request where one
+  // request each would cost more than their copies (kWriteBackAheadFrom).
   const Status copied = CopyContent(in, temp.fd(), before, clone_refusals);
-  os.StartWriteBack(temp.fd());
+  if (before.st_size >= kWriteBackAheadFrom) os.StartWriteBack(temp.fd());
   if (!copied.ok() && copied.failure().kind != Failure::Kind::kChangedWhileCopied) {
     return copied.failure();
   }

@@ -73,6 +73,10 @@ enum class SourceModes {
   kGuessed,
 };
 
+// The length from which CopyOpenFileAt starts writing a copy back to the disk as soon as its
+// content is in (Os::StartWriteBack), rather than leaving it to the run's closing sync.
+inline constexpr off_t kWriteBackAheadFrom = off_t{1} << 20;
+
 // How long CopyOpenFileAt waits before it copies a source whose facts moved once more, in
 // milliseconds: long enough for a network mount to settle what it tells of a file it uploads.
 inline constexpr int kSettleMs = 150;
@@ -85,12 +89,13 @@ inline constexpr int kSettleMs = 150;
 // file in that folder (TempFile), which gets the source's owner and group, then its permission
 // bits, then its access and modification times (nanoseconds), and is then given the name `name`
 // (TempFile::MoveTo). So no file under the target's name is ever half written, and a link
-// standing at the target's place is replaced, not written through. When the owner and group cannot
-// be kept, the set-user-ID and set-group-ID bits are left off: no copy is ever a set-ID file of
-// anyone but the source's owner (`modes` kGuessed: the bits as SourceModes says). The kernel's
-// cloning or in-kernel copy is used where the file systems offer it; with `clone_refusals`, cloning
-// is not tried from a file system noted there, and a refusal is noted. The source's own attributes
-// are not touched.
+// standing at the target's place is replaced, not written through. A copy of kWriteBackAheadFrom
+// bytes or more starts its writing back before it is named; none is synced. When the owner and
+// group cannot be kept, the set-user-ID and set-group-ID bits are left off: no copy is ever a
+// set-ID file of anyone but the source's owner (`modes` kGuessed: the bits as SourceModes says).
+// The kernel's cloning or in-kernel copy is used where the file systems offer it; with
+// `clone_refusals`, cloning is not tried from a file system noted there, and a refusal is noted.
+// The source's own attributes are not touched.
 //
 // The source's facts (length and modification time on its open descriptor) are looked at before
 // and after the copy. When they moved, or the reads ended before the length it had when opened,

@@ -118,7 +118,9 @@ Status ReadFileInBlocks(const std::string& path,
   }
   // Only advice: reading works the same when the kernel ignores it.
   CurrentOs().Fadvise(fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
-  const auto buffer = std::make_unique_for_overwrite<char[]>(kBlockSize);
+  // One buffer per thread: a content check reads thousands of files on each of its threads.
+  thread_local const std::unique_ptr<char[]> buffer =
+      std::make_unique_for_overwrite<char[]>(kBlockSize);
   for (;;) {
     const ssize_t got = CurrentOs().Read(fd.get(), buffer.get(), kBlockSize);
     if (got < 0) {

@@ -129,8 +129,15 @@ void Engine::HoldEvents(std::shared_ptr<CopyJob> job, int64_t bytes, CopyPool& p
   held_pool_ = &pool;
   held_.push_back({FileIndex, {.kind = RunEventKind::kCopied, .size = bytes}, std::move(job)});
   ++held_copies_;
-  held_bytes_ += bytes;
-  while (held_copies_ > kHeldCopies || (held_copies_ > 1 && held_bytes_ > kHeldBytes)) {
+  if (pool.Pending() > kHeldCopies || (pool.Pending() > 1 && pool.PendingBytes() > kHeldBytes)) {
+    // Room for a few more at once, so that the pool wakes this thread once for many copies.
+    while (!pool.WaitForRoom(kHeldCopies - kHeldCopies / 4, kHeldBytes - kHeldBytes / 8,
+                             static_cast<int>(kMessageIntervalMs))) {
+      host_.ProcessMessages();
+    }
+    ReportHeld(false);
+  }
+  while (held_copies_ > kHeldInOrder) {
     // Waits for the oldest copy only: everything before it is reported already.
     WaitForCopy(*held_.front().job);
     ReportHeld(false);
@@ -157,7 +164,6 @@ void Engine::ReportHeld(bool wait) {
         WaitForCopy(*first.job);
       }
       --held_copies_;
-      held_bytes_ -= first.event.size;
       const std::shared_ptr<CopyJob> job = std::move(first.job);
       held_.pop_front();
       if (!job->skipped) job->finish(job->result);
@@ -220,7 +226,6 @@ bool RunCatalogue(Engine& engine, RunKind run, int32_t pause_ms,
   // Nothing is held from a run that ended early by an exception.
   engine.held_.clear();
   engine.held_copies_ = 0;
-  engine.held_bytes_ = 0;
   // The scan's helper threads (the walk ahead and its looks ahead) allocated in arenas of their
   // own (glibc gives each thread one), and what they freed stays there, out of reach of the run's
   // thread, whose catalogue and log grow; so do the copying threads' arenas until the end step,

@@ -125,10 +125,13 @@ class Engine {
   // held after it follow, so that the log keeps the catalogue's order while copies are made beside
   // the run. RunCatalogue reports what is done after each entry and waits for every copy at its
   // end, also when it was stopped. No more than kHeldCopies copies of kHeldBytes in all (but for
-  // one) are held, about a second's work: a stop ends within that.
+  // one) are waiting to be made or being made, about a second's work: a stop ends within that.
+  // Copies made wait only for those before them, which costs no time at a stop: up to
+  // kHeldInOrder copies are held in all, so that a large file does not hold up the files after it.
   void HoldEvents(std::shared_ptr<CopyJob> job, int64_t bytes, CopyPool& pool);
   static constexpr size_t kHeldCopies = 256;
   static constexpr int64_t kHeldBytes = 64 << 20;
+  static constexpr size_t kHeldInOrder = 4096;
 
   // The entry that the log has come to, which progress displays show: FileIndex, or while events
   // are held back (HoldEvents), the entry of the first one held.
@@ -198,7 +201,6 @@ class Engine {
   void WaitForCopy(const CopyJob& job);
   std::deque<Held> held_;
   size_t held_copies_ = 0;
-  int64_t held_bytes_ = 0;
   CopyPool* held_pool_ = nullptr;
   bool reporting_held_ = false;
   int32_t reporting_index_ = 0;  // the entry of the held event being reported

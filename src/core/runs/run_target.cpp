@@ -208,7 +208,7 @@ void RunTarget::StartCopy(const Dateirec& entry, ExistingTarget existing, RunEve
   job->finish = [this, order](const Result<RefusedAttributes>& copied) {
     FinishCopy(*order, copied);
   };
-  pool_->Submit(reinterpret_cast<uintptr_t>(folder_fd.get()), job);
+  pool_->Submit(reinterpret_cast<uintptr_t>(folder_fd.get()), job, entry.Filelen);
   engine_.HoldEvents(std::move(job), entry.Filelen, *pool_);
 }
 

@@ -87,6 +87,9 @@ class Catalogue {
   // What SetFacts kept for entry `index` since it was last filled; nullopt when nothing was.
   std::optional<ScanFacts> Facts(size_t index) const;
 
+  // The length of entry `index` (below size()) as the scan found it: Dateirec::Filelen.
+  int64_t Length(size_t index) const { return At(index).length; }
+
   // Entry `index` (below size()) as the runs see it: FileName is the pair's read folder followed
   // by the name, Destname its write folder followed by the name, Filedate the time in local time
   // (TimespecToDateTime). An entry never filled gives empty paths and zeros.

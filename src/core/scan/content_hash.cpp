@@ -17,6 +17,13 @@ struct DigestContextFree {
 };
 using DigestContext = std::unique_ptr<EVP_MD_CTX, DigestContextFree>;
 
+// SHA-1 as the default provider implements it, looked up once: EVP_sha1() looks it up again,
+// under a lock, at every start of a digest.
+const EVP_MD* Sha1() {
+  static const EVP_MD* const kFetched = EVP_MD_fetch(nullptr, "SHA1", nullptr);
+  return kFetched != nullptr ? kFetched : EVP_sha1();
+}
+
 }  // namespace
 
 Result<std::string> HashFile(const std::string& path, const std::atomic<bool>* stop,
@@ -25,7 +32,7 @@ Result<std::string> HashFile(const std::string& path, const std::atomic<bool>* s
   const Failure digest_failed = Failure::System(EIO, path);
   const DigestContext context(EVP_MD_CTX_new());
   if (!context) return Failure::System(ENOMEM, path);
-  if (EVP_DigestInit_ex(context.get(), EVP_sha1(), nullptr) != 1) return digest_failed;
+  if (EVP_DigestInit_ex(context.get(), Sha1(), nullptr) != 1) return digest_failed;
   bool digested = true;
   const Status read = ReadFileInBlocks(
       path,

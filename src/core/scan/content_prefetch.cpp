@@ -28,7 +28,8 @@ ContentPrefetch::ContentPrefetch(const Catalogue& list, int32_t count, int32_t f
       copies_ahead_(threads >= 3),
       copies_(copies),
       next_(first),
-      passed_(first) {
+      passed_(first),
+      large_next_(first) {
   helpers_.resize(static_cast<size_t>(copies_ahead_ ? threads : 1));
   for (std::unique_ptr<Helper>& helper : helpers_) helper = std::make_unique<Helper>();
   for (const std::unique_ptr<Helper>& helper : helpers_) {
@@ -50,11 +51,12 @@ ContentPrefetch::~ContentPrefetch() {
 void ContentPrefetch::Run(Helper& helper) {
   for (int32_t index = NextEntry(helper); index >= 0; index = NextEntry(helper)) {
     Slot slot = Look(index, helper.stop_digest);
+    slot.in_order = !helper.taken_early;
     const std::lock_guard lock(mutex_);
     helper.looking_at = -1;
     // A digest that was stopped belongs to an entry passed, or the end: it is never kept.
     if (ending_ || index < passed_) continue;
-    if (slot.digest) slot_bytes_ += slot.length;
+    if (slot.digest && slot.in_order) slot_bytes_ += slot.length;
     slots_.emplace(index, std::move(slot));
     ready_.notify_one();
   }
@@ -62,18 +64,42 @@ void ContentPrefetch::Run(Helper& helper) {
 
 int32_t ContentPrefetch::NextEntry(Helper& helper) {
   std::unique_lock lock(mutex_);
-  room_.wait(lock, [this] {
+  int32_t index = -1;
+  room_.wait(lock, [&] {
     if (ending_) return true;
     next_ = std::max(next_, passed_);
+    while (next_ < count_ && taken_early_.erase(next_) > 0) ++next_;
+    index = TakeLarge();
+    if (index >= 0) return true;
     if (next_ >= count_) return false;
     // The entry that a check waits for is always taken: nothing is held or looked at after it.
-    return next_ == passed_ ||
-           (next_ - passed_ < lookahead_.entries && slot_bytes_ < lookahead_.bytes);
+    if (next_ == passed_ ||
+        (next_ - passed_ < lookahead_.entries && slot_bytes_ < lookahead_.bytes)) {
+      index = next_++;
+      return true;
+    }
+    return false;
   });
   if (ending_) return -1;
-  helper.looking_at = next_;
+  helper.taken_early = taken_early_.contains(index);
+  helper.looking_at = index;
   helper.stop_digest = false;
-  return next_++;
+  return index;
+}
+
+int32_t ContentPrefetch::TakeLarge() {
+  if (!copies_ahead_) return -1;
+  large_next_ = std::max(large_next_, next_);
+  const int32_t end =
+      static_cast<int32_t>(std::min<int64_t>(count_, int64_t{passed_} + lookahead_.large_entries));
+  for (; large_next_ < end; ++large_next_) {
+    if (list_.Length(static_cast<size_t>(large_next_)) < kLargeDigest) continue;
+    // Taken in order already: next_ is past it.
+    if (large_next_ < next_) continue;
+    taken_early_.insert(large_next_);
+    return large_next_++;
+  }
+  return -1;
 }
 
 ContentPrefetch::Slot ContentPrefetch::Look(int32_t index, const std::atomic<bool>& stop) const {
@@ -101,9 +127,10 @@ ContentPrefetch::Slot ContentPrefetch::Look(int32_t index, const std::atomic<boo
 void ContentPrefetch::PassTo(int32_t index) {
   auto it = slots_.begin();
   for (; it != slots_.end() && it->first < index; ++it) {
-    if (it->second.digest) slot_bytes_ -= it->second.length;
+    if (it->second.digest && it->second.in_order) slot_bytes_ -= it->second.length;
   }
   slots_.erase(slots_.begin(), it);
+  taken_early_.erase(taken_early_.begin(), taken_early_.lower_bound(index));
   passed_ = index;
   for (const std::unique_ptr<Helper>& helper : helpers_) {
     if (helper->looking_at >= 0 && helper->looking_at < index) helper->stop_digest = true;

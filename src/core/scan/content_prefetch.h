@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,7 +31,10 @@ namespace korvisto {
 // 14 large ones, from 1.2 to 0.9 s on 15 threads).
 struct ContentLookahead {
   int32_t entries = 1024;      // entries looked at and not yet checked or passed
-  int64_t bytes = 64LL << 20;  // lengths of the sources digested and not yet checked
+  int64_t bytes = 64LL << 20;  // lengths of the sources digested in order and not yet checked
+  // With copies digested ahead: how far ahead a large file (kLargeDigest or longer) may be taken
+  // out of order, and so far ahead its digests may be made.
+  int32_t large_entries = 4096;
 };
 
 class ContentPrefetch {
@@ -39,14 +43,17 @@ class ContentPrefetch {
   // change while this object lives: one helper that digests sources when `threads` is below 3
   // (two threads, the run's and the helper, then keep two processors busy, as more helpers would
   // only take turns on them), else `threads` helpers that digest sources and copies. The helpers
-  // take the entries in order, each the next one not taken. For each, a helper looks at the copy
-  // (Destname; ContentCheckEntry) and, when it is above 4 bytes, digests the source (FileName), and
-  // with copies digested ahead the copy after it, keeping the digests or the failures for the
-  // check. An entry that needs no digest after all costs its files' reading ahead and nothing else.
-  // Files below a folder of `backup` are read at their stored paths (StoredTrees::StoredPath).
-  // Every read of a copy, the helpers' and the check's alike, takes it from where `copies` says:
-  // with ReadFrom::kDrive, each read drops the copy from the page cache first (HashFile), so that
-  // no read ahead leaves a copy in the cache for the check to find.
+  // take the entries in order, each the next one not taken; with copies digested ahead, a helper
+  // takes a large entry (a source of kLargeDigest or more, as the list tells) within
+  // lookahead.large_entries first, so that its two long digests run while the others digest
+  // the entries before it, and the check does not wait for them alone. For each, a helper looks at
+  // the copy (Destname; ContentCheckEntry) and, when it is above 4 bytes, digests the source
+  // (FileName), and with copies digested ahead the copy after it, keeping the digests or the
+  // failures for the check. An entry that needs no digest after all costs its files' reading ahead
+  // and nothing else. Files below a folder of `backup` are read at their stored paths
+  // (StoredTrees::StoredPath). Every read of a copy, the helpers' and the check's alike, takes it
+  // from where `copies` says: with ReadFrom::kDrive, each read drops the copy from the page cache
+  // first (HashFile), so that no read ahead leaves a copy in the cache for the check to find.
   ContentPrefetch(const Catalogue& list, int32_t count, int32_t first,
                   ContentLookahead lookahead = {}, StoredTrees backup = {}, int threads = 1,
                   ReadFrom copies = ReadFrom::kCache);
@@ -54,6 +61,8 @@ class ContentPrefetch {
   // Stops the helpers (a digest under way is given up before its next block) and waits for
   // them. Digests and failures not taken are dropped. No file is read on their behalf afterwards.
   ~ContentPrefetch();
+
+  static constexpr int64_t kLargeDigest = 1 << 20;
 
   ContentPrefetch(const ContentPrefetch&) = delete;
   ContentPrefetch& operator=(const ContentPrefetch&) = delete;
@@ -87,10 +96,12 @@ class ContentPrefetch {
     // the copy as the helper found it before reading it.
     std::optional<Result<std::string>> copy_digest;
     FileStat copy;
-    int64_t length = 0;  // of the source, as the scan found it
+    int64_t length = 0;    // of the source, as the scan found it
+    bool in_order = true;  // taken in order: its digested length counts towards lookahead.bytes
   };
   struct Helper {
-    int32_t looking_at = -1;  // the entry it is looking at; -1: none
+    int32_t looking_at = -1;   // the entry it is looking at; -1: none
+    bool taken_early = false;  // that entry was taken by TakeLarge
     std::atomic<bool> stop_digest = false;
     std::thread thread;
   };
@@ -98,6 +109,9 @@ class ContentPrefetch {
   void Run(Helper& helper);
   // Waits until `helper` may look at the next entry; returns that entry, or -1 to end.
   int32_t NextEntry(Helper& helper);
+  // With copies digested ahead, the first large entry not taken yet within
+  // lookahead.large_entries, now taken; -1 when there is none. Requires the lock.
+  int32_t TakeLarge();
   Slot Look(int32_t index, const std::atomic<bool>& stop) const;
   // Forgets the slots before `index` and gives up the digests under way for them. Requires the
   // lock.
@@ -122,6 +136,8 @@ class ContentPrefetch {
   std::condition_variable ready_;  // a digest is kept (the check waits)
   int32_t next_;                   // the entry the helpers look at next
   int32_t passed_;                 // entries below it will not be checked
+  int32_t large_next_;             // where TakeLarge looks next
+  std::set<int32_t> taken_early_;  // large entries at or after next_ taken by TakeLarge
   std::map<int32_t, Slot> slots_;
   int64_t slot_bytes_ = 0;  // lengths of the digested sources in slots_
   bool ending_ = false;
