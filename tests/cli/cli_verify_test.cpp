@@ -18,6 +18,7 @@
 #include "cli/cli_fixture.h"
 #include "core/platform/failure.h"
 #include "support/mounted_target.h"
+#include "support/page_cache.h"
 
 namespace korvisto {
 namespace {
@@ -121,17 +122,12 @@ TEST_F(CliVerifyTest, VerifyOfAnIntactBackupSaysWhatItReadFromTheDrive) {
 TEST_F(CliVerifyTest, ACopyThatThePageCacheKeepsIsAnError) {
   const CliResult backup = Run("backup", {"--yes"});
   ASSERT_EQ(backup.status, 0) << backup.out << backup.err;
-  const int fd = open(copy_of("src/sub/b.bin").c_str(), O_RDONLY | O_CLOEXEC);
-  ASSERT_GE(fd, 0);
-  void* map = mmap(nullptr, 100000, PROT_READ, MAP_SHARED, fd, 0);
-  close(fd);
-  ASSERT_NE(map, MAP_FAILED);
-  int touched = 0;
-  for (size_t i = 0; i < 100000; i += 4096) touched += static_cast<const volatile char*>(map)[i];
-  EXPECT_EQ(touched, 'b' * 25);
+  std::optional<testing::MappedFile> mapped(std::in_place, copy_of("src/sub/b.bin"), 100000);
+  ASSERT_TRUE(mapped->ok());
+  EXPECT_EQ(mapped->touched(), 'b' * 25);
 
   const CliResult verified = Run("compare", {"--verify"});
-  munmap(map, 100000);
+  mapped.reset();
   EXPECT_EQ(verified.status, 1) << verified.out << verified.err;
   EXPECT_NE(verified.err.find("Could not Create Hash on: " + dir_ / "src/sub/b.bin" + " → " +
                               copy_of("src/sub/b.bin") + " (" +

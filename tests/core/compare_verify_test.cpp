@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/magic.h>
-#include <sys/mman.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
@@ -19,6 +18,7 @@
 #include "core/scan/caption.h"
 #include "support/engine_fixture.h"
 #include "support/fault_os.h"
+#include "support/page_cache.h"
 
 namespace korvisto {
 namespace {
@@ -105,14 +105,9 @@ TEST_F(CompareVerifyTest, TheRunEndsWithTheCopiesAndBytesItReadFromTheDrive) {
 // not counted as read from the drive; the others are.
 TEST_F(CompareVerifyTest, ACopyThatTheCacheKeepsIsAFailureNotAMatch) {
   if (TempInMemory()) GTEST_SKIP() << "the temporary folder lies in memory";
-  const int fd = open(copy_of("same.bin").c_str(), O_RDONLY | O_CLOEXEC);
-  ASSERT_GE(fd, 0);
-  void* map = mmap(nullptr, 100000, PROT_READ, MAP_SHARED, fd, 0);
-  close(fd);
-  ASSERT_NE(map, MAP_FAILED);
-  int touched = 0;
-  for (size_t i = 0; i < 100000; i += 4096) touched += static_cast<const volatile char*>(map)[i];
-  EXPECT_EQ(touched, 's' * 25);
+  const testing::MappedFile mapped(copy_of("same.bin"), 100000);
+  ASSERT_TRUE(mapped.ok());
+  EXPECT_EQ(mapped.touched(), 's' * 25);
   for (const int threads : {1, 4}) {
     SCOPED_TRACE(threads);
     const std::vector<std::string> lines = Verify(ReadFrom::kDrive, threads);
@@ -123,7 +118,6 @@ TEST_F(CompareVerifyTest, ACopyThatTheCacheKeepsIsAFailureNotAMatch) {
     EXPECT_EQ(engine_.Tally.errors, 1);
     EXPECT_EQ(lines.back(), "1 copy (50000 Bytes) read from the drive");
   }
-  munmap(map, 100000);
 }
 
 // A target whose file system cannot write what it holds is an error; each copy is still read

@@ -6,11 +6,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "core/platform/clock.h"
@@ -19,24 +17,18 @@
 #include "core/runs/versions.h"
 #include "support/engine_fixture.h"
 #include "support/temp_dir.h"
+#include "support/wall_clock.h"
 
 namespace korvisto {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::NextSecond;
 using testing::ReadFile;
 using testing::SetMtime;
 using testing::WriteFile;
 
 constexpr std::time_t kOldTime = 1'600'000'000;
-
-// Waits for the next whole second of the wall clock and returns it (see past_state_test.cpp).
-TDateTime NextSecond() {
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  std::this_thread::sleep_for(std::chrono::nanoseconds(1'001'000'000LL - now.tv_nsec));
-  return TimespecToDateTime({.tv_sec = now.tv_sec + 1, .tv_nsec = 0});
-}
 
 class PastStateRestoreTest : public testing::EngineFixture {
  protected:

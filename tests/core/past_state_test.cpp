@@ -9,11 +9,9 @@
 #include <time.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <map>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "core/platform/clock.h"
@@ -23,11 +21,13 @@
 #include "core/runs/versions.h"
 #include "support/engine_fixture.h"
 #include "support/temp_dir.h"
+#include "support/wall_clock.h"
 
 namespace korvisto {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::NextSecond;
 using testing::ReadFile;
 using testing::SetMtime;
 using testing::WriteFile;
@@ -35,17 +35,6 @@ using testing::WriteFile;
 // Sources get times long past, as files copied with their times have: the rule must not take a
 // file's modification time for its backup.
 constexpr std::time_t kOldTime = 1'600'000'000;
-
-// Waits for the next whole second of the wall clock and returns it: what follows starts within
-// that second, so that its run's stamp is that second and its copies are born after it.
-TDateTime NextSecond() {
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  const timespec next{.tv_sec = now.tv_sec + 1, .tv_nsec = 1'000'000};
-  std::this_thread::sleep_for(std::chrono::nanoseconds(
-      (next.tv_sec - now.tv_sec) * 1'000'000'000LL + next.tv_nsec - now.tv_nsec));
-  return TimespecToDateTime({.tv_sec = next.tv_sec, .tv_nsec = 0});
-}
 
 class PastStateTest : public testing::EngineFixture {
  protected:
