@@ -278,21 +278,32 @@ TEST(FileCopyTest, ReplacesTargetWithoutWritingThrough) {
   }
 }
 
-// A large copy starts its writing back at once; small ones leave it to the run's closing sync,
-// which writes many of them together.
-TEST(FileCopyTest, OnlyALargeCopyStartsItsWritingBackAtOnce) {
+// A copy of the length asked for or longer starts its writing back at once (by default a large
+// one); smaller ones leave it to the run's closing sync, which writes many of them together.
+TEST(FileCopyTest, OnlyACopyOfTheLengthAskedForStartsItsWritingBackAtOnce) {
   const struct {
     off_t length;
+    off_t from;
     int write_backs;
-  } kCases[] = {{0, 0}, {4096, 0}, {kWriteBackAheadFrom - 1, 0}, {kWriteBackAheadFrom, 1}};
+  } kCases[] = {
+      {0, kWriteBackAheadFrom, 0},
+      {4096, kWriteBackAheadFrom, 0},
+      {kWriteBackAheadFrom - 1, kWriteBackAheadFrom, 0},
+      {kWriteBackAheadFrom, kWriteBackAheadFrom, 1},
+      {4096, 0, 1},
+  };
   for (const auto& c : kCases) {
-    SCOPED_TRACE(c.length);
+    SCOPED_TRACE(std::to_string(c.length) + " bytes from " + std::to_string(c.from));
     TempDir dir;
     WriteFile(dir / "source", RandomContent(static_cast<size_t>(c.length), 5));
     testing::FaultOs os(testing::UnnamedFiles::kMade);
     {
       const ScopedOs installed(os);
-      EXPECT_TRUE(Done(CopyFile(dir / "source", dir / "target", ExistingTarget::kReplace)));
+      const Result<UniqueFd> source = OpenSourceFile(dir / "source", Links::kNoFollow);
+      ASSERT_TRUE(source);
+      const UniqueFd folder(open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+      EXPECT_TRUE(Done(CopyOpenFileAt(*source, folder.get(), "target", ExistingTarget::kReplace,
+                                      std::nullopt, nullptr, SourceModes::kKept, c.from)));
     }
     EXPECT_EQ(os.Calls(testing::OsCall::kWriteBack), c.write_backs);
     EXPECT_EQ(ReadFile(dir / "target"), ReadFile(dir / "source"));

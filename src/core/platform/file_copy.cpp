@@ -210,15 +210,14 @@ bool SameLengthAndTime(const struct stat& a, const struct stat& b) {
 // since what was read is as long as the file tells now and its modification time is as it was.
 // Fails with the system's error when the content cannot be copied.
 Result<bool> CopyOnce(int in, const TempFile& temp, const struct stat& before,
-                      CloneRefusals* clone_refusals) {
+                      CloneRefusals* clone_refusals, off_t write_back_from) {
   Os& os = CurrentOs();
   // No fsync: the rename alone keeps a torn file from ever carrying the target's name, and the
-  // run ends with one syncfs of the target instead of one sync per file. A large file's writing
-  // back starts now, beside the copying, so that the syncfs finds little left to wait for; a
-  // small file's waits for the syncfs, which writes many of them in one request where one
-  // request each would cost more than their copies (kWriteBackAheadFrom).
+  // run ends with one syncfs of the target instead of one sync per file. The writing back of a
+  // file of `write_back_from` bytes or more starts now, beside the copying, so that the syncfs
+  // finds little left to wait for (kWriteBackAheadFrom).
   const Status copied = CopyContent(in, temp.fd(), before, clone_refusals);
-  if (before.st_size >= kWriteBackAheadFrom) os.StartWriteBack(temp.fd());
+  if (before.st_size >= write_back_from) os.StartWriteBack(temp.fd());
   if (!copied.ok() && copied.failure().kind != Failure::Kind::kChangedWhileCopied) {
     return copied.failure();
   }
@@ -247,7 +246,8 @@ mode_t GuessedMode(int fd) {
 Result<RefusedAttributes> CopyOpenOrFail(const UniqueFd& in, int folder_fd, const std::string& name,
                                          ExistingTarget existing,
                                          const std::optional<FileStat>& scanned,
-                                         CloneRefusals* clone_refusals, SourceModes modes) {
+                                         CloneRefusals* clone_refusals, SourceModes modes,
+                                         off_t write_back_from) {
   Os& os = CurrentOs();
   struct stat before;
   if (os.FstatAt(in.get(), "", &before, AT_EMPTY_PATH) != 0) return Failure::System(errno);
@@ -262,7 +262,8 @@ Result<RefusedAttributes> CopyOpenOrFail(const UniqueFd& in, int folder_fd, cons
       // Made with the source's permission bits, which then often need no change of their own.
       TempFile temp(folder_fd, before.st_mode & 0777);
       if (!temp.status().ok()) return temp.status().failure();
-      const Result<bool> settled = CopyOnce(in.get(), temp, before, clone_refusals);
+      const Result<bool> settled =
+          CopyOnce(in.get(), temp, before, clone_refusals, write_back_from);
       if (!settled) return settled.failure();
       if (*settled) {
         if (modes == SourceModes::kGuessed) {
@@ -411,9 +412,11 @@ void CloneRefusals::Note(dev_t source_device) {
 Result<RefusedAttributes> CopyOpenFileAt(const UniqueFd& source, int folder_fd,
                                          const std::string& name, ExistingTarget existing,
                                          const std::optional<FileStat>& scanned,
-                                         CloneRefusals* clone_refusals, SourceModes modes) {
+                                         CloneRefusals* clone_refusals, SourceModes modes,
+                                         off_t write_back_from) {
   try {
-    return CopyOpenOrFail(source, folder_fd, name, existing, scanned, clone_refusals, modes);
+    return CopyOpenOrFail(source, folder_fd, name, existing, scanned, clone_refusals, modes,
+                          write_back_from);
   } catch (const std::bad_alloc&) {  // for a name or the buffer
     return Failure::System(ENOMEM);
   }

@@ -74,7 +74,10 @@ enum class SourceModes {
 };
 
 // The length from which CopyOpenFileAt starts writing a copy back to the disk as soon as its
-// content is in (Os::StartWriteBack), rather than leaving it to the run's closing sync.
+// content is in (Os::StartWriteBack), rather than leaving it to the run's closing sync, which
+// writes many small files in one request where one request each would cost more processor time
+// than their copies. A caller with processors to spare passes 0: then every copy is written back
+// on its own thread, and the closing sync, which writes on one kernel thread, has less to do.
 inline constexpr off_t kWriteBackAheadFrom = off_t{1} << 20;
 
 // How long CopyOpenFileAt waits before it copies a source whose facts moved once more, in
@@ -89,7 +92,7 @@ inline constexpr int kSettleMs = 150;
 // file in that folder (TempFile), which gets the source's owner and group, then its permission
 // bits, then its access and modification times (nanoseconds), and is then given the name `name`
 // (TempFile::MoveTo). So no file under the target's name is ever half written, and a link
-// standing at the target's place is replaced, not written through. A copy of kWriteBackAheadFrom
+// standing at the target's place is replaced, not written through. A copy of `write_back_from`
 // bytes or more starts its writing back before it is named; none is synced. When the owner and
 // group cannot be kept, the set-user-ID and set-group-ID bits are left off: no copy is ever a
 // set-ID file of anyone but the source's owner (`modes` kGuessed: the bits as SourceModes says).
@@ -116,7 +119,8 @@ Result<RefusedAttributes> CopyOpenFileAt(const UniqueFd& source, int folder_fd,
                                          const std::string& name, ExistingTarget existing,
                                          const std::optional<FileStat>& scanned = std::nullopt,
                                          CloneRefusals* clone_refusals = nullptr,
-                                         SourceModes modes = SourceModes::kKept);
+                                         SourceModes modes = SourceModes::kKept,
+                                         off_t write_back_from = kWriteBackAheadFrom);
 
 // CopyOpenFileAt of the file at `source` (links followed) into the folder part of `target` (the
 // working folder when it has none), for the program's own files: links in that folder's path are

@@ -75,15 +75,9 @@ bool CopyPool::Wait(const CopyJob& job, int timeout_ms) {
   return done;
 }
 
-size_t CopyPool::Pending() const {
-  const std::lock_guard lock(mutex_);
-  return pending_;
-}
+size_t CopyPool::Pending() const { return pending_.load(std::memory_order_relaxed); }
 
-int64_t CopyPool::PendingBytes() const {
-  const std::lock_guard lock(mutex_);
-  return pending_bytes_;
-}
+int64_t CopyPool::PendingBytes() const { return pending_bytes_.load(std::memory_order_relaxed); }
 
 bool CopyPool::WaitForRoom(size_t copies, int64_t bytes, int timeout_ms) {
   std::unique_lock lock(mutex_);

@@ -96,8 +96,10 @@ class CopyPool {
   bool awaiting_room_ = false;
   size_t room_copies_ = 0;
   int64_t room_bytes_ = 0;
-  size_t pending_ = 0;  // jobs queued or running, and their files' bytes; under mutex_
-  int64_t pending_bytes_ = 0;
+  // Jobs queued or running, and their files' bytes: changed under mutex_, read without it by
+  // the submitting thread at every copy.
+  std::atomic<size_t> pending_ = 0;
+  std::atomic<int64_t> pending_bytes_ = 0;
   bool stopping_ = false;
   bool closing_ = false;
   uint64_t folder_ = 0;       // the folder last given a thread

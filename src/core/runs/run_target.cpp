@@ -233,7 +233,12 @@ Result<RefusedAttributes> RunTarget::CopyInto(const Result<UniqueFd>& source, in
                                               const std::optional<FileStat>& scanned,
                                               CloneRefusals& clone_refusals) const {
   if (!source) return source.failure();
-  return CopyOpenFileAt(*source, folder_fd, name, existing, scanned, &clone_refusals, modes_);
+  // With three copying threads or more, the processors to spare write each copy back beside the
+  // copying: at 4 processors a first backup of 50 000 small files took 0.96 s so and 1.11 s with
+  // the small ones left to the closing sync; at 2, as long, for a quarter more processor time.
+  const off_t write_back_from = engine_.CopyThreads >= 3 ? 0 : kWriteBackAheadFrom;
+  return CopyOpenFileAt(*source, folder_fd, name, existing, scanned, &clone_refusals, modes_,
+                        write_back_from);
 }
 
 bool RunTarget::FinishCopy(const CopyOrder& order, Result<RefusedAttributes> copied) {
