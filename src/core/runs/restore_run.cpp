@@ -61,7 +61,7 @@ Result<RestoreDecision> DecideLinkRestore(const Engine& engine, const Dateirec& 
   if (!place) return RestoreDecision{RestoreAction::kNew, true};
   const StoredTrees sources = BackupSources(engine);
   const StoredTree* tree = sources.Of(entry.FileName);
-  if (tree == nullptr) return Failure::System(EINVAL);
+  if (tree == nullptr) return Failure::Own(Failure::Kind::kOutsideBase);
   TargetFolder backup(tree->base(), LinksBelowBase::kRefuse, tree->rules());
   const Result<TargetFolder::Place> folder =
       backup.OpenFolderOf(entry.FileName, MissingFolders::kLeave);

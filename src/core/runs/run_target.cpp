@@ -145,17 +145,14 @@ TargetFolder* RunTarget::SourceFolderOf(const std::string& path) {
   // One folder takes every source; below it, OpenFile tells a path that does not lie there.
   if (sources_.size() == 1) return sources_.front().get();
   for (const std::unique_ptr<TargetFolder>& folder : sources_) {
-    const std::string& base = folder->base();
-    if (path.starts_with(base) && (base == "/" || path.compare(base.size(), 1, "/") == 0)) {
-      return folder.get();
-    }
+    if (InsideFolder(path, folder->base())) return folder.get();
   }
   return nullptr;
 }
 
 Result<UniqueFd> RunTarget::OpenBackupFile(const std::string& path) {
   TargetFolder* folder = SourceFolderOf(path);
-  if (folder == nullptr) return Failure::System(EINVAL);
+  if (folder == nullptr) return Failure::Own(Failure::Kind::kOutsideBase);
   return folder->OpenFile(path);
 }
 

@@ -20,7 +20,7 @@ bool IsError(const Status& status, bool (*refused)(int)) {
 Result<LinkFound> RunTarget::ReadSourceLink(const Dateirec& entry) {
   if (sources_.empty()) return ReadLinkAt(AT_FDCWD, entry.FileName);
   TargetFolder* const backup = SourceFolderOf(entry.FileName);
-  if (backup == nullptr) return Failure::System(EINVAL);
+  if (backup == nullptr) return Failure::Own(Failure::Kind::kOutsideBase);
   const Result<TargetFolder::Place> folder =
       backup->OpenFolderOf(entry.FileName, MissingFolders::kLeave);
   if (!folder) return folder.failure();
